@@ -1,0 +1,104 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QN/Format.hpp>
+
+namespace QN {
+
+enum class CaseSensitivity { Sensitive, Insensitive };
+inline constexpr CaseSensitivity CaseSensitive = CaseSensitivity::Sensitive;
+inline constexpr CaseSensitivity CaseInsensitive = CaseSensitivity::Insensitive;
+
+// The Unicode text of every interface, stored as UTF-16 code units so that lengths and indices are 16-bit
+// character counts. Case-insensitive operations use Unicode simple case folding (one code point to one), so
+// indices found without regard to case are valid in the original text.
+//
+// Thread rules: a value type; distinct objects may be used on distinct threads freely.
+class UniString {
+ public:
+  static constexpr size_t npos = std::u16string::npos;
+
+  UniString() = default;
+  UniString(const char* utf8);  // NOLINT: implicit from literals, as the interfaces use it
+  UniString(std::string_view utf8);
+  UniString(const char16_t* text);  // NOLINT
+  UniString(std::u16string text) : text_(std::move(text)) {}
+  UniString(std::u16string_view text) : text_(text) {}
+
+  static UniString FromUtf8(std::string_view utf8) { return UniString(utf8); }
+  std::string ToUtf8() const;
+
+  const std::u16string& GetContent() const { return text_; }
+  // Zero-terminated UTF-16; valid until the text changes.
+  const char16_t* ToUStr() const { return text_.c_str(); }
+
+  size_t GetLength() const { return text_.size(); }
+  bool IsEmpty() const { return text_.empty(); }
+  void Clear() { text_.clear(); }
+
+  // REQUIRES: index < GetLength(); otherwise throws QN::IllegalArgumentException.
+  char16_t operator[](size_t index) const;
+
+  UniString& Append(const UniString& other);
+  UniString& operator+=(const UniString& other) { return Append(other); }
+  UniString& operator+=(char16_t c);
+  friend UniString operator+(UniString left, const UniString& right) { return left.Append(right); }
+
+  // Negative, zero or positive, in code point order (after folding when insensitive).
+  int Compare(const UniString& other, CaseSensitivity cs = CaseSensitive) const;
+  bool IsEqual(const UniString& other, CaseSensitivity cs = CaseSensitive) const;
+  bool operator==(const UniString& other) const { return text_ == other.text_; }
+  std::strong_ordering operator<=>(const UniString& other) const;
+
+  bool Contains(const UniString& part, CaseSensitivity cs = CaseSensitive) const;
+  bool BeginsWith(const UniString& part, CaseSensitivity cs = CaseSensitive) const;
+  bool EndsWith(const UniString& part, CaseSensitivity cs = CaseSensitive) const;
+  // Index of the first (last) occurrence at or after (at or before) `from`, or npos.
+  size_t FindFirst(const UniString& part, size_t from = 0, CaseSensitivity cs = CaseSensitive) const;
+  size_t FindLast(const UniString& part, size_t from = npos, CaseSensitivity cs = CaseSensitive) const;
+  size_t FindFirst(char16_t c, size_t from = 0) const { return text_.find(c, from); }
+  size_t FindLast(char16_t c, size_t from = npos) const { return text_.rfind(c, from); }
+
+  // The part from `from` of at most `count` units; empty when `from` is past the end.
+  UniString GetSubstring(size_t from, size_t count = npos) const;
+  // Replaces every occurrence; returns how many were replaced. An empty `what` replaces nothing.
+  size_t Replace(const UniString& what, const UniString& with, CaseSensitivity cs = CaseSensitive);
+  // REQUIRES: at <= GetLength().
+  void Insert(size_t at, const UniString& text);
+  void Delete(size_t from, size_t count = npos);
+
+  UniString& Trim();
+  UniString& TrimLeft();
+  UniString& TrimRight();
+  UniString ToUpperCase() const;
+  UniString ToLowerCase() const;
+
+  // A 32-bit FNV-1a hash over the UTF-16 code units (each little-endian). Fixed across processes and builds:
+  // it names inter-process locks.
+  uint32_t GenerateHashValue() const;
+
+  // Formats like printf; %T takes a UniString, %ls a 16-bit text, %s an 8-bit text. The format is checked
+  // against the argument types at compile time.
+  template <typename... Args>
+  static UniString Printf(FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
+    return UniString(FormatToUtf16(format.text, {FormatArg(args)...}));
+  }
+
+ private:
+  std::u16string text_;
+};
+
+// Simple case folding of a whole text (each code point to one code point).
+std::u16string FoldCase(std::u16string_view text);
+
+}  // namespace QN
+
+template <>
+struct std::hash<QN::UniString> {
+  size_t operator()(const QN::UniString& s) const noexcept { return s.GenerateHashValue(); }
+};

@@ -3,6 +3,9 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Every test program labelled "threads"; the ThreadSanitizer stage builds only these.
+add_custom_target(ovc_threads_tests)
+
 function(ovc_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
@@ -10,6 +13,9 @@ function(ovc_add_test)
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)
+  endif()
+  if("threads" IN_LIST labels)
+    add_dependencies(ovc_threads_tests ${ARG_NAME})
   endif()
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST

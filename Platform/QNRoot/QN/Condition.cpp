@@ -1,0 +1,64 @@
+#include <QN/Condition.hpp>
+
+#include <QN/Clock.hpp>
+#include <QN/ThreadWait.hpp>
+
+namespace QN {
+
+bool Condition::WaitUntil(const int64_t* deadline, bool interruptible) {
+  uint64_t seen = 0;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    seen = notifications_;
+  }
+  bool released = false;
+  uint32_t levels = 0;
+  return detail::BlockingWait(
+      mutex_, cv_, deadline, interruptible, [this, seen] { return notifications_ != seen; },
+      [this, &released, &levels] {
+        ReleaseBoundLock(levels);
+        released = true;
+      },
+      [this, &released, &levels] {
+        if (released) AcquireBoundLock(levels);
+      });
+}
+
+void Condition::Wait(bool interruptible) { WaitUntil(nullptr, interruptible); }
+
+int64_t Condition::WaitFor(int64_t timeoutMs, bool interruptible) {
+  const int64_t deadline = Clock::SteadyMillis() + timeoutMs;
+  if (!WaitUntil(&deadline, interruptible)) return 0;
+  const int64_t remaining = deadline - Clock::SteadyMillis();
+  return remaining > 0 ? remaining : 1;
+}
+
+void Condition::Notify() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  ++notifications_;
+  cv_.notify_one();
+}
+
+void Condition::NotifyAll() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  ++notifications_;
+  cv_.notify_all();
+}
+
+void Condition::ReleaseBoundLock(uint32_t& levels) {
+  if (lock_ != nullptr) {
+    lock_->Release();
+  } else {
+    levels = reentrantLock_->ReleaseAll();
+  }
+}
+
+void Condition::AcquireBoundLock(uint32_t levels) {
+  if (lock_ != nullptr) {
+    lock_->Acquire();
+  } else {
+    reentrantLock_->AcquireLevels(levels);
+  }
+}
+
+}  // namespace QN

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include <QN/RunnableTask.hpp>
+#include <QN/ThreadAnnotations.hpp>
+
+namespace QN {
+
+// The process-wide message loop of the user-interface thread (QN::Thread::IsMain). Any thread posts tasks to
+// it, at normal or low priority; the user-interface thread runs them when it pumps: the host's event loop in
+// production, and Pump/PumpUntil in tests and in the headless dialogs. A posted task never runs inline, and
+// a task the loop accepted always runs (normal tasks before low ones, each queue in posting order).
+//
+// The loop refuses tasks (Post returns false and drops the task) while it cannot run them:
+//  - while the dialog library has runnable processing turned off (SetRunnableProcessingEnabled, behind
+//    VXEnableRunnableMessageProcessing and VXDisableRunnableMessageProcessing), or
+//  - while a test has switched task acceptance off (SetAcceptingTasks).
+//
+// It also runs repeating or one-shot timers, measured in clock time, and deferred deletions.
+//
+// Thread rules: Post, CanExecuteTask and the switches are thread-safe; Pump, PumpUntil and the timer
+// functions REQUIRE the user-interface thread (otherwise QN::LogicErrorException).
+class MessageLoop {
+ public:
+  enum class Priority { Normal, Low };
+  using TimerId = uint64_t;
+
+  static MessageLoop& GetInstance();
+
+  bool Post(const RunnableTask& task, Priority priority = Priority::Normal) QN_EXCLUDES(mutex_);
+  bool CanExecuteTask() const QN_EXCLUDES(mutex_);
+
+  void SetRunnableProcessingEnabled(bool enabled) QN_EXCLUDES(mutex_);
+  bool IsRunnableProcessingEnabled() const QN_EXCLUDES(mutex_);
+  // Test switch: while off, every Post is refused.
+  void SetAcceptingTasks(bool accepting) QN_EXCLUDES(mutex_);
+
+  // Schedules `destroy` to run on the user-interface thread at the next pump; never refused.
+  void PostDeletion(std::function<void()> destroy) QN_EXCLUDES(mutex_);
+
+  // Runs the timers that are due, the tasks queued when the call began and the pending deletions. Returns how
+  // many tasks and timer ticks ran.
+  size_t Pump() QN_EXCLUDES(mutex_);
+  // Pumps until `done()` is true (returns true), `timeoutMs` of clock time have passed, or nothing ran for the
+  // no-progress limit of real time (returns false; the latter is logged). Sleeps while there is nothing to do.
+  bool PumpUntil(const std::function<bool()>& done, int64_t timeoutMs) QN_EXCLUDES(mutex_);
+  // The real time after which PumpUntil gives up when no task ran (10 s unless set).
+  void SetNoProgressLimit(std::chrono::milliseconds limit) QN_EXCLUDES(mutex_);
+
+  // Runs `task` on the user-interface thread `intervalMs` of clock time from now, and then every `intervalMs`
+  // when `repeating`. Returns an id for the other timer functions.
+  TimerId StartTimer(int64_t intervalMs, const RunnableTask& task, bool repeating) QN_EXCLUDES(mutex_);
+  // Starts counting the interval again from now. Returns false for an unknown (stopped or finished) timer.
+  bool RestartTimer(TimerId id) QN_EXCLUDES(mutex_);
+  // Returns false for an unknown timer.
+  bool StopTimer(TimerId id) QN_EXCLUDES(mutex_);
+
+  // Test support: drops every queued task and timer, runs the pending deletions, and restores the switches
+  // and the limit.
+  void Reset() QN_EXCLUDES(mutex_);
+  // Wakes a PumpUntil that sleeps (after a clock jump).
+  void Wake() QN_EXCLUDES(mutex_);
+
+ private:
+  struct Timer {
+    int64_t intervalMs;
+    int64_t dueAt;
+    RunnableTask task;
+    bool repeating;
+  };
+
+  MessageLoop() = default;
+  static void RequireMainThread();
+  size_t RunDueTimers() QN_EXCLUDES(mutex_);
+  size_t RunQueuedTasks() QN_EXCLUDES(mutex_);
+  void RunDeletions() QN_EXCLUDES(mutex_);
+  bool HasWork() const QN_REQUIRES(mutex_);
+  int64_t NextTimerDue() const QN_REQUIRES(mutex_);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<RunnableTask> normal_ QN_GUARDED_BY(mutex_);
+  std::deque<RunnableTask> low_ QN_GUARDED_BY(mutex_);
+  std::deque<std::function<void()>> deletions_ QN_GUARDED_BY(mutex_);
+  std::map<TimerId, Timer> timers_ QN_GUARDED_BY(mutex_);
+  TimerId nextTimerId_ QN_GUARDED_BY(mutex_) = 1;
+  bool processingEnabled_ QN_GUARDED_BY(mutex_) = true;
+  bool accepting_ QN_GUARDED_BY(mutex_) = true;
+  std::chrono::milliseconds noProgressLimit_ QN_GUARDED_BY(mutex_) = std::chrono::seconds(10);
+  uint64_t wakeups_ QN_GUARDED_BY(mutex_) = 0;
+};
+
+}  // namespace QN

@@ -1,0 +1,293 @@
+#include <QN/Thread.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
+#include <QN/ThreadWait.hpp>
+
+namespace QN {
+
+namespace detail {
+
+// What every handle of one thread shares, and what its waits register so that Cancel and clock jumps can
+// wake them. Lock order: Registry::mutex, then ThreadState::mutex, then the mutex of the wait in progress.
+struct ThreadState {
+  const uint64_t id;
+  std::atomic<bool> canceled{false};
+
+  std::mutex mutex;
+  std::mutex* waitMutex = nullptr;               // guarded by mutex
+  std::condition_variable* waitCv = nullptr;     // guarded by mutex
+
+  std::mutex lifeMutex;
+  std::condition_variable lifeCv;
+  bool started = false;  // guarded by lifeMutex
+  bool ended = false;    // guarded by lifeMutex
+
+  explicit ThreadState(uint64_t threadId) : id(threadId) {}
+
+  // Wakes the wait in progress, if any.
+  void Poke() {
+    std::lock_guard<std::mutex> hold(mutex);
+    if (waitCv != nullptr) {
+      std::lock_guard<std::mutex> holdWait(*waitMutex);
+      waitCv->notify_all();
+    }
+  }
+};
+
+namespace {
+
+std::atomic<uint64_t> nextThreadId{1};
+
+// Every live thread that has a state, so that a clock jump can wake all waits. Never destroyed: threads may
+// end after static destruction began.
+struct Registry {
+  std::mutex mutex;
+  std::set<ThreadState*> states;
+
+  Registry() { TestClock::AddJumpListener(&WakeAllWaiters); }
+};
+
+Registry& GetRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+// The calling thread's state and its handle; the state leaves the registry when the thread ends.
+struct Current {
+  std::shared_ptr<ThreadState> state;
+  std::unique_ptr<Thread> handle;
+
+  ~Current() {
+    if (!state) return;
+    {
+      Registry& registry = GetRegistry();
+      std::lock_guard<std::mutex> hold(registry.mutex);
+      registry.states.erase(state.get());
+    }
+    std::lock_guard<std::mutex> hold(state->lifeMutex);
+    state->ended = true;
+    state->lifeCv.notify_all();
+  }
+};
+
+thread_local Current current;
+
+std::atomic<uint64_t> mainThreadId{0};
+
+const LogLine kTaskFailed{"QNRoot", LogLevel::Error, "A thread's task ended with an exception: %"};
+
+}  // namespace
+
+ThreadState& CurrentState();
+
+void WakeAllWaiters() {
+  Registry& registry = GetRegistry();
+  std::lock_guard<std::mutex> hold(registry.mutex);
+  for (ThreadState* state : registry.states) state->Poke();
+}
+
+namespace {
+
+// Registers a wait of the calling thread for the length of a scope, so that Cancel and clock jumps find it.
+// Locks `mutex` while the registration is in place (after it, as the lock order asks).
+class WaitRegistration {
+ public:
+  WaitRegistration(ThreadState& self, std::mutex& mutex, std::condition_variable& cv) : self_(self) {
+    std::lock_guard<std::mutex> hold(self_.mutex);
+    self_.waitMutex = &mutex;
+    self_.waitCv = &cv;
+    lock_ = std::unique_lock<std::mutex>(mutex);
+  }
+  ~WaitRegistration() {
+    if (lock_.owns_lock()) lock_.unlock();
+    std::lock_guard<std::mutex> hold(self_.mutex);
+    self_.waitMutex = nullptr;
+    self_.waitCv = nullptr;
+  }
+  WaitRegistration(const WaitRegistration&) = delete;
+  WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+  std::unique_lock<std::mutex>& Lock() { return lock_; }
+
+ private:
+  ThreadState& self_;
+  std::unique_lock<std::mutex> lock_;
+};
+
+// Runs a function when the scope ends, also by an exception.
+class OnScopeExit {
+ public:
+  explicit OnScopeExit(const std::function<void()>& f) : f_(f) {}
+  ~OnScopeExit() {
+    if (f_) f_();
+  }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+ private:
+  const std::function<void()>& f_;
+};
+
+enum class WaitEnd { Done, TimedOut, Interrupted };
+
+WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                 const int64_t* deadline, bool interruptible, const std::function<bool()>& done) {
+  for (;;) {
+    if (done()) return WaitEnd::Done;
+    if (interruptible && self.canceled.load()) return WaitEnd::Interrupted;
+    if (deadline == nullptr) {
+      cv.wait(lock);
+      continue;
+    }
+    const int64_t remaining = *deadline - Clock::SteadyMillis();
+    if (remaining <= 0) return WaitEnd::TimedOut;
+    cv.wait_for(lock, Clock::ToRealDuration(remaining));
+  }
+}
+
+}  // namespace
+
+bool BlockingWait(std::mutex& mutex, std::condition_variable& cv, const int64_t* deadline, bool interruptible,
+                  const std::function<bool()>& done, const std::function<void()>& whileLocked,
+                  const std::function<void()>& onExit) {
+  ThreadState& self = CurrentState();
+  if (interruptible && self.canceled.load()) QN_THROW(InterruptedException, "The thread was interrupted.");
+  WaitEnd end;
+  {
+    OnScopeExit exit(onExit);  // destroyed last: runs after the registration is gone and `mutex` is free
+    WaitRegistration registration(self, mutex, cv);
+    if (whileLocked) whileLocked();
+    end = WaitLoop(self, registration.Lock(), cv, deadline, interruptible, done);
+  }
+  if (end == WaitEnd::Interrupted) QN_THROW(InterruptedException, "The thread was interrupted.");
+  return end == WaitEnd::Done;
+}
+
+void Adopt(std::shared_ptr<ThreadState> state) {
+  {
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> hold(registry.mutex);
+    registry.states.insert(state.get());
+  }
+  current.state = std::move(state);
+}
+
+ThreadState& CurrentState() {
+  if (!current.state) {
+    auto state = std::make_shared<ThreadState>(nextThreadId.fetch_add(1));
+    state->started = true;  // not yet shared with another thread
+    Adopt(std::move(state));
+  }
+  return *current.state;
+}
+
+}  // namespace detail
+
+namespace {
+
+// The library is loaded by the process's main thread: that is the user-interface thread until the host
+// names another one.
+[[maybe_unused]] const bool kMainThreadNamed = [] {
+  detail::mainThreadId.store(detail::CurrentState().id);
+  return true;
+}();
+
+}  // namespace
+
+Thread::Thread(const RunnableTask& task, const UniString& name)
+    : state_(std::make_shared<detail::ThreadState>(detail::nextThreadId.fetch_add(1))), task_(task), name_(name) {}
+
+Thread::Thread(AdoptTag, std::shared_ptr<detail::ThreadState> state) : state_(std::move(state)) {}
+
+Thread::~Thread() {
+  if (!thread_.joinable()) return;
+  bool ended = false;
+  {
+    std::lock_guard<std::mutex> hold(state_->lifeMutex);
+    ended = state_->ended;
+  }
+  if (ended && thread_.get_id() != std::this_thread::get_id()) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+void Thread::Start() {
+  {
+    std::lock_guard<std::mutex> hold(state_->lifeMutex);
+    if (state_->started) QN_THROW(LogicErrorException, "The thread was started before.");
+    state_->started = true;
+  }
+  thread_ = std::thread(&Thread::Main, state_, task_);
+  task_ = RunnableTask();
+}
+
+void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task) {
+  detail::Adopt(state);
+  try {
+    task.Run();
+  } catch (const InterruptedException&) {
+    // Cancelling a thread ends its task this way; nothing to report.
+  } catch (const QNException& e) {
+    logger.Write(detail::kTaskFailed, e.GetMessage());
+  } catch (const std::exception& e) {
+    logger.Write(detail::kTaskFailed, e.what());
+  }
+  // The task is dropped here, on this thread; the state reports the end when the thread's storage goes.
+}
+
+void Thread::Join(bool interruptible) {
+  if (state_->id == GetCurrentThreadId()) QN_THROW(LogicErrorException, "A thread cannot join itself.");
+  detail::BlockingWait(state_->lifeMutex, state_->lifeCv, nullptr, interruptible,
+                       [this] { return !state_->started || state_->ended; });
+}
+
+bool Thread::Join(int32_t timeoutMs, bool interruptible) {
+  if (state_->id == GetCurrentThreadId()) QN_THROW(LogicErrorException, "A thread cannot join itself.");
+  const int64_t deadline = Clock::SteadyMillis() + timeoutMs;
+  return detail::BlockingWait(state_->lifeMutex, state_->lifeCv, &deadline, interruptible,
+                              [this] { return !state_->started || state_->ended; });
+}
+
+void Thread::Cancel() {
+  state_->canceled.store(true);
+  state_->Poke();
+}
+
+bool Thread::IsCanceled() const { return state_->canceled.load(); }
+
+bool Thread::IsRunning() const {
+  std::lock_guard<std::mutex> hold(state_->lifeMutex);
+  return state_->started && !state_->ended;
+}
+
+uint64_t Thread::GetId() const { return state_->id; }
+
+Thread& Thread::GetCurrent() {
+  detail::CurrentState();
+  if (!detail::current.handle) detail::current.handle.reset(new Thread(AdoptTag{}, detail::current.state));
+  return *detail::current.handle;
+}
+
+uint64_t Thread::GetCurrentThreadId() { return detail::CurrentState().id; }
+
+bool Thread::IsMain() { return GetCurrentThreadId() == detail::mainThreadId.load(); }
+
+void Thread::MakeCurrentMain() { detail::mainThreadId.store(GetCurrentThreadId()); }
+
+void Thread::Sleep(int32_t ms, bool interruptible) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  const int64_t deadline = Clock::SteadyMillis() + ms;
+  detail::BlockingWait(mutex, cv, &deadline, interruptible, [] { return false; });
+}
+
+}  // namespace QN

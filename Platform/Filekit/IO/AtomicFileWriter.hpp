@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <IO/FileDescriptor.hpp>
+#include <IO/Location.hpp>
+
+namespace IO {
+
+// Replaces a file as a whole, so that the file is always either its previous content or its new content,
+// never a torn mix, whatever fails and whoever reads it meanwhile. Every writer of a settings or data file
+// goes through it:
+//  1. the new content is written to a temporary file in the target's folder (named ".ovc-tmp-...", which
+//     folder enumerations pass over),
+//  2. Commit() flushes it to the disk (fsync) and renames it over the target, then flushes the folder;
+//  3. on any failure, or when the writer is destroyed or discarded without a commit, the temporary file is
+//     removed and the target keeps its previous content.
+// The new file takes the permission bits of the file it replaces; a new target gets the usual ones (0666
+// less the umask). With Options::ownerOnly the file is readable and writable by its owner only (0600), for
+// files that hold coded passwords.
+//
+// Thread rules: one object is used by one thread at a time.
+class AtomicFileWriter {
+ public:
+  struct Options {
+    bool ownerOnly = false;
+  };
+
+  // REQUIRES: target.IsLocalPath(), with at least one local name; otherwise GetStatus() reports
+  // IO::Error::IllegalLocation.
+  explicit AtomicFileWriter(const Location& target, Options options);
+  explicit AtomicFileWriter(const Location& target) : AtomicFileWriter(target, Options()) {}
+  ~AtomicFileWriter() { Discard(); }
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // 0 while the replacement can still succeed; otherwise the first error met.
+  int32_t GetStatus() const { return status_; }
+  int32_t Write(const void* data, size_t size);
+  // Makes the written content the target's. After a failed write nothing is replaced and the first error is
+  // returned. The writer is finished afterwards either way.
+  int32_t Commit();
+  // Drops the written content; the target is left as it is.
+  void Discard();
+
+  // Replaces the target's content with `content` in one step.
+  static int32_t ReplaceContent(const Location& target, std::string_view content, Options options);
+  static int32_t ReplaceContent(const Location& target, std::string_view content) {
+    return ReplaceContent(target, content, Options());
+  }
+
+ private:
+  int32_t CreateTemporary(const std::string& folder, const std::string& name, Options options);
+  void RemoveTemporary();
+
+  std::string targetPath_;
+  std::string folderPath_;
+  std::string temporaryPath_;
+  FileDescriptor temporary_;
+  int32_t status_ = 0;
+};
+
+}  // namespace IO

@@ -1,0 +1,33 @@
+#include <IO/Errors.hpp>
+
+#include <cerrno>
+
+namespace IO::Error {
+
+int32_t FromErrno(int errnoValue) {
+  switch (errnoValue) {
+    case 0:
+      return NoError;
+    case ENOENT:
+      return NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return AccessDenied;
+    case EEXIST:
+    case ENOTEMPTY:
+      return AlreadyExists;
+    case EISDIR:
+    case ENOTDIR:
+      return WrongEntryType;
+    case ENAMETOOLONG:
+    case ELOOP:
+      return IllegalLocation;
+    case EWOULDBLOCK:
+      return InUse;
+    default:
+      return IOFailure;
+  }
+}
+
+}  // namespace IO::Error

@@ -1,0 +1,107 @@
+#include <IO/File.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+
+#include <IO/Errors.hpp>
+
+namespace IO {
+namespace {
+
+int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
+  if (!location.IsLocalPath() || location.GetLocalLength() == 0) return Error::IllegalLocation;
+  std::string path = location.ToNativePath();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
+  if (errno != ENOENT || onNotFound != File::CreateIfMissing) return Error::FromErrno(errno);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return Error::FromErrno(errno);
+  ::close(fd);
+  return Error::NoError;
+}
+
+}  // namespace
+
+File::File(const Location& location, OnNotFound onNotFound)
+    : location_(location), status_(CheckFile(location, onNotFound)) {}
+
+File::~File() {
+  if (replacement_ != nullptr && std::uncaught_exceptions() > uncaughtAtOpen_) replacement_->Discard();
+  Close();
+}
+
+int32_t File::New(File** file, const Location& location, OnNotFound onNotFound) {
+  *file = new File(location, onNotFound);
+  return (*file)->GetStatus();
+}
+
+int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
+  if (status_ != Error::NoError) return status_;
+  if (IsOpen()) return Error::WrongOpenMode;
+  mode_ = mode;
+  uncaughtAtOpen_ = std::uncaught_exceptions();
+  if (mode == ReplaceContent) {
+    replacement_ = std::make_unique<AtomicFileWriter>(location_);
+    int32_t status = replacement_->GetStatus();
+    if (status != Error::NoError) replacement_.reset();
+    return status;
+  }
+  return descriptor_.OpenShared(location_.ToNativePath(), mode == ReadOnly ? O_RDONLY : O_RDWR);
+}
+
+int32_t File::Close() {
+  if (replacement_ != nullptr) {
+    int32_t status = replacement_->GetStatus() == Error::NoError ? replacement_->Commit() : replacement_->GetStatus();
+    replacement_.reset();
+    return status;
+  }
+  return descriptor_.Close();
+}
+
+int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
+  if (done != nullptr) *done = 0;
+  if (!descriptor_.IsOpen()) return replacement_ != nullptr ? Error::WrongOpenMode : Error::NotOpen;
+  char* bytes = static_cast<char*>(buffer);
+  uint64_t total = 0;
+  while (total < size) {
+    ssize_t got = ::read(descriptor_.Get(), bytes + total, size - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Error::IOFailure;
+    if (got == 0) break;
+    total += static_cast<uint64_t>(got);
+  }
+  if (done != nullptr) *done = total;
+  return Error::NoError;
+}
+
+int32_t File::Write(const void* data, uint64_t size) {
+  if (replacement_ != nullptr) return replacement_->Write(data, size);
+  if (!descriptor_.IsOpen()) return Error::NotOpen;
+  if (mode_ == ReadOnly) return Error::WrongOpenMode;
+  return descriptor_.WriteAll(data, size);
+}
+
+int32_t File::StatOnDisk(struct stat& info) const {
+  if (status_ != Error::NoError) return status_;
+  return ::stat(location_.ToNativePath().c_str(), &info) == 0 ? Error::NoError : Error::FromErrno(errno);
+}
+
+int32_t File::GetDataLength(uint64_t& length) const {
+  struct stat info {};
+  int32_t status = StatOnDisk(info);
+  length = status == Error::NoError ? static_cast<uint64_t>(info.st_size) : 0;
+  return status;
+}
+
+int32_t File::GetModificationTime(int64_t& time) const {
+  struct stat info {};
+  int32_t status = StatOnDisk(info);
+  time = status == Error::NoError ? static_cast<int64_t>(info.st_mtime) : 0;
+  return status;
+}
+
+}  // namespace IO

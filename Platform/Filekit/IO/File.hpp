@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <IO/AccessDeniedTreatment.hpp>
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/FileDescriptor.hpp>
+#include <IO/Location.hpp>
+
+struct stat;
+
+namespace IO {
+
+// A file at a location. Constructing it checks the file (and creates it when asked); GetStatus() tells the
+// outcome. Open() then reads or writes it:
+//  - ReadOnly and ReadWrite open the file itself and hold it open until Close() or destruction: while it is
+//    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor);
+//  - ReplaceContent writes a new content that replaces the old one as a whole at Close() (see
+//    IO::AtomicFileWriter): the file never holds half of it. Destroying the object closes it the same way,
+//    except while an exception is unwinding or after a failed write, when the new content is dropped and the
+//    file keeps its previous content.
+//
+// Thread rules: one object is used by one thread at a time.
+class File {
+ public:
+  enum OnNotFound : int32_t {
+    FailIfMissing = 0,    // a missing file gives the status IO::Error::NotFound
+    CreateIfMissing = 1,  // a missing file is created empty
+    CheckOnly = 2,        // as FailIfMissing; used to test whether a file exists
+  };
+  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2 };
+
+  explicit File(const Location& location, OnNotFound onNotFound = FailIfMissing);
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Makes a new File object in *file (the caller deletes it) and returns its status; *file is set also when
+  // the status is not 0. REQUIRES: file != nullptr.
+  static int32_t New(File** file, const Location& location, OnNotFound onNotFound);
+
+  // 0 when the file exists (or was created); otherwise IO::Error::NotFound, IO::Error::WrongEntryType for a
+  // folder, IO::Error::IllegalLocation, or another error code.
+  int32_t GetStatus() const { return status_; }
+  const Location& GetLocation() const { return location_; }
+
+  // REQUIRES: GetStatus() == 0 (otherwise that status is returned) and not open.
+  int32_t Open(OpenMode mode, AccessDeniedTreatment treatment = ReportAccessDenied);
+  bool IsOpen() const { return descriptor_.IsOpen() || replacement_ != nullptr; }
+  // Closes the file; for ReplaceContent, puts the new content in place (or reports why it could not).
+  int32_t Close();
+
+  // Reads up to `size` bytes at the current position; *done (when given) receives the count read, 0 at the
+  // end. REQUIRES: open ReadOnly or ReadWrite.
+  int32_t Read(void* buffer, uint64_t size, uint64_t* done);
+  // REQUIRES: open ReadWrite or ReplaceContent.
+  int32_t Write(const void* data, uint64_t size);
+
+  // The size in bytes of the file on disk.
+  int32_t GetDataLength(uint64_t& length) const;
+  // The last modification time in seconds since 1970.
+  int32_t GetModificationTime(int64_t& time) const;
+
+ private:
+  int32_t StatOnDisk(struct stat& info) const;
+
+  Location location_;
+  int32_t status_ = 0;
+  OpenMode mode_ = ReadOnly;
+  FileDescriptor descriptor_;
+  std::unique_ptr<AtomicFileWriter> replacement_;
+  int uncaughtAtOpen_ = 0;
+};
+
+}  // namespace IO

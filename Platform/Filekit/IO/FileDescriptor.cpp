@@ -1,0 +1,110 @@
+#include <IO/FileDescriptor.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <IO/Errors.hpp>
+#include <IO/SystemCalls.hpp>
+
+namespace IO {
+namespace {
+
+// An open that keeps losing the race with deletes of the same path gives up after this many tries.
+constexpr int kOpenAttempts = 100;
+
+int FlockRetrying(int fd, int operation) {
+  int result;
+  do {
+    result = ::flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int32_t FileDescriptor::WriteAll(const void* data, size_t size) {
+  if (fd_ < 0) return Error::NotOpen;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = SystemCalls::Current().Write(fd_, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return Error::IOFailure;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return Error::NoError;
+}
+
+int32_t FileDescriptor::Close() {
+  if (fd_ < 0) return Error::NoError;
+  int result = ::close(Release());
+  return result == 0 ? Error::NoError : Error::IOFailure;
+}
+
+int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode) {
+  Close();
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return Error::FromErrno(errno);
+    fd_ = fd;
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0) return Error::FromErrno(errno);
+    if (S_ISDIR(opened.st_mode)) {
+      Close();
+      return Error::WrongEntryType;
+    }
+    if (FlockRetrying(fd_, LOCK_SH) != 0) {
+      int32_t error = Error::FromErrno(errno);
+      Close();
+      return error;
+    }
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) return Error::NoError;
+    Close();  // deleted or replaced while we opened it: open what the path names now
+  }
+  return Error::IOFailure;
+}
+
+int32_t DeleteFileUnlessInUse(const std::string& path) {
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ELOOP || errno == EACCES) {  // a link, or a file we may not read: nobody can lock it
+        return ::unlink(path.c_str()) == 0 ? Error::NoError : Error::FromErrno(errno);
+      }
+      return Error::FromErrno(errno);
+    }
+    FileDescriptor file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return Error::FromErrno(errno);
+    if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
+    if (FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !SameFile(opened, named)) continue;  // replaced: try again
+    if (::unlink(path.c_str()) != 0) return Error::FromErrno(errno);
+    return Error::NoError;
+  }
+  return Error::IOFailure;
+}
+
+}  // namespace IO

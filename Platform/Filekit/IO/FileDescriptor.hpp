@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace IO {
+
+// Owns one open file descriptor and closes it when destroyed. Opening here implements the sharing rule of
+// the file library: a file held open cannot be deleted, as on the platform the library was made for.
+//
+// POSIX lets anyone delete an open file, so every open takes a shared flock() on its descriptor, and a
+// delete first takes an exclusive non-blocking flock(): when any other descriptor holds the file open, in
+// this process or another, the delete fails with IO::Error::InUse and the file stays. An open that races
+// with a delete checks, once it holds its shared lock, that the path still names the file it opened, and
+// opens again when it does not.
+//
+// Thread rules: one object is used by one thread at a time.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  // Takes ownership of an open descriptor.
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  // Opens `path` with the open(2) flags and creation mode and takes the shared lock. A folder gives
+  // IO::Error::WrongEntryType.
+  int32_t OpenShared(const std::string& path, int flags, unsigned mode = 0666);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  int Release();
+  // Writes every byte at the current position, through IO::SystemCalls.
+  int32_t WriteAll(const void* data, size_t size);
+  // Closes the descriptor; IO::Error::IOFailure when the system reports an error.
+  int32_t Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Deletes the file at `path` unless another descriptor holds it open (IO::Error::InUse). A symbolic link
+// is removed itself.
+int32_t DeleteFileUnlessInUse(const std::string& path);
+
+}  // namespace IO

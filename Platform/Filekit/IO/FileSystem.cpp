@@ -1,0 +1,147 @@
+#include <IO/FileSystem.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include <IO/Errors.hpp>
+#include <IO/FileDescriptor.hpp>
+
+namespace IO {
+
+FileSystem fileSystem;
+
+namespace {
+
+QN::UniString EnvironmentFolder(const char* variable, const char* homeRelative) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return QN::UniString(value);
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  return QN::UniString(std::string(home) + "/" + homeRelative);
+}
+
+QN::UniString SystemSpecialFolder(int32_t id) {
+  switch (id) {
+    case FileSystem::ApplicationFolder: {
+      std::error_code error;
+      std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+      return error ? QN::UniString() : QN::UniString(program.parent_path().string());
+    }
+    case FileSystem::LocalDataFolder:
+      return EnvironmentFolder("XDG_DATA_HOME", ".local/share");
+    case FileSystem::RoamingFolder:
+      return EnvironmentFolder("XDG_CONFIG_HOME", ".config");
+    case FileSystem::TemporaryFolder: {
+      const char* temporary = std::getenv("TMPDIR");
+      return QN::UniString(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp");
+    }
+    default:
+      return {};
+  }
+}
+
+const char* RootSubfolder(int32_t id) {
+  switch (id) {
+    case FileSystem::ApplicationFolder:
+      return "Application";
+    case FileSystem::LocalDataFolder:
+      return "LocalData";
+    case FileSystem::RoamingFolder:
+      return "Roaming";
+    case FileSystem::TemporaryFolder:
+      return "Temp";
+    default:
+      return nullptr;
+  }
+}
+
+int32_t DeleteTree(const Location& location) {
+  std::string path = location.ToNativePath();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Error::FromErrno(errno);
+  if (!S_ISDIR(info.st_mode)) return DeleteFileUnlessInUse(path);
+  Folder folder(location);
+  int32_t failure = Error::NoError;
+  int32_t status = folder.Enumerate(
+      [&](const Folder::Entry& entry) {
+        failure = DeleteTree(entry.location);
+        return failure == Error::NoError;
+      },
+      Folder::KeepLinks);
+  if (failure != Error::NoError) return failure;
+  if (status != Error::NoError) return status;
+  std::error_code ignored;
+  for (const auto& leftover : std::filesystem::directory_iterator(path, ignored)) {
+    std::filesystem::remove(leftover.path(), ignored);  // stale temporary files of interrupted writers
+  }
+  return ::rmdir(path.c_str()) == 0 ? Error::NoError : Error::FromErrno(errno);
+}
+
+}  // namespace
+
+int32_t FileSystem::GetSpecialLocation(int32_t id, Location& location) const {
+  const char* subfolder = RootSubfolder(id);
+  if (subfolder == nullptr) return Error::NotFound;
+  Location found;
+  {
+    std::lock_guard lock(mutex_);
+    if (failing_.count(id) != 0) return Error::NotFound;
+    found = root_;
+  }
+  if (found.IsEmpty()) {
+    found.SetPath(SystemSpecialFolder(id));
+  } else {
+    found.AppendLocalName(Name(subfolder));
+  }
+  if (!found.IsLocalPath()) return Error::NotFound;
+  int32_t status = CreateFolderTree(found);
+  if (status != Error::NoError) return status;
+  location = found;
+  return Error::NoError;
+}
+
+int32_t FileSystem::GetType(const Location& location, EntryType* type) const {
+  if (!location.IsLocalPath()) return Error::IllegalLocation;
+  struct stat info {};
+  if (::stat(location.ToNativePath().c_str(), &info) != 0) return Error::FromErrno(errno);
+  if (type != nullptr) *type = S_ISDIR(info.st_mode) ? FolderEntry : FileEntry;
+  return Error::NoError;
+}
+
+int32_t FileSystem::CreateFolderTree(const Location& location) const {
+  if (!location.IsLocalPath()) return Error::IllegalLocation;
+  std::error_code error;
+  std::string path = location.ToNativePath();
+  std::filesystem::create_directories(path, error);
+  if (error) return Error::FromErrno(error.value());
+  return std::filesystem::is_directory(path, error) ? Error::NoError : Error::WrongEntryType;
+}
+
+bool FileSystem::Contains(const Location& location) const {
+  return location.IsLegal() && location.GetNetworkModel() != Location::URLModel;
+}
+
+int32_t FileSystem::Delete(const Location& location, Folder::DataSafety, AccessDeniedTreatment) const {
+  if (!location.IsLocalPath() || location.GetLocalLength() == 0) return Error::IllegalLocation;
+  return DeleteTree(location);
+}
+
+void FileSystem::SetSpecialLocationRoot(const Location& root) {
+  std::lock_guard lock(mutex_);
+  root_ = root;
+}
+
+void FileSystem::SetSpecialLocationFailure(int32_t id, bool fail) {
+  std::lock_guard lock(mutex_);
+  if (fail) {
+    failing_.insert(id);
+  } else {
+    failing_.erase(id);
+  }
+}
+
+}  // namespace IO

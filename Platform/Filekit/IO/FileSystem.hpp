@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+#include <IO/AccessDeniedTreatment.hpp>
+#include <IO/Folder.hpp>
+#include <IO/Location.hpp>
+#include <QN/ThreadAnnotations.hpp>
+
+namespace IO {
+
+// The file system of this computer: the special folders, entry types, folder trees and deletion.
+// One process-wide object, IO::fileSystem.
+//
+// Special locations (ids the library asks for):
+//   3  the application folder: the folder of the running program,
+//   5  the per-user folder for local program data: $XDG_DATA_HOME, else ~/.local/share,
+//   8  the user's roaming profile folder, for settings: $XDG_CONFIG_HOME, else ~/.config,
+//   11 the temporary folder: $TMPDIR, else /tmp.
+// With a special-location root set (tests set a temporary folder), they are instead the folders
+// "Application", "LocalData", "Roaming" and "Temp" under that root. A special folder is created when missing.
+//
+// Thread rules: thread-safe.
+class FileSystem {
+ public:
+  enum SpecialLocationId : int32_t { ApplicationFolder = 3, LocalDataFolder = 5, RoamingFolder = 8, TemporaryFolder = 11 };
+  enum EntryType : int32_t { FileEntry = 1, FolderEntry = 2 };
+
+  // Sets `location` to the special folder. On failure (an unknown id, a lookup made to fail, a folder that
+  // cannot be made) `location` is left as it was and an error code is returned.
+  int32_t GetSpecialLocation(int32_t id, Location& location) const QN_EXCLUDES(mutex_);
+  // IO::Error::NotFound when nothing is at the location.
+  int32_t GetType(const Location& location, EntryType* type = nullptr) const;
+  // Creates the folder and every missing parent; 0 when it exists afterwards.
+  int32_t CreateFolderTree(const Location& location) const;
+  // Whether the location belongs to this file system: a legal location that is not a URL.
+  bool Contains(const Location& location) const;
+  // Deletes a file or a whole folder, as IO::Folder::Delete.
+  int32_t Delete(const Location& location, Folder::DataSafety safety = Folder::PlainDelete,
+                 AccessDeniedTreatment treatment = ReportAccessDenied) const;
+
+  // Test seams. An empty root restores the system's folders.
+  void SetSpecialLocationRoot(const Location& root) QN_EXCLUDES(mutex_);
+  void SetSpecialLocationFailure(int32_t id, bool fail) QN_EXCLUDES(mutex_);
+
+ private:
+  mutable std::mutex mutex_;
+  Location root_ QN_GUARDED_BY(mutex_);
+  std::set<int32_t> failing_ QN_GUARDED_BY(mutex_);
+};
+
+extern FileSystem fileSystem;
+
+}  // namespace IO

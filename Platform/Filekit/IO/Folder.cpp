@@ -1,0 +1,146 @@
+#include <IO/Folder.hpp>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include <IO/Errors.hpp>
+#include <IO/FileSystem.hpp>
+
+namespace IO {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".ovc-tmp-";
+
+struct RawEntry {
+  Name name;
+  bool isFolder = false;
+};
+
+int32_t CheckFolder(const Location& location, Folder::OnNotFound onNotFound) {
+  if (!location.IsLocalPath()) return Error::IllegalLocation;
+  FileSystem::EntryType type = FileSystem::FileEntry;
+  int32_t status = fileSystem.GetType(location, &type);
+  if (status == Error::NotFound && onNotFound == Folder::CreateIfMissing) return fileSystem.CreateFolderTree(location);
+  if (status != Error::NoError) return status;
+  return type == FileSystem::FolderEntry ? Error::NoError : Error::WrongEntryType;
+}
+
+// The entries of a folder, sorted by name; links resolved or not as asked.
+int32_t ReadEntries(const Location& folder, Folder::LinkProcessing links, std::vector<RawEntry>& entries) {
+  std::string path = folder.ToNativePath();
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), ::closedir);
+  if (directory == nullptr) return Error::FromErrno(errno);
+  while (true) {
+    errno = 0;
+    dirent* item = ::readdir(directory.get());
+    if (item == nullptr) break;
+    std::string_view raw = item->d_name;
+    if (raw == "." || raw == ".." || raw.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix) continue;
+    std::string child = (path == "/" ? path : path + "/") + std::string(raw);
+    struct stat info {};
+    int result = links == Folder::FollowLinks ? ::stat(child.c_str(), &info) : ::lstat(child.c_str(), &info);
+    if (result != 0) continue;  // vanished meanwhile, or a broken link
+    entries.push_back({Name(QN::UniString(raw)), S_ISDIR(info.st_mode)});
+  }
+  if (errno != 0) return Error::FromErrno(errno);
+  std::sort(entries.begin(), entries.end(),
+            [](const RawEntry& a, const RawEntry& b) { return a.name.GetText().GetContent() < b.name.GetText().GetContent(); });
+  return Error::NoError;
+}
+
+}  // namespace
+
+Folder::Folder(const Location& location, OnNotFound onNotFound)
+    : location_(location), status_(CheckFolder(location, onNotFound)) {}
+
+int32_t Folder::Enumerate(const Visitor& visitor, LinkProcessing links, uint32_t kinds) const {
+  if (status_ != Error::NoError) return status_;
+  std::vector<RawEntry> entries;
+  int32_t status = ReadEntries(location_, links, entries);
+  if (status != Error::NoError) return status;
+  for (const RawEntry& raw : entries) {
+    if ((kinds & (raw.isFolder ? Folders : Files)) == 0) continue;
+    Entry entry{raw.name, location_, raw.isFolder};
+    if (entry.location.AppendLocalName(raw.name) != Error::NoError) continue;  // not a name we can address
+    if (!visitor(entry)) return Error::Cancelled;
+  }
+  return Error::NoError;
+}
+
+int32_t Folder::Contains(const Name& name, bool& contains) const {
+  contains = false;
+  if (status_ != Error::NoError) return status_;
+  Location child = location_;
+  int32_t status = child.AppendLocalName(name);
+  if (status != Error::NoError) return status;
+  status = fileSystem.GetType(child);
+  if (status == Error::NotFound) return Error::NoError;
+  contains = status == Error::NoError;
+  return status;
+}
+
+int32_t Folder::GetEntryCounts(uint32_t& files, uint32_t& folders) const {
+  files = 0;
+  folders = 0;
+  return Enumerate([&](const Entry& entry) {
+    ++(entry.isFolder ? folders : files);
+    return true;
+  });
+}
+
+int32_t Folder::GetDataSize(uint64_t& bytes) const {
+  bytes = 0;
+  int32_t failure = Error::NoError;
+  int32_t status = Enumerate(
+      [&](const Entry& entry) {
+        if (entry.isFolder) {
+          uint64_t inner = 0;
+          failure = Folder(entry.location).GetDataSize(inner);
+          bytes += inner;
+          return failure == Error::NoError;
+        }
+        struct stat info {};
+        if (::lstat(entry.location.ToNativePath().c_str(), &info) == 0) bytes += static_cast<uint64_t>(info.st_size);
+        return true;
+      },
+      KeepLinks);
+  return failure != Error::NoError ? failure : status;
+}
+
+int32_t Folder::GetUnusedName(const Name& base, Name& unused) const {
+  if (!base.IsLegal()) return Error::IllegalName;
+  QN::UniString extension = base.GetExtension();
+  QN::UniString stem = base.GetText();
+  if (!extension.IsEmpty()) stem = stem.GetSubstring(0, stem.GetLength() - extension.GetLength() - 1);
+  for (uint32_t number = 1; number < 100000; ++number) {
+    Name candidate = base;
+    if (number > 1) {
+      QN::UniString text = stem + QN::UniString::Printf(" %u", number);
+      if (!extension.IsEmpty()) text += QN::UniString(u".") + extension;
+      candidate = Name(text);
+    }
+    bool taken = false;
+    int32_t status = Contains(candidate, taken);
+    if (status != Error::NoError) return status;
+    if (!taken) {
+      unused = candidate;
+      return Error::NoError;
+    }
+  }
+  return Error::AlreadyExists;
+}
+
+int32_t Folder::Delete(const Name& name, DataSafety safety, AccessDeniedTreatment treatment) const {
+  if (status_ != Error::NoError) return status_;
+  Location child = location_;
+  int32_t status = child.AppendLocalName(name);
+  if (status != Error::NoError) return status;
+  return fileSystem.Delete(child, safety, treatment);
+}
+
+}  // namespace IO

@@ -1,0 +1,29 @@
+#include <IO/SystemCalls.hpp>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace IO {
+namespace {
+
+std::atomic<SystemCalls*> installed{nullptr};
+
+}  // namespace
+
+ssize_t SystemCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
+int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
+
+int SystemCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
+
+SystemCalls& SystemCalls::Current() {
+  static SystemCalls real;
+  SystemCalls* calls = installed.load(std::memory_order_acquire);
+  return calls != nullptr ? *calls : real;
+}
+
+SystemCalls* SystemCalls::Install(SystemCalls* calls) { return installed.exchange(calls, std::memory_order_acq_rel); }
+
+}  // namespace IO

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace IO {
+
+// The system calls through which the file library writes, flushes and replaces files: the one platform seam
+// of the library. Tests install a fault-injecting double to show that a failed write, flush or rename never
+// costs the previous content of a file.
+//
+// Each call behaves like the POSIX call of the same name: -1 with errno set on failure.
+//
+// Thread rules: Current() and Install() may be called from any thread; an installed object must stay alive
+// and be thread-safe while it is installed.
+class SystemCalls {
+ public:
+  virtual ~SystemCalls() = default;
+
+  virtual ssize_t Write(int fd, const void* data, size_t size);
+  virtual int Fsync(int fd);
+  virtual int Rename(const char* from, const char* to);
+
+  static SystemCalls& Current();
+  // Makes `calls` current (nullptr: the real system calls) and returns the previously installed object
+  // (nullptr for the real ones).
+  static SystemCalls* Install(SystemCalls* calls);
+};
+
+}  // namespace IO

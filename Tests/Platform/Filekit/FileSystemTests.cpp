@@ -1,0 +1,270 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/Folder.hpp>
+#include <IO/SystemCalls.hpp>
+
+#include <gtest/gtest.h>
+
+#include "FileTestSupport.hpp"
+
+namespace {
+
+using IO::File;
+using IO::Folder;
+using IO::Location;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  FilekitTest::Folder temp_;
+};
+
+TEST_F(FilesTest, NotFoundPoliciesReportOrCreateAMissingFile) {
+  EXPECT_EQ(File(temp_.At("missing.xml")).GetStatus(), IO::Error::NotFound);
+  EXPECT_EQ(File(temp_.At("missing.xml"), File::CheckOnly).GetStatus(), IO::Error::NotFound);
+  EXPECT_EQ(File(temp_.At("made.xml"), File::CreateIfMissing).GetStatus(), IO::Error::NoError);
+  EXPECT_TRUE(std::filesystem::exists(temp_.PathOf("made.xml")));
+  EXPECT_EQ(File(Location(u"/")).GetStatus(), IO::Error::IllegalLocation);
+  std::filesystem::create_directory(temp_.PathOf("sub"));
+  EXPECT_EQ(File(temp_.At("sub")).GetStatus(), IO::Error::WrongEntryType);
+  EXPECT_EQ(File(Location(u"orvane://h:1/P")).GetStatus(), IO::Error::IllegalLocation);
+
+  File* created = nullptr;
+  EXPECT_EQ(File::New(&created, temp_.At("new.lck"), File::CreateIfMissing), IO::Error::NoError);
+  ASSERT_NE(created, nullptr);
+  delete created;
+}
+
+TEST_F(FilesTest, ReadsWritesAndReportsLengthAndModificationTime) {
+  File file(temp_.At("data.bin"), File::CreateIfMissing);
+  ASSERT_EQ(file.Open(File::ReadWrite), IO::Error::NoError);
+  EXPECT_EQ(file.Write("hello", 5), IO::Error::NoError);
+  EXPECT_EQ(file.Close(), IO::Error::NoError);
+
+  uint64_t length = 0;
+  EXPECT_EQ(file.GetDataLength(length), IO::Error::NoError);
+  EXPECT_EQ(length, 5u);
+  int64_t time = 0;
+  EXPECT_EQ(file.GetModificationTime(time), IO::Error::NoError);
+  EXPECT_GT(time, 1'600'000'000);
+
+  ASSERT_EQ(file.Open(File::ReadOnly), IO::Error::NoError);
+  char buffer[16] = {};
+  uint64_t done = 0;
+  EXPECT_EQ(file.Read(buffer, sizeof buffer, &done), IO::Error::NoError);
+  EXPECT_EQ(std::string(buffer, done), "hello");
+  EXPECT_EQ(file.Write("x", 1), IO::Error::WrongOpenMode);
+}
+
+TEST_F(FilesTest, ReplacingContentIsAllOrNothing) {
+  temp_.Write("settings.xml", "old content");
+  {
+    File file(temp_.At("settings.xml"));
+    ASSERT_EQ(file.Open(File::ReplaceContent), IO::Error::NoError);
+    EXPECT_EQ(file.Write("new", 3), IO::Error::NoError);
+    EXPECT_EQ(temp_.Read("settings.xml"), "old content");  // nothing visible before the close
+    EXPECT_EQ(file.Close(), IO::Error::NoError);
+  }
+  EXPECT_EQ(temp_.Read("settings.xml"), "new");
+
+  try {
+    File file(temp_.At("settings.xml"));
+    ASSERT_EQ(file.Open(File::ReplaceContent), IO::Error::NoError);
+    file.Write("half", 4);
+    throw std::runtime_error("writer failed half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(temp_.Read("settings.xml"), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("")), {}), 1);
+}
+
+// Fails the chosen system call; the others go to the system.
+class FailingCalls : public IO::SystemCalls {
+ public:
+  enum class What { None, WriteAfterBytes, Fsync, Rename };
+  FailingCalls(What what, size_t allowedBytes = 0) : what_(what), allowed_(allowedBytes) {
+    previous_ = IO::SystemCalls::Install(this);
+  }
+  ~FailingCalls() override { IO::SystemCalls::Install(previous_); }
+
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (what_ != What::WriteAfterBytes) return IO::SystemCalls::Write(fd, data, size);
+    if (allowed_ == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    size_t now = std::min(size, allowed_);
+    allowed_ -= now;
+    return IO::SystemCalls::Write(fd, data, now);
+  }
+  int Fsync(int fd) override {
+    if (what_ == What::Fsync) {
+      errno = EIO;
+      return -1;
+    }
+    return IO::SystemCalls::Fsync(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    if (what_ == What::Rename) {
+      errno = EXDEV;
+      return -1;
+    }
+    return IO::SystemCalls::Rename(from, to);
+  }
+
+ private:
+  What what_;
+  size_t allowed_;
+  IO::SystemCalls* previous_;
+};
+
+TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFileWholeAndLeavesNoTemporaryFile) {
+  const std::string previous(10000, 'p');
+  const std::string next(20000, 'n');
+  for (FailingCalls::What what : {FailingCalls::What::WriteAfterBytes, FailingCalls::What::Fsync,
+                                  FailingCalls::What::Rename}) {
+    temp_.Write("OVDataOptions.xml", previous);
+    int32_t result = 0;
+    {
+      FailingCalls failing(what, 4096);
+      result = IO::AtomicFileWriter::ReplaceContent(temp_.At("OVDataOptions.xml"), next);
+    }
+    EXPECT_NE(result, IO::Error::NoError);
+    EXPECT_EQ(temp_.Read("OVDataOptions.xml"), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("")), {}), 1);
+  }
+  EXPECT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("OVDataOptions.xml"), next), IO::Error::NoError);
+  EXPECT_EQ(temp_.Read("OVDataOptions.xml"), next);
+}
+
+TEST_F(FilesTest, ReplacementKeepsPermissionsAndCanRestrictThemToTheOwner) {
+  temp_.Write("shared.xml", "x");
+  ::chmod(temp_.PathOf("shared.xml").c_str(), 0640);
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("shared.xml"), "y"), IO::Error::NoError);
+  struct stat info {};
+  ::stat(temp_.PathOf("shared.xml").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  IO::AtomicFileWriter::Options ownerOnly;
+  ownerOnly.ownerOnly = true;
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("OrvaneInfo_v2.xml"), "secret", ownerOnly),
+            IO::Error::NoError);
+  ::stat(temp_.PathOf("OrvaneInfo_v2.xml").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {
+  Folder folder(temp_.At("cache/projects"), Folder::CreateIfMissing);
+  ASSERT_EQ(folder.GetStatus(), IO::Error::NoError);
+  for (const char* name : {"b.che", "a.che", "performance.che"}) temp_.Write((std::string("cache/projects/") + name).c_str(), "12");
+  std::filesystem::create_directory(temp_.PathOf("cache/projects/srv1_Tower_anna"));
+  temp_.Write("cache/projects/.ovc-tmp-1-2-a.che", "temporary");
+
+  std::vector<std::string> seen;
+  EXPECT_EQ(folder.Enumerate([&](const Folder::Entry& entry) {
+    seen.push_back(entry.name.GetText().ToUtf8() + (entry.isFolder ? "/" : ""));
+    return true;
+  }),
+            IO::Error::NoError);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a.che", "b.che", "performance.che", "srv1_Tower_anna/"}));
+
+  seen.clear();
+  folder.Enumerate([&](const Folder::Entry& entry) {
+    seen.push_back(IO::LocationToPath(entry.location).ToUtf8());
+    return true;
+  }, Folder::FollowLinks, Folder::Folders);
+  EXPECT_EQ(seen, (std::vector<std::string>{temp_.PathOf("cache/projects/srv1_Tower_anna")}));
+
+  EXPECT_EQ(folder.Enumerate([](const Folder::Entry&) { return false; }), IO::Error::Cancelled);
+  uint32_t files = 0, folders = 0;
+  EXPECT_EQ(folder.GetEntryCounts(files, folders), IO::Error::NoError);
+  EXPECT_EQ(files, 3u);
+  EXPECT_EQ(folders, 1u);
+  uint64_t bytes = 0;
+  temp_.Write("cache/projects/srv1_Tower_anna/CacheInfo.xml", "12345");
+  EXPECT_EQ(Folder(temp_.At("cache")).GetDataSize(bytes), IO::Error::NoError);
+  EXPECT_EQ(bytes, 6u + 5u);  // a writer's temporary file is not part of the folder yet
+}
+
+TEST_F(FilesTest, FoldersAnswerContainsGiveUnusedNamesAndDeleteWholeTrees) {
+  Folder folder(temp_.Root());
+  std::filesystem::create_directories(temp_.PathOf("srv1_Tower_anna/deep"));
+  temp_.Write("srv1_Tower_anna/deep/file", "x");
+  temp_.Write("notes.txt", "x");
+  bool contains = false;
+  EXPECT_EQ(folder.Contains(IO::Name(u"srv1_Tower_anna"), contains), IO::Error::NoError);
+  EXPECT_TRUE(contains);
+  EXPECT_EQ(folder.Contains(IO::Name(u"nothing"), contains), IO::Error::NoError);
+  EXPECT_FALSE(contains);
+  EXPECT_EQ(folder.Contains(IO::Name(u".."), contains), IO::Error::IllegalName);
+
+  IO::Name unused;
+  EXPECT_EQ(folder.GetUnusedName(IO::Name(u"srv1_Tower_anna"), unused), IO::Error::NoError);
+  EXPECT_EQ(unused.GetText(), QN::UniString(u"srv1_Tower_anna 2"));
+  EXPECT_EQ(folder.GetUnusedName(IO::Name(u"notes.txt"), unused), IO::Error::NoError);
+  EXPECT_EQ(unused.GetText(), QN::UniString(u"notes 2.txt"));
+  EXPECT_EQ(folder.GetUnusedName(IO::Name(u"free"), unused), IO::Error::NoError);
+  EXPECT_EQ(unused.GetText(), QN::UniString(u"free"));
+
+  EXPECT_EQ(folder.Delete(IO::Name(u"srv1_Tower_anna")), IO::Error::NoError);
+  EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("srv1_Tower_anna")));
+  EXPECT_EQ(folder.Delete(IO::Name(u"srv1_Tower_anna")), IO::Error::NotFound);
+  EXPECT_EQ(folder.Delete(IO::Name(u"../escape")), IO::Error::IllegalName);
+  EXPECT_EQ(Folder(temp_.At("missing")).GetStatus(), IO::Error::NotFound);
+  EXPECT_EQ(Folder(temp_.At("notes.txt")).GetStatus(), IO::Error::WrongEntryType);
+}
+
+TEST_F(FilesTest, SpecialLocationsLieUnderTheConfiguredRootAndALookupCanBeMadeToFail) {
+  IO::fileSystem.SetSpecialLocationRoot(temp_.Root());
+  const std::pair<int32_t, const char*> expected[] = {
+      {3, "Application"}, {5, "LocalData"}, {8, "Roaming"}, {11, "Temp"}};
+  for (auto [id, folder] : expected) {
+    Location location;
+    EXPECT_EQ(IO::fileSystem.GetSpecialLocation(id, location), IO::Error::NoError);
+    EXPECT_EQ(IO::LocationToPath(location).ToUtf8(), temp_.PathOf(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(temp_.PathOf(folder)));
+  }
+  Location untouched(u"/kept");
+  EXPECT_NE(IO::fileSystem.GetSpecialLocation(4, untouched), IO::Error::NoError);
+  IO::fileSystem.SetSpecialLocationFailure(8, true);
+  EXPECT_NE(IO::fileSystem.GetSpecialLocation(8, untouched), IO::Error::NoError);
+  EXPECT_EQ(untouched, Location(u"/kept"));
+  IO::fileSystem.SetSpecialLocationFailure(8, false);
+  IO::fileSystem.SetSpecialLocationRoot(Location());
+}
+
+TEST_F(FilesTest, TheFileSystemTellsTypesCreatesTreesAndKnowsItsLocations) {
+  IO::FileSystem::EntryType type = IO::FileSystem::FileEntry;
+  EXPECT_EQ(IO::fileSystem.GetType(temp_.At("OrvaneServer.config.xml")), IO::Error::NotFound);
+  EXPECT_EQ(IO::Error::NotFound, static_cast<int32_t>(0x81010302u));
+  EXPECT_EQ(IO::fileSystem.CreateFolderTree(temp_.At("a/b/c")), IO::Error::NoError);
+  EXPECT_EQ(IO::fileSystem.GetType(temp_.At("a/b"), &type), IO::Error::NoError);
+  EXPECT_EQ(type, IO::FileSystem::FolderEntry);
+  EXPECT_TRUE(IO::fileSystem.Contains(temp_.Root()));
+  EXPECT_TRUE(IO::fileSystem.Contains(Location()));
+  EXPECT_FALSE(IO::fileSystem.Contains(Location(u"orvane://h:1/P")));
+  EXPECT_FALSE(IO::fileSystem.Contains(Location(u"relative")));
+  EXPECT_EQ(IO::fileSystem.Delete(temp_.At("a")), IO::Error::NoError);
+  EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("a")));
+}
+
+TEST_F(FilesTest, AFileHeldOpenCannotBeDeletedUntilItIsClosed) {
+  File lock(temp_.At("@DataOptions.Lock"), File::CreateIfMissing);
+  ASSERT_EQ(lock.Open(File::ReadWrite), IO::Error::NoError);
+  EXPECT_EQ(Folder(temp_.Root()).Delete(IO::Name(u"@DataOptions.Lock")), IO::Error::InUse);
+  EXPECT_EQ(IO::fileSystem.Delete(temp_.At("@DataOptions.Lock")), static_cast<int32_t>(0x81010202u));
+  EXPECT_EQ(IO::fileSystem.Delete(temp_.Root()), IO::Error::InUse);  // a tree with an open file stays
+  EXPECT_TRUE(std::filesystem::exists(temp_.PathOf("@DataOptions.Lock")));
+  lock.Close();
+  EXPECT_EQ(IO::fileSystem.Delete(temp_.At("@DataOptions.Lock")), IO::Error::NoError);
+  EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("@DataOptions.Lock")));
+}
+
+}  // namespace

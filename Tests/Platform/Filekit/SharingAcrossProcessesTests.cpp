@@ -1,0 +1,86 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+#include <IO/FileSystem.hpp>
+
+#include <gtest/gtest.h>
+
+#include "FileTestSupport.hpp"
+
+namespace {
+
+// A one-byte message channel between the test and a child process.
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~Pipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void Send() const { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
+  bool Receive() const {
+    char byte = 0;
+    return ::read(fds_[0], &byte, 1) == 1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+int WaitForChild(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SharingAcrossProcessesTest, AFileOpenInAnotherProcessCannotBeDeletedUntilItIsClosed) {
+  FilekitTest::Folder temp;
+  IO::Location lock = temp.At("@DataOptions.Lock");
+  Pipe ready, release;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IO::File file(lock, IO::File::CreateIfMissing);
+    int code = file.Open(IO::File::ReadWrite) == IO::Error::NoError ? 0 : 1;
+    ready.Send();
+    release.Receive();
+    file.Close();
+    ::_exit(code);
+  }
+  ASSERT_TRUE(ready.Receive());
+  EXPECT_EQ(IO::fileSystem.Delete(lock), static_cast<int32_t>(0x81010202u));
+  release.Send();
+  EXPECT_EQ(WaitForChild(child), 0);
+  EXPECT_EQ(IO::fileSystem.Delete(lock), IO::Error::NoError);
+}
+
+TEST(SharingAcrossProcessesTest, AReaderInAnotherProcessNeverSeesATornFile) {
+  FilekitTest::Folder temp;
+  const std::string versions[] = {std::string(64 * 1024, 'a'), std::string(100 * 1024, 'b')};
+  IO::Location target = temp.At("CacheInfo.xml");
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(target, versions[0]), IO::Error::NoError);
+  Pipe started;
+  constexpr int kRounds = 300;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    started.Send();
+    for (int round = 0; round < kRounds; ++round) {
+      std::string content = temp.Read("CacheInfo.xml");
+      if (content != versions[0] && content != versions[1]) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ASSERT_TRUE(started.Receive());
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(target, versions[round % 2]), IO::Error::NoError);
+  }
+  EXPECT_EQ(WaitForChild(child), 0);
+}
+
+}  // namespace

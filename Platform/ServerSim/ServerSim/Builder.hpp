@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include <QN/UniString.hpp>
+#include <ServerSim/World.hpp>
+
+namespace ServerSim {
+
+// Builds a world for a test or a scenario, one server at a time. Each call applies to the server, module,
+// user or project named last:
+//
+//   auto world = World::Builder()
+//                    .Server("srv1", 5678).Name("Main Office").Version(14, 0)
+//                    .Module(14)
+//                    .User("anna", "pw").FullName("Anna", "Berg").Administrator()
+//                    .Project("Tower").Member("anna")
+//                    .Build();
+//
+// A server gets the built-in groups (administrators, project managers, everyone) and, until a Module()
+// call, one module of its own major version whose model port is the port given to Server(). Module ports
+// default to: model port as given, management port model + 1, messaging port model + 2; a later module
+// without a port takes the previous model port + 10.
+//
+// REQUIRES: Server() before any other call; Module() before Project(), Category() or Service().
+// Violations throw QN::PreconditionException.
+class World::Builder {
+ public:
+  Builder();
+
+  Builder& Server(const QN::UniString& host, uint16_t modelPort);
+  Builder& Id(const QN::UniString& id);
+  Builder& Name(const QN::UniString& name);
+  Builder& InternalHost(const QN::UniString& host);
+  Builder& ExternalHost(const QN::UniString& host);
+  Builder& Version(uint32_t major, uint32_t minor);
+  // Kind 1 (one module), 2 (a module list) or 3 (the configuration answers at `redirectPort`).
+  Builder& Kind(uint32_t kind, uint16_t redirectPort = 0);
+
+  Builder& Module(uint32_t version, uint16_t modelPort = 0, uint16_t managementPort = 0, uint16_t messagingPort = 0);
+  Builder& Service(const QN::UniString& name, uint16_t port);
+  Builder& Category(const QN::UniString& name);
+
+  Builder& Permission(const QN::UniString& id, const QN::UniString& name);
+  Builder& Role(const QN::UniString& name, std::initializer_list<const char*> permissionIds = {});
+  Builder& Group(const QN::UniString& id, const QN::UniString& name);
+  Builder& CustomProperty(const QN::UniString& name);
+
+  Builder& User(const QN::UniString& login, const QN::UniString& password);
+  Builder& UserId(const QN::UniString& id);
+  Builder& FullName(const QN::UniString& first, const QN::UniString& last);
+  Builder& Email(const QN::UniString& email);
+  Builder& Disabled();
+  Builder& Color(uint32_t rgb);
+  Builder& Photo(const QN::UniString& mimeType, std::string bytes);
+  Builder& Property(const QN::UniString& name, const QN::UniString& value);
+  Builder& DefaultRole(const QN::UniString& roleName);
+  Builder& Administrator();
+  Builder& ProjectManager();
+
+  Builder& Project(const QN::UniString& name);
+  Builder& ProjectId(const QN::UniString& id);
+  Builder& Description(const QN::UniString& text);
+  Builder& ProjectPassword(const QN::UniString& password);
+  Builder& Status(int32_t status);
+  Builder& InCategory(const QN::UniString& category);
+  Builder& Location(const QN::UniString& location);
+  Builder& ProjectVersion(const QN::UniString& version);
+  Builder& Size(uint64_t bytes);
+  Builder& Locked();
+  // Makes the user a member of the current project with the role named (empty: the user's default role).
+  Builder& Member(const QN::UniString& login, const QN::UniString& roleName = QN::UniString());
+  // Opens a session of `login` on the current project from `computerName`.
+  Builder& Session(const QN::UniString& login, const QN::UniString& computerName);
+
+  // The client machine: its name, a running server service, a server the client base already knows.
+  Builder& ComputerName(const QN::UniString& name);
+  Builder& RunningDaemon(const QN::UniString& name);
+  Builder& Known(const QN::UniString& serverKey, int32_t category);
+
+  std::shared_ptr<World> Build();
+
+ private:
+  ServerSim::Server& CurrentServer();
+  ServerSim::Module& CurrentModule();
+  ServerSim::User& CurrentUser();
+  ServerSim::Project& CurrentProject();
+  void AddModule(uint32_t version, uint16_t modelPort, uint16_t managementPort, uint16_t messagingPort);
+
+  State state_;
+  size_t user_ = SIZE_MAX;     // index into the current server's users
+  size_t project_ = SIZE_MAX;  // index into the current module's projects
+  bool explicitModules_ = false;
+  uint16_t firstModelPort_ = 0;
+};
+
+}  // namespace ServerSim

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include <QN/ThreadAnnotations.hpp>
+
+namespace ServerSim {
+
+// A door that holds simulated server calls until the test opens it. A call that meets a closed gate blocks
+// its own thread (never the world's lock) until Open(); tests learn that a call is being held with
+// WaitForArrivals() instead of sleeping.
+//
+// Thread rules: every operation may be called from any thread.
+class Gate {
+ public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+  // Blocks until the gate is open. Counts the caller as arrived first.
+  void Pass();
+  // Lets every waiting and every later caller through.
+  void Open();
+  bool IsOpen() const;
+  // How many callers have reached the gate so far (held or passed).
+  uint32_t GetArrivals() const;
+  // Blocks until at least `count` callers have reached the gate.
+  void WaitForArrivals(uint32_t count = 1) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool open_ QN_GUARDED_BY(mutex_) = false;
+  uint32_t arrivals_ QN_GUARDED_BY(mutex_) = 0;
+};
+
+}  // namespace ServerSim

@@ -1,0 +1,73 @@
+#include <ServerSim/Server.hpp>
+
+namespace ServerSim {
+
+uint16_t Module::GetServicePort(const QN::UniString& service) const {
+  for (const Service& s : services) {
+    if (s.name == service) return s.port;
+  }
+  return 0;
+}
+
+Project* Module::FindProject(const QN::UniString& id) {
+  for (Project& p : projects) {
+    if (p.id.IsEqual(id, QN::CaseInsensitive)) return &p;
+  }
+  return nullptr;
+}
+
+const Project* Module::FindProject(const QN::UniString& id) const { return const_cast<Module*>(this)->FindProject(id); }
+
+Project* Module::FindProjectByName(const QN::UniString& name) {
+  for (Project& p : projects) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+bool Server::AnswersTo(const QN::UniString& host) const {
+  if (key.IsEqual(host, QN::CaseInsensitive)) return true;
+  for (const auto* list : {&internalHosts, &externalHosts}) {
+    for (const QN::UniString& alias : *list) {
+      if (alias.IsEqual(host, QN::CaseInsensitive)) return true;
+    }
+  }
+  return false;
+}
+
+Module* Server::FindModuleByPort(uint16_t port) {
+  for (Module& m : modules) {
+    for (uint16_t p : m.ports) {
+      if (p == port) return &m;
+    }
+    for (const Service& s : m.services) {
+      if (s.port == port) return &m;
+    }
+  }
+  return nullptr;
+}
+
+const Module* Server::FindModuleByPort(uint16_t port) const { return const_cast<Server*>(this)->FindModuleByPort(port); }
+
+Module* Server::FindModule(uint32_t version) {
+  for (Module& m : modules) {
+    if (m.version == version) return &m;
+  }
+  return nullptr;
+}
+
+Module* Server::FindModuleOfProject(const QN::UniString& projectId) {
+  for (Module& m : modules) {
+    if (m.FindProject(projectId) != nullptr) return &m;
+  }
+  return nullptr;
+}
+
+Session* Server::FindSession(const QN::UniString& id) {
+  for (Session& s : sessions) {
+    if (s.id == id) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace ServerSim

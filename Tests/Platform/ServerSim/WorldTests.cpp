@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QN/Exceptions.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
+
+namespace {
+
+using ServerSim::FailureKind;
+using ServerSim::Fault;
+using ServerSim::PortRole;
+using ServerSim::World;
+
+std::shared_ptr<World> TwoServers() {
+  return World::Builder()
+      .Server("srv1", 5678).Name("Main Office").Version(14, 2).InternalHost("10.0.0.5").ExternalHost("office.example")
+      .Module(13).Module(14)
+      .User("anna", "pw").FullName("Anna", "Berg").Administrator()
+      .User("ben", "secret")
+      .Project("Tower").Member("anna")
+      .Server("srv2", 7000).Version(15, 0)
+      .Build();
+}
+
+TEST(WorldBuilder, LaysOutModulesPortsAndServices) {
+  auto world = TwoServers();
+  auto srv1 = world->GetServer("srv1");
+  ASSERT_TRUE(srv1.has_value());
+  ASSERT_EQ(srv1->modules.size(), 2u);
+  EXPECT_EQ(srv1->modules[0].version, 13u);
+  EXPECT_EQ(srv1->modules[0].GetModelPort(), 5678);
+  EXPECT_EQ(srv1->modules[0].GetManagementPort(), 5679);
+  EXPECT_EQ(srv1->modules[1].GetModelPort(), 5688);
+  EXPECT_EQ(srv1->modules[1].GetServicePort("ManagementService"), 5689);
+  EXPECT_EQ(srv1->modules[1].GetServicePort("MessagingService"), 5690);
+  EXPECT_EQ(srv1->modules[1].projects.size(), 1u);
+  EXPECT_EQ(srv1->users.users[0].number, 1);
+  EXPECT_EQ(srv1->users.users[1].number, 2);
+  auto srv2 = world->GetServer("srv2");
+  ASSERT_EQ(srv2->modules.size(), 1u);
+  EXPECT_EQ(srv2->modules[0].version, 15u) << "the implicit module follows the server's version";
+}
+
+TEST(WorldBuilder, RejectsCallsOutOfOrder) {
+  EXPECT_THROW(World::Builder().User("anna", "pw"), QN::PreconditionException);
+  EXPECT_THROW(World::Builder().Server("s", 1).Member("nobody"), QN::PreconditionException);
+}
+
+TEST(WorldDirectory, EveryPortAndAliasResolvesToItsServer) {
+  auto world = TwoServers();
+  struct Case {
+    const char* host;
+    uint16_t port;
+    const char* server;
+    int module;
+    PortRole role;
+  } cases[] = {
+      {"srv1", 5678, "srv1", 0, PortRole::Model},       {"SRV1", 5679, "srv1", 0, PortRole::Management},
+      {"10.0.0.5", 5690, "srv1", 1, PortRole::Messaging}, {"office.example", 5688, "srv1", 1, PortRole::Model},
+      {"srv2", 7001, "srv2", 0, PortRole::Management},
+  };
+  for (const Case& c : cases) {
+    auto endpoint = world->Resolve(c.host, c.port);
+    ASSERT_TRUE(endpoint.has_value()) << c.host << ":" << c.port;
+    EXPECT_EQ(endpoint->server, QN::UniString(c.server));
+    EXPECT_EQ(endpoint->moduleIndex, c.module);
+    EXPECT_EQ(endpoint->role, c.role);
+  }
+  EXPECT_FALSE(world->Resolve("srv1", 7000).has_value());
+  EXPECT_FALSE(world->Resolve("nowhere", 5678).has_value());
+}
+
+TEST(WorldDirectory, AnotherDirectoryCanTakeOver) {
+  struct Everything : ServerSim::Directory {
+    std::optional<ServerSim::Endpoint> Resolve(const QN::UniString&, uint16_t port) const override {
+      return ServerSim::Endpoint{"srv2", port, 0, PortRole::Model};
+    }
+  };
+  auto world = TwoServers();
+  world->SetDirectory(std::make_shared<Everything>());
+  EXPECT_EQ(world->Resolve("nowhere", 1)->server, QN::UniString("srv2"));
+  world->SetDirectory(nullptr);
+  EXPECT_FALSE(world->Resolve("nowhere", 1).has_value());
+}
+
+TEST(WorldFaults, OnCallTwoFailsExactlyTheSecondCall) {
+  auto world = TwoServers();
+  world->Inject(Fault::On("srv1", "Connect").OnCall(2).Unreachable());
+  EXPECT_FALSE(world->Admit("srv1", "Connect").Proceed());
+  EXPECT_EQ(world->Admit("srv1", "Connect").Proceed().kind, FailureKind::Unreachable);
+  EXPECT_FALSE(world->Admit("srv1", "Connect").Proceed());
+  EXPECT_EQ(world->CountCalls("srv1", "Connect"), 3u);
+}
+
+TEST(WorldFaults, MatchServerOperationAndPrefix) {
+  auto world = TwoServers();
+  world->Inject(Fault::On("srv1", "UserRepository.*").Always().Fail(FailureKind::InUse));
+  world->Inject(Fault::On("*", "GetProjects").Times(2).Refuse(24));
+  EXPECT_EQ(world->Admit("srv1", "UserRepository.DeleteUser").Proceed().kind, FailureKind::InUse);
+  EXPECT_EQ(world->Admit("srv1", "UserRepository.GetUsers").Proceed().kind, FailureKind::InUse);
+  EXPECT_FALSE(world->Admit("srv2", "UserRepository.GetUsers").Proceed());
+  EXPECT_EQ(world->Admit("srv2", "GetProjects").Proceed(), (ServerSim::Failure{FailureKind::Refused, 24}));
+  EXPECT_EQ(world->Admit("srv1", "GetProjects").Proceed().code, 24);
+  EXPECT_FALSE(world->Admit("srv1", "GetProjects").Proceed());
+  world->ClearFaults();
+  EXPECT_FALSE(world->Admit("srv1", "UserRepository.GetUsers").Proceed());
+}
+
+TEST(WorldCalls, RecordArgumentsInOrder) {
+  auto world = TwoServers();
+  world->Admit("srv1", "Authenticate", {"anna"});
+  world->Admit("srv2", "Authenticate", {"ben"});
+  world->Admit("srv1", "Authenticate", {"ben"});
+  auto calls = world->FindCalls("srv1", "Authenticate");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].arguments, std::vector<QN::UniString>{"anna"});
+  EXPECT_EQ(calls[1].arguments, std::vector<QN::UniString>{"ben"});
+  EXPECT_EQ(world->CountCalls("*", "Authenticate"), 3u);
+  world->ClearCalls();
+  EXPECT_EQ(world->CountCalls("*", "*"), 0u);
+}
+
+TEST(WorldCurrent, ScopedWorldInstallsAndRestores) {
+  auto outer = World::Current();
+  {
+    ServerSim::ScopedWorld scoped(TwoServers());
+    EXPECT_EQ(World::Current(), scoped.Get());
+  }
+  EXPECT_EQ(World::Current(), outer);
+}
+
+}  // namespace

@@ -77,7 +77,32 @@ struct Current {
   }
 };
 
-thread_local Current current;
+// The thread that loaded the library: it ends only with the process.
+const std::thread::id loaderThread = std::this_thread::get_id();
+
+// The calling thread's record lives on the heap behind a plain pointer, so that it stays usable while the
+// process exits: the loader thread's thread-local objects are destroyed before the static ones, and static
+// destructors (an executor stopped at exit, say) still wait and ask for the current thread. Every other
+// thread's record is deleted when that thread ends.
+thread_local Current* currentRecord = nullptr;
+
+struct CurrentReaper {
+  ~CurrentReaper() {
+    if (std::this_thread::get_id() == loaderThread) return;
+    delete currentRecord;
+    currentRecord = nullptr;
+  }
+};
+
+thread_local CurrentReaper currentReaper;
+
+Current& CurrentRecord() {
+  if (currentRecord == nullptr) {
+    currentRecord = new Current;
+    (void)&currentReaper;  // registers the reaper of this thread
+  }
+  return *currentRecord;
+}
 
 std::atomic<uint64_t> mainThreadId{0};
 
@@ -176,16 +201,16 @@ void Adopt(std::shared_ptr<ThreadState> state) {
     std::lock_guard<std::mutex> hold(registry.mutex);
     registry.states.insert(state.get());
   }
-  current.state = std::move(state);
+  CurrentRecord().state = std::move(state);
 }
 
 ThreadState& CurrentState() {
-  if (!current.state) {
+  if (!CurrentRecord().state) {
     auto state = std::make_shared<ThreadState>(nextThreadId.fetch_add(1));
     state->started = true;  // not yet shared with another thread
     Adopt(std::move(state));
   }
-  return *current.state;
+  return *CurrentRecord().state;
 }
 
 }  // namespace detail
@@ -273,8 +298,9 @@ uint64_t Thread::GetId() const { return state_->id; }
 
 Thread& Thread::GetCurrent() {
   detail::CurrentState();
-  if (!detail::current.handle) detail::current.handle.reset(new Thread(AdoptTag{}, detail::current.state));
-  return *detail::current.handle;
+  detail::Current& current = detail::CurrentRecord();
+  if (!current.handle) current.handle.reset(new Thread(AdoptTag{}, current.state));
+  return *current.handle;
 }
 
 uint64_t Thread::GetCurrentThreadId() { return detail::CurrentState().id; }

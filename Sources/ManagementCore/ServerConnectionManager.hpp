@@ -2,10 +2,18 @@
 
 #include <cstdint>
 
+#include <QN/PooledExecutor.hpp>
+
 namespace Orvane::Server::ManagementTool::Core {
 
 // The process-wide management connection: the current management server, its repository sessions and the one
-// worker on which every management request runs, one after another.
+// worker on which every management request runs, so that requests run strictly one after another whatever
+// thread asked for them.
+//
+// Lifetime: built on the first GetInstance call (from the user-interface thread in every caller) and
+// destroyed at process exit, when its worker is stopped: shut down, wait up to 500 ms, cancel, wait.
+//
+// Thread rules: GetInstance and GetExecutor are thread-safe; the executor takes tasks from any thread.
 class ServerConnectionManager {
  public:
   // The outcome of a repository request; every repository task stores one.
@@ -39,6 +47,26 @@ class ServerConnectionManager {
     ProjectRepositoryConnection = 2,
     BothConnections = 3,
   };
+
+  // The one instance, built on first use.
+  static ServerConnectionManager& GetInstance();
+
+  ServerConnectionManager(const ServerConnectionManager&) = delete;
+  ServerConnectionManager& operator=(const ServerConnectionManager&) = delete;
+
+  // The worker of every management request (one thread, idle keep-alive 300000 ms).
+  QN::PooledExecutor* GetExecutor() { return &executor_; }
+
+ private:
+  ServerConnectionManager();
+  ~ServerConnectionManager();
+
+  // Shut down, wait up to 500 ms, cancel, then wait until ended; nothing when already terminated.
+  void StopExecutor();
+  bool IsExecutorTerminated() const { return executor_.IsTerminated(); }
+
+  // Kept last: stopped and destroyed before anything a running request may still read.
+  QN::PooledExecutor executor_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

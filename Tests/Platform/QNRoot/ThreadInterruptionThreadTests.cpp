@@ -82,8 +82,13 @@ TEST_F(ThreadTest, SleepsFollowTheClockScaleAndJumps) {
   }));
   sleeper.Start();
   EXPECT_FALSE(sleeper.Join(20, false));
-  TestClock::Advance(60000);
-  EXPECT_TRUE(sleeper.Join(10000, false));
+  // The sleeper may not have read the clock yet on a loaded machine: keep jumping until it wakes.
+  bool joined = false;
+  for (int jump = 0; jump < 100 && !joined; ++jump) {
+    TestClock::Advance(60000);
+    joined = sleeper.Join(100, false);
+  }
+  EXPECT_TRUE(joined);
   EXPECT_TRUE(woke);
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QN/Exceptions.hpp>
+#include <QN/Ref.hpp>
+
+namespace Orvane::Server::Management::Common {
+
+// Closes a management repository when the scope that uses it ends, also when an exception leaves the scope.
+// `Repository` offers IsClosed() and Close(). A repository that already reports itself closed is not closed
+// again; a failure while closing is dropped, so the guard never throws from its destructor.
+//
+// Thread rules: used by the thread that uses the repository.
+// REQUIRES: a repository reference that is not empty (otherwise QN::IllegalArgumentException
+// "Invalid repository: repository is null.").
+template <typename Repository>
+class RepositoryGuard {
+ public:
+  explicit RepositoryGuard(const QN::Ref<Repository, QN::Counter>& repository) : repository_(repository) {
+    if (repository_.IsNull()) QN_THROW(QN::IllegalArgumentException, "Invalid repository: repository is null.");
+  }
+  RepositoryGuard(const RepositoryGuard&) = delete;
+  RepositoryGuard& operator=(const RepositoryGuard&) = delete;
+
+  ~RepositoryGuard() {
+    try {
+      if (!repository_->IsClosed()) repository_->Close();
+    } catch (...) {
+      // Closing is best effort: the repository is being dropped either way.
+    }
+  }
+
+ private:
+  QN::Ref<Repository, QN::Counter> repository_;
+};
+
+}  // namespace Orvane::Server::Management::Common

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QN/UniString.hpp>
+
+namespace Orvane::Server::ManagementTool::Core {
+
+// The short form of a server name, by which remembered passwords and the pop-ups' texts name a server: an
+// IPv4 address is kept whole; any other name is cut before its first "." ("srv.lan" is "srv").
+// Pure functions; thread-safe.
+QN::UniString GetShortServerName(const QN::UniString& serverName);
+
+// Whether two server names name one server: their short forms are equal without regard to case.
+bool ServerNamesMatch(const QN::UniString& left, const QN::UniString& right);
+
+}  // namespace Orvane::Server::ManagementTool::Core

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QN/Array.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/UniString.hpp>
+
+namespace Orvane::Server::ManagementTool::Core {
+
+// The passwords remembered for each user: one default password per user and any number of passwords for
+// particular servers, in the order they were added. A password for a server is found by comparing server
+// names in their short form (ServerNamesMatch): "srv", "SRV" and "srv.lan" are one server, IPv4 addresses
+// must match whole. User names compare exactly, with regard to case.
+//
+// Who is remembered is the default password table: every user with server passwords also has a default
+// password. Tables enumerate in insertion order, except that removing a user moves the last user into its
+// place; the stored block follows that order.
+//
+// Passwords are plain in memory and never logged.
+//
+// Thread rules: not synchronised; used on the thread of its owning settings object. A value type: copies
+// copy both tables.
+class UserPasswordStore {
+ public:
+  // One password of a user for one server; the server name is kept as it was given, not shortened.
+  struct ServerPassword {
+    QN::UniString password;
+    QN::UniString serverName;
+  };
+  using ServerPasswordList = QN::Array<ServerPassword>;
+  using DefaultPasswordTable = QN::HashTable<QN::UniString, QN::UniString>;
+
+  // Never thrown by the store itself: a missing user shows as an empty password or false. Callers of the
+  // lookups may still catch it.
+  using QNException = QN::QNException;
+  QN_DECLARE_EXCEPTION(UserIsNotInListException, QNException,
+                       "Orvane::Server::ManagementTool::Core::UserPasswordStore::UserIsNotInListException");
+
+  // Nothing when any argument is empty. A user without server passwords gets (password, server) as its only
+  // server password and `password` as its default password. Otherwise as SetUserPassword.
+  void AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server);
+  // Nothing when any argument is empty. The first server password whose server matches `server` gets
+  // `password` and keeps its stored server name; when none matches, (password, server) is appended. The
+  // default password is not touched.
+  // REQUIRES: the user has server passwords; otherwise throws QN::IllegalReferenceException.
+  void SetUserPassword(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server);
+  // Nothing when either argument is empty; otherwise replaces or adds the user's default password.
+  void SetUserDefaultPassword(const QN::UniString& user, const QN::UniString& password);
+
+  // The password of the user's first server entry matching `server`; else the default password; else "".
+  QN::UniString GetUserPassword(const QN::UniString& user, const QN::UniString& server) const;
+  // The default password, "" for an unknown user.
+  QN::UniString GetUserDefaultPassword(const QN::UniString& user) const;
+
+  // The user has server passwords.
+  bool IsUserInList(const QN::UniString& user) const;
+  // The user has a server password for a server matching `server`.
+  bool IsUserInServerList(const QN::UniString& user, const QN::UniString& server) const;
+  // The user has a default password (is remembered).
+  bool IsUserInDefaultList(const QN::UniString& user) const;
+
+  // Forgets the user; an unknown user changes nothing.
+  void RemoveUser(const QN::UniString& user);
+  void Clear();
+
+  // The remembered users with their default passwords, in the stored order.
+  const DefaultPasswordTable* GetUserList() const { return &defaultPasswords_; }
+  uint32_t GetUserNumber() const { return static_cast<uint32_t>(defaultPasswords_.GetSize()); }
+
+ private:
+  // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
+  static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
+  // The user's first server password matching `server`, or null.
+  const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;
+
+  QN::HashTable<QN::UniString, ServerPasswordList> serverPasswords_;
+  DefaultPasswordTable defaultPasswords_;
+};
+
+}  // namespace Orvane::Server::ManagementTool::Core

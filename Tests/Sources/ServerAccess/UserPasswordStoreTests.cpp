@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "ServerAccess/ShortServerName.hpp"
+#include "ServerAccess/UserPasswordStore.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::GetShortServerName;
+using Orvane::Server::ManagementTool::Core::ServerNamesMatch;
+using Orvane::Server::ManagementTool::Core::UserPasswordStore;
+
+struct MatchCase {
+  const char* stored;
+  const char* asked;
+  bool match;
+};
+
+TEST(ShortServerNameTest, MatchesHostNamesByFirstLabelAndAddressesWhole) {
+  const MatchCase cases[] = {
+      {"srv.lan", "SRV", true},
+      {"srv", "srv.example.com", true},
+      {"Srv.Lan", "sRv.other", true},
+      {"a.b.c.d.e", "A", true},
+      {"10.0.0.1", "10.0.0.1", true},
+      {"10.0.0.1", "10.0.0.12", false},
+      {"10.0.0.1", "10.0.0.2", false},
+      {"10.0.0.1", "10", false},
+      {"srv1", "srv2", false},
+      {"srv", "", false},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(ServerNamesMatch(c.stored, c.asked), c.match) << c.stored << " / " << c.asked;
+  }
+  EXPECT_EQ(GetShortServerName("192.168.1.20"), QN::UniString("192.168.1.20"));
+  EXPECT_EQ(GetShortServerName("build.corp.lan"), QN::UniString("build"));
+  EXPECT_EQ(GetShortServerName("plain"), QN::UniString("plain"));
+}
+
+TEST(UserPasswordStoreTest, NewUserPasswordServesMatchingServersAndBecomesTheDefault) {
+  UserPasswordStore store;
+  store.AddUser("anna", "p1", "srv.lan");
+  EXPECT_EQ(store.GetUserPassword("anna", "SRV"), QN::UniString("p1"));
+  EXPECT_EQ(store.GetUserPassword("anna", "other"), QN::UniString("p1"));  // the default password
+  EXPECT_EQ(store.GetUserDefaultPassword("anna"), QN::UniString("p1"));
+  EXPECT_TRUE(store.IsUserInList("anna"));
+  EXPECT_TRUE(store.IsUserInServerList("anna", "srv"));
+  EXPECT_FALSE(store.IsUserInServerList("anna", "other"));
+  EXPECT_TRUE(store.IsUserInDefaultList("anna"));
+  EXPECT_EQ(store.GetUserNumber(), 1u);
+}
+
+TEST(UserPasswordStoreTest, UserNamesAreCaseSensitive) {
+  UserPasswordStore store;
+  store.AddUser("anna", "p1", "srv");
+  EXPECT_EQ(store.GetUserPassword("Anna", "srv"), QN::UniString());
+  EXPECT_EQ(store.GetUserDefaultPassword("ANNA"), QN::UniString());
+  EXPECT_FALSE(store.IsUserInList("Anna"));
+  EXPECT_FALSE(store.IsUserInDefaultList("Anna"));
+}
+
+TEST(UserPasswordStoreTest, KnownUserReplacesMatchingServerPasswordOrAppendsOneAndKeepsTheDefault) {
+  UserPasswordStore store;
+  store.AddUser("anna", "p1", "srv.lan");
+  store.AddUser("anna", "p2", "SRV");       // matches srv.lan: replaced, first stored name kept
+  store.AddUser("anna", "p3", "10.0.0.1");  // new server: appended
+  store.AddUser("anna", "p4", "10.0.0.12");
+  EXPECT_EQ(store.GetUserPassword("anna", "srv.other"), QN::UniString("p2"));
+  EXPECT_EQ(store.GetUserPassword("anna", "10.0.0.1"), QN::UniString("p3"));
+  EXPECT_EQ(store.GetUserPassword("anna", "10.0.0.12"), QN::UniString("p4"));
+  EXPECT_EQ(store.GetUserPassword("anna", "10.0.0.2"), QN::UniString("p1"));
+  EXPECT_EQ(store.GetUserDefaultPassword("anna"), QN::UniString("p1"));
+}
+
+TEST(UserPasswordStoreTest, EmptyArgumentsChangeNothing) {
+  UserPasswordStore store;
+  store.AddUser("anna", "p1", "srv");
+  store.AddUser("", "p", "srv");
+  store.AddUser("bert", "", "srv");
+  store.AddUser("bert", "p", "");
+  store.SetUserPassword("anna", "", "srv");
+  store.SetUserPassword("anna", "p", "");
+  store.SetUserDefaultPassword("anna", "");
+  store.SetUserDefaultPassword("", "p");
+  EXPECT_EQ(store.GetUserNumber(), 1u);
+  EXPECT_EQ(store.GetUserPassword("anna", "srv"), QN::UniString("p1"));
+  EXPECT_EQ(store.GetUserDefaultPassword("anna"), QN::UniString("p1"));
+}
+
+TEST(UserPasswordStoreTest, SetUserPasswordNeedsServerEntriesAndSetDefaultAloneRemembersTheUser) {
+  UserPasswordStore store;
+  EXPECT_THROW(store.SetUserPassword("anna", "p", "srv"), QN::IllegalReferenceException);
+  store.SetUserDefaultPassword("anna", "d");
+  EXPECT_TRUE(store.IsUserInDefaultList("anna"));
+  EXPECT_FALSE(store.IsUserInList("anna"));
+  EXPECT_EQ(store.GetUserPassword("anna", "srv"), QN::UniString("d"));
+  EXPECT_THROW(store.SetUserPassword("anna", "p", "srv"), QN::IllegalReferenceException);
+
+  // A remembered user without server entries: AddUser gives the entry and replaces the default password.
+  store.AddUser("anna", "p", "srv");
+  EXPECT_EQ(store.GetUserDefaultPassword("anna"), QN::UniString("p"));
+  store.SetUserPassword("anna", "q", "other");
+  EXPECT_EQ(store.GetUserPassword("anna", "other"), QN::UniString("q"));
+}
+
+TEST(UserPasswordStoreTest, RemovingAUserMovesTheLastIntoItsPlace) {
+  UserPasswordStore store;
+  store.AddUser("anna", "a", "srv");
+  store.AddUser("bert", "b", "srv");
+  store.SetUserDefaultPassword("carl", "c");  // default entry only
+  store.RemoveUser("anna");
+  store.RemoveUser("nobody");
+  std::vector<std::string> order;
+  for (const auto& [user, password] : *store.GetUserList()) order.push_back(user.ToUtf8());
+  EXPECT_EQ(order, (std::vector<std::string>{"carl", "bert"}));
+  EXPECT_FALSE(store.IsUserInList("anna"));
+  EXPECT_EQ(store.GetUserPassword("anna", "srv"), QN::UniString());
+
+  store.RemoveUser("carl");
+  EXPECT_FALSE(store.IsUserInDefaultList("carl"));
+  EXPECT_EQ(store.GetUserNumber(), 1u);
+}
+
+TEST(UserPasswordStoreTest, CopiesAreIndependent) {
+  UserPasswordStore store;
+  store.AddUser("anna", "a", "srv");
+  UserPasswordStore copy = store;
+  copy.AddUser("anna", "changed", "srv");
+  copy.AddUser("bert", "b", "srv");
+  EXPECT_EQ(store.GetUserPassword("anna", "srv"), QN::UniString("a"));
+  EXPECT_EQ(store.GetUserNumber(), 1u);
+  store.Clear();
+  EXPECT_EQ(store.GetUserNumber(), 0u);
+  EXPECT_EQ(copy.GetUserNumber(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "Configurator/ConfigFilePatcher.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+
+#include "Configurator/ConfiguratorAgentException.hpp"
+
+namespace Orvane::Server::Configurator::Core {
+namespace {
+
+using ConfigError = ConfiguratorAgentException;
+
+// Byte range of an attribute's value, between its quotes.
+struct ValueRange {
+  size_t begin;
+  size_t end;
+};
+
+bool IsNameChar(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == ':' ||
+         u == '-' || u == '.' || u >= 0x80;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::string> SplitKey(const QN::UniString& key) {
+  std::vector<std::string> parts;
+  std::string text = key.ToUtf8();
+  size_t from = 0;
+  while (true) {
+    size_t dot = text.find('.', from);
+    parts.push_back(text.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+    if (dot == std::string::npos) return parts;
+    from = dot + 1;
+  }
+}
+
+// Walks the markup of an XML text and finds the value of the attribute that a dotted key names. Each open
+// element carries which leading key parts the chain of its ancestors ending at it matches (`depths[k]`:
+// the first k element parts), so nesting is followed without building a tree.
+class PropertyFinder {
+ public:
+  PropertyFinder(const std::string& text, std::vector<std::string> parts)
+      : text_(text), parts_(std::move(parts)) {}
+
+  std::optional<ValueRange> Find() {
+    std::vector<std::vector<bool>> open;
+    const std::vector<bool> top = Depths(nullptr, {});
+    while (at_ < text_.size()) {
+      at_ = text_.find('<', at_);
+      if (at_ == std::string::npos) return std::nullopt;
+      if (SkipOver("<!--", "-->") || SkipOver("<![CDATA[", "]]>") || SkipOver("<?", "?>")) continue;
+      if (Starts("<!")) {
+        if (!SkipDeclaration()) return std::nullopt;
+        continue;
+      }
+      if (Starts("</")) {
+        if (!SkipPast('>')) return std::nullopt;
+        if (!open.empty()) open.pop_back();
+        continue;
+      }
+      ++at_;
+      std::string_view name = ReadName();
+      if (name.empty()) continue;  // a lone '<' in damaged text
+      std::vector<bool> depths = Depths(open.empty() ? &top : &open.back(), name);
+      std::optional<ValueRange> found;
+      bool selfClosing = false;
+      if (!ReadAttributes(depths.back(), found, selfClosing)) return std::nullopt;
+      if (found) return found;
+      if (!selfClosing) open.push_back(std::move(depths));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<bool> Depths(const std::vector<bool>* parent, std::string_view name) const {
+    std::vector<bool> depths(parts_.size(), false);
+    depths[0] = true;
+    if (parent == nullptr) return depths;
+    for (size_t k = 0; k + 1 < parts_.size(); ++k) {
+      if ((*parent)[k] && name == parts_[k]) depths[k + 1] = true;
+    }
+    return depths;
+  }
+
+  // Reads the attributes of a start tag up to its '>'. `wanted`: this element closes the key's element
+  // chain, so its attribute named by the last part is the property. False for damaged markup.
+  bool ReadAttributes(bool wanted, std::optional<ValueRange>& found, bool& selfClosing) {
+    while (true) {
+      SkipSpace();
+      if (at_ >= text_.size()) return false;
+      if (text_[at_] == '>') {
+        ++at_;
+        return true;
+      }
+      if (Starts("/>")) {
+        at_ += 2;
+        selfClosing = true;
+        return true;
+      }
+      std::string_view name = ReadName();
+      if (name.empty()) return false;
+      SkipSpace();
+      if (at_ >= text_.size() || text_[at_] != '=') return false;
+      ++at_;
+      SkipSpace();
+      if (at_ >= text_.size() || (text_[at_] != '"' && text_[at_] != '\'')) return false;
+      size_t close = text_.find(text_[at_], at_ + 1);
+      if (close == std::string::npos) return false;
+      if (wanted && name == parts_.back()) {
+        found = ValueRange{at_ + 1, close};
+        return true;
+      }
+      at_ = close + 1;
+    }
+  }
+
+  std::string_view ReadName() {
+    size_t from = at_;
+    while (at_ < text_.size() && IsNameChar(text_[at_])) ++at_;
+    return std::string_view(text_).substr(from, at_ - from);
+  }
+
+  void SkipSpace() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+  }
+
+  bool Starts(std::string_view what) const { return std::string_view(text_).substr(at_, what.size()) == what; }
+
+  bool SkipPast(char c) {
+    size_t end = text_.find(c, at_);
+    if (end == std::string::npos) return false;
+    at_ = end + 1;
+    return true;
+  }
+
+  // Skips a construct that starts with `open` and ends with `close`; an unterminated one runs to the end.
+  bool SkipOver(std::string_view open, std::string_view close) {
+    if (!Starts(open)) return false;
+    size_t end = text_.find(close, at_ + open.size());
+    at_ = end == std::string::npos ? text_.size() : end + close.size();
+    return true;
+  }
+
+  // "<!DOCTYPE ...>" with an optional internal subset in brackets; quoted texts may hold '>' or brackets.
+  bool SkipDeclaration() {
+    int brackets = 0;
+    for (at_ += 2; at_ < text_.size(); ++at_) {
+      char c = text_[at_];
+      if (c == '"' || c == '\'') {
+        size_t close = text_.find(c, at_ + 1);
+        if (close == std::string::npos) return false;
+        at_ = close;
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        --brackets;
+      } else if (c == '>' && brackets <= 0) {
+        ++at_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const std::string& text_;
+  const std::vector<std::string> parts_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+std::string ConfigFilePatcher::EscapeValue(const QN::UniString& value) {
+  std::string escaped;
+  for (char c : value.ToUtf8()) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '\'': escaped += "&apos;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string ConfigFilePatcher::PatchText(std::string text, const Changes& changes) {
+  for (const Change& change : changes) {
+    std::optional<ValueRange> range = PropertyFinder(text, SplitKey(change.key)).Find();
+    if (!range) QN_THROW(ConfigError, "Could not find property in config file");
+    text.replace(range->begin, range->end - range->begin, EscapeValue(change.value));
+  }
+  return text;
+}
+
+void ConfigFilePatcher::PatchFile(const IO::Location& source, const IO::Location& target, const Changes& changes) {
+  WriteText(target, PatchText(ReadText(source), changes));
+}
+
+std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
+  IO::File file(source, IO::File::FailIfMissing);
+  if (file.GetStatus() != IO::Error::NoError) QN_THROW(ConfigError, "Could not open config file");
+  if (file.Open(IO::File::ReadOnly, IO::ReportAccessDenied) != IO::Error::NoError) {
+    QN_THROW(ConfigError, "Could not open config file for reading");
+  }
+  uint64_t length = 0;
+  if (file.GetDataLength(length) != IO::Error::NoError || length >= 0xFFFFFFFFu) {
+    QN_THROW(ConfigError, "Error reading config file");
+  }
+  std::string text(length, '\0');
+  uint64_t done = 0;
+  if (file.Read(text.data(), length, &done) != IO::Error::NoError || done != length) {
+    QN_THROW(ConfigError, "Error reading config file");
+  }
+  if (file.Close() != IO::Error::NoError) QN_THROW(ConfigError, "Error closing config file");
+  return text;
+}
+
+void ConfigFilePatcher::WriteText(const IO::Location& target, const std::string& text) {
+  IO::AtomicFileWriter writer(target);
+  if (writer.GetStatus() != IO::Error::NoError) QN_THROW(ConfigError, "Could not create config file.");
+  if (writer.Write(text.data(), text.size()) != IO::Error::NoError || writer.Commit() != IO::Error::NoError) {
+    QN_THROW(ConfigError, "Error closing config file");
+  }
+}
+
+}  // namespace Orvane::Server::Configurator::Core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include <IO/Location.hpp>
+#include <QN/Array.hpp>
+#include <QN/UniString.hpp>
+
+namespace Orvane::Server::Configurator::Core {
+
+// Writes changed property values into a server configuration file by patching its text, so the file keeps
+// its layout, comments and every other value byte for byte.
+//
+// A dotted key names nested elements and, in its last part, an attribute of the innermost one:
+// "OrvaneServer.Services.ModelService.port" is the attribute port of an element ModelService that is a
+// child of Services, itself a child of OrvaneServer (which may lie at any depth). Names are matched whole
+// and only in markup: text in comments, CDATA sections, processing instructions, character data and other
+// attribute values never matches, nor does a longer name that contains a part ("ports", "transport").
+// The first such attribute in document order is the property; its quoted value is replaced by the new
+// value, escaped for XML.
+//
+// Failures are ConfiguratorAgentException with the agent's texts; a key that is not found fails with
+// "Could not find property in config file". Nothing is written unless every key was found.
+//
+// Thread rules: stateless; any thread.
+class ConfigFilePatcher {
+ public:
+  struct Change {
+    QN::UniString key;
+    QN::UniString value;  // plain text
+  };
+  using Changes = QN::Array<Change>;
+
+  // `text` (UTF-8) with every change applied, in order.
+  static std::string PatchText(std::string text, const Changes& changes);
+  // Reads `source`, applies the changes and replaces `target` as a whole (a temporary file renamed over
+  // it; the target keeps its permission bits). With no changes the target becomes an exact copy. On any
+  // failure the target keeps its previous content.
+  static void PatchFile(const IO::Location& source, const IO::Location& target, const Changes& changes);
+  // "&", "<", ">", "'" and the double quote as character references (UTF-8 result).
+  static std::string EscapeValue(const QN::UniString& value);
+
+ private:
+  static std::string ReadText(const IO::Location& source);
+  static void WriteText(const IO::Location& target, const std::string& text);
+};
+
+}  // namespace Orvane::Server::Configurator::Core

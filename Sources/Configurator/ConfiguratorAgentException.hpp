@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QN/Exceptions.hpp>
+
+namespace Orvane::Server::Configurator::Core {
+
+// The one failure report of the configuration-file agent (id -7003). Built from a message, the source
+// position and a cause; a QN::NoCauseException given as cause means none.
+//
+// Thread rules: a value; copies may travel between threads.
+class ConfiguratorAgentException : public QN::GeneralException {
+ public:
+  static constexpr int32_t kId = -7003;
+
+  ConfiguratorAgentException(const char* message, const char* file, int line);
+  ConfiguratorAgentException(const QN::UniString& message, const char* file, int line);
+  ConfiguratorAgentException(const QN::UniString& message, const char* file, int line, const QN::QNException& cause);
+
+  const char* GetName() const override { return "ConfiguratorAgentException"; }
+  std::unique_ptr<QN::QNException> Clone() const override;
+  [[noreturn]] void Rethrow() const override { throw *this; }
+};
+
+}  // namespace Orvane::Server::Configurator::Core

@@ -1,0 +1,197 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <IO/SystemCalls.hpp>
+#include <OVCTest/TempFolder.hpp>
+
+#include "Configurator/ConfigFilePatcher.hpp"
+#include "Configurator/ConfiguratorAgentException.hpp"
+
+namespace {
+
+using Orvane::Server::Configurator::Core::ConfigFilePatcher;
+using Orvane::Server::Configurator::Core::ConfiguratorAgentException;
+
+// Look-alike names everywhere a plain text search would stop first: a comment, a CDATA section, a
+// processing instruction, character data, other attribute values, longer names and a sibling element.
+const std::string kFixture =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<?port port=\"1\"?>\n"
+    "<!-- OrvaneServer Services ModelService port=\"2\" -->\n"
+    "<OrvaneServer note='ModelService port=\"3\"'>\n"
+    "  <Services transport=\"tcp\">\n"
+    "    <Description><![CDATA[ModelService port=\"4\"]]> ModelService port = \"5\"</Description>\n"
+    "    <ModelServiceOld port=\"6\"/>\n"
+    "    <ModelService ports=\"7\" transport = 'x' port = \"1720\" portal=\"8\">\n"
+    "      <Inner port=\"9\"/>\n"
+    "    </ModelService>\n"
+    "    <MessagingService port=\"\" />\n"
+    "  </Services>\n"
+    "</OrvaneServer>\n";
+
+ConfigFilePatcher::Changes One(const char* key, const char* value) {
+  return ConfigFilePatcher::Changes{ConfigFilePatcher::Change{key, value}};
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  size_t at = text.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  return text.replace(at, what.size(), with);
+}
+
+TEST(ConfigFilePatcherTest, ChangesOnlyTheValueOfTheNamedAttribute) {
+  std::string patched = ConfigFilePatcher::PatchText(kFixture, One("OrvaneServer.Services.ModelService.port", "5000"));
+  EXPECT_EQ(patched, Replaced(kFixture, "port = \"1720\"", "port = \"5000\""));
+}
+
+TEST(ConfigFilePatcherTest, FillsAnEmptyValueAndEscapesOnce) {
+  std::string patched =
+      ConfigFilePatcher::PatchText(kFixture, One("OrvaneServer.Services.MessagingService.port", "a&b<c>'d\"&amp;"));
+  EXPECT_EQ(patched, Replaced(kFixture, "port=\"\"", "port=\"a&amp;b&lt;c&gt;&apos;d&quot;&amp;amp;\""));
+  EXPECT_EQ(ConfigFilePatcher::EscapeValue(""), "");
+  EXPECT_EQ(ConfigFilePatcher::EscapeValue("Zürich"), "Zürich");
+}
+
+TEST(ConfigFilePatcherTest, AppliesSeveralChangesInOrder) {
+  ConfigFilePatcher::Changes changes{{"OrvaneServer.Services.ModelService.port", "1"},
+                                     {"OrvaneServer.Services.transport", "udp"},
+                                     {"OrvaneServer.Services.ModelService.port", "2"}};
+  std::string expected = Replaced(Replaced(kFixture, "port = \"1720\"", "port = \"2\""), "transport=\"tcp\"",
+                                  "transport=\"udp\"");
+  EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, changes), expected);
+}
+
+TEST(ConfigFilePatcherTest, KeysNotPresentAsNestedElementsAndAttributeFail) {
+  const char* missing[] = {
+      "OrvaneServer.Services.ModelService.por",      // prefix of a name
+      "OrvaneServer.Services.ModelService.timeout",  // no such attribute
+      "OrvaneServer.ModelService.port",              // not a child of OrvaneServer
+      "OrvaneServer.Services.Inner.port",            // Inner is not a child of Services
+      "OrvaneServer.Services.ModelServiceOld.ports",
+      "Services.ModelService.Inner.port.x",
+      "OrvaneServer..port",
+      "",
+  };
+  for (const char* key : missing) {
+    try {
+      ConfigFilePatcher::PatchText(kFixture, One(key, "1"));
+      ADD_FAILURE() << key;
+    } catch (const ConfiguratorAgentException& e) {
+      EXPECT_EQ(e.GetMessage(), QN::UniString("Could not find property in config file")) << key;
+      EXPECT_EQ(e.GetID(), -7003);
+    }
+  }
+  // A key whose first element lies deeper than the root is found where it is.
+  EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, One("ModelService.Inner.port", "10")),
+            Replaced(kFixture, "port=\"9\"", "port=\"10\""));
+}
+
+TEST(ConfigFilePatcherTest, DamagedMarkupFindsNothing) {
+  const char* damaged[] = {
+      "<OrvaneServer><Services><ModelService port=\"1720",
+      "<OrvaneServer><Services><ModelService port=1720/>",
+      "<!-- <OrvaneServer><Services><ModelService port=\"1720\"/>",
+  };
+  for (const char* text : damaged) {
+    EXPECT_THROW(ConfigFilePatcher::PatchText(text, One("OrvaneServer.Services.ModelService.port", "1")),
+                 ConfiguratorAgentException)
+        << text;
+  }
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  IO::Location At(const char* name) const {
+    return IO::LocationFromPath(QN::UniString((folder_.Path() / name).string()));
+  }
+  std::string Read(const char* name) const {
+    std::ifstream in(folder_.Path() / name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  void Write(const char* name, const std::string& content) const {
+    std::ofstream(folder_.Path() / name, std::ios::binary) << content;
+  }
+  size_t EntryCount() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}));
+  }
+  mode_t Mode(const char* name) const {
+    struct stat info {};
+    ::stat((folder_.Path() / name).c_str(), &info);
+    return info.st_mode & 07777;
+  }
+
+  OVCTest::TempFolder folder_;
+};
+
+TEST_F(ConfigFileTest, PatchesInPlaceKeepingPermissionsAndCopiesExactlyWithoutChanges) {
+  Write("a.xml", kFixture);
+  ::chmod((folder_.Path() / "a.xml").c_str(), 0640);
+  ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One("OrvaneServer.Services.ModelService.port", "5000"));
+  EXPECT_EQ(Read("a.xml"), Replaced(kFixture, "\"1720\"", "\"5000\""));
+  EXPECT_EQ(Mode("a.xml"), 0640u);
+
+  ConfigFilePatcher::PatchFile(At("a.xml"), At("copy.xml"), {});
+  EXPECT_EQ(Read("copy.xml"), Read("a.xml"));
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(ConfigFileTest, MissingKeyLeavesTheTargetByteIdentical) {
+  Write("a.xml", kFixture);
+  Write("b.xml", "previous");
+  EXPECT_THROW(ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One("OrvaneServer.nothing.port", "1")),
+               ConfiguratorAgentException);
+  EXPECT_THROW(ConfigFilePatcher::PatchFile(At("a.xml"), At("b.xml"), One("OrvaneServer.nothing.port", "1")),
+               ConfiguratorAgentException);
+  EXPECT_EQ(Read("a.xml"), kFixture);
+  EXPECT_EQ(Read("b.xml"), "previous");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+class FailingRename : public IO::SystemCalls {
+ public:
+  int Rename(const char*, const char*) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(ConfigFileTest, FailedReplaceKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+  Write("a.xml", kFixture);
+  FailingRename failing;
+  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
+  try {
+    ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One("OrvaneServer.Services.ModelService.port", "1"));
+    ADD_FAILURE() << "no exception";
+  } catch (const ConfiguratorAgentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Error closing config file"));
+  }
+  IO::SystemCalls::Install(previous);
+  EXPECT_EQ(Read("a.xml"), kFixture);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(ConfigFileTest, UnreadableSourceAndUncreatableTargetFailWithTheirTexts) {
+  try {
+    ConfigFilePatcher::PatchFile(At("none.xml"), At("b.xml"), {});
+    ADD_FAILURE() << "no exception";
+  } catch (const ConfiguratorAgentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Could not open config file"));
+  }
+  Write("a.xml", kFixture);
+  try {
+    ConfigFilePatcher::PatchFile(At("a.xml"), At("no-folder/b.xml"), {});
+    ADD_FAILURE() << "no exception";
+  } catch (const ConfiguratorAgentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Could not create config file."));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <filesystem>
+#include <fstream>
+
+#include <OVCTest/TempFolder.hpp>
+#include <Orvane/Configuration/XMLConfiguration.hpp>
+#include <QN/Exceptions.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Orvane::Configuration::XMLConfiguration;
+using QN::UniString;
+
+constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<!-- server configuration -->
+<OrvaneServer version="17">
+  <Services>
+    <ModelService port="5678" enabled="true"/>
+    <ManagementService port="5679"/>
+    <ModelService port="9999"/>
+  </Services>
+  <Storage folder="/srv/orvane/data" note="a &amp; b &quot;c&quot;">text is not a key</Storage>
+</OrvaneServer>
+)";
+
+class XMLConfigurationTest : public ::testing::Test {
+ protected:
+  IO::Location Write(const char* name, const std::string& content) {
+    std::ofstream(temp_.Path() / name, std::ios::binary) << content;
+    return IO::LocationFromPath(UniString((temp_.Path() / name).string()));
+  }
+  OVCTest::TempFolder temp_;
+};
+
+TEST_F(XMLConfigurationTest, DottedKeysNameTheAttributeOfTheElementPath) {
+  XMLConfiguration config;
+  IO::Location location = Write("OrvaneServer.config.xml", kConfig);
+  config.Load(location);
+  EXPECT_EQ(config.GetLocation(), location);
+  EXPECT_TRUE(config.HasKey(u"OrvaneServer.Services.ModelService.port"));
+  EXPECT_EQ(config.GetValue(u"OrvaneServer.Services.ModelService.port"), UniString(u"5678"));
+  EXPECT_EQ(config.GetValue(u"OrvaneServer.Storage.note"), UniString(u"a & b \"c\""));
+  EXPECT_EQ(IO::LocationToPath(config.GetLocationValue(u"OrvaneServer.Storage.folder")), UniString(u"/srv/orvane/data"));
+  EXPECT_FALSE(config.HasKey(u"OrvaneServer.Storage"));
+  EXPECT_FALSE(config.HasKey(u"Services.ModelService.port"));
+  EXPECT_THROW(config.GetValue(u"OrvaneServer.Missing.key"), QN::IllegalReferenceException);
+
+  QN::Array<UniString> keys;
+  config.GetKeys(keys);
+  QN::Array<UniString> expected{u"OrvaneServer.version", u"OrvaneServer.Services.ModelService.enabled",
+                                u"OrvaneServer.Services.ModelService.port",
+                                u"OrvaneServer.Services.ManagementService.port", u"OrvaneServer.Storage.folder",
+                                u"OrvaneServer.Storage.note"};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST_F(XMLConfigurationTest, SettingAValueChangesOnlyTheObjectNeverTheFile) {
+  XMLConfiguration config;
+  config.Load(Write("c.xml", kConfig));
+  config.SetValue(u"OrvaneServer.Services.ModelService.port", u"6000");
+  config.SetValue(u"OrvaneServer.New.key", u"v");
+  EXPECT_EQ(config.GetValue(u"OrvaneServer.Services.ModelService.port"), UniString(u"6000"));
+  EXPECT_EQ(config.GetValue(u"OrvaneServer.New.key"), UniString(u"v"));
+  XMLConfiguration reread;
+  reread.Load(config.GetLocation());
+  EXPECT_EQ(reread.GetValue(u"OrvaneServer.Services.ModelService.port"), UniString(u"5678"));
+}
+
+TEST_F(XMLConfigurationTest, AMissingOrDamagedFileThrowsAndLeavesNoKeys) {
+  XMLConfiguration config;
+  config.Load(Write("c.xml", kConfig));
+  EXPECT_THROW(config.Load(IO::LocationFromPath(UniString((temp_.Path() / "missing.xml").string()))), QN::IOException);
+  EXPECT_FALSE(config.HasKey(u"OrvaneServer.version"));
+  EXPECT_THROW(config.Load(Write("bad.xml", std::string(kConfig).substr(0, 100))), QN::DataIntegrityException);
+  QN::Array<UniString> keys;
+  config.GetKeys(keys);
+  EXPECT_TRUE(keys.IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdlib>
+#include <type_traits>
+
+#include <QN/SingletonLock.hpp>
+#include <QN/Synchronized.hpp>
+
+namespace QN {
+
+// The instance policy of most singletons: `new T()` on first use, `delete` at process exit. A class with a
+// private constructor names it a friend (`friend struct QN::LazyInstantiationPolicy;`).
+struct LazyInstantiationPolicy {
+  template <typename T>
+  static T* Create() {
+    return new T();
+  }
+  template <typename T>
+  static void Destroy(T* instance) {
+    delete instance;
+  }
+};
+
+// The thread policy of singletons used by one thread only: no lock around the creation.
+struct SingleThreaded {};
+
+// A lazily created process-wide instance of T. `InstantiationPolicy` makes and destroys it (Create<T>() and
+// Destroy<T>(T*)); the instance is destroyed at process exit, after the exit handlers registered later. With
+// the thread policy QN::Synchronized the creation runs under QN::SingletonLock, with the instance checked
+// before and after taking the lock, so threads racing for the first use get one instance.
+//
+// Thread rules: GetInstance is thread-safe with Synchronized; with SingleThreaded the first use must not race.
+template <typename T, typename InstantiationPolicy = LazyInstantiationPolicy, typename ThreadPolicy = Synchronized>
+class Singleton {
+ public:
+  static T& GetInstance() {
+    T* instance = instance_.load(std::memory_order_acquire);
+    if (instance != nullptr) return *instance;
+    if constexpr (std::is_same_v<ThreadPolicy, Synchronized>) {
+      SingletonLock hold;
+      return *CreateOnce();
+    } else {
+      return *CreateOnce();
+    }
+  }
+  static T& Instance() { return GetInstance(); }
+  // Whether the instance exists now.
+  static bool Exists() { return instance_.load(std::memory_order_acquire) != nullptr; }
+
+ private:
+  static T* CreateOnce() {
+    T* instance = instance_.load(std::memory_order_acquire);
+    if (instance != nullptr) return instance;
+    instance = InstantiationPolicy::template Create<T>();
+    instance_.store(instance, std::memory_order_release);
+    std::atexit(&DestroyInstance);
+    return instance;
+  }
+  static void DestroyInstance() {
+    if (T* instance = instance_.exchange(nullptr, std::memory_order_acq_rel)) {
+      InstantiationPolicy::template Destroy<T>(instance);
+    }
+  }
+
+  static inline std::atomic<T*> instance_{nullptr};
+};
+
+}  // namespace QN

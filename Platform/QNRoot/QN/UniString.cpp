@@ -5,8 +5,13 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <vector>
 
 #include <QN/Exceptions.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/OChannel.hpp>
 
 namespace QN {
 
@@ -198,6 +203,36 @@ uint32_t UniString::GenerateHashValue() const {
     }
   }
   return hash;
+}
+
+int32_t UniString::Write(OChannel& channel) const {
+  if (text_.size() > std::numeric_limits<uint32_t>::max()) return ChannelStatus::Misuse;
+  int32_t status = channel.Write(static_cast<uint32_t>(text_.size()));
+  if (status != ChannelStatus::OK) return status;
+  if constexpr (std::endian::native == std::endian::little) {
+    return channel.Write(text_.data(), text_.size() * sizeof(char16_t));
+  } else {
+    std::vector<std::byte> bytes(text_.size() * sizeof(char16_t));
+    for (size_t i = 0; i < text_.size(); ++i) {
+      EncodeNumber(static_cast<uint16_t>(text_[i]), ByteOrder::LittleEndian, &bytes[i * 2]);
+    }
+    return channel.Write(bytes.data(), bytes.size());
+  }
+}
+
+int32_t UniString::Read(IChannel& channel) {
+  uint32_t count = 0;
+  int32_t status = channel.Read(count);
+  if (status != ChannelStatus::OK) return status;
+  std::vector<std::byte> bytes;
+  status = channel.ReadBlock(bytes, uint64_t{count} * sizeof(char16_t));
+  if (status != ChannelStatus::OK) return status;
+  std::u16string text(count, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(DecodeNumber<uint16_t>(&bytes[i * 2], ByteOrder::LittleEndian));
+  }
+  text_ = std::move(text);
+  return ChannelStatus::OK;
 }
 
 }  // namespace QN

@@ -10,6 +10,9 @@
 
 namespace QN {
 
+class IChannel;
+class OChannel;
+
 enum class CaseSensitivity { Sensitive, Insensitive };
 inline constexpr CaseSensitivity CaseSensitive = CaseSensitivity::Sensitive;
 inline constexpr CaseSensitivity CaseInsensitive = CaseSensitivity::Insensitive;
@@ -81,6 +84,13 @@ class UniString {
   // A 32-bit FNV-1a hash over the UTF-16 code units (each little-endian). Fixed across processes and builds:
   // it names inter-process locks.
   uint32_t GenerateHashValue() const;
+
+  // The string record of the stored records: the number of UTF-16 units (unsigned 32-bit), then the units
+  // (16-bit each), all little-endian. Returns 0 or the channel's status.
+  int32_t Write(OChannel& channel) const;
+  // Reads a string record into this text. On failure the text is unchanged and the channel's status is
+  // returned; a count larger than what remains gives ChannelStatus::DamagedData without a large allocation.
+  int32_t Read(IChannel& channel);
 
   // Formats like printf; %T takes a UniString, %ls a 16-bit text, %s an 8-bit text. The format is checked
   // against the argument types at compile time.

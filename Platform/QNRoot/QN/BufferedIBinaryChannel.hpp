@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <QN/IBinaryChannel.hpp>
+
+namespace QN {
+
+// Reads the source in blocks of `bufferSize` bytes (1024 unless told otherwise) and serves small reads from
+// the block; a read at least as large as the block goes straight to the source.
+//
+// REQUIRES: the source outlives this channel; bufferSize > 0.
+// Thread rules: one thread at a time.
+class BufferedIBinaryChannel : public IBinaryChannel {
+ public:
+  static constexpr size_t DefaultBufferSize = 1024;
+
+  explicit BufferedIBinaryChannel(IBinaryChannel& source, size_t bufferSize = DefaultBufferSize);
+
+  size_t Read(void* data, size_t size) override;
+  void Close() override;
+
+ private:
+  IBinaryChannel& source_;
+  std::vector<std::byte> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace QN

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QN/UniString.hpp>
+
+namespace QN {
+
+// The version of a stored record's layout: the major version changes when old readers cannot read the
+// record any more, the minor version when fields are added at the end of the body.
+class ClassVersion {
+ public:
+  constexpr ClassVersion(uint16_t major, uint16_t minor) : major_(major), minor_(minor) {}
+  constexpr uint16_t GetMajor() const { return major_; }
+  constexpr uint16_t GetMinor() const { return minor_; }
+  constexpr bool operator==(const ClassVersion&) const = default;
+
+ private:
+  uint16_t major_;
+  uint16_t minor_;
+};
+
+// The identity of a class's stored record: its class name and the version of its layout. Versioned frames
+// (QN::OutputFrame, QN::InputFrame) carry both.
+//
+// Thread rules: immutable after construction; static instances are built when the library loads.
+class ClassInfo {
+ public:
+  ClassInfo(const UniString& name, ClassVersion version) : name_(name), version_(version) {}
+
+  const UniString& GetName() const { return name_; }
+  ClassVersion GetVersion() const { return version_; }
+  uint16_t GetMajorVersion() const { return version_.GetMajor(); }
+  uint16_t GetMinorVersion() const { return version_.GetMinor(); }
+
+ private:
+  UniString name_;
+  ClassVersion version_;
+};
+
+}  // namespace QN

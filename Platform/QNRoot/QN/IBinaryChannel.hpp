@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace QN {
+
+// A source of bytes: a file, a memory block, a buffer in front of another source.
+//
+// Failures throw QN::IOException (or a subclass) whose GetID() is a QN::ChannelStatus value or the device's
+// own negative code. The end of input is not a failure: Read returns 0.
+//
+// Thread rules: one thread at a time.
+class IBinaryChannel {
+ public:
+  IBinaryChannel() = default;
+  IBinaryChannel(const IBinaryChannel&) = delete;
+  IBinaryChannel& operator=(const IBinaryChannel&) = delete;
+  virtual ~IBinaryChannel() = default;
+
+  // Reads at most `size` bytes into `data` and returns how many were read: at least one when `size` > 0,
+  // unless the input has ended, which returns 0.
+  virtual size_t Read(void* data, size_t size) = 0;
+  // Releases the device; later reads throw.
+  virtual void Close() {}
+};
+
+}  // namespace QN

@@ -1,0 +1,123 @@
+#include <QN/IChannel.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include <QN/BlockReading.hpp>
+#include <QN/Exceptions.hpp>
+
+namespace QN {
+
+IChannel::~IChannel() = default;
+
+int32_t IChannel::Read(void* data, size_t size) {
+  if (status_ != ChannelStatus::OK) return status_;
+  if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
+  return ReadExactly(data, size, ShortInputStatus());
+}
+
+int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
+  if (status_ != ChannelStatus::OK) return status_;
+  if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
+  std::vector<std::byte> bytes;
+  try {
+    int32_t status = ReadBlockGrowing(bytes, size, [this](std::byte* data, size_t count) {
+      return ReadExactly(data, count, ChannelStatus::DamagedData);
+    });
+    if (status != ChannelStatus::OK) return status;
+  } catch (const std::bad_alloc&) {
+    return Fail(ChannelStatus::DeviceError);
+  }
+  out = std::move(bytes);
+  return ChannelStatus::OK;
+}
+
+int32_t IChannel::Skip(uint64_t size) {
+  if (status_ != ChannelStatus::OK) return status_;
+  if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
+  std::byte scratch[4096];
+  int32_t shortStatus = ShortInputStatus();
+  while (size > 0) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(size, sizeof(scratch)));
+    int32_t status = ReadExactly(scratch, step, shortStatus);
+    if (status != ChannelStatus::OK) return status;
+    size -= step;
+  }
+  return ChannelStatus::OK;
+}
+
+int32_t IChannel::ReadSome(void* data, size_t size, size_t& count) {
+  count = 0;
+  if (status_ != ChannelStatus::OK) return status_;
+  size = static_cast<size_t>(std::min<uint64_t>(size, FrameRemaining()));
+  if (size == 0) return ChannelStatus::OK;
+  return CallDevice(data, size, count);
+}
+
+int32_t IChannel::Fail(int32_t status) {
+  if (status_ == ChannelStatus::OK) status_ = status;
+  return status_;
+}
+
+size_t IChannel::BeginFrame(uint64_t bodyLength) {
+  if (status_ != ChannelStatus::OK) return 0;
+  if (bodyLength > FrameRemaining()) {
+    Fail(ChannelStatus::DamagedData);
+    return 0;
+  }
+  frameEnds_.push_back(position_ + bodyLength);
+  return frameEnds_.size();
+}
+
+int32_t IChannel::MarkDamaged() {
+  if (status_ == ChannelStatus::OK || status_ == ChannelStatus::EndOfInput) status_ = ChannelStatus::DamagedData;
+  return status_;
+}
+
+int32_t IChannel::EndFrame(size_t depth) {
+  if (depth != frameEnds_.size()) return Fail(ChannelStatus::Misuse);
+  uint64_t unread = FrameRemaining();
+  int32_t status = Skip(unread);
+  frameEnds_.pop_back();
+  return status;
+}
+
+int32_t IChannel::ReadExactly(void* data, size_t size, int32_t shortStatus) {
+  auto* next = static_cast<std::byte*>(data);
+  while (size > 0) {
+    size_t count = 0;
+    int32_t status = CallDevice(next, size, count);
+    if (status != ChannelStatus::OK) return status;
+    if (count == 0) return Fail(shortStatus);
+    next += count;
+    size -= count;
+  }
+  return ChannelStatus::OK;
+}
+
+int32_t IChannel::CallDevice(void* data, size_t size, size_t& count) {
+  count = 0;
+  try {
+    int32_t status = ReadBytes(data, size, count);
+    if (status != ChannelStatus::OK) {
+      count = 0;
+      return Fail(status);
+    }
+  } catch (const QNException& e) {
+    count = 0;
+    return Fail(ChannelStatusOf(e));
+  }
+  position_ += count;
+  return ChannelStatus::OK;
+}
+
+int32_t IChannel::ShortInputStatus() const {
+  return frameEnds_.empty() ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
+}
+
+uint64_t IChannel::FrameRemaining() const {
+  return frameEnds_.empty() ? std::numeric_limits<uint64_t>::max() : frameEnds_.back() - position_;
+}
+
+}  // namespace QN

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <QN/ByteOrder.hpp>
+#include <QN/ChannelStatus.hpp>
+
+namespace QN {
+
+// The status-returning input channel of the stored records, the mirror of QN::OChannel: numbers
+// little-endian, a bool as one byte (0 or 1; any other byte is damaged data), raw bytes as they are. Each
+// operation returns 0 or an error status (QN::ChannelStatus, or a device's own negative code); on an error
+// the value read into is left unchanged.
+//
+// The first error sticks: every later operation returns that status and reads nothing.
+//
+// Lengths read from the input are never trusted: a read inside a versioned frame (QN::InputFrame) that
+// would pass the frame's end gives ChannelStatus::DamagedData at once, and ReadBlock grows its buffer only
+// as bytes really arrive, so a forged length costs no large allocation.
+//
+// A subclass supplies the device: ReadBytes. A QN::QNException thrown by it becomes a status: its id when
+// that is negative, otherwise ChannelStatus::DeviceError.
+//
+// Thread rules: one thread at a time.
+class IChannel {
+ public:
+  IChannel(const IChannel&) = delete;
+  IChannel& operator=(const IChannel&) = delete;
+  virtual ~IChannel();
+
+  template <std::same_as<bool> B>
+  int32_t Read(B& value) {
+    std::byte byte{};
+    int32_t status = Read(&byte, 1);
+    if (status != ChannelStatus::OK) return status;
+    if (byte != std::byte{0} && byte != std::byte{1}) return Fail(ChannelStatus::DamagedData);
+    value = byte == std::byte{1};
+    return ChannelStatus::OK;
+  }
+  // Integers of 8 to 64 bits, float and double, little-endian.
+  template <ChannelNumber T>
+  int32_t Read(T& value) {
+    std::byte bytes[sizeof(T)];
+    int32_t status = Read(bytes, sizeof(T));
+    if (status == ChannelStatus::OK) value = DecodeNumber<T>(bytes, ByteOrder::LittleEndian);
+    return status;
+  }
+  // An unsigned 32-bit count.
+  int32_t ReadULong(uint32_t& value) { return Read(value); }
+  // Exactly `size` raw bytes. Input that ends first gives EndOfInput (DamagedData inside a frame).
+  int32_t Read(void* data, size_t size);
+  // Exactly `size` bytes into `out` (replacing its content), where `size` came from the input itself: more
+  // than remains gives DamagedData, having allocated no more than the input really held.
+  int32_t ReadBlock(std::vector<std::byte>& out, uint64_t size);
+  // Reads and drops exactly `size` bytes.
+  int32_t Skip(uint64_t size);
+  // Reads at most `size` bytes (at least one unless the input, or the innermost frame, has ended) and sets
+  // `count` to their number. For adapters that hand the bytes on as a stream.
+  int32_t ReadSome(void* data, size_t size, size_t& count);
+
+  // 0, or the first error met.
+  int32_t GetStatus() const { return status_; }
+
+ protected:
+  IChannel() = default;
+
+  // Reads at most `size` bytes into `data` and sets `count` to their number: at least one when `size` > 0,
+  // unless the input has ended (count 0). Returns 0 or an error status.
+  virtual int32_t ReadBytes(void* data, size_t size, size_t& count) = 0;
+
+  int32_t Fail(int32_t status);
+
+ private:
+  friend class InputFrame;
+
+  // Opens a frame whose body is the next `bodyLength` bytes. Returns the frame's depth, or 0 when the body
+  // would pass the end of the enclosing frame (the status is then DamagedData).
+  size_t BeginFrame(uint64_t bodyLength);
+  // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
+  int32_t MarkDamaged();
+  // Closes the frame of `depth` (the innermost one), skipping what its reader left unread.
+  int32_t EndFrame(size_t depth);
+  // Reads exactly `size` bytes, or fails with `shortStatus` when the input ends first.
+  int32_t ReadExactly(void* data, size_t size, int32_t shortStatus);
+  // One call of ReadBytes, its count added to the position and its failure made sticky.
+  int32_t CallDevice(void* data, size_t size, size_t& count);
+  // The status for input that ends early: inside a frame the frame promised more, so the data is damaged.
+  int32_t ShortInputStatus() const;
+  // How many bytes are left in the innermost frame (all of them outside frames).
+  uint64_t FrameRemaining() const;
+
+  int32_t status_ = ChannelStatus::OK;
+  uint64_t position_ = 0;
+  std::vector<uint64_t> frameEnds_;
+};
+
+}  // namespace QN

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <QN/ClassInfo.hpp>
+#include <QN/IChannel.hpp>
+
+namespace QN {
+
+// Reads the header of a versioned frame written by QN::OutputFrame and bounds the reads of its body.
+//
+//   QN::InputFrame frame(channel, classInfo);
+//   if (frame.GetStatus() != 0) return frame.GetStatus();
+//   if (frame.GetMajorVersion() != 1) return -7003;  // what the record's own rule says
+//   return frame.Finish(ReadVersion1(channel, frame));
+//
+// GetStatus after construction: 0; ChannelStatus::EndOfInput when the input ends before the header;
+// ChannelStatus::DamagedData for a wrong tag, a header cut short, or a body longer than the enclosing frame;
+// ChannelStatus::WrongClass when the frame holds another class (its body is skipped on Close, and the
+// channel stays usable); or the channel's own error. Inside the body, a read past its end gives DamagedData
+// at once. Closing skips what the reader left unread (fields of a newer minor version), so the next record
+// starts where it should.
+//
+// REQUIRES: the channel outlives the frame.
+// Thread rules: one thread at a time, the channel's.
+class InputFrame {
+ public:
+  InputFrame(IChannel& channel, const ClassInfo& classInfo);
+  InputFrame(const InputFrame&) = delete;
+  InputFrame& operator=(const InputFrame&) = delete;
+  // Closes the frame when Close was not called.
+  ~InputFrame();
+
+  // 0, or why the frame cannot be read (see above).
+  int32_t GetStatus() const;
+  // The stored version; 0.0 when the header could not be read.
+  uint16_t GetMajorVersion() const { return major_; }
+  uint16_t GetMinorVersion() const { return minor_; }
+  // Skips the rest of the body. Returns 0 or the channel's first error; later calls do nothing.
+  int32_t Close();
+  // Close, then the first non-zero of `status` (the body's result) and Close's status. A body length that
+  // promised more than the input holds shows here:
+  //   return frame.Finish(ReadVersion1(channel, frame));
+  int32_t Finish(int32_t status);
+
+ private:
+  int32_t ReadHeader(const ClassInfo& classInfo);
+
+  IChannel& channel_;
+  int32_t headerStatus_ = 0;
+  uint16_t major_ = 0;
+  uint16_t minor_ = 0;
+  size_t depth_ = 0;
+};
+
+}  // namespace QN

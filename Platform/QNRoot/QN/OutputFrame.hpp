@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <QN/ClassInfo.hpp>
+#include <QN/OChannel.hpp>
+
+namespace QN {
+
+// Writes a versioned frame around one record on a status-returning channel. The frame's bytes (see
+// ARCHITECTURE.md, "Binary channels and records"): a tag, the class name, the major and minor version, and
+// the length of the body, which lets a reader of an older minor version skip fields it does not know.
+//
+//   QN::OutputFrame frame(channel, classInfo);
+//   if (frame.GetMajorVersion() != 1) return frame.Close();
+//   return frame.Finish(WriteVersion1(channel, frame));  // the body stops at its first non-zero status
+//
+// The whole frame is collected in memory until the outermost frame closes and then reaches the device in
+// one write, so device errors show at Close: a writer returns Close's status (Finish does both).
+// Frames nest; an inner frame must close before its outer one.
+//
+// REQUIRES: the channel outlives the frame.
+// Thread rules: one thread at a time, the channel's.
+class OutputFrame {
+ public:
+  OutputFrame(OChannel& channel, const ClassInfo& classInfo);
+  OutputFrame(const OutputFrame&) = delete;
+  OutputFrame& operator=(const OutputFrame&) = delete;
+  // Closes the frame when Close was not called; its status then stays in the channel.
+  ~OutputFrame();
+
+  // The version the body is written in: the class information's.
+  uint16_t GetMajorVersion() const { return version_.GetMajor(); }
+  uint16_t GetMinorVersion() const { return version_.GetMinor(); }
+  // 0, or the channel's first error so far.
+  int32_t GetStatus() const { return channel_.GetStatus(); }
+  // Ends the body; when this is the outermost frame, the whole frame goes to the device. Returns 0 or the
+  // channel's first error. Later calls return the channel's status and do nothing.
+  int32_t Close();
+  // Close, then the first non-zero of `status` (the body's result) and Close's status:
+  //   return frame.Finish(WriteVersion1(channel, frame));
+  int32_t Finish(int32_t status);
+
+ private:
+  OChannel& channel_;
+  ClassVersion version_;
+  size_t depth_ = 0;
+};
+
+}  // namespace QN

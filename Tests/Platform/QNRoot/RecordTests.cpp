@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <QN/ChannelStatus.hpp>
+#include <QN/ClassInfo.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/IBinaryChannelAdapterForIChannel.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/IChannelAdapterForIBinaryChannel.hpp>
+#include <QN/InputFrame.hpp>
+#include <QN/MemoryIBinaryChannel.hpp>
+#include <QN/MemoryOBinaryChannel.hpp>
+#include <QN/OChannel.hpp>
+#include <QN/OChannelAdapterForOBinaryChannel.hpp>
+#include <QN/Object.hpp>
+#include <QN/OutputFrame.hpp>
+
+namespace QN {
+namespace {
+
+constexpr int32_t kUnsupportedVersion = -7003;
+
+// An input channel over fixed bytes that remembers the largest read it was asked for: a reader that trusted
+// a forged length would ask for all of it at once.
+class RecordingIChannel : public IChannel {
+ public:
+  explicit RecordingIChannel(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
+  size_t largestRequest = 0;
+  size_t Remaining() const { return bytes_.size() - position_; }
+
+ protected:
+  int32_t ReadBytes(void* data, size_t size, size_t& count) override {
+    largestRequest = std::max(largestRequest, size);
+    count = std::min(size, bytes_.size() - position_);
+    if (count > 0) std::memcpy(data, bytes_.data() + position_, count);
+    position_ += count;
+    return ChannelStatus::OK;
+  }
+
+ private:
+  std::vector<std::byte> bytes_;
+  size_t position_ = 0;
+};
+
+// An output channel whose device accepts `capacity` bytes and then fails with `failure`.
+class LimitedOChannel : public OChannel {
+ public:
+  LimitedOChannel(size_t capacity, int32_t failure) : capacity_(capacity), failure_(failure) {}
+  std::vector<std::byte> bytes;
+  int deviceWrites = 0;
+
+ protected:
+  int32_t WriteBytes(const void* data, size_t size) override {
+    ++deviceWrites;
+    if (bytes.size() + size > capacity_) return failure_;
+    const auto* first = static_cast<const std::byte*>(data);
+    bytes.insert(bytes.end(), first, first + size);
+    return ChannelStatus::OK;
+  }
+
+ private:
+  size_t capacity_;
+  int32_t failure_;
+};
+
+// A memory output channel for building records.
+struct MemoryRecord {
+  MemoryOBinaryChannel memory;
+  OChannelAdapterForOBinaryChannel channel{memory};
+  std::vector<std::byte> Bytes() const { return std::vector<std::byte>(memory.GetBuffer(), memory.GetBuffer() + memory.GetSize()); }
+};
+
+const ClassInfo mailInfo("Mail", ClassVersion(1, 0));
+const ClassInfo actionInfo("DummyAction", ClassVersion(1, 0));
+
+// A message action: its id and its data in a frame of its own.
+struct TestAction {
+  UniString data;
+
+  int32_t Write(OChannel& channel) const {
+    OutputFrame frame(channel, actionInfo);
+    if (frame.GetMajorVersion() != 1) return frame.Close();
+    return frame.Finish(data.Write(channel));
+  }
+  int32_t Read(IChannel& channel) {
+    InputFrame frame(channel, actionInfo);
+    if (frame.GetStatus() != 0) return frame.GetStatus();
+    if (frame.GetMajorVersion() != 1) return kUnsupportedVersion;
+    return frame.Finish(data.Read(channel));
+  }
+};
+
+// A message record of the shape the message client stores: strings, flags, a counted list, integers and
+// nested action records, in a "Mail" frame. `info` lets a test write other versions.
+struct TestMail {
+  UniString id;
+  bool read = false;
+  bool sent = false;
+  std::vector<UniString> recipients;
+  int32_t sendingTime = 0;
+  int32_t importance = 1;
+  UniString body;
+  std::vector<TestAction> actions;
+  bool historical = false;
+  UniString parentId;
+  int32_t newerField = 0;  // written only by version 1.1
+
+  bool operator==(const TestMail& o) const {
+    auto same = [](const std::vector<TestAction>& a, const std::vector<TestAction>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                        [](const TestAction& x, const TestAction& y) { return x.data == y.data; });
+    };
+    return id == o.id && read == o.read && sent == o.sent && recipients == o.recipients &&
+           sendingTime == o.sendingTime && importance == o.importance && body == o.body &&
+           same(actions, o.actions) && historical == o.historical && parentId == o.parentId;
+  }
+
+  int32_t Write(OChannel& channel, const ClassInfo& info = mailInfo) const {
+    OutputFrame frame(channel, info);
+    return frame.Finish(WriteFields(channel, info.GetMinorVersion()));
+  }
+
+  int32_t WriteFields(OChannel& channel, uint16_t minor) const {
+    int32_t status;
+    if ((status = id.Write(channel)) != 0) return status;
+    if ((status = channel.Write(read)) != 0) return status;
+    if ((status = channel.Write(sent)) != 0) return status;
+    if ((status = channel.Write(static_cast<int32_t>(recipients.size()))) != 0) return status;
+    for (const auto& r : recipients) {
+      if ((status = r.Write(channel)) != 0) return status;
+    }
+    if ((status = channel.Write(sendingTime)) != 0) return status;
+    if ((status = channel.Write(importance)) != 0) return status;
+    if ((status = body.Write(channel)) != 0) return status;
+    if ((status = channel.Write(static_cast<int32_t>(actions.size()))) != 0) return status;
+    for (const auto& a : actions) {
+      if ((status = UniString("Dummy").Write(channel)) != 0) return status;
+      if ((status = a.Write(channel)) != 0) return status;
+    }
+    if ((status = channel.Write(historical)) != 0) return status;
+    if ((status = parentId.Write(channel)) != 0) return status;
+    if (minor >= 1) status = channel.Write(newerField);
+    return status;
+  }
+
+  int32_t Read(IChannel& channel) {
+    InputFrame frame(channel, mailInfo);
+    if (frame.GetStatus() != 0) return frame.GetStatus();
+    if (frame.GetMajorVersion() != 1) return kUnsupportedVersion;
+    return frame.Finish(ReadFields(channel));
+  }
+
+  int32_t ReadFields(IChannel& channel) {
+    int32_t status;
+    int32_t count = 0;
+    if ((status = id.Read(channel)) != 0) return status;
+    if ((status = channel.Read(read)) != 0) return status;
+    if ((status = channel.Read(sent)) != 0) return status;
+    if ((status = channel.Read(count)) != 0) return status;
+    for (int32_t i = 0; i < count; ++i) {
+      UniString r;
+      if ((status = r.Read(channel)) != 0) return status;
+      recipients.push_back(r);
+    }
+    if ((status = channel.Read(sendingTime)) != 0) return status;
+    if ((status = channel.Read(importance)) != 0) return status;
+    if ((status = body.Read(channel)) != 0) return status;
+    if ((status = channel.Read(count)) != 0) return status;
+    for (int32_t i = 0; i < count; ++i) {
+      UniString actionId;
+      TestAction action;
+      if ((status = actionId.Read(channel)) != 0) return status;
+      if ((status = action.Read(channel)) != 0) return status;
+      actions.push_back(action);
+    }
+    if ((status = channel.Read(historical)) != 0) return status;
+    return parentId.Read(channel);
+  }
+};
+
+TestMail SampleMail() {
+  TestMail mail;
+  mail.id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+  mail.read = true;
+  mail.sent = true;
+  mail.recipients = {"anna", "Jürgen", "山田"};
+  mail.sendingTime = 1700000000;
+  mail.importance = 3;
+  mail.body = UniString(u"Plans for level 2 😀\r\nSee the tower.");
+  mail.actions = {{"x"}, {"second action"}};
+  mail.historical = true;
+  mail.parentId = "root";
+  return mail;
+}
+
+TEST(RecordChannelTest, NumbersAreLittleEndian) {
+  MemoryRecord out;
+  EXPECT_EQ(out.channel.Write(int32_t{-2}), 0);
+  EXPECT_EQ(out.channel.WriteULong(0x01020304u), 0);
+  EXPECT_EQ(out.channel.Write(int16_t{0x0A0B}), 0);
+  EXPECT_EQ(out.channel.Write(true), 0);
+  EXPECT_EQ(out.channel.Write(2.5), 0);
+  std::vector<std::byte> bytes = out.Bytes();
+  const std::vector<uint8_t> head = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x0A, 0x01};
+  ASSERT_EQ(bytes.size(), head.size() + 8);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin(),
+                         [](uint8_t a, std::byte b) { return std::byte{a} == b; }));
+
+  RecordingIChannel in(bytes);
+  int32_t i = 0;
+  uint32_t u = 0;
+  int16_t s = 0;
+  bool b = false;
+  double d = 0;
+  EXPECT_EQ(in.Read(i), 0);
+  EXPECT_EQ(in.ReadULong(u), 0);
+  EXPECT_EQ(in.Read(s), 0);
+  EXPECT_EQ(in.Read(b), 0);
+  EXPECT_EQ(in.Read(d), 0);
+  EXPECT_EQ(i, -2);
+  EXPECT_EQ(u, 0x01020304u);
+  EXPECT_EQ(s, 0x0A0B);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(d, 2.5);
+  EXPECT_EQ(in.Read(i), ChannelStatus::EndOfInput);
+  EXPECT_EQ(i, -2) << "a failed read leaves the value alone";
+}
+
+TEST(RecordChannelTest, FirstErrorSticks) {
+  LimitedOChannel out(6, -31);
+  EXPECT_EQ(out.Write(int32_t{1}), 0);
+  EXPECT_EQ(out.Write(int32_t{2}), -31);
+  EXPECT_EQ(out.Write(true), -31);
+  EXPECT_EQ(out.Flush(), -31);
+  EXPECT_EQ(out.deviceWrites, 2) << "nothing reaches the device after the error";
+
+  RecordingIChannel in({std::byte{7}, std::byte{2}, std::byte{0}});
+  uint8_t first = 0;
+  bool flag = false;
+  EXPECT_EQ(in.Read(first), 0);
+  EXPECT_EQ(in.Read(flag), ChannelStatus::DamagedData) << "a bool byte of 2";
+  EXPECT_EQ(in.Read(first), ChannelStatus::DamagedData);
+  EXPECT_EQ(in.Remaining(), 1u);
+}
+
+TEST(RecordChannelTest, DeviceExceptionsBecomeStatuses) {
+  struct ThrowingTarget : OBinaryChannel {
+    int32_t id;
+    explicit ThrowingTarget(int32_t i) : id(i) {}
+    void Write(const void*, size_t) override { throw IOException("Disk full.", __FILE__, __LINE__, id); }
+  };
+  for (auto [id, expected] : {std::pair{-5, -5}, std::pair{0, ChannelStatus::DeviceError}}) {
+    ThrowingTarget target(id);
+    OChannelAdapterForOBinaryChannel channel(target);
+    EXPECT_EQ(channel.Write(int32_t{1}), expected);
+    EXPECT_EQ(channel.GetStatus(), expected);
+  }
+}
+
+TEST(RecordChannelTest, StringRecordsKeepEveryUnit) {
+  const std::u16string texts[] = {u"", u"Mail", u"Zürich – Ørsted", u"日本語", u"😀𝄞",
+                                  std::u16string(1, char16_t{0xD800}) + u"lone surrogate",
+                                  std::u16string(u"with\0zero", 9)};
+  MemoryRecord out;
+  for (const auto& t : texts) ASSERT_EQ(UniString(t).Write(out.channel), 0);
+  std::vector<std::byte> bytes = out.Bytes();
+  EXPECT_EQ(bytes[4], std::byte{4}) << "the empty text is its count alone; \"Mail\" follows";
+  RecordingIChannel in(bytes);
+  for (const auto& t : texts) {
+    UniString back("stale");
+    ASSERT_EQ(back.Read(in), 0);
+    EXPECT_EQ(back.GetContent(), t);
+  }
+  EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(FrameTest, MailRecordRoundTrips) {
+  MemoryRecord out;
+  TestMail mail = SampleMail();
+  ASSERT_EQ(mail.Write(out.channel), 0);
+  TestMail other;
+  other.id = "second";
+  ASSERT_EQ(other.Write(out.channel), 0);
+
+  RecordingIChannel in(out.Bytes());
+  TestMail back;
+  ASSERT_EQ(back.Read(in), 0);
+  EXPECT_EQ(back, mail);
+  TestMail backOther;
+  ASSERT_EQ(backOther.Read(in), 0);
+  EXPECT_EQ(backOther, other);
+  EXPECT_EQ(in.Remaining(), 0u);
+  TestMail none;
+  EXPECT_EQ(none.Read(in), ChannelStatus::EndOfInput) << "a clean end between records";
+}
+
+TEST(FrameTest, ReaderLearnsTheStoredVersion) {
+  struct Case {
+    const char* name;
+    ClassVersion written;
+    int32_t expected;
+  } cases[] = {
+      {"1.0", ClassVersion(1, 0), 0},
+      {"1.1 with a field the reader does not know", ClassVersion(1, 1), 0},
+      {"2.0", ClassVersion(2, 0), kUnsupportedVersion},
+  };
+  for (const auto& c : cases) {
+    MemoryRecord out;
+    TestMail mail = SampleMail();
+    mail.newerField = 99;
+    ASSERT_EQ(mail.Write(out.channel, ClassInfo("Mail", c.written)), 0) << c.name;
+    ASSERT_EQ(SampleMail().Write(out.channel), 0);
+
+    RecordingIChannel in(out.Bytes());
+    {
+      InputFrame frame(in, mailInfo);
+      EXPECT_EQ(frame.GetStatus(), 0) << c.name;
+      EXPECT_EQ(frame.GetMajorVersion(), c.written.GetMajor()) << c.name;
+      EXPECT_EQ(frame.GetMinorVersion(), c.written.GetMinor()) << c.name;
+    }
+    TestMail next;
+    EXPECT_EQ(next.Read(in), 0) << c.name << ": the closed frame skipped its body";
+
+    RecordingIChannel again(out.Bytes());
+    TestMail back;
+    EXPECT_EQ(back.Read(again), c.expected) << c.name;
+    TestMail following;
+    EXPECT_EQ(following.Read(again), 0) << c.name << ": the next record is still found";
+    EXPECT_EQ(following, SampleMail()) << c.name;
+  }
+}
+
+TEST(FrameTest, EveryTruncationIsRejected) {
+  MemoryRecord out;
+  ASSERT_EQ(SampleMail().Write(out.channel), 0);
+  std::vector<std::byte> bytes = out.Bytes();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    RecordingIChannel in(std::vector<std::byte>(bytes.begin(), bytes.begin() + cut));
+    TestMail back;
+    int32_t expected = cut == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
+    EXPECT_EQ(back.Read(in), expected) << "cut at " << cut;
+  }
+}
+
+TEST(FrameTest, ForgedLengthsAreRejectedWithoutLargeAllocation) {
+  MemoryRecord out;
+  ASSERT_EQ(SampleMail().Write(out.channel), 0);
+  const std::vector<std::byte> bytes = out.Bytes();
+  // Header: tag (4), name count (4) and "Mail" (8), major and minor (2 + 2), body length (4); the body
+  // starts with the id's count.
+  const size_t nameCount = 4, bodyLength = 20, idCount = 24;
+  struct Case {
+    const char* name;
+    size_t offset;
+    uint32_t forged;
+    int32_t expected;
+  } cases[] = {
+      {"class name count", nameCount, 0x7FFFFFFF, ChannelStatus::DamagedData},
+      {"body length", bodyLength, 0xFFFFFFFF, ChannelStatus::DamagedData},
+      {"body length one short", bodyLength, 0, ChannelStatus::DamagedData},
+      {"string count in the body", idCount, 0x40000000, ChannelStatus::DamagedData},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::byte> forged = bytes;
+    EncodeNumber(c.forged, ByteOrder::LittleEndian, &forged[c.offset]);
+    RecordingIChannel in(forged);
+    TestMail back;
+    EXPECT_EQ(back.Read(in), c.expected) << c.name;
+    EXPECT_LE(in.largestRequest, 64u * 1024u) << c.name;
+  }
+}
+
+TEST(FrameTest, WrongClassAndWrongTag) {
+  MemoryRecord out;
+  ASSERT_EQ(TestAction{"x"}.Write(out.channel), 0);
+  ASSERT_EQ(SampleMail().Write(out.channel), 0);
+  RecordingIChannel in(out.Bytes());
+  TestMail back;
+  EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass);
+  EXPECT_EQ(back.Read(in), 0) << "the foreign frame was skipped";
+
+  std::vector<std::byte> garbage(64, std::byte{0x20});
+  RecordingIChannel noFrame(garbage);
+  EXPECT_EQ(TestMail().Read(noFrame), ChannelStatus::DamagedData);
+}
+
+TEST(FrameTest, DeviceErrorsShowWhenTheFrameCloses) {
+  LimitedOChannel out(10, -31);
+  EXPECT_EQ(SampleMail().Write(out), -31);
+  EXPECT_EQ(out.deviceWrites, 1) << "the whole frame reaches the device in one write";
+  LimitedOChannel roomy(10000, -31);
+  EXPECT_EQ(SampleMail().Write(roomy), 0);
+}
+
+const ClassInfo namedInfo("Named", ClassVersion(3, 1));
+struct Named : Object {
+  const ClassInfo& GetClassInfo() const override { return namedInfo; }
+};
+
+TEST(FrameTest, ObjectBaseRecordIsAnEmptyFrame) {
+  MemoryRecord out;
+  Named object;
+  ASSERT_EQ(object.Write(out.channel), 0);
+  ASSERT_EQ(Object().Write(out.channel), 0);
+  RecordingIChannel in(out.Bytes());
+  EXPECT_EQ(object.Read(in), 0);
+  EXPECT_EQ(object.Read(in), ChannelStatus::WrongClass) << "a QN::Object record is not a Named record";
+  EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(AdapterTest, ByteStreamOverARecordChannel) {
+  MemoryRecord out;
+  ASSERT_EQ(out.channel.Write("<doc>text</doc>", 15), 0);
+  MemoryIBinaryChannel memory(out.memory.GetContent());
+  IChannelAdapterForIBinaryChannel records(memory);
+  IBinaryChannelAdapterForIChannel stream(records);
+  char buffer[64] = {};
+  size_t total = 0;
+  for (size_t n; (n = stream.Read(buffer + total, 4)) > 0;) total += n;
+  EXPECT_EQ(std::string(buffer, total), "<doc>text</doc>");
+
+  RecordingIChannel damaged({std::byte{5}});
+  bool flag = false;
+  damaged.Read(flag);
+  IBinaryChannelAdapterForIChannel broken(damaged);
+  try {
+    broken.Read(buffer, 4);
+    ADD_FAILURE() << "no exception";
+  } catch (const IOException& e) {
+    EXPECT_EQ(e.GetID(), ChannelStatus::DamagedData);
+  }
+}
+
+}  // namespace
+}  // namespace QN

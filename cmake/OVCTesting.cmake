@@ -22,3 +22,20 @@ function(ovc_add_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC" TIMEOUT 120)
 endfunction()
+
+# ovc_add_test_folder(PREFIX LIBS ...)
+# One test folder: every *Tests.cpp but the *ThreadTests.cpp builds <PREFIX>Tests; every *ThreadTests.cpp
+# (tests that use threads or processes) builds <PREFIX>ThreadTests, labelled "threads" so that it also runs
+# under ThreadSanitizer.
+function(ovc_add_test_folder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
+  file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*ThreadTests.cpp)
+  if(thread_tests)
+    list(REMOVE_ITEM unit_tests ${thread_tests})
+    ovc_add_test(NAME ${prefix}ThreadTests SOURCES ${thread_tests} LIBS ${ARG_LIBS} LABELS threads)
+  endif()
+  if(unit_tests)
+    ovc_add_test(NAME ${prefix}Tests SOURCES ${unit_tests} LIBS ${ARG_LIBS})
+  endif()
+endfunction()

@@ -17,13 +17,19 @@ int32_t IChannel::Read(void* data, size_t size) {
   return ReadExactly(data, size, ShortInputStatus());
 }
 
+int32_t IChannel::ReadCounted(void* data, size_t size) {
+  if (status_ != ChannelStatus::OK) return status_;
+  if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
+  return ReadExactly(data, size, ChannelStatus::DamagedData);
+}
+
 int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
   if (status_ != ChannelStatus::OK) return status_;
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::vector<std::byte> bytes;
   try {
     int32_t status = ReadBlockGrowing(bytes, size, [this](std::byte* data, size_t count) {
-      return ReadExactly(data, count, ChannelStatus::DamagedData);
+      return ReadCounted(data, count);
     });
     if (status != ChannelStatus::OK) return status;
   } catch (const std::bad_alloc&) {

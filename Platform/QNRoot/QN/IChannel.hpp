@@ -52,6 +52,9 @@ class IChannel {
   int32_t ReadULong(uint32_t& value) { return Read(value); }
   // Exactly `size` raw bytes. Input that ends first gives EndOfInput (DamagedData inside a frame).
   int32_t Read(void* data, size_t size);
+  // Exactly `size` bytes whose number came from the input itself (a counted block): input that ends first
+  // gives DamagedData. REQUIRES: the caller has bounded `size` (it allocated `data`).
+  int32_t ReadCounted(void* data, size_t size);
   // Exactly `size` bytes into `out` (replacing its content), where `size` came from the input itself: more
   // than remains gives DamagedData, having allocated no more than the input really held.
   int32_t ReadBlock(std::vector<std::byte>& out, uint64_t size);

@@ -24,7 +24,10 @@ class MemoryOBinaryChannel : public OBinaryChannel {
   std::span<const std::byte> GetContent() const { return bytes_; }
   // Hands the bytes over and leaves the channel empty.
   std::vector<std::byte> TakeContent();
+  // Empties the channel and keeps its memory for the next bytes.
   void Clear() { bytes_.clear(); }
+  // Makes room for `size` bytes in all, so that writing up to that many allocates nothing.
+  void Reserve(size_t size) { bytes_.reserve(size); }
 
  private:
   std::vector<std::byte> bytes_;

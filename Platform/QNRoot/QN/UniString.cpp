@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -221,15 +222,24 @@ int32_t UniString::Write(OChannel& channel) const {
 }
 
 int32_t UniString::Read(IChannel& channel) {
+  // Texts up to this many units are read straight into the text: the allocation stays small even when the
+  // count is forged. Longer ones go through the channel's guarded block read.
+  constexpr uint32_t kDirectUnits = 32 * 1024;
   uint32_t count = 0;
   int32_t status = channel.Read(count);
   if (status != ChannelStatus::OK) return status;
-  std::vector<std::byte> bytes;
-  status = channel.ReadBlock(bytes, uint64_t{count} * sizeof(char16_t));
+  std::u16string text(count <= kDirectUnits ? count : 0, u'\0');
+  if (count <= kDirectUnits) {
+    status = channel.ReadCounted(text.data(), text.size() * sizeof(char16_t));
+  } else {
+    std::vector<std::byte> bytes;
+    status = channel.ReadBlock(bytes, uint64_t{count} * sizeof(char16_t));
+    text.resize(status == ChannelStatus::OK ? count : 0);
+    if (!text.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
+  }
   if (status != ChannelStatus::OK) return status;
-  std::u16string text(count, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(DecodeNumber<uint16_t>(&bytes[i * 2], ByteOrder::LittleEndian));
+  if constexpr (std::endian::native != std::endian::little) {
+    for (char16_t& unit : text) unit = static_cast<char16_t>(__builtin_bswap16(unit));
   }
   text_ = std::move(text);
   return ChannelStatus::OK;

@@ -277,6 +277,28 @@ TEST(RecordChannelTest, StringRecordsKeepEveryUnit) {
   EXPECT_EQ(in.Remaining(), 0u);
 }
 
+TEST(RecordChannelTest, StringRecordsCutShort) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t expected;
+  } cases[] = {
+      {"count cut short", {0x05, 0x00}, ChannelStatus::EndOfInput},
+      {"short count larger than the input", {0xE8, 0x03, 0x00, 0x00, 'a', 0, 'b'}, ChannelStatus::DamagedData},
+      {"huge count over a few bytes", {0x00, 0x00, 0x00, 0x40, 'a', 0, 'b', 0}, ChannelStatus::DamagedData},
+      {"odd byte at the end", {0x02, 0x00, 0x00, 0x00, 'a', 0, 'b'}, ChannelStatus::DamagedData},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::byte> bytes;
+    for (uint8_t b : c.bytes) bytes.push_back(std::byte{b});
+    RecordingIChannel in(bytes);
+    UniString text("kept");
+    EXPECT_EQ(text.Read(in), c.expected) << c.name;
+    EXPECT_EQ(text, UniString("kept")) << c.name;
+    EXPECT_LE(in.largestRequest, 64u * 1024u) << c.name;
+  }
+}
+
 TEST(FrameTest, MailRecordRoundTrips) {
   MemoryRecord out;
   TestMail mail = SampleMail();

@@ -1,0 +1,167 @@
+// Encoding and decoding one million small records on the memory channels, beside a memcpy of the same bytes:
+// the memcpy is the floor that no encoder can beat, so the ratio shows what the channels cost per record.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include <QN/ClassInfo.hpp>
+#include <QN/IChannelAdapterForIBinaryChannel.hpp>
+#include <QN/IChannelX.hpp>
+#include <QN/InputFrame.hpp>
+#include <QN/MemoryIBinaryChannel.hpp>
+#include <QN/MemoryOBinaryChannel.hpp>
+#include <QN/OChannelAdapterForOBinaryChannel.hpp>
+#include <QN/OChannelX.hpp>
+#include <QN/OutputFrame.hpp>
+#include <QN/UniString.hpp>
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+const QN::ClassInfo recordInfo("BenchRecord", QN::ClassVersion(1, 0));
+
+// A small record: an id, a flag, a time, a short name and a value.
+struct Record {
+  int32_t id = 0;
+  bool flag = false;
+  int64_t time = 0;
+  QN::UniString name;
+  double value = 0;
+
+  int32_t WriteFields(QN::OChannel& channel) const {
+    int32_t status;
+    if ((status = channel.Write(id)) != 0) return status;
+    if ((status = channel.Write(flag)) != 0) return status;
+    if ((status = channel.Write(time)) != 0) return status;
+    if ((status = name.Write(channel)) != 0) return status;
+    return channel.Write(value);
+  }
+  int32_t ReadFields(QN::IChannel& channel) {
+    int32_t status;
+    if ((status = channel.Read(id)) != 0) return status;
+    if ((status = channel.Read(flag)) != 0) return status;
+    if ((status = channel.Read(time)) != 0) return status;
+    if ((status = name.Read(channel)) != 0) return status;
+    return channel.Read(value);
+  }
+  int32_t Write(QN::OChannel& channel, bool framed) const {
+    if (!framed) return WriteFields(channel);
+    QN::OutputFrame frame(channel, recordInfo);
+    return frame.Finish(WriteFields(channel));
+  }
+  int32_t Read(QN::IChannel& channel, bool framed) {
+    if (!framed) return ReadFields(channel);
+    QN::InputFrame frame(channel, recordInfo);
+    if (frame.GetStatus() != 0) return frame.GetStatus();
+    return frame.Finish(ReadFields(channel));
+  }
+  void Serialize(QN::OChannelX& channel) const {
+    channel.Write(id);
+    channel.Write(flag);
+    channel.Write(time);
+    channel.Write(value);
+  }
+  void Deserialize(QN::IChannelX& channel) {
+    id = channel.ReadInt();
+    flag = channel.ReadBool();
+    time = channel.Read<int64_t>();
+    value = channel.Read<double>();
+  }
+};
+
+Record Sample(int i) { return Record{i, (i & 1) != 0, 1'700'000'000LL + i, "anna", i * 0.5}; }
+
+std::vector<std::byte> Encode(bool framed) {
+  QN::MemoryOBinaryChannel memory;
+  QN::OChannelAdapterForOBinaryChannel channel(memory);
+  Record record = Sample(0);
+  for (int i = 0; i < kRecords; ++i) {
+    record.id = i;
+    record.Write(channel, framed);
+  }
+  return memory.TakeContent();
+}
+
+void BM_EncodeRecords(benchmark::State& state) {
+  bool framed = state.range(0) != 0;
+  QN::MemoryOBinaryChannel memory;
+  // Reach the memory block's final size first, so the loop measures encoding rather than its growth.
+  memory.Reserve(Encode(framed).size());
+  Record record = Sample(0);
+  for (auto _ : state) {
+    memory.Clear();
+    QN::OChannelAdapterForOBinaryChannel channel(memory);
+    for (int i = 0; i < kRecords; ++i) {
+      record.id = i;
+      if (record.Write(channel, framed) != 0) state.SkipWithError("write failed");
+    }
+    benchmark::DoNotOptimize(memory.GetBuffer());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * memory.GetSize()));
+}
+BENCHMARK(BM_EncodeRecords)->ArgName("framed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeRecords(benchmark::State& state) {
+  bool framed = state.range(0) != 0;
+  std::vector<std::byte> bytes = Encode(framed);
+  Record record;
+  for (auto _ : state) {
+    QN::MemoryIBinaryChannel memory(bytes);
+    QN::IChannelAdapterForIBinaryChannel channel(memory);
+    for (int i = 0; i < kRecords; ++i) {
+      if (record.Read(channel, framed) != 0) state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DecodeRecords)->ArgName("framed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The throwing channel in network byte order, numbers only.
+void BM_EncodeDecodeNetworkOrder(benchmark::State& state) {
+  QN::MemoryOBinaryChannel memory;
+  Record record = Sample(0);
+  for (auto _ : state) {
+    memory.Clear();
+    QN::OChannelX out(memory, QN::GetNetworkByteOrderOProtocolX());
+    for (int i = 0; i < kRecords; ++i) {
+      record.id = i;
+      record.Serialize(out);
+    }
+    QN::MemoryIBinaryChannel source(memory.GetContent());
+    QN::IChannelX in(source, QN::GetNetworkByteOrderIProtocolX());
+    for (int i = 0; i < kRecords; ++i) record.Deserialize(in);
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * memory.GetSize()));
+}
+BENCHMARK(BM_EncodeDecodeNetworkOrder)->Unit(benchmark::kMillisecond);
+
+// The floor: copying the bytes of one million encoded records, in one block and record by record.
+void BM_MemcpyFloor(benchmark::State& state) {
+  bool perRecord = state.range(0) != 0;
+  std::vector<std::byte> source = Encode(false);
+  std::vector<std::byte> target(source.size());
+  size_t recordSize = source.size() / kRecords;
+  for (auto _ : state) {
+    if (perRecord) {
+      for (size_t at = 0; at + recordSize <= source.size(); at += recordSize) {
+        std::memcpy(target.data() + at, source.data() + at, recordSize);
+        benchmark::ClobberMemory();
+      }
+    } else {
+      std::memcpy(target.data(), source.data(), source.size());
+    }
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_MemcpyFloor)->ArgName("per_record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

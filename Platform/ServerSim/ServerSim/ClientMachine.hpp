@@ -31,6 +31,14 @@ struct ClientMachine {
   QN::UniString lastSelectedServer;
   // (host, model port, service type) -> port
   std::map<std::tuple<QN::UniString, uint16_t, int32_t>, uint16_t> servicePorts;
+  // The network as the communication utility sees it: addresses that do not answer, and where the route
+  // to an address ends when it does not end at the address itself.
+  std::set<QN::UniString> unreachableAddresses;
+  std::map<QN::UniString, QN::UniString> routeEnds;
+  // The client base's own product version (major, minor); a server of another major version is
+  // incompatible.
+  uint32_t clientMajor = 14;
+  uint32_t clientMinor = 0;
 };
 
 }  // namespace ServerSim

@@ -70,4 +70,38 @@ Session* Server::FindSession(const QN::UniString& id) {
   return nullptr;
 }
 
+namespace {
+
+bool IsListed(const Project& project, const QN::UniString& memberId) {
+  for (const ProjectMember& m : project.members) {
+    if (m.memberId.IsEqual(memberId, QN::CaseInsensitive)) return true;
+  }
+  return false;
+}
+
+bool IsListedMember(const Project& project, const User& user) {
+  if (IsListed(project, user.id) || IsListed(project, GroupIds::EveryOne)) return true;
+  for (const QN::UniString& group : user.groupIds) {
+    if (IsListed(project, group)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Server::MayUseProject(const Project& project, const User& user) const {
+  for (const QN::UniString& group : user.groupIds) {
+    if (group.IsEqual(GroupIds::Administrators, QN::CaseInsensitive)) return true;
+  }
+  return IsListedMember(project, user);
+}
+
+std::vector<const User*> Server::ExpandMembers(const Project& project) const {
+  std::vector<const User*> members;
+  for (const User& user : users.users) {
+    if (IsListedMember(project, user)) members.push_back(&user);
+  }
+  return members;
+}
+
 }  // namespace ServerSim

@@ -76,6 +76,11 @@ struct Server {
   // The module holding the project, or null.
   Module* FindModuleOfProject(const QN::UniString& projectId);
   Session* FindSession(const QN::UniString& id);
+  // Whether the user may use the project: a member by user id, through a group, through "everyone", or
+  // as an administrator.
+  bool MayUseProject(const Project& project, const User& user) const;
+  // The users the project's members stand for, groups and "everyone" expanded, each once, in user order.
+  std::vector<const User*> ExpandMembers(const Project& project) const;
 };
 
 }  // namespace ServerSim

@@ -1,0 +1,234 @@
+#include <OVCB/ConnectionValidator.hpp>
+
+#include <optional>
+
+#include <ServerSim/World.hpp>
+
+namespace OVCB {
+
+namespace {
+
+using ServerSim::KnownServer;
+using ServerSim::State;
+
+const ServerSim::Server* ServerOf(const State& state, const KnownServer& known) {
+  for (const ServerSim::Server& server : state.servers) {
+    if (server.id.IsEqual(known.id, QN::CaseInsensitive)) return &server;
+  }
+  return nullptr;
+}
+
+const KnownServer* KnownForHost(const State& state, const QN::UniString& host) {
+  if (host.IsEmpty()) return nullptr;
+  for (const KnownServer& known : state.machine.knownServers) {
+    if (known.host.IsEqual(host, QN::CaseInsensitive)) return &known;
+  }
+  for (const KnownServer& known : state.machine.knownServers) {
+    const ServerSim::Server* server = ServerOf(state, known);
+    if (server != nullptr && server->AnswersTo(host)) return &known;
+  }
+  return nullptr;
+}
+
+const KnownServer* KnownByKey(const State& state, const QN::UniString& id, const QN::UniString& name) {
+  for (const QN::UniString* key : {&id, &name}) {
+    if (key->IsEmpty()) continue;
+    for (const KnownServer& known : state.machine.knownServers) {
+      if (known.id.IsEqual(*key, QN::CaseInsensitive) || known.name.IsEqual(*key, QN::CaseInsensitive)) return &known;
+    }
+  }
+  return nullptr;
+}
+
+void Fill(ServerConnectionInfo& info, const KnownServer& known) {
+  info.SetHost(known.host);
+  info.SetPort(known.port);
+  info.SetId(known.id);
+  info.SetName(known.name);
+  info.SetCategory(known.category);
+}
+
+template <typename F>
+auto ReadWorld(F f) {
+  return ServerSim::World::Current()->Read(f);
+}
+
+template <typename F>
+auto WriteWorld(F f) {
+  return ServerSim::World::Current()->Write(f);
+}
+
+QN::UniString AliasFor(const QN::UniString& host, bool internal) {
+  return ReadWorld([&](const State& state) {
+    const KnownServer* known = KnownForHost(state, host);
+    if (known == nullptr) return QN::UniString();
+    const ServerSim::Server* server = ServerOf(state, *known);
+    if (server != nullptr) {
+      const auto& aliases = internal ? server->internalHosts : server->externalHosts;
+      if (!aliases.empty()) return aliases.front();
+    }
+    return known->host;
+  });
+}
+
+}  // namespace
+
+ConnectionValidator& ConnectionValidator::GetInstance() {
+  static ConnectionValidator instance;
+  return instance;
+}
+
+QN::Array<QN::UniString> ConnectionValidator::GetServerList() const {
+  return ReadWorld([](const State& state) {
+    QN::Array<QN::UniString> ids;
+    for (const KnownServer& known : state.machine.knownServers) ids.Push(known.id);
+    return ids;
+  });
+}
+
+QN::Array<QN::UniString> ConnectionValidator::GetServerListForCategory(int32_t category) const {
+  return ReadWorld([&](const State& state) {
+    QN::Array<QN::UniString> ids;
+    for (const KnownServer& known : state.machine.knownServers) {
+      if (known.category == category) ids.Push(known.id);
+    }
+    return ids;
+  });
+}
+
+bool ConnectionValidator::IsValidated() const {
+  return ReadWorld([](const State& state) { return state.machine.validated; });
+}
+
+void ConnectionValidator::SetValidated(bool validated) {
+  WriteWorld([&](State& state) { state.machine.validated = validated; });
+}
+
+bool ConnectionValidator::GetConnectionFromCacheForServer(ServerConnectionInfo& info) const {
+  return ReadWorld([&](const State& state) {
+    const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
+    if (known == nullptr) return false;
+    Fill(info, *known);
+    return true;
+  });
+}
+
+bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& info, bool, uint32_t, bool) const {
+  auto world = ServerSim::World::Current();
+  ServerSim::Failure failure =
+      world->Admit(QN::UniString(), "ConnectionValidator.GetWorkingConnectionForServer", {info.GetId(), info.GetHost()})
+          .Proceed();
+  std::optional<ServerConnectionInfo> found = world->Read([&](const State& state) -> std::optional<ServerConnectionInfo> {
+    ServerConnectionInfo candidate = info;
+    const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
+    if (known != nullptr) {
+      Fill(candidate, *known);
+    } else if (info.GetHost().IsEmpty()) {
+      return std::nullopt;
+    }
+    for (const ServerSim::Server& server : state.servers) {
+      if (!server.AnswersTo(candidate.GetHost()) || server.FindModuleByPort(candidate.GetPort()) == nullptr) continue;
+      uint32_t version = server.version.major * 100 + server.version.minor;
+      if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
+      candidate.SetId(server.id);
+      candidate.SetName(server.name);
+      return candidate;
+    }
+    return std::nullopt;
+  });
+  if (failure || !found) {
+    info.SetHost(QN::UniString());
+    return false;
+  }
+  info = *found;
+  return true;
+}
+
+bool ConnectionValidator::GetWorkingConnectionsForServer(const ServerConnectionInfo& info,
+                                                         QN::Array<ServerConnectionInfo>& connections) const {
+  return ReadWorld([&](const State& state) {
+    bool any = false;
+    for (const KnownServer& known : state.machine.knownServers) {
+      if (!known.id.IsEqual(info.GetId(), QN::CaseInsensitive)) continue;
+      ServerConnectionInfo connection = info;
+      Fill(connection, known);
+      connections.Push(connection);
+      any = true;
+    }
+    return any;
+  });
+}
+
+void ConnectionValidator::SetWorkingConnectionForServer(const ServerConnectionInfo& info, bool) {
+  WriteWorld([&](State& state) {
+    KnownServer entry{info.GetId(), info.GetHost(), info.GetPort(), info.GetName(), info.GetVersion(),
+                      info.GetCategory(), true};
+    if (entry.id.IsEmpty()) {
+      entry.id = info.GetHost();
+      for (const ServerSim::Server& server : state.servers) {
+        if (server.AnswersTo(info.GetHost()) && server.FindModuleByPort(info.GetPort()) != nullptr) {
+          entry.id = server.id;
+          if (entry.name.IsEmpty()) entry.name = server.name;
+        }
+      }
+    }
+    for (KnownServer& known : state.machine.knownServers) {
+      if (known.id.IsEqual(entry.id, QN::CaseInsensitive)) {
+        known = entry;
+        return;
+      }
+    }
+    state.machine.knownServers.push_back(entry);
+  });
+}
+
+void ConnectionValidator::RemoveServerWithId(const QN::UniString& id) {
+  WriteWorld([&](State& state) {
+    std::erase_if(state.machine.knownServers, [&](const KnownServer& k) { return k.id.IsEqual(id, QN::CaseInsensitive); });
+  });
+}
+
+QN::UniString ConnectionValidator::GetServerIdForHost(const QN::UniString& host) const {
+  return ReadWorld([&](const State& state) {
+    const KnownServer* known = KnownForHost(state, host);
+    return known != nullptr ? known->id : QN::UniString();
+  });
+}
+
+QN::UniString ConnectionValidator::GetServerNameForHost(const QN::UniString& host) const {
+  return ReadWorld([&](const State& state) {
+    const KnownServer* known = KnownForHost(state, host);
+    return known != nullptr ? known->name : QN::UniString();
+  });
+}
+
+QN::UniString ConnectionValidator::GetInternalHostForHost(const QN::UniString& host) const { return AliasFor(host, true); }
+
+QN::UniString ConnectionValidator::GetExternalHostForHost(const QN::UniString& host) const { return AliasFor(host, false); }
+
+QN::UniString ConnectionValidator::GetDirectHostForHost(const QN::UniString& host) const {
+  return ReadWorld([&](const State& state) {
+    const KnownServer* known = KnownForHost(state, host);
+    return known != nullptr ? known->host : QN::UniString();
+  });
+}
+
+bool ConnectionValidator::CheckAddressesEqual(const QN::UniString& first, const QN::UniString& second, bool) const {
+  if (first.IsEqual(second, QN::CaseInsensitive)) return true;
+  return ReadWorld([&](const State& state) {
+    for (const ServerSim::Server& server : state.servers) {
+      if (server.AnswersTo(first) && server.AnswersTo(second)) return true;
+    }
+    return false;
+  });
+}
+
+QN::UniString ConnectionValidator::GetLastSelectedServer() const {
+  return ReadWorld([](const State& state) { return state.machine.lastSelectedServer; });
+}
+
+void ConnectionValidator::SetLastSelectedServer(const QN::UniString& id) {
+  WriteWorld([&](State& state) { state.machine.lastSelectedServer = id; });
+}
+
+}  // namespace OVCB

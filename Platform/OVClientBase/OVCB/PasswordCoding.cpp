@@ -1,0 +1,158 @@
+#include <OVCB/PasswordCoding.hpp>
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
+
+namespace OVCB {
+
+namespace {
+
+constexpr uint8_t kFormat = 1;
+constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;        // the encryption key
+constexpr size_t kNonceKeySize = crypto_generichash_KEYBYTES;  // the key of the nonce hash
+constexpr size_t kFileSize = kKeySize + kNonceKeySize;
+
+const QN::LogLine kUndecodable{"OVCB", QN::LogLevel::Error, "A stored password could not be decoded (% characters)."};
+
+struct Key {
+  std::array<unsigned char, kKeySize> secret{};
+  std::array<unsigned char, kNonceKeySize> nonceKey{};
+};
+
+std::mutex keysMutex;
+std::map<std::string, Key> keys;  // by key file path; guarded by keysMutex
+
+void InitSodium() {
+  static const int result = sodium_init();
+  if (result < 0) QN_THROW(QN::RunTimeErrorException, "The cryptography library cannot start.");
+}
+
+std::string KeyFilePath() {
+  IO::Location folder;
+  if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::RoamingFolder, folder) != 0 ||
+      folder.AppendLocalName(IO::Name("Brassvane")) != 0 || IO::fileSystem.CreateFolderTree(folder) != 0) {
+    QN_THROW(QN::IOException, "The per-user settings folder is not available.");
+  }
+  return folder.ToNativePath() + "/ClientBase.key";
+}
+
+std::optional<Key> ReadKey(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::array<unsigned char, kFileSize + 1> bytes{};
+  ssize_t got = ::read(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  if (got != static_cast<ssize_t>(kFileSize)) QN_THROW(QN::IOException, "The password key file is damaged.");
+  Key key;
+  std::copy_n(bytes.begin(), kKeySize, key.secret.begin());
+  std::copy_n(bytes.begin() + kKeySize, kNonceKeySize, key.nonceKey.begin());
+  sodium_memzero(bytes.data(), bytes.size());
+  return key;
+}
+
+// Writes a new key to a temporary file and links it into place, so that of two processes creating the key
+// at once exactly one key wins and both use it.
+void CreateKey(const std::string& path) {
+  std::string temporary = path + ".XXXXXX";
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) QN_THROW(QN::IOException, "The password key file cannot be created.");
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  std::array<unsigned char, kFileSize> bytes{};
+  randombytes_buf(bytes.data(), bytes.size());
+  bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+  sodium_memzero(bytes.data(), bytes.size());
+  ::close(fd);
+  bool linked = written && (::link(name.data(), path.c_str()) == 0 || errno == EEXIST);
+  ::unlink(name.data());
+  if (!linked) QN_THROW(QN::IOException, "The password key file cannot be created.");
+}
+
+Key GetKey() {
+  InitSodium();
+  std::string path = KeyFilePath();
+  std::lock_guard lock(keysMutex);
+  auto cached = keys.find(path);
+  if (cached != keys.end()) return cached->second;
+  std::optional<Key> key = ReadKey(path);
+  if (!key) {
+    CreateKey(path);
+    key = ReadKey(path);
+  }
+  if (!key) QN_THROW(QN::IOException, "The password key file cannot be read.");
+  keys.emplace(path, *key);
+  return *key;
+}
+
+}  // namespace
+
+QN::UniString CodePassword(const QN::UniString& password) {
+  if (password.IsEmpty()) return QN::UniString();
+  Key key = GetKey();
+  std::string plain = password.ToUtf8();
+  std::vector<unsigned char> box(1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+  box[0] = kFormat;
+  unsigned char* nonce = box.data() + 1;
+  crypto_generichash(nonce, crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                     plain.size(), key.nonceKey.data(), key.nonceKey.size());
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                        plain.size(), nonce, key.secret.data());
+  sodium_memzero(plain.data(), plain.size());
+  sodium_memzero(key.secret.data(), key.secret.size());
+  std::string text(sodium_base64_ENCODED_LEN(box.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+  sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  text.resize(std::char_traits<char>::length(text.c_str()));
+  return QN::UniString(text);
+}
+
+QN::UniString DecodePassword(const QN::UniString& coded) {
+  if (coded.IsEmpty()) return QN::UniString();
+  std::string text = coded.ToUtf8();
+  std::vector<unsigned char> box(text.size());
+  size_t length = 0;
+  constexpr size_t kOverhead = 1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  if (sodium_base642bin(box.data(), box.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
+      length < kOverhead || box[0] != kFormat) {
+    QN::logger.Write(kUndecodable, static_cast<int64_t>(coded.GetLength()));
+    return QN::UniString();
+  }
+  Key key;
+  try {
+    key = GetKey();
+  } catch (const QN::QNException&) {
+    QN::logger.Write(kUndecodable, static_cast<int64_t>(coded.GetLength()));
+    return QN::UniString();
+  }
+  const unsigned char* nonce = box.data() + 1;
+  std::string plain(length - kOverhead, '\0');
+  bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                           nonce + crypto_secretbox_NONCEBYTES,
+                                           length - 1 - crypto_secretbox_NONCEBYTES, nonce, key.secret.data()) == 0;
+  sodium_memzero(key.secret.data(), key.secret.size());
+  if (!opened) {
+    QN::logger.Write(kUndecodable, static_cast<int64_t>(coded.GetLength()));
+    return QN::UniString();
+  }
+  QN::UniString password(plain);
+  sodium_memzero(plain.data(), plain.size());
+  return password;
+}
+
+}  // namespace OVCB

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QN/UniString.hpp>
+
+namespace OVCB {
+
+// The stored form of a password, for the client settings file, cache descriptors and project locations.
+//
+// The coded text is authenticated encryption (XSalsa20-Poly1305) under a random key of this user, kept in
+// the key file "ClientBase.key" (mode 0600) in the per-user settings folder (the roaming folder +
+// "Brassvane"), created on first use. It is URL-safe base64 without padding, so it can stand in the
+// password part of a location. The nonce is a keyed hash of the password, so equal passwords code to equal
+// texts on one account (stored locations compare as texts) while revealing nothing of the password.
+// An empty password codes to an empty text.
+//
+// Thread rules: thread-safe.
+
+// Throws QN::IOException when the key file can be neither read nor created.
+QN::UniString CodePassword(const QN::UniString& password);
+
+// The password coded in `coded`; an empty text for an empty, damaged or foreign coded text (which is
+// logged without the text itself).
+QN::UniString DecodePassword(const QN::UniString& coded);
+
+}  // namespace OVCB

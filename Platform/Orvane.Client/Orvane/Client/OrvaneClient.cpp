@@ -1,0 +1,319 @@
+#include <Orvane/Client/OrvaneClient.hpp>
+
+#include <Communication/CommunicationException.hpp>
+#include <Communication/ResponseContentException.hpp>
+
+namespace Orvane::Client {
+
+namespace {
+
+using Communication::ResponseCode;
+using ServerSim::FailureKind;
+
+[[noreturn]] void Refuse(int32_t code) { throw Communication::ResponseContentException(code, __FILE__, __LINE__); }
+
+Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, const ServerSim::Session& session) {
+  Orvane::Protocol::SessionInfo info;
+  info.id = session.id;
+  info.userId = session.userId;
+  info.userNumber = session.userNumber;
+  info.login = session.login;
+  info.projectId = session.projectId;
+  info.logonId = session.logonId;
+  info.kind = session.access;
+  for (const ServerSim::Role& role : server.users.roles) {
+    if (role.id == session.roleId) info.roleName = role.name;
+  }
+  info.permissionSet = session.permissionSetId;
+  return info;
+}
+
+Orvane::Protocol::ServerModuleInfo ToModuleInfo(const ServerSim::Module& module) {
+  return Orvane::Protocol::ServerModuleInfo({module.productVersion.major, module.productVersion.minor, 0}, module.ports);
+}
+
+}  // namespace
+
+OrvaneClient::OrvaneClient(const QN::UniString& host, uint16_t port, const QN::UniString& user,
+                           const QN::UniString& password, bool option)
+    : world_(ServerSim::World::Current()), host_(host), port_(port) {
+  auto endpoint = world_->Resolve(host, port);
+  if (endpoint) {
+    server_ = endpoint->server;
+    module_ = endpoint->moduleIndex;
+  }
+  ServerSim::Failure failure =
+      world_->Admit(server_, "Connect", {host, QN::UniString::Printf("%u", port), option ? "true" : "false"}).Proceed();
+  if (failure) OrvaneClient::RaiseFailure(failure);
+  if (!endpoint) QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
+  if (!user.IsEmpty()) {
+    failure = Admit("Authenticate", {user});
+    if (failure) OrvaneClient::RaiseFailure(failure);
+    VerifyLogin(user, password);
+  }
+}
+
+OrvaneClient::~OrvaneClient() = default;
+
+ServerSim::Failure OrvaneClient::Admit(const std::string& operation, std::vector<QN::UniString> arguments) {
+  return world_->Admit(server_, operation, std::move(arguments)).Proceed();
+}
+
+void OrvaneClient::RaiseFailure(const ServerSim::Failure& failure) {
+  switch (failure.kind) {
+    case FailureKind::Refused:
+      Refuse(failure.code);
+    case FailureKind::AuthenticationFailed:
+      Refuse(ResponseCode::LoginRefused);
+    default:
+      QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
+  }
+}
+
+void OrvaneClient::VerifyLogin(const QN::UniString& user, const QN::UniString& password) {
+  if (password.IsEmpty()) Refuse(ResponseCode::LoginRefused);
+  int32_t refusal = world_->Read([&](const ServerSim::State& state) -> int32_t {
+    const ServerSim::Server* server = state.FindServer(server_);
+    const ServerSim::User* account = server != nullptr ? server->users.FindUserByLogin(user) : nullptr;
+    if (account == nullptr || account->password != password) return ResponseCode::LoginRefused;
+    return account->enabled ? 0 : ResponseCode::UserDisabled;
+  });
+  if (refusal != 0) Refuse(refusal);
+  login_ = user;
+}
+
+bool OrvaneClient::IsServerVersionCompatible() const {
+  return world_->Read([&](const ServerSim::State& state) {
+    const ServerSim::Server* server = state.FindServer(server_);
+    return server != nullptr && server->version.major == state.machine.clientMajor;
+  });
+}
+
+template <typename Body>
+auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
+  if (closed_) QN_THROW(Communication::CommunicationException, "The connection is closed.");
+  ServerSim::Failure failure = Admit(operation, std::move(arguments));
+  if (failure) RaiseFailure(failure);
+  return world_->Write([&](ServerSim::State& state) {
+    ServerSim::Server* server = state.FindServer(server_);
+    if (server == nullptr || server->modules.empty()) {
+      QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
+    }
+    size_t index = module_ >= 0 && static_cast<size_t>(module_) < server->modules.size() ? static_cast<size_t>(module_) : 0;
+    return body(state, *server, server->modules[index]);
+  });
+}
+
+template <typename Body>
+auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
+  if (!IsLoggedIn()) Refuse(ResponseCode::LoginRefused);
+  return Call(operation, std::move(arguments),
+              [&](ServerSim::State& state, ServerSim::Server& server, ServerSim::Module& module) {
+                ServerSim::User* user = server.users.FindUserByLogin(login_);
+                if (user == nullptr) Refuse(ResponseCode::LoginRefused);
+                return body(state, server, module, *user);
+              });
+}
+
+void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info) {
+  Call("GetServerConfiguration", {}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module) {
+    info.SetServerId(server.id);
+    info.SetServerName(server.name);
+    info.SetProductVersion({server.version.major, server.version.minor, 0});
+    bool redirected = server.kind == 3 && port_ != server.redirectPort;
+    info.SetServerKind(redirected ? 3 : static_cast<int32_t>(server.kind == 3 ? 2 : server.kind));
+    info.SetRedirectPort(redirected ? server.redirectPort : 0);
+    info.SetPorts(module.ports);
+    QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8> modules;
+    if (!redirected) {
+      for (const ServerSim::Module& m : server.modules) modules.Push(ToModuleInfo(m));
+    }
+    info.SetModules(modules);
+  });
+}
+
+Orvane::Protocol::ProductVersion OrvaneClient::GetServerVersion() {
+  return Call("GetServerVersion", {}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&) {
+    return Orvane::Protocol::ProductVersion{server.version.major, server.version.minor, 0};
+  });
+}
+
+void OrvaneClient::GetServicePortList(QN::HashTable<QN::UniString, uint16_t>& ports) {
+  Call("GetServicePortList", {}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+    for (const ServerSim::Service& service : module.services) ports.Put(service.name, service.port);
+  });
+}
+
+void OrvaneClient::GetServicePortList(const QN::UniString& host, uint16_t port, const QN::UniString& user,
+                                      const QN::UniString& password, QN::HashTable<QN::UniString, uint16_t>& ports) {
+  OrvaneClient client(host, port, user, password, true);
+  client.GetServicePortList(ports);
+}
+
+void OrvaneClient::GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>& projects, bool membersOnly) {
+  Call("GetProjects", {membersOnly ? "true" : "false"},
+       [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module) {
+         const ServerSim::User* user = IsLoggedIn() ? server.users.FindUserByLogin(login_) : nullptr;
+         for (const ServerSim::Project& p : module.projects) {
+           bool member = user != nullptr && server.MayUseProject(p, *user);
+           if (membersOnly && !member) continue;
+           projects.Push(Orvane::Protocol::ProjectInfo{p.id, p.name, p.description, p.category, p.status, p.state,
+                                                      p.size, p.modificationTime, p.locked, p.version, module.version,
+                                                      member});
+         }
+       });
+}
+
+bool OrvaneClient::ProjectExists(const QN::UniString& projectId) {
+  return Call("ProjectExists", {projectId}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+    return module.FindProject(projectId) != nullptr;
+  });
+}
+
+bool OrvaneClient::ProjectExistsByName(const QN::UniString& name) {
+  return Call("ProjectExistsByName", {name}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+    return module.FindProjectByName(name) != nullptr;
+  });
+}
+
+bool OrvaneClient::IsProjectMember(const QN::UniString& projectId) {
+  return CallLoggedIn("IsProjectMember", {projectId},
+                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
+                        const ServerSim::Project* project = module.FindProject(projectId);
+                        return project != nullptr && server.MayUseProject(*project, user);
+                      });
+}
+
+void OrvaneClient::GetSessions(const QN::UniString& projectId, QN::PagedArray<Orvane::Protocol::SessionInfo, 8>& sessions,
+                               bool ownOnly, bool withDetails) {
+  CallLoggedIn("GetSessions", {projectId, ownOnly ? "true" : "false", withDetails ? "true" : "false"},
+               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User& user) {
+                 for (const ServerSim::Session& s : server.sessions) {
+                   if (s.forcedOut || !s.projectId.IsEqual(projectId, QN::CaseInsensitive)) continue;
+                   if (ownOnly && s.userId != user.id) continue;
+                   sessions.Push(ToSessionInfo(server, s));
+                 }
+               });
+}
+
+void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session) {
+  CallLoggedIn("StartSession", {projectId, QN::UniString::Printf("%d", access)},
+               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
+                 const ServerSim::Project* project = module.FindProject(projectId);
+                 if (project == nullptr) Refuse(ResponseCode::ProjectNotFound);
+                 if (!server.MayUseProject(*project, user)) Refuse(ResponseCode::AccessDenied);
+                 for (const ServerSim::Session& s : server.sessions) {
+                   if (!s.forcedOut && s.userId == user.id && s.projectId == project->id) Refuse(ResponseCode::SessionExists);
+                 }
+                 if (access == 1 && project->locked) Refuse(ResponseCode::WriteRefused);
+                 ServerSim::Session created;
+                 created.id = QN::UniString::Printf("S%u", server.nextSession++);
+                 created.projectId = project->id;
+                 created.userId = user.id;
+                 created.login = user.login;
+                 created.userNumber = user.number;
+                 created.logonId = ServerSim::NewId();
+                 created.roleId = user.defaultRoleId;
+                 created.access = access;
+                 for (const ServerSim::ProjectMember& m : project->members) {
+                   if (m.memberId == user.id && !m.roleId.IsEmpty()) created.roleId = m.roleId;
+                 }
+                 server.sessions.push_back(created);
+                 session = ToSessionInfo(server, created);
+               });
+}
+
+namespace {
+
+ServerSim::Session& RequireSession(ServerSim::Server& server, const QN::UniString& sessionId) {
+  ServerSim::Session* session = server.FindSession(sessionId);
+  if (session == nullptr || session->forcedOut) Refuse(ResponseCode::SessionNotFound);
+  return *session;
+}
+
+ServerSim::Project& RequireProject(ServerSim::Server& server, const ServerSim::Session& session) {
+  ServerSim::Module* module = server.FindModuleOfProject(session.projectId);
+  if (module == nullptr) Refuse(ResponseCode::ProjectNotFound);
+  return *module->FindProject(session.projectId);
+}
+
+}  // namespace
+
+void OrvaneClient::CloseSession(const QN::UniString& sessionId) {
+  CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ServerSim::Session& session = RequireSession(server, sessionId);
+    server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
+  });
+}
+
+bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
+                                       uint32_t& count) {
+  return CallLoggedIn("GetSessionAttribute", {sessionId, name},
+                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                        ServerSim::Session& session = RequireSession(server, sessionId);
+                        auto found = session.attributes.find(name);
+                        if (found == session.attributes.end()) return false;
+                        bytes = found->second;
+                        count = static_cast<uint32_t>(bytes.size());
+                        return true;
+                      });
+}
+
+void OrvaneClient::SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
+                                       uint32_t count) {
+  CallLoggedIn("SetSessionAttribute", {sessionId, name},
+               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
+               });
+}
+
+void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
+                                     QN::PagedArray<Orvane::Protocol::ProjectMemberInfo, 8>& members) {
+  QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8> full;
+  GetProjectMembers(sessionId, full);
+  for (const auto& member : full) members.Push(member);
+}
+
+void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
+                                     QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8>& members) {
+  CallLoggedIn("GetProjectMembers", {sessionId},
+               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 ServerSim::Project& project = RequireProject(server, RequireSession(server, sessionId));
+                 for (const ServerSim::User* user : server.ExpandMembers(project)) {
+                   Orvane::Protocol::ProjectMemberInfoEx member;
+                   member.fullName = user->GetFullName();
+                   member.login = user->login;
+                   member.userNumber = user->number;
+                   member.userId = user->id;
+                   member.color = user->color;
+                   members.Push(member);
+                 }
+               });
+}
+
+int32_t OrvaneClient::GetProjectState(const QN::UniString& sessionId) {
+  return CallLoggedIn("GetProjectState", {sessionId},
+                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                        return RequireProject(server, RequireSession(server, sessionId)).state;
+                      });
+}
+
+uint64_t OrvaneClient::GetVersion(const QN::UniString& sessionId) {
+  return CallLoggedIn("GetVersion", {sessionId}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    return RequireProject(server, RequireSession(server, sessionId)).version;
+  });
+}
+
+void OrvaneClient::ForceLogout(const QN::UniString& sessionId, uint16_t userNumber, const QN::UniString& reason) {
+  CallLoggedIn("ForceLogout", {sessionId, QN::UniString::Printf("%u", userNumber), reason},
+               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 const QN::UniString projectId = RequireSession(server, sessionId).projectId;
+                 for (ServerSim::Session& s : server.sessions) {
+                   if (s.projectId == projectId && s.userNumber == userNumber) s.forcedOut = true;
+                 }
+               });
+}
+
+void OrvaneClient::Close() { closed_ = true; }
+
+}  // namespace Orvane::Client

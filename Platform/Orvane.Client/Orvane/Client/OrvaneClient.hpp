@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QN/Array.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/UniString.hpp>
+#include <Orvane/Protocol/ProductVersion.hpp>
+#include <Orvane/Protocol/ProjectInfo.hpp>
+#include <Orvane/Protocol/ProjectMemberInfo.hpp>
+#include <Orvane/Protocol/ServerConfigurationInfo.hpp>
+#include <Orvane/Protocol/SessionInfo.hpp>
+#include <ServerSim/Failure.hpp>
+#include <ServerSim/World.hpp>
+
+namespace Orvane::Client {
+
+// The protocol client of one server, reached at (host, port). The port decides the module the client
+// talks to (a module's model port, usually). Every operation is one call to the simulated world
+// ("<Operation>" under the server's name), which faults can hold or fail; the waiting happens on the
+// calling thread.
+//
+// Failures: the server cannot be reached: Communication::CommunicationException; the server refuses:
+// Communication::ResponseContentException with its response code (Communication::ResponseCode). Operations
+// marked "logged in" refuse with LoginRefused when no user has logged in.
+//
+// Thread rules: one thread at a time; distinct clients may be used on distinct threads.
+class OrvaneClient {
+ public:
+  // Connects, and logs `user` in when it is not empty (refusals throw). `option` is kept for the caller;
+  // the simulated servers treat every connection alike.
+  OrvaneClient(const QN::UniString& host, uint16_t port, const QN::UniString& user, const QN::UniString& password,
+               bool option);
+  virtual ~OrvaneClient();
+  OrvaneClient(const OrvaneClient&) = delete;
+  OrvaneClient& operator=(const OrvaneClient&) = delete;
+
+  const QN::UniString& GetHost() const { return host_; }
+  uint16_t GetPort() const { return port_; }
+  bool IsLoggedIn() const { return !login_.IsEmpty(); }
+  const QN::UniString& GetLoginName() const { return login_; }
+
+  void GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info);
+  Orvane::Protocol::ProductVersion GetServerVersion();
+  // The service ports of the module: "DiscoveryService", "ManagementService", "MessagingService".
+  void GetServicePortList(QN::HashTable<QN::UniString, uint16_t>& ports);
+  // The same through a client made for the call.
+  static void GetServicePortList(const QN::UniString& host, uint16_t port, const QN::UniString& user,
+                                 const QN::UniString& password, QN::HashTable<QN::UniString, uint16_t>& ports);
+
+  // Appends the module's projects; with `membersOnly` only those the logged-in user may use (none when
+  // nobody is logged in).
+  void GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>& projects, bool membersOnly);
+  bool ProjectExists(const QN::UniString& projectId);
+  bool ProjectExistsByName(const QN::UniString& name);
+  // Logged in. Whether the user may use the project (false for a missing project).
+  bool IsProjectMember(const QN::UniString& projectId);
+
+  // Logged in. Appends the project's sessions (not the forced-out ones); with `ownOnly` only the user's own.
+  // `withDetails` is accepted for the caller; every session is reported whole.
+  void GetSessions(const QN::UniString& projectId, QN::PagedArray<Orvane::Protocol::SessionInfo, 8>& sessions,
+                   bool ownOnly, bool withDetails);
+  // Logged in. Starts a session (access 1: to write). Refuses ProjectNotFound, AccessDenied for a user who
+  // may not use the project, SessionExists when the user has one already, WriteRefused for writing to a
+  // locked project.
+  void StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session);
+  void CloseSession(const QN::UniString& sessionId);
+  bool GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
+                           uint32_t& count);
+  void SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
+                           uint32_t count);
+  // Appends the project's members, groups and "everyone" expanded to their users.
+  void GetProjectMembers(const QN::UniString& sessionId, QN::PagedArray<Orvane::Protocol::ProjectMemberInfo, 8>& members);
+  void GetProjectMembers(const QN::UniString& sessionId,
+                         QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8>& members);
+  int32_t GetProjectState(const QN::UniString& sessionId);
+  uint64_t GetVersion(const QN::UniString& sessionId);
+  // Ends every session of the user with that number on the session's project.
+  void ForceLogout(const QN::UniString& sessionId, uint16_t userNumber, const QN::UniString& reason);
+
+  void Close();
+
+ protected:
+  // Checks the login against the server's users and remembers it. Throws LoginRefused (also for an empty
+  // password) or UserDisabled.
+  void VerifyLogin(const QN::UniString& user, const QN::UniString& password);
+  // Forgets the login (a login the caller rejects after all).
+  void ForgetLogin() { login_.Clear(); }
+  // Admits one call and returns the failure it meets (waiting at gates first).
+  ServerSim::Failure Admit(const std::string& operation, std::vector<QN::UniString> arguments);
+  // Throws the exception for a failure; client libraries built on this one throw their own for the kinds
+  // they know and pass the rest on.
+  [[noreturn]] virtual void RaiseFailure(const ServerSim::Failure& failure);
+  // The server's major version and the client's, from the simulated world.
+  bool IsServerVersionCompatible() const;
+  const QN::UniString& GetServerKey() const { return server_; }
+  const std::shared_ptr<ServerSim::World>& GetWorld() const { return world_; }
+
+ private:
+  template <typename Body>
+  auto Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body);
+  template <typename Body>
+  auto CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body);
+
+  std::shared_ptr<ServerSim::World> world_;
+  QN::UniString host_;
+  uint16_t port_;
+  QN::UniString server_;
+  int module_ = 0;
+  QN::UniString login_;
+  bool closed_ = false;
+};
+
+}  // namespace Orvane::Client

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <OVCB/Identified.hpp>
+#include <OVCB/LowMessageLoopExecutor.hpp>
+#include <OVCB/MessageLoopRunnable.hpp>
+#include <OVCB/PresenceService.hpp>
+#include <OVCB/TaskOnIdentified.hpp>
+#include <QN/MessageLoop.hpp>
+
+namespace {
+
+struct Target : OVCB::Identified {
+  int hits = 0;
+};
+
+struct Hit : OVCB::TaskOnIdentified<Target> {
+  using OVCB::TaskOnIdentified<Target>::TaskOnIdentified;
+  void RunOnTarget(Target& target) override { ++target.hits; }
+};
+
+class MessageLoopTest : public ::testing::Test {
+ protected:
+  ~MessageLoopTest() override { QN::MessageLoop::GetInstance().Reset(); }
+};
+
+TEST_F(MessageLoopTest, TasksOnIdentifiedRunOnlyWhileTheirTargetLives) {
+  auto target = std::make_unique<Target>();
+  Hit hit(target.get());
+  hit.Run();
+  EXPECT_EQ(target->hits, 1);
+  uint64_t identity = target->GetIdentity();
+  EXPECT_TRUE(OVCB::Identified::InstanceExist(identity));
+  Target copy = *target;
+  EXPECT_NE(copy.GetIdentity(), identity) << "a copy is another object";
+  target.reset();
+  EXPECT_FALSE(OVCB::Identified::InstanceExist(identity));
+  hit.Run();  // would touch freed memory if it ran its work
+}
+
+TEST_F(MessageLoopTest, LowExecutorPostsBehindNormalTasksAndIsRefusedWhenTheLoopIsOff) {
+  std::vector<int> order;
+  OVCB::LowMessageLoopExecutor low;
+  ASSERT_TRUE(low.CanExecuteTask());
+  EXPECT_TRUE(low.Execute(QN::RunnableTask::FromFunction([&] { order.push_back(2); })));
+  QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction([&] { order.push_back(1); }));
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  QN::MessageLoop::GetInstance().SetRunnableProcessingEnabled(false);
+  EXPECT_FALSE(low.CanExecuteTask());
+  EXPECT_FALSE(low.Execute(QN::RunnableTask::FromFunction([&] { order.push_back(3); })));
+}
+
+TEST_F(MessageLoopTest, PresenceServiceTellsObserversOfChanges) {
+  struct Recorder : OVCB::PresenceServiceObserver {
+    std::vector<int32_t> states;
+    void _PrimaryServiceStateChanged(VM, int32_t state) override { states.push_back(state); }
+  } recorder;
+  OVCB::PresenceService service;
+  service.Attach(&recorder);
+  service.SetState(OVCB::PresenceService::Online);
+  service.SetState(OVCB::PresenceService::Online);
+  EXPECT_TRUE(service.IsOnline());
+  service.Detach(&recorder);
+  service.SetState(OVCB::PresenceService::Offline);
+  EXPECT_EQ(recorder.states, std::vector<int32_t>{2});
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/Log.hpp>
+
+namespace {
+
+class PasswordCodingTest : public ::testing::Test {
+ protected:
+  PasswordCodingTest() { IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(temp_.Path().string()))); }
+  ~PasswordCodingTest() override { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
+
+  std::filesystem::path KeyFile() const { return temp_.Path() / "Roaming" / "Brassvane" / "ClientBase.key"; }
+
+  OVCTest::TempFolder temp_;
+};
+
+TEST_F(PasswordCodingTest, RoundTripsAnyPasswordWithoutShowingIt) {
+  const char* passwords[] = {"pw", "Zürich-Geheimnis-42", "пароль-секрет", "密码🔑 with spaces", "a:b@c/d?e#f%20"};
+  for (const char* text : passwords) {
+    QN::UniString password(text);
+    QN::UniString coded = OVCB::CodePassword(password);
+    EXPECT_EQ(OVCB::DecodePassword(coded), password) << text;
+    std::string codedText = coded.ToUtf8();
+    EXPECT_EQ(codedText.find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos)
+        << "URL-safe";
+    std::string plain = password.ToUtf8();
+    for (size_t at = 0; at + 4 <= plain.size(); ++at) {
+      EXPECT_EQ(codedText.find(plain.substr(at, 4)), std::string::npos) << text << " shows in " << codedText;
+    }
+  }
+}
+
+TEST_F(PasswordCodingTest, EqualPasswordsCodeEquallyOthersDiffer) {
+  EXPECT_EQ(OVCB::CodePassword("secret"), OVCB::CodePassword("secret"));
+  EXPECT_NE(OVCB::CodePassword("secret"), OVCB::CodePassword("Secret"));
+  EXPECT_TRUE(OVCB::CodePassword("").IsEmpty());
+  EXPECT_TRUE(OVCB::DecodePassword("").IsEmpty());
+}
+
+TEST_F(PasswordCodingTest, TheKeyFileIsTheUsersAloneAndKeptAcrossCalls) {
+  QN::UniString coded = OVCB::CodePassword("pw");
+  ASSERT_TRUE(std::filesystem::exists(KeyFile()));
+  struct stat info {};
+  ASSERT_EQ(::stat(KeyFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::filesystem::file_size(KeyFile()), 64u);
+  EXPECT_EQ(OVCB::CodePassword("pw"), coded);
+}
+
+TEST_F(PasswordCodingTest, DamagedOrForeignTextDecodesToNothingAndIsLoggedWithoutItself) {
+  QN::UniString coded = OVCB::CodePassword("pw");
+  std::string tampered = coded.ToUtf8();
+  tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
+  const char* bad[] = {"not-coded-at-all", "plain password", "AAAA", tampered.c_str(), "!!!***"};
+  for (const char* text : bad) {
+    QN::logger.ClearRecorded();
+    EXPECT_TRUE(OVCB::DecodePassword(text).IsEmpty()) << text;
+    auto lines = QN::logger.GetRecorded();
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_EQ(lines[0].level, QN::LogLevel::Error);
+    EXPECT_EQ(lines[0].text.find(text), std::string::npos);
+  }
+}
+
+TEST_F(PasswordCodingTest, AnotherUsersKeyCannotDecode) {
+  QN::UniString coded = OVCB::CodePassword("pw");
+  OVCTest::TempFolder other;
+  IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
+  EXPECT_TRUE(OVCB::DecodePassword(coded).IsEmpty());
+  EXPECT_NE(OVCB::CodePassword("pw"), coded);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+
+#include <QN/String.hpp>
+#include <QN/ThreadAnnotations.hpp>
+
+namespace QN {
+
+// A lock shared by every process (and thread) that names it the same: a binary semaphore with an initial
+// count of 1. It is an exclusive flock on a lock file named after the semaphore in a per-user runtime folder
+// ($XDG_RUNTIME_DIR/OVClient-locks, else /tmp/OVClient-<uid>, made private to the user), so the system
+// releases it when its holder dies, even by SIGKILL.
+//
+// Acquire waits at most a bounded time (clock time; a wait that never ends would hang the user interface)
+// and reports whether it got the semaphore; the wait is interruptible.
+//
+// Thread rules: thread-safe; several objects of one name exclude each other like separate processes.
+class NamedSemaphore {
+ public:
+  static constexpr int32_t kDefaultTimeoutMs = 30000;
+
+  // REQUIRES: initialCount == 1 (QN::IllegalArgumentException): only binary semaphores exist.
+  explicit NamedSemaphore(const String& name, int32_t initialCount = 1);
+  // Releases the semaphore when this object holds it.
+  ~NamedSemaphore();
+  NamedSemaphore(const NamedSemaphore&) = delete;
+  NamedSemaphore& operator=(const NamedSemaphore&) = delete;
+
+  // Waits until the semaphore is free and takes it. Returns false when `timeoutMs` passed first. Throws
+  // QN::InterruptedException when the waiting thread is cancelled, QN::IOException when the lock file cannot
+  // be used. REQUIRES: this object does not hold it already.
+  [[nodiscard]] bool Acquire(int32_t timeoutMs = kDefaultTimeoutMs, bool interruptible = true);
+  // Gives the semaphore back; does nothing when this object does not hold it.
+  void Release();
+  bool IsHeld() const;
+
+  // The folder of the lock files; tests point it at a temporary folder.
+  static void SetFolder(const std::filesystem::path& folder);
+  static std::filesystem::path GetFolder();
+
+ private:
+  std::filesystem::path LockFilePath() const;
+
+  const String name_;
+  mutable std::mutex mutex_;
+  int fd_ QN_GUARDED_BY(mutex_) = -1;
+};
+
+}  // namespace QN

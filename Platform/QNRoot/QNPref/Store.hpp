@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QN/ThreadAnnotations.hpp>
+#include <QN/UniString.hpp>
+
+namespace QNPref {
+
+// The preference domains: small named values under keys with '\'-separated paths, standing in for the
+// system registry. One file per domain ("domain-N.prefs") under a root folder, or only memory (tests). Key
+// paths and value names compare without regard to case. Every change is a locked read-modify-write of the
+// domain's file, written to a temporary file and renamed over it, so a failed write leaves the previous
+// file and concurrent processes lose no change. Lines the store cannot read are kept as they are.
+//
+// Thread rules: thread-safe.
+class Store {
+ public:
+  using Value = std::variant<int64_t, QN::UniString>;
+
+  static Store& GetInstance();
+
+  bool KeyExists(int32_t domain, const QN::UniString& key);
+  // Returns false when the key could not be created (the domain file cannot be written).
+  bool CreateKey(int32_t domain, const QN::UniString& key);
+  std::optional<Value> Read(int32_t domain, const QN::UniString& key, const QN::UniString& name);
+  // Creates the key when missing. Returns false when the change could not be stored.
+  bool Write(int32_t domain, const QN::UniString& key, const QN::UniString& name, const Value& value);
+
+  // Test control.
+  void UseFolder(const std::filesystem::path& root);
+  void UseMemory();
+  void UseDefaultFolder();
+  // While set, opening any key fails (OpenRootKey, OpenSubKey and FixPathSession find nothing).
+  void SetOpenFailure(bool fail);
+  bool IsOpenFailing() const;
+
+ private:
+  struct Domain {
+    std::map<std::u16string, std::map<std::u16string, Value>> keys;  // folded key -> folded name -> value
+    std::vector<std::string> unreadable;  // lines kept verbatim
+  };
+
+  Store();
+  std::filesystem::path DomainFile(int32_t domain) const QN_REQUIRES(mutex_);
+  Domain Load(int32_t domain) QN_REQUIRES(mutex_);
+  bool Save(int32_t domain, const Domain& data) QN_REQUIRES(mutex_);
+  // Runs `change` on the domain's current content and stores the result; false when storing failed.
+  template <typename Change>
+  bool Modify(int32_t domain, Change change) QN_EXCLUDES(mutex_);
+
+  mutable std::mutex mutex_;
+  std::filesystem::path root_ QN_GUARDED_BY(mutex_);
+  bool inMemory_ QN_GUARDED_BY(mutex_) = false;
+  std::map<int32_t, Domain> memory_ QN_GUARDED_BY(mutex_);
+  bool openFailure_ QN_GUARDED_BY(mutex_) = false;
+};
+
+}  // namespace QNPref

@@ -42,8 +42,8 @@ std::vector<std::string> SplitKey(const QN::UniString& key) {
 }
 
 // Walks the markup of an XML text and finds the value of the attribute that a dotted key names. Each open
-// element carries which leading key parts the chain of its ancestors ending at it matches (`depths[k]`:
-// the first k element parts), so nesting is followed without building a tree.
+// element carries which leading key parts the path from the root down to it matches (`depths[k]`: the
+// first k parts are this element and its ancestors), so nesting is followed without building a tree.
 class PropertyFinder {
  public:
   PropertyFinder(const std::string& text, std::vector<std::string> parts)
@@ -51,7 +51,8 @@ class PropertyFinder {
 
   std::optional<ValueRange> Find() {
     std::vector<std::vector<bool>> open;
-    const std::vector<bool> top = Depths(nullptr, {});
+    std::vector<bool> document(parts_.size(), false);
+    document[0] = true;  // the root element may match the first part
     while (at_ < text_.size()) {
       at_ = text_.find('<', at_);
       if (at_ == std::string::npos) return std::nullopt;
@@ -68,7 +69,7 @@ class PropertyFinder {
       ++at_;
       std::string_view name = ReadName();
       if (name.empty()) continue;  // a lone '<' in damaged text
-      std::vector<bool> depths = Depths(open.empty() ? &top : &open.back(), name);
+      std::vector<bool> depths = Depths(open.empty() ? document : open.back(), name);
       std::optional<ValueRange> found;
       bool selfClosing = false;
       if (!ReadAttributes(depths.back(), found, selfClosing)) return std::nullopt;
@@ -79,12 +80,11 @@ class PropertyFinder {
   }
 
  private:
-  std::vector<bool> Depths(const std::vector<bool>* parent, std::string_view name) const {
+  // Which leading parts an element named `name` completes, given its parent's.
+  std::vector<bool> Depths(const std::vector<bool>& parent, std::string_view name) const {
     std::vector<bool> depths(parts_.size(), false);
-    depths[0] = true;
-    if (parent == nullptr) return depths;
     for (size_t k = 0; k + 1 < parts_.size(); ++k) {
-      if ((*parent)[k] && name == parts_[k]) depths[k + 1] = true;
+      if (parent[k] && name == parts_[k]) depths[k + 1] = true;
     }
     return depths;
   }

@@ -11,9 +11,10 @@ namespace Orvane::Server::Configurator::Core {
 // Writes changed property values into a server configuration file by patching its text, so the file keeps
 // its layout, comments and every other value byte for byte.
 //
-// A dotted key names nested elements and, in its last part, an attribute of the innermost one:
-// "OrvaneServer.Services.ModelService.port" is the attribute port of an element ModelService that is a
-// child of Services, itself a child of OrvaneServer (which may lie at any depth). Names are matched whole
+// A dotted key names the elements from the root down and, in its last part, an attribute of the innermost
+// one, as Orvane::Configuration::XMLConfiguration reads it: "OrvaneServer.Services.ModelService.port" is the
+// attribute port of an element ModelService, child of Services, child of the root OrvaneServer. Names are
+// matched whole
 // and only in markup: text in comments, CDATA sections, processing instructions, character data and other
 // attribute values never matches, nor does a longer name that contains a part ("ports", "transport").
 // The first such attribute in document order is the property; its quoted value is replaced by the new

@@ -76,6 +76,8 @@ TEST(ConfigFilePatcherTest, KeysNotPresentAsNestedElementsAndAttributeFail) {
       "OrvaneServer.Services.ModelServiceOld.ports",
       "Services.ModelService.Inner.port.x",
       "OrvaneServer..port",
+      "ModelService.Inner.port",  // keys start at the root
+      "port",
       "",
   };
   for (const char* key : missing) {
@@ -87,9 +89,10 @@ TEST(ConfigFilePatcherTest, KeysNotPresentAsNestedElementsAndAttributeFail) {
       EXPECT_EQ(e.GetID(), -7003);
     }
   }
-  // A key whose first element lies deeper than the root is found where it is.
-  EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, One("ModelService.Inner.port", "10")),
+  EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, One("OrvaneServer.Services.ModelService.Inner.port", "10")),
             Replaced(kFixture, "port=\"9\"", "port=\"10\""));
+  EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, One("OrvaneServer.note", "n")),
+            Replaced(kFixture, "note='ModelService port=\"3\"'", "note='n'"));
 }
 
 TEST(ConfigFilePatcherTest, DamagedMarkupFindsNothing) {

@@ -8,8 +8,8 @@ ConfiguratorAgentException::ConfiguratorAgentException(const char* message, cons
 ConfiguratorAgentException::ConfiguratorAgentException(const QN::UniString& message, const char* file, int line)
     : QN::GeneralException(message, file, line, kId) {}
 
-ConfiguratorAgentException::ConfiguratorAgentException(const QN::UniString& message, const char* file, int line,
-                                                       const QN::QNException& cause)
+ConfiguratorAgentException::ConfiguratorAgentException(const QN::UniString& message, const QN::QNException& cause,
+                                                       const char* file, int line)
     : QN::GeneralException(message, file, line, kId) {
   if (dynamic_cast<const QN::NoCauseException*>(&cause) == nullptr) SetCause(cause);
 }

@@ -17,7 +17,8 @@ class ConfiguratorAgentException : public QN::GeneralException {
 
   ConfiguratorAgentException(const char* message, const char* file, int line);
   ConfiguratorAgentException(const QN::UniString& message, const char* file, int line);
-  ConfiguratorAgentException(const QN::UniString& message, const char* file, int line, const QN::QNException& cause);
+  // `cause` first, as QN_THROW_CAUSED passes it.
+  ConfiguratorAgentException(const QN::UniString& message, const QN::QNException& cause, const char* file, int line);
 
   const char* GetName() const override { return "ConfiguratorAgentException"; }
   std::unique_ptr<QN::QNException> Clone() const override;

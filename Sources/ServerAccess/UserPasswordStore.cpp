@@ -1,8 +1,27 @@
 #include "ServerAccess/UserPasswordStore.hpp"
 
+#include <OVCB/PasswordCoding.hpp>
+#include <QN/XMLIChannel.hpp>
+#include <QN/XMLOChannel.hpp>
+
+#include "ServerAccess/SettingsChannelResults.hpp"
 #include "ServerAccess/ShortServerName.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
+
+namespace {
+
+constexpr uint16_t kBlockVersion = 1;
+const QN::UniString kBlock(u"UserPasswordArray");
+const QN::UniString kDataVersion(u"DataVersion");
+const QN::UniString kSize(u"Size");
+const QN::UniString kItem(u"Item");
+const QN::UniString kUserName(u"UserName");
+const QN::UniString kDefaultPassword(u"DefaultPassword");
+const QN::UniString kPassword(u"Password");
+const QN::UniString kServerName(u"ServerName");
+
+}  // namespace
 
 void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password,
                                 const QN::UniString& server) {
@@ -63,6 +82,76 @@ void UserPasswordStore::RemoveUser(const QN::UniString& user) {
 void UserPasswordStore::Clear() {
   serverPasswords_.Clear();
   defaultPasswords_.Clear();
+}
+
+void UserPasswordStore::WriteToChannel_(QN::XMLOChannel* channel) const {
+  CheckWritten(channel->StartElement(kBlock));
+  CheckWritten(channel->WriteUInt16(kDataVersion, kBlockVersion));
+  CheckWritten(channel->WriteUInt32(kSize, GetUserNumber()));
+  for (const auto& [user, defaultPassword] : defaultPasswords_) WriteUser(channel, user, defaultPassword);
+  CheckWritten(channel->EndElement());
+}
+
+void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString& user,
+                                  const QN::UniString& defaultPassword) const {
+  CheckWritten(channel->StartElement(kItem));
+  CheckWritten(channel->WriteText(kUserName, user));
+  CheckWritten(channel->WriteText(kDefaultPassword, OVCB::CodePassword(defaultPassword)));
+  const ServerPasswordList* list = serverPasswords_.ContainsKey(user) ? &serverPasswords_.Get(user) : nullptr;
+  CheckWritten(channel->WriteUInt32(kSize, list != nullptr ? static_cast<uint32_t>(list->GetSize()) : 0));
+  if (list != nullptr) {
+    for (const ServerPassword& entry : *list) {
+      CheckWritten(channel->StartElement(kItem));
+      CheckWritten(channel->WriteText(kPassword, OVCB::CodePassword(entry.password)));
+      CheckWritten(channel->WriteText(kServerName, entry.serverName));
+      CheckWritten(channel->EndElement());
+    }
+  }
+  CheckWritten(channel->EndElement());
+}
+
+void UserPasswordStore::ReadFromChannel_(QN::XMLIChannel* channel) {
+  try {
+    ReadUsers(channel);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void UserPasswordStore::ReadUsers(QN::XMLIChannel* channel) {
+  uint16_t version = 0;
+  uint32_t users = 0;
+  CheckRead(channel->EnterElement(kBlock));
+  CheckRead(channel->ReadUInt16(kDataVersion, version));
+  CheckRead(channel->ReadUInt32(kSize, users));
+  Clear();
+  for (uint32_t i = 0; i < users; ++i) ReadUser(channel);
+  if (version <= kBlockVersion) CheckRead(channel->EndElement());
+}
+
+void UserPasswordStore::ReadUser(QN::XMLIChannel* channel) {
+  QN::UniString user;
+  QN::UniString codedDefault;
+  uint32_t entries = 0;
+  CheckRead(channel->EnterElement(kItem));
+  CheckRead(channel->ReadText(kUserName, user));
+  CheckRead(channel->ReadText(kDefaultPassword, codedDefault));
+  if (!defaultPasswords_.ContainsKey(user)) defaultPasswords_.Add(user, OVCB::DecodePassword(codedDefault));
+  CheckRead(channel->ReadUInt32(kSize, entries));
+  ServerPasswordList list;
+  for (uint32_t i = 0; i < entries; ++i) {
+    QN::UniString coded;
+    ServerPassword entry;
+    CheckRead(channel->EnterElement(kItem));
+    CheckRead(channel->ReadText(kPassword, coded));
+    CheckRead(channel->ReadText(kServerName, entry.serverName));
+    CheckRead(channel->EndElement());
+    entry.password = OVCB::DecodePassword(coded);
+    list.Push(entry);
+  }
+  CheckRead(channel->EndElement());
+  if (!list.IsEmpty() && !serverPasswords_.ContainsKey(user)) serverPasswords_.Add(user, list);
 }
 
 size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN::UniString& server) {

@@ -7,6 +7,11 @@
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
 
+namespace QN {
+class XMLIChannel;
+class XMLOChannel;
+}  // namespace QN
+
 namespace Orvane::Server::ManagementTool::Core {
 
 // The passwords remembered for each user: one default password per user and any number of passwords for
@@ -18,7 +23,13 @@ namespace Orvane::Server::ManagementTool::Core {
 // password. Tables enumerate in insertion order, except that removing a user moves the last user into its
 // place; the stored block follows that order.
 //
-// Passwords are plain in memory and never logged.
+// Passwords are plain in memory and never logged. In the settings file ("UserPasswordArray" block) they are
+// stored only coded with the client base's per-user key (OVCB::CodePassword); server and user names are
+// plain:
+//   <UserPasswordArray> <DataVersion>1</DataVersion> <Size>users</Size>
+//     <Item> <UserName/> <DefaultPassword>coded</DefaultPassword> <Size>entries</Size>
+//       <Item> <Password>coded</Password> <ServerName/> </Item> ... </Item> ...
+//   </UserPasswordArray>
 //
 // Thread rules: not synchronised; used on the thread of its owning settings object. A value type: copies
 // copy both tables.
@@ -69,8 +80,20 @@ class UserPasswordStore {
   const DefaultPasswordTable* GetUserList() const { return &defaultPasswords_; }
   uint32_t GetUserNumber() const { return static_cast<uint32_t>(defaultPasswords_.GetSize()); }
 
+  // Writes the block at the channel's position. A failed write throws
+  // Orvane::Server::ManagementTool::Core::ErrorWritingFile without a location (the file's owner adds it).
+  // REQUIRES: channel != nullptr.
+  void WriteToChannel_(QN::XMLOChannel* channel) const;
+  // Replaces the contents with the block at the channel's position. A block of a newer DataVersion is read
+  // up to its last user. A failed read throws ErrorReadingFile without a location; whatever leaves the
+  // reading empties the store first. REQUIRES: channel != nullptr.
+  void ReadFromChannel_(QN::XMLIChannel* channel);
+
  private:
   // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
+  void ReadUsers(QN::XMLIChannel* channel);
+  void ReadUser(QN::XMLIChannel* channel);
+  void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
   // The user's first server password matching `server`, or null.
   const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/UniString.hpp>
+
+namespace SettingsTest {
+
+// Points the special folders (the roaming profile folder among them, where the per-user password key and
+// the client settings live) into a fresh temporary folder for the life of the object.
+class SpecialFolders {
+ public:
+  SpecialFolders() { IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string()))); }
+  ~SpecialFolders() { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
+  SpecialFolders(const SpecialFolders&) = delete;
+  SpecialFolders& operator=(const SpecialFolders&) = delete;
+
+  const std::filesystem::path& Root() const { return temp_.Path(); }
+
+ private:
+  OVCTest::TempFolder temp_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+}  // namespace SettingsTest

@@ -1,5 +1,6 @@
 # ovc_add_test(NAME exe SOURCES ... LIBS ... [LABELS label...])
-# Builds one GoogleTest program and registers each of its tests with CTest. Every test runs with TZ=UTC.
+# Builds one GoogleTest program and registers each of its tests with CTest. Every test runs with TZ=UTC and
+# with connections limited to this computer (OVC_LOOPBACK_ONLY=1, see IO::Socket::ConnectionPolicy).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -20,7 +21,7 @@ function(ovc_add_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC;OVC_LOOPBACK_ONLY=1" TIMEOUT 120)
 endfunction()
 
 # ovc_add_test_folder(PREFIX LIBS ...)

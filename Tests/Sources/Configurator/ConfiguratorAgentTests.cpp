@@ -1,0 +1,177 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QN/Clock.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <QN/String.hpp>
+#include <OVCTest/TempFolder.hpp>
+
+#include "Configurator/ConfiguratorAgent.hpp"
+#include "Configurator/ConfiguratorAgentException.hpp"
+
+namespace {
+
+using Orvane::Server::Configurator::Core::ConfiguratorAgent;
+using Orvane::Server::Configurator::Core::ConfiguratorAgentException;
+
+const std::string kConfig =
+    "<?xml version=\"1.0\"?>\n"
+    "<!-- local server -->\n"
+    "<OrvaneServer>\n"
+    "  <Services>\n"
+    "    <ModelService ports=\"1\" port=\"1720\"/>\n"
+    "    <Logs folder=\"/var/log/velmo\" level='2'/>\n"
+    "  </Services>\n"
+    "</OrvaneServer>\n";
+
+const char kPortKey[] = "OrvaneServer.Services.ModelService.port";
+
+class ConfiguratorAgentTest : public ::testing::Test {
+ protected:
+  ConfiguratorAgentTest() {
+    QN::NamedSemaphore::SetFolder(folder_.Path() / "locks");
+    Write("OrvaneServer.config.xml", kConfig);
+  }
+  ~ConfiguratorAgentTest() override {
+    QN::NamedSemaphore::SetFolder({});
+    QN::TestClock::Reset();
+  }
+
+  IO::Location At(const char* name) const {
+    return IO::LocationFromPath(QN::UniString((folder_.Path() / name).string()));
+  }
+  std::string Read(const char* name) const {
+    std::ifstream in(folder_.Path() / name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  void Write(const char* name, const std::string& content) const {
+    std::ofstream(folder_.Path() / name, std::ios::binary) << content;
+  }
+  ino_t Inode(const char* name) const {
+    struct stat info {};
+    ::stat((folder_.Path() / name).c_str(), &info);
+    return info.st_ino;
+  }
+
+  template <typename Call>
+  static QN::UniString FailureOf(Call call) {
+    try {
+      call();
+    } catch (const ConfiguratorAgentException& e) {
+      EXPECT_EQ(e.GetID(), -7003);
+      EXPECT_STREQ(e.GetName(), "ConfiguratorAgentException");
+      return e.GetMessage();
+    }
+    ADD_FAILURE() << "no ConfiguratorAgentException";
+    return {};
+  }
+
+  OVCTest::TempFolder folder_;
+  ConfiguratorAgent agent_;
+};
+
+TEST_F(ConfiguratorAgentTest, ReadsAndChangesValuesOfTheLoadedFile) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  EXPECT_EQ(agent_.GetValueForKey(kPortKey), QN::UniString("1720"));
+  EXPECT_EQ(IO::LocationToPath(agent_.GetLocationForKey("OrvaneServer.Services.Logs.folder")),
+            QN::UniString("/var/log/velmo"));
+  agent_.SetValueForkey(kPortKey, "5000");
+  agent_.SetLocationForKey("OrvaneServer.Services.Logs.folder", IO::LocationFromPath("/srv/logs"));
+  EXPECT_EQ(agent_.GetValueForKey(kPortKey), QN::UniString("5000"));
+  EXPECT_EQ(agent_.GetValueForKey("OrvaneServer.Services.Logs.folder"), QN::UniString("/srv/logs"));
+
+  const char* missing = "OrvaneServer.Services.ModelService.timeout";
+  const QN::UniString notPresent("The expected key is not present in the configuration.");
+  EXPECT_EQ(FailureOf([&] { agent_.GetValueForKey(missing); }), notPresent);
+  EXPECT_EQ(FailureOf([&] { agent_.GetLocationForKey(missing); }), notPresent);
+  EXPECT_EQ(FailureOf([&] { agent_.SetValueForkey(missing, "1"); }), notPresent);
+  EXPECT_EQ(FailureOf([&] { agent_.SetLocationForKey(missing, IO::LocationFromPath("/x")); }), notPresent);
+}
+
+TEST_F(ConfiguratorAgentTest, MissingOrDamagedFilesFail) {
+  EXPECT_EQ(FailureOf([&] { agent_.ParseConfigFile(At("none.xml")); }),
+            QN::UniString("Couldn't find configuration file."));
+  Write("damaged.xml", "<OrvaneServer><Services>");
+  EXPECT_FALSE(FailureOf([&] { agent_.ParseConfigFile(At("damaged.xml")); }).IsEmpty());
+}
+
+TEST_F(ConfiguratorAgentTest, PurgeWritesOnlyChangedValuesBackAndNothingWithoutChanges) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  ino_t before = Inode("OrvaneServer.config.xml");
+  agent_.PurgeConfiguration();
+  EXPECT_EQ(Inode("OrvaneServer.config.xml"), before);  // not rewritten
+
+  agent_.SetValueForkey(kPortKey, "5000");
+  agent_.SetValueForkey("OrvaneServer.Services.Logs.level", "2");  // the same value: not a change
+  agent_.PurgeConfiguration();
+  std::string expected = kConfig;
+  expected.replace(expected.find("\"1720\""), 6, "\"5000\"");
+  EXPECT_EQ(Read("OrvaneServer.config.xml"), expected);
+}
+
+TEST_F(ConfiguratorAgentTest, SavingElsewhereCopiesExactlyAndChecksTheTarget) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  agent_.SaveConfiguration(At("copy.xml"));
+  EXPECT_EQ(Read("copy.xml"), kConfig);
+
+  try {
+    agent_.SaveConfiguration(IO::Location());
+    ADD_FAILURE();
+  } catch (const QN::IllegalArgumentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Invalid config file location: location is empty."));
+  }
+  try {
+    agent_.SaveConfiguration(IO::Location(QN::UniString("no/relative")));
+    ADD_FAILURE();
+  } catch (const QN::IllegalArgumentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Invalid config file location: location is not valid."));
+  }
+}
+
+TEST_F(ConfiguratorAgentTest, AFailedSaveNamesItsCauseAndLeavesTheFile) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  agent_.SetValueForkey(kPortKey, "5000");
+  std::filesystem::remove(folder_.Path() / "OrvaneServer.config.xml");
+  try {
+    agent_.SaveConfiguration(At("copy.xml"));
+    ADD_FAILURE();
+  } catch (const ConfiguratorAgentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Failed to save configuration file."));
+    EXPECT_EQ(e.GetCause().GetMessage(), QN::UniString("Could not open config file"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "copy.xml"));
+}
+
+TEST_F(ConfiguratorAgentTest, AStuckLockHolderMakesLoadingAndSavingGiveUpAfterTheBound) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  agent_.SetValueForkey(kPortKey, "5000");
+  QN::NamedSemaphore holder(QN::String(ConfiguratorAgent::GetSemaphoreName(At("OrvaneServer.config.xml"))));
+  ASSERT_TRUE(holder.Acquire());
+  QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
+  const QN::UniString timedOut("Timed out waiting for the lock of the configuration file.");
+  EXPECT_EQ(FailureOf([&] { agent_.PurgeConfiguration(); }), timedOut);
+  EXPECT_EQ(FailureOf([&] { ConfiguratorAgent().ParseConfigFile(At("OrvaneServer.config.xml")); }), timedOut);
+  EXPECT_EQ(Read("OrvaneServer.config.xml"), kConfig);
+
+  holder.Release();
+  agent_.PurgeConfiguration();
+  EXPECT_NE(Read("OrvaneServer.config.xml"), kConfig);
+}
+
+TEST(ConfiguratorAgentLockNameTest, IsTheHashOfTheJoinedNamesTheSameEverywhere) {
+  EXPECT_EQ(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/home/anna/OrvaneServer.config.xml")),
+            QN::UniString("930995005_lck"));
+  EXPECT_EQ(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/a/b")), QN::UniString("2174188438_lck"));
+  EXPECT_NE(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/a/c")),
+            ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/a/b")));
+}
+
+}  // namespace

@@ -9,6 +9,14 @@
 
 #include <QN/Exceptions.hpp>
 
+// GCC 12 reports the count's use after the block's deletion on paths where another reference still held
+// it (the count was above one there), a known false positive of its inlining analysis for reference counts.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#define QN_REF_DIAGNOSTICS_PUSHED
+#endif
+
 namespace QN {
 
 // A reference count for objects used by one thread at a time.
@@ -171,6 +179,11 @@ CountedPtr<T> MakeCounted(Args&&... args) {
 }
 
 }  // namespace QN
+
+#ifdef QN_REF_DIAGNOSTICS_PUSHED
+#pragma GCC diagnostic pop
+#undef QN_REF_DIAGNOSTICS_PUSHED
+#endif
 
 template <typename T, typename C>
 struct std::hash<QN::Ref<T, C>> {

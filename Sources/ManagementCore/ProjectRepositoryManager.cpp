@@ -1,0 +1,563 @@
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+
+#include <algorithm>
+
+#include <OVCB/LogException.hpp>
+#include <OVCB/Locations.hpp>
+#include <OVCB/OrvaneClient.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <Orvane/Server/Management/Exceptions.hpp>
+#include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
+#include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
+#include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/Clock.hpp>
+#include <QN/Log.hpp>
+#include <QN/Synchronized.hpp>
+
+#include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ServerQueries.hpp"
+#include "ManagementCore/TargetNotFoundException.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+
+namespace Orvane::Server::ManagementTool::Core {
+
+namespace Mgmt = Orvane::Server::Management;
+using ErrorType = ServerConnectionManager::ErrorType;
+using ObjectType = ServerConnectionManager::ObjectType;
+using Manager = ProjectRepositoryManager;
+
+namespace {
+
+// How long the waiting dialog may stay hidden while a repository request runs.
+constexpr uint32_t kDialogDelayMs = 2000;
+// How long a failed attempt may take to hand over its outcome before the task may run again.
+constexpr int64_t kIdleWaitMs = 5000;
+
+// --- The request tasks --------------------------------------------------------------------------------------
+
+class SetConnectionTask : public Manager::ParentTask {
+ public:
+  SetConnectionTask(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
+                    const QN::UniString& password, bool factoryFlag, uint32_t moduleVersion)
+      : ParentTask(Manager::RepositoryRef()),
+        host_(host),
+        port_(port),
+        userName_(userName),
+        password_(password),
+        factoryFlag_(factoryFlag),
+        moduleVersion_(moduleVersion) {}
+
+ protected:
+  void Execute() override {
+    uint16_t scratchPort = 0;
+    const QN::UniString validatedHost = OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, false, false);
+    Mgmt::V1::ProjectRepositoryProperties properties;
+    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
+                           MakeManagementUrl(validatedHost, port_));
+    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal, userName_);
+    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryCredentials, password_);
+    SetRepository(moduleVersion_ == 13 ? Connect<Mgmt::V1::ProjectRepositoryFactory>(properties)
+                                       : Connect<Mgmt::V2::ProjectRepositoryFactory>(properties));
+  }
+
+ private:
+  template <typename Factory>
+  Manager::RepositoryRef Connect(const Mgmt::V1::ProjectRepositoryProperties& properties) {
+    auto factory = Factory::GetFactory("WBEM");
+    auto repository = factory->CreateRepository(properties, !factoryFlag_);
+    if (repository.IsNull()) throw Mgmt::ProjectRepositoryException();
+    return Manager::RepositoryRef(new OVC::ProjectRepositoryInterface(repository, moduleVersion_));
+  }
+
+  QN::UniString host_;
+  uint16_t port_;
+  QN::UniString userName_;
+  QN::UniString password_;
+  bool factoryFlag_;
+  uint32_t moduleVersion_;
+};
+
+class GetProjectsTask : public Manager::ParentTask {
+ public:
+  using ParentTask::ParentTask;
+  Manager::ProjectList projects;
+
+ protected:
+  void Execute() override {
+    auto repository = RequireRepository();
+    projects.Clear();
+    repository->GetProjects(projects);
+  }
+};
+
+// Looks a project up by identifier (byName false) or by name.
+class ProjectLookupTask : public Manager::ParentTask {
+ public:
+  ProjectLookupTask(Manager::RepositoryRef repository, const QN::UniString& key, bool byName)
+      : ParentTask(std::move(repository)), key_(key), byName_(byName) {}
+  OVC::ProjectInterface result{0};
+
+ protected:
+  void Execute() override {
+    auto repository = RequireRepository();
+    const bool found = byName_ ? repository->FindProject(key_, result) : repository->GetProject(key_, result);
+    if (!found) throw TargetNotFoundException();
+  }
+
+ private:
+  QN::UniString key_;
+  bool byName_;
+};
+
+class GetCustomProjectCategoriesTask : public Manager::ParentTask {
+ public:
+  using ParentTask::ParentTask;
+  Manager::CategoryList categories;
+
+ protected:
+  void Execute() override {
+    auto repository = RequireRepository();
+    categories.Clear();
+    repository->GetCustomProjectCategories(categories);
+  }
+};
+
+class FindCustomProjectCategoryTask : public Manager::ParentTask {
+ public:
+  FindCustomProjectCategoryTask(Manager::RepositoryRef repository, const QN::UniString& name)
+      : ParentTask(std::move(repository)), name_(name) {}
+  Manager::Category result;
+
+ protected:
+  void Execute() override {
+    if (!RequireRepository()->FindCustomProjectCategory(name_, result)) throw TargetNotFoundException();
+  }
+
+ private:
+  QN::UniString name_;
+};
+
+// Inserts, updates or deletes one category.
+class ChangeCustomProjectCategoryTask : public Manager::ParentTask {
+ public:
+  enum class Change { Insert, Update, Delete };
+  ChangeCustomProjectCategoryTask(Manager::RepositoryRef repository, Change change, const Manager::Category& category,
+                                  const Manager::Category& updated = Manager::Category())
+      : ParentTask(std::move(repository)), change_(change), category_(category), updated_(updated) {}
+
+ protected:
+  void Execute() override {
+    auto repository = RequireRepository();
+    switch (change_) {
+      case Change::Insert:
+        repository->InsertCustomProjectCategory(category_);
+        break;
+      case Change::Update:
+        repository->UpdateCustomProjectCategory(category_, updated_);
+        break;
+      case Change::Delete:
+        repository->DeleteCustomProjectCategory(category_);
+        break;
+    }
+  }
+
+ private:
+  Change change_;
+  Manager::Category category_;
+  Manager::Category updated_;
+};
+using Change = ChangeCustomProjectCategoryTask::Change;
+
+template <typename T, typename... Args>
+QN::CountedPtr<T> MakeTask(Args&&... args) {
+  return QN::CountedPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+// --- ParentTask ---------------------------------------------------------------------------------------------
+
+Manager::ParentTask::ParentTask(RepositoryRef repository) : repository_(std::move(repository)) {}
+
+Manager::RepositoryRef Manager::ParentTask::GetRepository() const {
+  std::lock_guard<std::mutex> hold(repositoryMutex_);
+  return repository_;
+}
+
+void Manager::ParentTask::SetRepository(const RepositoryRef& repository) {
+  std::lock_guard<std::mutex> hold(repositoryMutex_);
+  repository_ = repository;
+}
+
+Manager::RepositoryRef Manager::ParentTask::RequireRepository() const {
+  RepositoryRef repository = GetRepository();
+  if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
+  return repository;
+}
+
+void Manager::ParentTask::Run() {
+  SetRunning(true);
+  struct Idle {
+    ParentTask* task;
+    ~Idle() { task->SetRunning(false); }
+  } idle{this};
+  AsyncTaskExecuting::Task::Run();
+}
+
+void Manager::ParentTask::SetRunning(bool running) {
+  QN::Synchronized hold(idleLock_);
+  running_ = running;
+  if (!running) idle_.NotifyAll();
+}
+
+void Manager::ParentTask::BeginAttempt() { ran_.store(false, std::memory_order_release); }
+
+bool Manager::ParentTask::WaitUntilIdle() {
+  QN::Synchronized hold(idleLock_);
+  const int64_t deadline = QN::Clock::SteadyMillis() + kIdleWaitMs;
+  while (running_) {
+    const int64_t left = deadline - QN::Clock::SteadyMillis();
+    if (left <= 0) return false;
+    idle_.WaitFor(left, false);
+  }
+  return true;
+}
+
+bool Manager::ParentTask::RunTask() {
+  ErrorType status = ServerConnectionManager::OtherError;
+  try {
+    Execute();
+    status_.store(ServerConnectionManager::NoError, std::memory_order_release);
+    ran_.store(true, std::memory_order_release);
+    return true;
+  } catch (const QN::QNException& e) {
+    OVCB::LogException(e);
+    if (dynamic_cast<const TargetNotFoundException*>(&e) != nullptr) {
+      status = ServerConnectionManager::TargetNotFound;
+    } else if (dynamic_cast<const Mgmt::ProjectRepositoryObjectAlreadyExistsException*>(&e) != nullptr) {
+      status = ServerConnectionManager::ObjectAlreadyExists;
+    } else if (dynamic_cast<const Mgmt::ProjectRepositoryObjectNotFoundException*>(&e) != nullptr) {
+      status = ServerConnectionManager::ObjectNotFound;
+    } else if (dynamic_cast<const Mgmt::ProjectRepositoryValidatorException*>(&e) != nullptr) {
+      status = ServerConnectionManager::ValidationFailed;
+    } else if (dynamic_cast<const QN::InterruptedException*>(&e) != nullptr) {
+      status = ServerConnectionManager::ConnectionFailure;
+    } else if (dynamic_cast<const Mgmt::ProjectRepositoryException*>(&e) != nullptr) {
+      QN::dbChannel.Print(e);
+      RepositoryRef repository = GetRepository();
+      if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
+      SetRepository(RepositoryRef());
+      status = ServerConnectionManager::ConnectionFailure;
+    }
+  } catch (...) {
+    status = ServerConnectionManager::OtherError;
+  }
+  status_.store(status, std::memory_order_release);
+  ran_.store(true, std::memory_order_release);
+  return false;
+}
+
+// --- The manager --------------------------------------------------------------------------------------------
+
+Manager::ProjectRepositoryManager() = default;
+
+Manager::~ProjectRepositoryManager() { CloseRepositories(); }
+
+Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, ObjectType object,
+                                       const QN::UniString* name, std::initializer_list<ErrorType> silent,
+                                       bool* cancelled) {
+  RepositoryRef started = task->GetRepository();
+  const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
+  QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
+  for (;;) {
+    UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
+    bool userCancelled = false;
+    task->BeginAttempt();
+    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, cancelled != nullptr ? &userCancelled : nullptr)) {
+      return {Outcome::Succeeded, ServerConnectionManager::NoError};
+    }
+    if (userCancelled) {
+      *cancelled = true;
+      return {Outcome::Cancelled, ServerConnectionManager::NoError};
+    }
+    // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
+    // neither told nor repeated.
+    if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};
+    const ErrorType status = task->GetStatus();
+    if (std::find(silent.begin(), silent.end(), status) != silent.end()) return {Outcome::Silent, status};
+    if (strategy->ShowAlert(status, object, name) != 1 || !task->WaitUntilIdle()) {
+      return {Outcome::NotRepeated, status};
+    }
+    if (!ResetConnection()) return {Outcome::ResetFailed, status};
+    // The reset closed the repository the request started with; repeat on the one it made for that module.
+    RepositoryRef again = RepositoryOf(moduleVersion);
+    if (again.IsNull()) return {Outcome::NotRepeated, status};
+    task->SetRepository(again);
+  }
+}
+
+bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
+                            const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
+                            uint32_t moduleVersion) {
+  auto task = MakeTask<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
+  QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
+  for (;;) {
+    UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
+    task->BeginAttempt();
+    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, nullptr)) break;
+    if (!task->HasRun()) return false;
+    if (strategy->ShowAlert(task->GetStatus(), ServerConnectionManager::NoObject, nullptr) != 1 ||
+        !task->WaitUntilIdle()) {
+      return false;
+    }
+  }
+  if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
+  repository = task->GetRepository();
+  return true;
+}
+
+void Manager::CloseRepositories() {
+  for (auto& [version, repository] : repositories_) {
+    if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
+  }
+  repositories_.Clear();
+  connectedVersions_.Clear();
+}
+
+bool Manager::SetConnection(const QN::UniString& host, short port, const QN::UniString& userName,
+                            const QN::UniString& password, bool factoryFlag) {
+  CloseRepositories();
+  ModuleList modules;
+  if (!GetServerModules(host, PortValue(port), modules)) return false;
+  for (const auto& module : modules) {
+    RepositoryRef repository;
+    if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository,
+                       module.GetModuleVersion())) {
+      // Leave nothing of the new server behind next to the previous server's parameters.
+      CloseRepositories();
+      return false;
+    }
+    repositories_.Put(module.GetModuleVersion(), repository);
+    connectedVersions_.Push(module.GetModuleVersion());
+  }
+  connectedVersions_.Sort();
+  host_ = host;
+  userName_ = userName;
+  password_ = password;
+  factoryFlag_ = factoryFlag;
+  modules_ = modules;
+  return true;
+}
+
+bool Manager::SetConnection(const IO::Location& location, bool factoryFlag) {
+  return SetConnection(OVCB::GetValidatedServerName(location), SignedPortValue(location.GetPort()),
+                       location.GetUserName(), OVCB::DecodePassword(location.GetPassword()), factoryFlag);
+}
+
+bool Manager::ResetConnection() {
+  if (host_.IsEmpty() || modules_.IsEmpty()) return false;
+  const ModuleList modules = modules_;
+  const QN::UniString host = host_, userName = userName_, password = password_;
+  const bool factoryFlag = factoryFlag_;
+  for (const auto& module : modules) {
+    if (SetConnection(host, SignedPortValue(module.GetModelPort()), userName, password, factoryFlag)) return true;
+  }
+  return false;
+}
+
+bool Manager::IsConnected(unsigned int moduleVersion) const {
+  for (const auto& [version, repository] : repositories_) {
+    if ((moduleVersion == 0 || version == moduleVersion) && !repository.IsNull() && !repository->IsClosed()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+QN::HashSet<QN::UniString> Manager::GetConnectedModules() const {
+  QN::HashSet<QN::UniString> modules;
+  for (const auto& entry : repositories_) modules.Add(entry.second->GetVersionString());
+  return modules;
+}
+
+Manager::RepositoryRef Manager::RepositoryOf(uint32_t moduleVersion) const {
+  RepositoryRef repository;
+  repositories_.Get(moduleVersion, &repository);
+  return repository;
+}
+
+Manager::RepositoryRef Manager::NewestRepository() const {
+  return connectedVersions_.IsEmpty() ? RepositoryRef() : RepositoryOf(connectedVersions_.GetLast());
+}
+
+bool Manager::GetProjects(ProjectList& projects) {
+  // A copy: a reset inside a request empties and refills the table.
+  QN::Array<RepositoryRef> entries;
+  for (const auto& entry : repositories_) entries.Push(entry.second);
+  bool answered = false;
+  for (const RepositoryRef& repository : entries) {
+    ProjectList replaced;
+    answered = GetProjects(repository, replaced, &projects) || answered;
+  }
+  return answered;
+}
+
+bool Manager::GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended) {
+  auto task = MakeTask<GetProjectsTask>(repository);
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  replaced = task->projects;
+  if (appended != nullptr) {
+    for (const auto& project : task->projects) appended->Push(project);
+  }
+  return true;
+}
+
+int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const QN::Array<uint32_t> versions = connectedVersions_;
+    for (size_t i = versions.GetSize(); i-- > 0;) {
+      const uint32_t wanted = project.GetModuleVersion();
+      if (wanted != 0 && wanted != versions[i]) continue;
+      const RepositoryRef repository = RepositoryOf(versions[i]);
+      if (repository.IsNull()) continue;
+      const int result = GetProject(repository, id, project);
+      if (result != kNotFound) return result;
+    }
+    if (pass == 0) ResetConnection();
+  }
+  GetUserAsyncTaskExecutingImplementation()->ShowAlert(
+      repositories_.IsEmpty() ? ServerConnectionManager::OtherError : ServerConnectionManager::TargetNotFound,
+      ServerConnectionManager::ProjectObject, nullptr);
+  return kNotFound;
+}
+
+int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project) {
+  auto task = MakeTask<ProjectLookupTask>(repository, id, false);
+  bool cancelled = false;
+  switch (RunRequest(task, ServerConnectionManager::ProjectObject, nullptr, {ServerConnectionManager::TargetNotFound},
+                     &cancelled)
+              .outcome) {
+    case Outcome::Succeeded:
+      project = task->result;
+      return kFound;
+    case Outcome::Cancelled:
+      return kNoResult;
+    default:
+      return kNotFound;
+  }
+}
+
+bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& project) {
+  const QN::Array<uint32_t> versions = connectedVersions_;
+  for (size_t i = versions.GetSize(); i-- > 0;) {
+    const uint32_t wanted = project.GetModuleVersion();
+    if (wanted != 0 && wanted != versions[i]) continue;
+    const RepositoryRef repository = RepositoryOf(versions[i]);
+    if (!repository.IsNull() && FindProject(repository, name, project)) return true;
+  }
+  return false;
+}
+
+bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
+  auto task = MakeTask<ProjectLookupTask>(repository, name, true);
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
+          .outcome != Outcome::Succeeded) {
+    return false;
+  }
+  project = task->result;
+  return true;
+}
+
+bool Manager::InsertProject(const OVC::ProjectInterface& project) {
+  RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
+  return !repository.IsNull() && repository->InsertProject(project);
+}
+
+bool Manager::UpdateProject(const OVC::ProjectInterface& project) {
+  RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
+  return !repository.IsNull() && repository->UpdateProject(project);
+}
+
+bool Manager::DeleteProject(const OVC::ProjectInterface& project) {
+  RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
+  return !repository.IsNull() && repository->DeleteProject(project);
+}
+
+bool Manager::GetCustomProjectCategories(CategoryList& categories) {
+  RepositoryRef repository = NewestRepository();
+  if (repository.IsNull()) return false;
+  auto task = MakeTask<GetCustomProjectCategoriesTask>(repository);
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  for (const auto& category : task->categories) categories.Push(category);
+  return true;
+}
+
+bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& category) {
+  RepositoryRef repository = NewestRepository();
+  if (repository.IsNull()) return false;
+  auto task = MakeTask<FindCustomProjectCategoryTask>(repository, name);
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
+          .outcome != Outcome::Succeeded) {
+    return false;
+  }
+  category.SetName(task->result.GetName());
+  return true;
+}
+
+bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
+                             const QN::UniString* alertName, bool alreadyExistingIsDone) {
+  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
+  std::initializer_list<ErrorType> silentNone = {};
+  std::initializer_list<ErrorType> silentExisting = {ServerConnectionManager::ObjectAlreadyExists};
+  const RunResult run = RunRequest(task, ServerConnectionManager::ProjectCategoryObject, alertName,
+                                   alreadyExistingIsDone ? silentExisting : silentNone);
+  switch (run.outcome) {
+    case Outcome::Succeeded:
+    case Outcome::Silent:
+      return true;
+    case Outcome::ResetFailed:
+      return false;
+    default:
+      return run.status == ServerConnectionManager::ObjectAlreadyExists;
+  }
+}
+
+bool Manager::InsertCustomProjectCategory(const Category& category) {
+  RepositoryRef repository = NewestRepository();
+  return !repository.IsNull() && InsertCategory(repository, category, &category.GetName(), false);
+}
+
+bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& updated) {
+  RepositoryRef repository = NewestRepository();
+  if (repository.IsNull()) return false;
+  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
+  return RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome == Outcome::Succeeded;
+}
+
+bool Manager::DeleteCustomProjectCategory(const Category& category) {
+  RepositoryRef repository = NewestRepository();
+  if (repository.IsNull()) return false;
+  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
+  const Outcome outcome =
+      RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
+                 {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})
+          .outcome;
+  return outcome == Outcome::Succeeded || outcome == Outcome::Silent;
+}
+
+bool Manager::MergeCustomProjectCategories(const CategoryList& categories) {
+  if (NewestRepository().IsNull()) return false;
+  for (const Category& category : categories) {
+    // Asked anew for each category: a reset after a failure replaces the repositories.
+    RepositoryRef repository = NewestRepository();
+    if (repository.IsNull() || !InsertCategory(repository, category, nullptr, true)) return false;
+  }
+  return true;
+}
+
+bool GetProjectListFromServer(const IO::Location& location, Manager::ProjectList& projects) {
+  ProjectRepositoryManager manager;
+  return manager.SetConnection(location, true) && manager.GetProjects(projects);
+}
+
+}  // namespace Orvane::Server::ManagementTool::Core

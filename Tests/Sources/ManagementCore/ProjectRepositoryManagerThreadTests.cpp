@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include <Orvane/Server/Management/Exceptions.hpp>
+#include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
+#include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <QN/Log.hpp>
+#include <ServerSim/Builder.hpp>
+
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/TargetNotFoundException.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+
+namespace Orvane::Server::ManagementTool::Core {
+namespace {
+
+namespace Mgmt = Orvane::Server::Management;
+using ServerSim::Fault;
+using ServerSim::FailureKind;
+
+// Waits silently like the default strategy, but records every alert and answers it from a script, and can
+// play a user who gives up the next wait.
+class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
+ public:
+  struct Alert {
+    ServerConnectionManager::ErrorType error;
+    ServerConnectionManager::ObjectType object;
+    QN::UniString name;
+  };
+
+  bool ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,
+                   bool* cancelled) override {
+    if (cancelNext) {
+      cancelNext = false;
+      if (cancelled != nullptr) *cancelled = true;
+      return false;
+    }
+    return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, cancelled);
+  }
+  int16_t ShowAlert(ServerConnectionManager::ErrorType error, ServerConnectionManager::ObjectType object,
+                    const QN::UniString* name) override {
+    alerts.push_back({error, object, name != nullptr ? *name : QN::UniString()});
+    if (answers.empty()) return 0;
+    int16_t answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  std::vector<Alert> alerts;
+  std::deque<int16_t> answers;
+  bool cancelNext = false;
+};
+
+// A server "srv1" with module 13 (model port 5678) holding "Old Tower" and module 14 (model port 5688)
+// holding "Tower" and the category "Housing"; anna is an administrator.
+class ProjectRepositoryManagerTest : public ::testing::Test {
+ protected:
+  ProjectRepositoryManagerTest()
+      : world_(ServerSim::World::Builder()
+                   .Server("srv1", 5678)
+                   .Kind(2)
+                   .Module(13)
+                   .Project("Old Tower")
+                   .ProjectId("p-old")
+                   .Module(14)
+                   .Category("Housing")
+                   .User("anna", "pw")
+                   .Administrator()
+                   .Project("Tower")
+                   .ProjectId("p-new")
+                   .Build()) {
+    SetUserAsyncTaskExecutingImplementation(&strategy_);
+  }
+  ~ProjectRepositoryManagerTest() override { SetUserAsyncTaskExecutingImplementation(nullptr); }
+
+  bool Connect() { return manager_.SetConnection("srv1", 5678, "anna", "pw", false); }
+  uint32_t Calls(const std::string& operation) { return world_->CountCalls("srv1", operation); }
+
+  ServerSim::ScopedWorld world_;
+  ScriptedStrategy strategy_;
+  ProjectRepositoryManager manager_;
+};
+
+TEST_F(ProjectRepositoryManagerTest, ConnectsOneRepositoryOfEachGenerationAndListsAllProjects) {
+  ASSERT_TRUE(Connect());
+  QN::HashSet<QN::UniString> modules = manager_.GetConnectedModules();
+  EXPECT_EQ(modules.GetSize(), 2u);
+  EXPECT_TRUE(modules.Contains("13"));
+  EXPECT_TRUE(modules.Contains("14"));
+  EXPECT_TRUE(manager_.IsConnected(13));
+  EXPECT_FALSE(manager_.IsConnected(15));
+
+  ProjectRepositoryManager::ProjectList projects;
+  projects.Push(OVC::ProjectInterface(0));
+  ASSERT_TRUE(manager_.GetProjects(projects));
+  ASSERT_EQ(projects.GetSize(), 3u) << "appended to what the list held";
+  std::vector<std::pair<std::string, OVC::RepositoryVersion>> got;
+  for (size_t i = 1; i < projects.GetSize(); ++i) got.emplace_back(projects[i].GetName().ToUtf8(), projects[i].GetVersion());
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, OVC::RepositoryVersion>>{
+                     {"Old Tower", OVC::RepositoryVersion1}, {"Tower", OVC::RepositoryVersion2}}));
+  EXPECT_TRUE(strategy_.alerts.empty());
+}
+
+TEST_F(ProjectRepositoryManagerTest, GetProjectAsksTheRightModulesNewestFirst) {
+  ASSERT_TRUE(Connect());
+  OVC::ProjectInterface any(0);
+  EXPECT_EQ(manager_.GetProject("p-old", any), ProjectRepositoryManager::kFound);
+  EXPECT_EQ(any.GetModuleVersion(), 13u);
+  EXPECT_EQ(Calls("ProjectRepository.GetProject"), 2u) << "module 14 first, then 13";
+
+  world_->ClearCalls();
+  OVC::ProjectInterface onlyNew(14);
+  EXPECT_EQ(manager_.GetProject("p-new", onlyNew), ProjectRepositoryManager::kFound);
+  EXPECT_EQ(Calls("ProjectRepository.GetProject"), 1u);
+}
+
+TEST_F(ProjectRepositoryManagerTest, UnknownProjectResetsOnceThenAlertsAndReportsNotFound) {
+  ASSERT_TRUE(Connect());
+  world_->ClearCalls();
+  OVC::ProjectInterface record(14);
+  EXPECT_EQ(manager_.GetProject("p-old", record), ProjectRepositoryManager::kNotFound);
+  EXPECT_EQ(Calls("ProjectRepository.GetProject"), 2u) << "module 14 only, in each of the two passes";
+  EXPECT_EQ(Calls("ProjectRepository.Connect"), 2u) << "one reset reconnects both modules";
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::TargetNotFound);
+  EXPECT_EQ(strategy_.alerts[0].object, ServerConnectionManager::ProjectObject);
+
+  ProjectRepositoryManager unconnected;
+  OVC::ProjectInterface any(0);
+  EXPECT_EQ(unconnected.GetProject("p-new", any), ProjectRepositoryManager::kNotFound);
+  EXPECT_EQ(strategy_.alerts.back().error, ServerConnectionManager::OtherError);
+}
+
+TEST_F(ProjectRepositoryManagerTest, CancelledWaitEndsWithoutAskingOlderModules) {
+  ASSERT_TRUE(Connect());
+  world_->ClearCalls();
+  strategy_.cancelNext = true;
+  OVC::ProjectInterface any(0);
+  EXPECT_EQ(manager_.GetProject("p-old", any), ProjectRepositoryManager::kNoResult);
+  EXPECT_EQ(Calls("ProjectRepository.GetProject"), 0u);
+  EXPECT_TRUE(strategy_.alerts.empty());
+}
+
+TEST_F(ProjectRepositoryManagerTest, TryAgainReconnectsAndRepeatsOnTheNewRepository) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "ProjectRepository.GetCustomProjectCategories").Fail(FailureKind::ConnectionLost));
+  strategy_.answers = {1};
+  ProjectRepositoryManager::CategoryList categories;
+  EXPECT_TRUE(manager_.GetCustomProjectCategories(categories));
+  ASSERT_EQ(categories.GetSize(), 1u);
+  EXPECT_EQ(categories[0].GetName(), QN::UniString("Housing"));
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ConnectionFailure);
+  EXPECT_TRUE(manager_.IsConnected(14)) << "the repeat ran on the reconnected repository";
+}
+
+TEST_F(ProjectRepositoryManagerTest, CancelAfterAFailureEndsTheRequest) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "ProjectRepository.GetCustomProjectCategories").Fail(FailureKind::ConnectionLost));
+  strategy_.answers = {2};
+  ProjectRepositoryManager::CategoryList categories;
+  EXPECT_FALSE(manager_.GetCustomProjectCategories(categories));
+  EXPECT_FALSE(manager_.IsConnected(14)) << "the broken repository was closed";
+  EXPECT_TRUE(manager_.IsConnected(13));
+}
+
+TEST_F(ProjectRepositoryManagerTest, CategoryChangesFollowTheirOwnAlertRules) {
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(manager_.InsertCustomProjectCategory(ProjectRepositoryManager::Category("Housing")));
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ObjectAlreadyExists);
+  EXPECT_EQ(strategy_.alerts[0].object, ServerConnectionManager::ProjectCategoryObject);
+  EXPECT_EQ(strategy_.alerts[0].name, QN::UniString("Housing"));
+
+  EXPECT_TRUE(manager_.DeleteCustomProjectCategory(ProjectRepositoryManager::Category("Gone")));
+  EXPECT_EQ(strategy_.alerts.size(), 1u) << "deleting a missing category is silent";
+
+  ProjectRepositoryManager::CategoryList merged;
+  for (const char* name : {"Offices", "Housing", "Schools"}) merged.Push(ProjectRepositoryManager::Category(name));
+  EXPECT_TRUE(manager_.MergeCustomProjectCategories(merged));
+  ProjectRepositoryManager::Category found;
+  EXPECT_TRUE(manager_.FindCustomProjectCategory("Schools", found));
+  EXPECT_EQ(found.GetName(), QN::UniString("Schools"));
+  EXPECT_FALSE(manager_.FindCustomProjectCategory("Nowhere", found));
+  EXPECT_EQ(strategy_.alerts.size(), 1u);
+}
+
+TEST_F(ProjectRepositoryManagerTest, ProjectChangesOfTheOtherGenerationAreRefused) {
+  ASSERT_TRUE(Connect());
+  world_->ClearCalls();
+  Mgmt::V2::Project second;
+  second.SetId("p-x");
+  second.SetName("Crossed");
+  OVC::ProjectInterface mismatched(second, 13);
+  EXPECT_FALSE(manager_.UpdateProject(mismatched));
+  EXPECT_FALSE(manager_.InsertProject(mismatched));
+  EXPECT_FALSE(manager_.DeleteProject(OVC::ProjectInterface(15))) << "no repository of module 15";
+  EXPECT_EQ(Calls("ProjectRepository.*"), 0u);
+
+  OVC::ProjectInterface fresh(14);
+  fresh.SetId("p-fresh");
+  fresh.SetName("Fresh");
+  EXPECT_TRUE(manager_.InsertProject(fresh));
+  OVC::ProjectInterface found(0);
+  EXPECT_TRUE(manager_.FindProject("Fresh", found));
+}
+
+TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothingConnected) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").OnCall(2).Fail(FailureKind::Generic));
+  EXPECT_FALSE(Connect());
+  EXPECT_FALSE(manager_.IsConnected());
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 0u);
+  EXPECT_TRUE(manager_.ResetConnection()) << "the previous parameters are still stored";
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 2u);
+
+  ProjectRepositoryManager fresh;
+  EXPECT_FALSE(fresh.ResetConnection());
+}
+
+TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
+  IO::Location location;
+  ASSERT_EQ(location.Set("orvane://anna@srv1:5678/Tower"), 0);
+  ProjectRepositoryManager::ProjectList projects;
+  EXPECT_FALSE(GetProjectListFromServer(location, projects)) << "no password: the login is refused";
+  EXPECT_EQ(projects.GetSize(), 0u);
+
+  IO::Location withPassword;
+  ASSERT_EQ(withPassword.Set(QN::UniString("orvane://anna:") + OVCB::CodePassword("pw") + "@srv1:5678/Tower"), 0);
+  EXPECT_TRUE(GetProjectListFromServer(withPassword, projects));
+  EXPECT_EQ(projects.GetSize(), 2u);
+}
+
+// A second-generation repository of module 14 of srv1 (management port 5689), opened directly.
+OVC::ProjectRepositoryInterface::V2Repository OpenModule14() {
+  using Keys = Mgmt::V1::ProjectRepositoryProperties;
+  Keys properties;
+  properties.SetProperty(Keys::ProjectRepositoryUrl, "http://srv1:5689/root/orvanev2");
+  properties.SetProperty(Keys::ProjectRepositoryPrincipal, "anna");
+  properties.SetProperty(Keys::ProjectRepositoryCredentials, "pw");
+  return Mgmt::V2::ProjectRepositoryFactory::GetFactory("WBEM")->CreateRepository(properties, true);
+}
+
+// Runs one Execute that throws and reports the status the mapping gives.
+class ThrowingTask : public ProjectRepositoryManager::ParentTask {
+ public:
+  ThrowingTask(ProjectRepositoryManager::RepositoryRef repository, std::function<void()> thrower)
+      : ParentTask(std::move(repository)), thrower_(std::move(thrower)) {}
+  using ParentTask::RunTask;
+
+ protected:
+  void Execute() override { thrower_(); }
+
+ private:
+  std::function<void()> thrower_;
+};
+
+TEST_F(ProjectRepositoryManagerTest, ExceptionsMapToStatuses) {
+  using E = ServerConnectionManager::ErrorType;
+  struct Case {
+    const char* what;
+    std::function<void()> thrower;
+    E status;
+    bool closesRepository;
+    bool logged;
+  } cases[] = {
+      {"target", [] { throw TargetNotFoundException(); }, ServerConnectionManager::TargetNotFound, false, true},
+      {"exists", [] { throw Mgmt::ProjectRepositoryObjectAlreadyExistsException("x"); },
+       ServerConnectionManager::ObjectAlreadyExists, false, true},
+      {"missing", [] { throw Mgmt::ProjectRepositoryObjectNotFoundException("x"); },
+       ServerConnectionManager::ObjectNotFound, false, true},
+      {"invalid", [] { throw Mgmt::ProjectRepositoryValidatorException("x"); },
+       ServerConnectionManager::ValidationFailed, false, true},
+      {"interrupted", [] { throw QN::InterruptedException("x"); }, ServerConnectionManager::ConnectionFailure, false,
+       true},
+      {"repository", [] { throw Mgmt::ProjectRepositoryException("x"); }, ServerConnectionManager::ConnectionFailure,
+       true, true},
+      {"base", [] { throw QN::IOException("x"); }, ServerConnectionManager::OtherError, false, true},
+      {"foreign", [] { throw std::runtime_error("x"); }, ServerConnectionManager::OtherError, false, false},
+  };
+  for (const auto& c : cases) {
+    ProjectRepositoryManager::RepositoryRef repository(new OVC::ProjectRepositoryInterface(OpenModule14(), 14));
+    ThrowingTask task(repository, c.thrower);
+    QN::logger.ClearRecorded();
+    EXPECT_FALSE(task.RunTask()) << c.what;
+    EXPECT_EQ(task.GetStatus(), c.status) << c.what;
+    EXPECT_TRUE(task.HasRun()) << c.what;
+    EXPECT_EQ(repository->IsClosed(), c.closesRepository) << c.what;
+    EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository) << c.what;
+    EXPECT_EQ(!QN::logger.GetRecorded().empty(), c.logged) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::Core

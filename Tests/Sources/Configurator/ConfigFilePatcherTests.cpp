@@ -1,17 +1,12 @@
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <IO/SystemCalls.hpp>
-#include <OVCTest/TempFolder.hpp>
 
 #include "Configurator/ConfigFilePatcher.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
+#include "ConfigTestFolder.hpp"
 
 namespace {
 
@@ -110,28 +105,13 @@ TEST(ConfigFilePatcherTest, DamagedMarkupFindsNothing) {
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  IO::Location At(const char* name) const {
-    return IO::LocationFromPath(QN::UniString((folder_.Path() / name).string()));
-  }
-  std::string Read(const char* name) const {
-    std::ifstream in(folder_.Path() / name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  void Write(const char* name, const std::string& content) const {
-    std::ofstream(folder_.Path() / name, std::ios::binary) << content;
-  }
-  size_t EntryCount() const {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}));
-  }
-  mode_t Mode(const char* name) const {
-    struct stat info {};
-    ::stat((folder_.Path() / name).c_str(), &info);
-    return info.st_mode & 07777;
-  }
+  IO::Location At(const char* name) const { return folder_.At(name); }
+  std::string Read(const char* name) const { return folder_.Read(name); }
+  void Write(const char* name, const std::string& content) const { folder_.Write(name, content); }
+  size_t EntryCount() const { return folder_.EntryCount(); }
+  mode_t Mode(const char* name) const { return folder_.Stat(name).st_mode & 07777; }
 
-  OVCTest::TempFolder folder_;
+  ConfiguratorTest::Folder folder_;
 };
 
 TEST_F(ConfigFileTest, PatchesInPlaceKeepingPermissionsAndCopiesExactlyWithoutChanges) {

@@ -1,8 +1,4 @@
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,10 +6,10 @@
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
-#include <OVCTest/TempFolder.hpp>
 
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
+#include "ConfigTestFolder.hpp"
 
 namespace {
 
@@ -43,23 +39,10 @@ class ConfiguratorAgentTest : public ::testing::Test {
     QN::TestClock::Reset();
   }
 
-  IO::Location At(const char* name) const {
-    return IO::LocationFromPath(QN::UniString((folder_.Path() / name).string()));
-  }
-  std::string Read(const char* name) const {
-    std::ifstream in(folder_.Path() / name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  void Write(const char* name, const std::string& content) const {
-    std::ofstream(folder_.Path() / name, std::ios::binary) << content;
-  }
-  ino_t Inode(const char* name) const {
-    struct stat info {};
-    ::stat((folder_.Path() / name).c_str(), &info);
-    return info.st_ino;
-  }
+  IO::Location At(const char* name) const { return folder_.At(name); }
+  std::string Read(const char* name) const { return folder_.Read(name); }
+  void Write(const char* name, const std::string& content) const { folder_.Write(name, content); }
+  ino_t Inode(const char* name) const { return folder_.Stat(name).st_ino; }
 
   template <typename Call>
   static QN::UniString FailureOf(Call call) {
@@ -74,7 +57,7 @@ class ConfiguratorAgentTest : public ::testing::Test {
     return {};
   }
 
-  OVCTest::TempFolder folder_;
+  ConfiguratorTest::Folder folder_;
   ConfiguratorAgent agent_;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <IO/Location.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/UniString.hpp>
+
+namespace ConfiguratorTest {
+
+// A per-test folder with helpers to name, read and write the files in it.
+class Folder {
+ public:
+  const std::filesystem::path& Path() const { return temp_.Path(); }
+  IO::Location At(const char* name) const { return IO::LocationFromPath(QN::UniString((Path() / name).string())); }
+  std::string Read(const char* name) const {
+    std::ifstream in(Path() / name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  void Write(const char* name, const std::string& content) const {
+    std::ofstream(Path() / name, std::ios::binary) << content;
+  }
+  struct stat Stat(const char* name) const {
+    struct stat info {};
+    ::stat((Path() / name).c_str(), &info);
+    return info;
+  }
+  size_t EntryCount() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(Path()), {}));
+  }
+
+ private:
+  OVCTest::TempFolder temp_;
+};
+
+}  // namespace ConfiguratorTest

@@ -1,22 +1,11 @@
 #include "ServerAccess/ShortServerName.hpp"
 
-#include <arpa/inet.h>
-
-#include <string>
+#include <IO/Socket/InternetAddress.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
-namespace {
-
-bool IsIPv4Address(const QN::UniString& text) {
-  in_addr address{};
-  return inet_pton(AF_INET, text.ToUtf8().c_str(), &address) == 1;
-}
-
-}  // namespace
-
 QN::UniString GetShortServerName(const QN::UniString& serverName) {
-  if (IsIPv4Address(serverName)) return serverName;
+  if (IO::Socket::InternetAddress::ParseHostAddress(serverName)) return serverName;
   size_t dot = serverName.FindFirst(u'.');
   return dot == QN::UniString::npos ? serverName : serverName.GetSubstring(0, dot);
 }

@@ -6,7 +6,7 @@
 namespace Orvane::Server::Management::V1 {
 
 // The property set a factory connects with, and the names of its URL, principal and credentials.
-class ProjectRepositoryProperties : public Common::Containers::Properties {
+class ProjectRepositoryProperties : public Orvane::Common::Containers::Properties {
  public:
   static const QN::UniString ProjectRepositoryUrl;
   static const QN::UniString ProjectRepositoryPrincipal;

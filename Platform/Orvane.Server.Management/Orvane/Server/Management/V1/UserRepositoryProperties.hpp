@@ -6,7 +6,7 @@
 namespace Orvane::Server::Management::V1 {
 
 // The property set a factory connects with, and the names of its URL, principal and credentials.
-class UserRepositoryProperties : public Common::Containers::Properties {
+class UserRepositoryProperties : public Orvane::Common::Containers::Properties {
  public:
   static const QN::UniString UserRepositoryUrl;
   static const QN::UniString UserRepositoryPrincipal;

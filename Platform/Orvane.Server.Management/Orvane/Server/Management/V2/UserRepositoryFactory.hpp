@@ -22,7 +22,7 @@ class UserRepositoryFactory {
   // management service port) as their principal with their credentials. Returns an empty reference when
   // the address leads to no management service. Throws UserRepositoryConnectionException when the server does not answer or refuses the
   // login. `verify` asks the factory to check the login at once; the simulated services always do.
-  virtual QN::Ref<UserRepository, QN::Counter> CreateRepository(const Common::Containers::Properties& properties,
+  virtual QN::Ref<UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
                                                             bool verify) = 0;
 };
 

@@ -22,7 +22,7 @@ using Thrower = void (*)(const ServerSim::Failure&);
 
 // Resolves the URL, admits the connection and checks the login. Nothing when the URL leads to no
 // management service.
-std::optional<Wbem::Target> Connect(const Common::Containers::Properties& properties, const QN::UniString& urlKey,
+std::optional<Wbem::Target> Connect(const Orvane::Common::Containers::Properties& properties, const QN::UniString& urlKey,
                                     const QN::UniString& principalKey, const QN::UniString& credentialsKey,
                                     const std::string& family, Thrower fail) {
   std::optional<Wbem::Target> target = Wbem::ResolveManagementUrl(properties.GetProperty(urlKey));
@@ -34,14 +34,14 @@ std::optional<Wbem::Target> Connect(const Common::Containers::Properties& proper
   return target;
 }
 
-std::optional<Wbem::Target> ConnectUserRepository(const Common::Containers::Properties& properties) {
+std::optional<Wbem::Target> ConnectUserRepository(const Orvane::Common::Containers::Properties& properties) {
   return Connect(properties, V1::UserRepositoryProperties::UserRepositoryUrl,
                  V1::UserRepositoryProperties::UserRepositoryPrincipal,
                  V1::UserRepositoryProperties::UserRepositoryCredentials, "UserRepository",
                  &Wbem::ThrowUserRepositoryFailure);
 }
 
-std::optional<Wbem::Target> ConnectProjectRepository(const Common::Containers::Properties& properties,
+std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Containers::Properties& properties,
                                                      bool firstGeneration) {
   std::optional<Wbem::Target> target = Connect(
       properties, V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
@@ -56,7 +56,7 @@ std::optional<Wbem::Target> ConnectProjectRepository(const Common::Containers::P
 
 class WbemUserFactory1 : public V1::UserRepositoryFactory {
  public:
-  QN::Ref<V1::UserRepository, QN::Counter> CreateRepository(const Common::Containers::Properties& properties,
+  QN::Ref<V1::UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
                                                              bool) override {
     auto target = ConnectUserRepository(properties);
     if (!target) return {};
@@ -66,7 +66,7 @@ class WbemUserFactory1 : public V1::UserRepositoryFactory {
 
 class WbemUserFactory2 : public V2::UserRepositoryFactory {
  public:
-  QN::Ref<V2::UserRepository, QN::Counter> CreateRepository(const Common::Containers::Properties& properties,
+  QN::Ref<V2::UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
                                                              bool) override {
     auto target = ConnectUserRepository(properties);
     if (!target) return {};
@@ -76,7 +76,7 @@ class WbemUserFactory2 : public V2::UserRepositoryFactory {
 
 class WbemProjectFactory1 : public V1::ProjectRepositoryFactory {
  public:
-  QN::Ref<V1::ProjectRepository, QN::Counter> CreateRepository(const Common::Containers::Properties& properties,
+  QN::Ref<V1::ProjectRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
                                                                 bool) override {
     auto target = ConnectProjectRepository(properties, true);
     if (!target) return {};
@@ -86,7 +86,7 @@ class WbemProjectFactory1 : public V1::ProjectRepositoryFactory {
 
 class WbemProjectFactory2 : public V2::ProjectRepositoryFactory {
  public:
-  QN::Ref<V2::ProjectRepository, QN::Counter> CreateRepository(const Common::Containers::Properties& properties,
+  QN::Ref<V2::ProjectRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
                                                                 bool) override {
     auto target = ConnectProjectRepository(properties, false);
     if (!target) return {};

@@ -2,28 +2,90 @@
 
 #include <Communication/ResponseContentException.hpp>
 #include <OVCB/OrvaneClient.hpp>
+#include <Orvane/Server/Management/Common/RepositoryGuard.hpp>
+#include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <Orvane/Server/Management/V1/User.hpp>
+#include <Orvane/Server/Management/V1/UserRepositoryFactory.hpp>
+#include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+
+#include "ManagementCore/ManagementAddress.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 
-namespace Protocol = Orvane::Protocol;
-using ModuleList = QN::PagedArray<Protocol::ServerModuleInfo, 8>;
-
 namespace {
 
-QN::UniString ModuleKey(const Protocol::ServerModuleInfo& module) {
-  return QN::UniString::Printf("%u", module.GetModuleVersion());
+namespace Management = Orvane::Server::Management;
+using Orvane::Protocol::ServerConfigurationInfo;
+using Orvane::Protocol::ServerModuleInfo;
+
+const QN::UniString kFactoryName("WBEM");
+
+// The identifier of the group a login must belong to; false for AnyUser and unknown values.
+bool FindGroupIdentifier(UserGroupType::Value group, QN::UniString& identifier) {
+  switch (group) {
+    case UserGroupType::ProjectManagerGroup:
+      identifier = Management::V1::GroupIdentifiers::ProjectManagers;
+      return true;
+    case UserGroupType::AdministratorGroup:
+      identifier = Management::V1::GroupIdentifiers::Administrators;
+      return true;
+    default:
+      return false;
+  }
 }
 
-void AppendAll(const ModuleList& from, ModuleList& to) {
-  for (const auto& module : from) to.Push(module);
+bool IsInGroup(const Orvane::Common::Containers::Properties& properties, const QN::UniString& user,
+               const QN::UniString& groupIdentifier) {
+  try {
+    QN::CountedPtr<Management::V1::UserRepositoryFactory> factory =
+        Management::V1::UserRepositoryFactory::GetFactory(kFactoryName);
+    Management::Common::RepositoryGuard<Management::V1::UserRepository> guard(
+        factory->CreateRepository(properties, true));
+    Management::V1::User found;
+    if (!guard.Get()->FindUserByLoginName(user, found)) return false;
+    for (const Management::V1::Group& group : found.GetGroups()) {
+      if (group.GetId() == groupIdentifier) return true;
+    }
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+QN::UniString ModuleKey(const ServerModuleInfo& module) { return QN::UniString::Printf("%u", module.GetModuleVersion()); }
+
+void AppendModules(const ServerConfigurationInfo& configuration, QN::PagedArray<ServerModuleInfo, 8>& modules) {
+  for (const ServerModuleInfo& module : configuration.GetModules()) modules.Push(module);
 }
 
 }  // namespace
 
-bool GetServerConfiguration(const QN::UniString& host, uint16_t port, Protocol::ServerConfigurationInfo& info) {
+QN::Ref<Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(const QN::UniString& host,
+                                                                          const unsigned short& port,
+                                                                          const QN::UniString& user,
+                                                                          const QN::UniString& password) {
+  QN::UniString url;
+  if (!FindManagementUrl(host, port, user, password, url)) return {};
+  QN::CountedPtr<Management::V2::UserRepositoryFactory> factory =
+      Management::V2::UserRepositoryFactory::GetFactory(kFactoryName);
+  return factory->CreateRepository(MakeUserRepositoryProperties(url, user, password), true);
+}
+
+bool IsUserInGroup(const QN::UniString& host, short port, const QN::UniString& user, const QN::UniString& password,
+                   UserGroupType::Value group) {
+  if (group == UserGroupType::AnyUser) return true;
+  QN::UniString groupIdentifier;
+  if (!FindGroupIdentifier(group, groupIdentifier)) return false;
+  QN::UniString url;
+  if (!FindManagementUrl(host, PortValue(port), user, password, url)) return false;
+  return IsInGroup(MakeUserRepositoryProperties(url, user, password), user, groupIdentifier);
+}
+
+bool GetServerConfiguration(const QN::UniString& host, short port, ServerConfigurationInfo& info) {
   try {
-    OVCB::OrvaneClient client(host, port, true);
+    OVCB::OrvaneClient client(host, PortValue(port), true);
     client.GetServerConfiguration(info);
     return true;
   } catch (const Communication::ResponseContentException& e) {
@@ -34,20 +96,20 @@ bool GetServerConfiguration(const QN::UniString& host, uint16_t port, Protocol::
   }
 }
 
-bool GetServerModules(const QN::UniString& host, uint16_t port, ModuleList& modules) {
-  Protocol::ServerConfigurationInfo info;
-  if (!GetServerConfiguration(host, port, info)) return false;
-  switch (info.GetServerKind()) {
+bool GetServerModules(const QN::UniString& host, short port, QN::PagedArray<ServerModuleInfo, 8>& modules) {
+  ServerConfigurationInfo configuration;
+  if (!GetServerConfiguration(host, port, configuration)) return false;
+  switch (configuration.GetServerKind()) {
     case 1:
-      modules.Push(Protocol::ServerModuleInfo(info.GetProductVersion(), info.GetPorts()));
+      modules.Push(ServerModuleInfo(configuration.GetProductVersion(), configuration.GetPorts()));
       return true;
     case 2:
-      AppendAll(info.GetModules(), modules);
+      AppendModules(configuration, modules);
       return true;
     case 3: {
-      Protocol::ServerConfigurationInfo redirected;
-      if (!GetServerConfiguration(host, info.GetRedirectPort(), redirected)) return false;
-      AppendAll(redirected.GetModules(), modules);
+      ServerConfigurationInfo redirected;
+      if (!GetServerConfiguration(host, SignedPortValue(configuration.GetRedirectPort()), redirected)) return false;
+      AppendModules(redirected, modules);
       return true;
     }
     default:
@@ -55,20 +117,19 @@ bool GetServerModules(const QN::UniString& host, uint16_t port, ModuleList& modu
   }
 }
 
-bool GetServerModules(const QN::UniString& host, uint16_t port,
-                      QN::HashTable<QN::UniString, Protocol::ServerModuleInfo>& modules) {
+bool GetServerModules(const QN::UniString& host, short port, QN::HashTable<QN::UniString, ServerModuleInfo>& modules) {
   modules.Clear();
-  ModuleList list;
+  QN::PagedArray<ServerModuleInfo, 8> list;
   if (!GetServerModules(host, port, list)) return false;
-  for (const auto& module : list) modules.Put(ModuleKey(module), module);
+  for (const ServerModuleInfo& module : list) modules.Put(ModuleKey(module), module);
   return true;
 }
 
-bool GetManagementPorts(const QN::UniString& host, uint16_t port, QN::HashTable<QN::UniString, uint16_t>& ports) {
+bool GetManagementPorts(const QN::UniString& host, short port, QN::HashTable<QN::UniString, unsigned short>& ports) {
   ports.Clear();
-  ModuleList list;
+  QN::PagedArray<ServerModuleInfo, 8> list;
   if (!GetServerModules(host, port, list)) return false;
-  for (const auto& module : list) ports.Put(ModuleKey(module), module.GetManagementPort());
+  for (const ServerModuleInfo& module : list) ports.Put(ModuleKey(module), module.GetManagementPort());
   return true;
 }
 

@@ -2,28 +2,49 @@
 
 #include <cstdint>
 
-#include <Orvane/Protocol/ServerConfigurationInfo.hpp>
-#include <Orvane/Protocol/ServerModuleInfo.hpp>
 #include <QN/Array.hpp>
 #include <QN/HashTable.hpp>
+#include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
+#include <Orvane/Protocol/ServerConfigurationInfo.hpp>
+#include <Orvane/Protocol/ServerModuleInfo.hpp>
+#include <Orvane/Server/Management/V2/UserRepository.hpp>
+
+#include "ManagementCore/UserGroupType.hpp"
+
+// What the management tool asks a server outside its repository managers: its configuration, its modules
+// with their management ports, and whether a user belongs to a group. `port` is always the server's model
+// port, the port the user names the server by; a `short` port is read as its unsigned value.
+//
+// Thread rules: callable on any thread; each call blocks until the server answers (none goes through the
+// waiting strategy). They hold no lock of their own.
 
 namespace Orvane::Server::ManagementTool::Core {
 
-// Questions put to a server about itself. Each reports failure by its false result and throws nothing.
-// Thread rules: any thread; each call opens its own client.
+// The server's second-generation user repository, logged in as `user`. Empty when no management port is
+// found. Failures of the client base or of the repository factory, and a missing "WBEM" factory
+// (QN::NullReferenceException), reach the caller.
+QN::Ref<Orvane::Server::Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(
+    const QN::UniString& host, const unsigned short& port, const QN::UniString& user, const QN::UniString& password);
 
-// Reads what the server at host:port tells of itself.
-bool GetServerConfiguration(const QN::UniString& host, uint16_t port, Orvane::Protocol::ServerConfigurationInfo& info);
+// Whether `user` belongs to `group` on the server: true for AnyUser without asking the server; otherwise
+// true only when the user is found by login name and is in the project managers (ProjectManagerGroup) or
+// administrators (AdministratorGroup) group. Any failure of the repository gives false.
+bool IsUserInGroup(const QN::UniString& host, short port, const QN::UniString& user, const QN::UniString& password,
+                   UserGroupType::Value group);
 
-// Appends the server's modules to `modules` (not cleared): one for a server of kind 1, the module list for
-// kind 2, the module list of the configuration at the redirect port for kind 3, none for another kind.
-bool GetServerModules(const QN::UniString& host, uint16_t port,
-                      QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>& modules);
-// The modules keyed by their module version in decimal; a later module of one version replaces an earlier.
-bool GetServerModules(const QN::UniString& host, uint16_t port,
+// Fills `info` from the server; false when the server cannot be reached or refuses (never throws).
+bool GetServerConfiguration(const QN::UniString& host, short port, Orvane::Protocol::ServerConfigurationInfo& info);
+
+// Appends the server's modules to `modules` (it is not cleared): the server's own for kind 1, its module list
+// for kind 2, the module list of the configuration at its redirect port for kind 3, nothing for other kinds.
+// False when a configuration cannot be read; `modules` then holds what it held.
+bool GetServerModules(const QN::UniString& host, short port, QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>& modules);
+// The modules keyed by module version in decimal ("14"); a later module of one version replaces an earlier.
+// False (and `modules` empty) when they cannot be read.
+bool GetServerModules(const QN::UniString& host, short port,
                       QN::HashTable<QN::UniString, Orvane::Protocol::ServerModuleInfo>& modules);
-// The management port of each module, keyed as above.
-bool GetManagementPorts(const QN::UniString& host, uint16_t port, QN::HashTable<QN::UniString, uint16_t>& ports);
+// The management port of each module, keyed as above. False (and `ports` empty) when they cannot be read.
+bool GetManagementPorts(const QN::UniString& host, short port, QN::HashTable<QN::UniString, unsigned short>& ports);
 
 }  // namespace Orvane::Server::ManagementTool::Core

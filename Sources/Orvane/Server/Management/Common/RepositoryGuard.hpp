@@ -21,6 +21,9 @@ class RepositoryGuard {
   RepositoryGuard(const RepositoryGuard&) = delete;
   RepositoryGuard& operator=(const RepositoryGuard&) = delete;
 
+  // The guarded repository, for the scope's requests.
+  Repository* Get() const { return repository_.Get(); }
+
   ~RepositoryGuard() {
     try {
       if (!repository_->IsClosed()) repository_->Close();

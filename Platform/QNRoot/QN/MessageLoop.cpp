@@ -7,6 +7,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
 namespace QN {
@@ -30,17 +31,11 @@ void RunGuarded(const std::function<void()>& run) {
   }
 }
 
-void WakeLoop() { MessageLoop::GetInstance().Wake(); }
-
 }  // namespace
 
 MessageLoop& MessageLoop::GetInstance() {
   // Never destroyed: workers may post while the process exits.
-  static MessageLoop* loop = [] {
-    auto* created = new MessageLoop;
-    TestClock::AddJumpListener(&WakeLoop);
-    return created;
-  }();
+  static MessageLoop* loop = new MessageLoop;
   return *loop;
 }
 
@@ -50,37 +45,37 @@ void MessageLoop::RequireMainThread() {
 
 bool MessageLoop::Post(const RunnableTask& task, Priority priority) {
   if (task.IsEmpty()) QN_THROW(NullReferenceException, "Null reference.");
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   if (!processingEnabled_ || !accepting_) return false;
   (priority == Priority::Normal ? normal_ : low_).push_back(task);
-  wake_.notify_all();
+  wake_.NotifyAll();
   return true;
 }
 
 bool MessageLoop::CanExecuteTask() const {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   return processingEnabled_ && accepting_;
 }
 
 void MessageLoop::SetRunnableProcessingEnabled(bool enabled) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   processingEnabled_ = enabled;
 }
 
 bool MessageLoop::IsRunnableProcessingEnabled() const {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   return processingEnabled_;
 }
 
 void MessageLoop::SetAcceptingTasks(bool accepting) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   accepting_ = accepting;
 }
 
 void MessageLoop::PostDeletion(std::function<void()> destroy) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   deletions_.push_back(std::move(destroy));
-  wake_.notify_all();
+  wake_.NotifyAll();
 }
 
 size_t MessageLoop::Pump() {
@@ -95,7 +90,7 @@ size_t MessageLoop::RunDueTimers() {
   const int64_t now = Clock::SteadyMillis();
   std::vector<std::pair<int64_t, TimerId>> due;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Synchronized hold(lock_);
     for (const auto& [id, timer] : timers_) {
       if (timer.dueAt <= now) due.emplace_back(timer.dueAt, id);
     }
@@ -105,7 +100,7 @@ size_t MessageLoop::RunDueTimers() {
   for (const auto& entry : due) {
     RunnableTask task;
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      Synchronized hold(lock_);
       auto it = timers_.find(entry.second);
       if (it == timers_.end() || it->second.dueAt > now) continue;  // stopped or restarted by an earlier tick
       task = it->second.task;
@@ -124,14 +119,14 @@ size_t MessageLoop::RunDueTimers() {
 size_t MessageLoop::RunQueuedTasks() {
   size_t queued = 0;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Synchronized hold(lock_);
     queued = normal_.size() + low_.size();
   }
   size_t ran = 0;
   for (; ran < queued; ++ran) {
     RunnableTask task;
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      Synchronized hold(lock_);
       std::deque<RunnableTask>& queue = normal_.empty() ? low_ : normal_;
       if (queue.empty()) break;  // dropped by Reset
       task = std::move(queue.front());
@@ -145,7 +140,7 @@ size_t MessageLoop::RunQueuedTasks() {
 void MessageLoop::RunDeletions() {
   std::deque<std::function<void()>> deletions;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Synchronized hold(lock_);
     deletions.swap(deletions_);
   }
   for (const auto& destroy : deletions) RunGuarded(destroy);
@@ -173,26 +168,31 @@ bool MessageLoop::PumpUntil(const std::function<bool()>& done, int64_t timeoutMs
       continue;
     }
     if (done()) return true;
-    const int64_t now = Clock::SteadyMillis();
-    if (now >= deadline) return false;
-    std::unique_lock<std::mutex> hold(mutex_);
-    const auto idle = RealClock::now() - lastProgress;
-    if (idle >= noProgressLimit_) {
-      const auto limitMs = noProgressLimit_.count();
-      hold.unlock();
-      logger.Write(kNoProgress, static_cast<int64_t>(limitMs));
-      return false;
+    if (Clock::SteadyMillis() >= deadline) return false;
+    std::chrono::milliseconds limit;
+    {
+      Synchronized hold(lock_);
+      limit = noProgressLimit_;
+      const auto idle = RealClock::now() - lastProgress;
+      if (idle < limit) {
+        if (!HasWork()) WaitForWork(deadline, limit - idle);
+        continue;
+      }
     }
-    if (HasWork()) continue;
-    const auto untilDue = Clock::ToRealDuration(std::min(deadline, NextTimerDue()) - now);
-    const auto sleep = std::min<RealClock::duration>({untilDue, noProgressLimit_ - idle, kRecheckSlice});
-    const uint64_t seen = wakeups_;
-    wake_.wait_for(hold, sleep, [this, seen] { return wakeups_ != seen || !normal_.empty() || !low_.empty(); });
+    logger.Write(kNoProgress, static_cast<int64_t>(limit.count()));
+    return false;
   }
 }
 
+void MessageLoop::WaitForWork(int64_t deadline, std::chrono::nanoseconds realLimit) {
+  const int64_t untilDue = std::min(deadline, NextTimerDue()) - Clock::SteadyMillis();
+  const auto realSlice = std::min<std::chrono::nanoseconds>(realLimit, kRecheckSlice);
+  const auto sliceClockMs = static_cast<int64_t>(std::chrono::duration<double, std::milli>(realSlice).count() * Clock::GetScale());
+  wake_.WaitFor(std::max<int64_t>(1, std::min(untilDue, sliceClockMs)), false);
+}
+
 void MessageLoop::SetNoProgressLimit(std::chrono::milliseconds limit) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   noProgressLimit_ = limit;
 }
 
@@ -200,7 +200,7 @@ MessageLoop::TimerId MessageLoop::StartTimer(int64_t intervalMs, const RunnableT
   RequireMainThread();
   if (task.IsEmpty()) QN_THROW(NullReferenceException, "Null reference.");
   if (intervalMs < 0) QN_THROW(IllegalArgumentException, "A timer interval cannot be negative.");
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   const TimerId id = nextTimerId_++;
   timers_.emplace(id, Timer{intervalMs, Clock::SteadyMillis() + intervalMs, task, repeating});
   return id;
@@ -208,7 +208,7 @@ MessageLoop::TimerId MessageLoop::StartTimer(int64_t intervalMs, const RunnableT
 
 bool MessageLoop::RestartTimer(TimerId id) {
   RequireMainThread();
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   auto it = timers_.find(id);
   if (it == timers_.end()) return false;
   it->second.dueAt = Clock::SteadyMillis() + it->second.intervalMs;
@@ -217,7 +217,7 @@ bool MessageLoop::RestartTimer(TimerId id) {
 
 bool MessageLoop::StopTimer(TimerId id) {
   RequireMainThread();
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   return timers_.erase(id) > 0;
 }
 
@@ -227,7 +227,7 @@ void MessageLoop::Reset() {
   std::map<TimerId, Timer> timers;
   std::deque<std::function<void()>> deletions;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Synchronized hold(lock_);
     normal.swap(normal_);
     low.swap(low_);
     timers.swap(timers_);
@@ -238,12 +238,6 @@ void MessageLoop::Reset() {
   }
   // Outside the lock: dropped runnables and deleted objects may post.
   for (const auto& destroy : deletions) RunGuarded(destroy);
-}
-
-void MessageLoop::Wake() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  ++wakeups_;
-  wake_.notify_all();
 }
 
 }  // namespace QN

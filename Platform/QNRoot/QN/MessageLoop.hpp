@@ -1,14 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 
+#include <QN/Condition.hpp>
+#include <QN/Lock.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
@@ -35,39 +35,37 @@ class MessageLoop {
 
   static MessageLoop& GetInstance();
 
-  bool Post(const RunnableTask& task, Priority priority = Priority::Normal) QN_EXCLUDES(mutex_);
-  bool CanExecuteTask() const QN_EXCLUDES(mutex_);
+  bool Post(const RunnableTask& task, Priority priority = Priority::Normal) QN_EXCLUDES(lock_);
+  bool CanExecuteTask() const QN_EXCLUDES(lock_);
 
-  void SetRunnableProcessingEnabled(bool enabled) QN_EXCLUDES(mutex_);
-  bool IsRunnableProcessingEnabled() const QN_EXCLUDES(mutex_);
+  void SetRunnableProcessingEnabled(bool enabled) QN_EXCLUDES(lock_);
+  bool IsRunnableProcessingEnabled() const QN_EXCLUDES(lock_);
   // Test switch: while off, every Post is refused.
-  void SetAcceptingTasks(bool accepting) QN_EXCLUDES(mutex_);
+  void SetAcceptingTasks(bool accepting) QN_EXCLUDES(lock_);
 
   // Schedules `destroy` to run on the user-interface thread at the next pump; never refused.
-  void PostDeletion(std::function<void()> destroy) QN_EXCLUDES(mutex_);
+  void PostDeletion(std::function<void()> destroy) QN_EXCLUDES(lock_);
 
   // Runs the timers that are due, the tasks queued when the call began and the pending deletions. Returns how
   // many tasks and timer ticks ran.
-  size_t Pump() QN_EXCLUDES(mutex_);
+  size_t Pump() QN_EXCLUDES(lock_);
   // Pumps until `done()` is true (returns true), `timeoutMs` of clock time have passed, or nothing ran for the
   // no-progress limit of real time (returns false; the latter is logged). Sleeps while there is nothing to do.
-  bool PumpUntil(const std::function<bool()>& done, int64_t timeoutMs) QN_EXCLUDES(mutex_);
+  bool PumpUntil(const std::function<bool()>& done, int64_t timeoutMs) QN_EXCLUDES(lock_);
   // The real time after which PumpUntil gives up when no task ran (10 s unless set).
-  void SetNoProgressLimit(std::chrono::milliseconds limit) QN_EXCLUDES(mutex_);
+  void SetNoProgressLimit(std::chrono::milliseconds limit) QN_EXCLUDES(lock_);
 
   // Runs `task` on the user-interface thread `intervalMs` of clock time from now, and then every `intervalMs`
   // when `repeating`. Returns an id for the other timer functions.
-  TimerId StartTimer(int64_t intervalMs, const RunnableTask& task, bool repeating) QN_EXCLUDES(mutex_);
+  TimerId StartTimer(int64_t intervalMs, const RunnableTask& task, bool repeating) QN_EXCLUDES(lock_);
   // Starts counting the interval again from now. Returns false for an unknown (stopped or finished) timer.
-  bool RestartTimer(TimerId id) QN_EXCLUDES(mutex_);
+  bool RestartTimer(TimerId id) QN_EXCLUDES(lock_);
   // Returns false for an unknown timer.
-  bool StopTimer(TimerId id) QN_EXCLUDES(mutex_);
+  bool StopTimer(TimerId id) QN_EXCLUDES(lock_);
 
   // Test support: drops every queued task and timer, runs the pending deletions, and restores the switches
   // and the limit.
-  void Reset() QN_EXCLUDES(mutex_);
-  // Wakes a PumpUntil that sleeps (after a clock jump).
-  void Wake() QN_EXCLUDES(mutex_);
+  void Reset() QN_EXCLUDES(lock_);
 
  private:
   struct Timer {
@@ -79,23 +77,24 @@ class MessageLoop {
 
   MessageLoop() = default;
   static void RequireMainThread();
-  size_t RunDueTimers() QN_EXCLUDES(mutex_);
-  size_t RunQueuedTasks() QN_EXCLUDES(mutex_);
-  void RunDeletions() QN_EXCLUDES(mutex_);
-  bool HasWork() const QN_REQUIRES(mutex_);
-  int64_t NextTimerDue() const QN_REQUIRES(mutex_);
+  size_t RunDueTimers() QN_EXCLUDES(lock_);
+  size_t RunQueuedTasks() QN_EXCLUDES(lock_);
+  void RunDeletions() QN_EXCLUDES(lock_);
+  bool HasWork() const QN_REQUIRES(lock_);
+  int64_t NextTimerDue() const QN_REQUIRES(lock_);
+  // Sleeps until a post, a clock jump or the end of the next waiting slice.
+  void WaitForWork(int64_t deadline, std::chrono::nanoseconds realLimit) QN_REQUIRES(lock_);
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<RunnableTask> normal_ QN_GUARDED_BY(mutex_);
-  std::deque<RunnableTask> low_ QN_GUARDED_BY(mutex_);
-  std::deque<std::function<void()>> deletions_ QN_GUARDED_BY(mutex_);
-  std::map<TimerId, Timer> timers_ QN_GUARDED_BY(mutex_);
-  TimerId nextTimerId_ QN_GUARDED_BY(mutex_) = 1;
-  bool processingEnabled_ QN_GUARDED_BY(mutex_) = true;
-  bool accepting_ QN_GUARDED_BY(mutex_) = true;
-  std::chrono::milliseconds noProgressLimit_ QN_GUARDED_BY(mutex_) = std::chrono::seconds(10);
-  uint64_t wakeups_ QN_GUARDED_BY(mutex_) = 0;
+  mutable Lock lock_;
+  Condition wake_{lock_};
+  std::deque<RunnableTask> normal_ QN_GUARDED_BY(lock_);
+  std::deque<RunnableTask> low_ QN_GUARDED_BY(lock_);
+  std::deque<std::function<void()>> deletions_ QN_GUARDED_BY(lock_);
+  std::map<TimerId, Timer> timers_ QN_GUARDED_BY(lock_);
+  TimerId nextTimerId_ QN_GUARDED_BY(lock_) = 1;
+  bool processingEnabled_ QN_GUARDED_BY(lock_) = true;
+  bool accepting_ QN_GUARDED_BY(lock_) = true;
+  std::chrono::milliseconds noProgressLimit_ QN_GUARDED_BY(lock_) = std::chrono::seconds(10);
 };
 
 }  // namespace QN

@@ -14,6 +14,7 @@
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
 namespace QN {
@@ -105,20 +106,20 @@ bool NamedSemaphore::Acquire(int32_t timeoutMs, bool interruptible) {
     close(fd);
     throw;
   }
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   fd_ = fd;
   return true;
 }
 
 void NamedSemaphore::Release() {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   if (fd_ < 0) return;
   close(fd_);  // closing the descriptor ends the lock
   fd_ = -1;
 }
 
 bool NamedSemaphore::IsHeld() const {
-  std::lock_guard<std::mutex> hold(mutex_);
+  Synchronized hold(lock_);
   return fd_ >= 0;
 }
 

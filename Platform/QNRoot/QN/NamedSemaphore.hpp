@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 
 #include <QN/String.hpp>
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace QN {
@@ -45,8 +45,8 @@ class NamedSemaphore {
   std::filesystem::path LockFilePath() const;
 
   const String name_;
-  mutable std::mutex mutex_;
-  int fd_ QN_GUARDED_BY(mutex_) = -1;
+  mutable QN::Lock lock_;
+  int fd_ QN_GUARDED_BY(lock_) = -1;
 };
 
 }  // namespace QN

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QN/Synchronized.hpp>
 #include <QN/Values.hpp>
 
 namespace QNPref {
@@ -191,7 +192,7 @@ bool Store::Save(int32_t domain, const Domain& data) {
 
 template <typename Change>
 bool Store::Modify(int32_t domain, Change change) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   if (inMemory_) {
     change(memory_[domain]);
     return true;
@@ -206,7 +207,7 @@ bool Store::Modify(int32_t domain, Change change) {
 }
 
 bool Store::KeyExists(int32_t domain, const QN::UniString& key) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   return Load(domain).keys.count(FoldKey(key)) > 0;
 }
 
@@ -215,7 +216,7 @@ bool Store::CreateKey(int32_t domain, const QN::UniString& key) {
 }
 
 std::optional<Store::Value> Store::Read(int32_t domain, const QN::UniString& key, const QN::UniString& name) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   Domain data = Load(domain);
   auto k = data.keys.find(FoldKey(key));
   if (k == data.keys.end()) return std::nullopt;
@@ -229,13 +230,13 @@ bool Store::Write(int32_t domain, const QN::UniString& key, const QN::UniString&
 }
 
 void Store::UseFolder(const std::filesystem::path& root) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   root_ = root;
   inMemory_ = false;
 }
 
 void Store::UseMemory() {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   inMemory_ = true;
   memory_.clear();
 }
@@ -243,12 +244,12 @@ void Store::UseMemory() {
 void Store::UseDefaultFolder() { UseFolder(DefaultRoot()); }
 
 void Store::SetOpenFailure(bool fail) {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   openFailure_ = fail;
 }
 
 bool Store::IsOpenFailing() const {
-  std::lock_guard<std::mutex> hold(mutex_);
+  QN::Synchronized hold(lock_);
   return openFailure_;
 }
 

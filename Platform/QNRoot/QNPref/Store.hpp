@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
@@ -49,18 +49,18 @@ class Store {
   };
 
   Store();
-  std::filesystem::path DomainFile(int32_t domain) const QN_REQUIRES(mutex_);
-  Domain Load(int32_t domain) QN_REQUIRES(mutex_);
-  bool Save(int32_t domain, const Domain& data) QN_REQUIRES(mutex_);
+  std::filesystem::path DomainFile(int32_t domain) const QN_REQUIRES(lock_);
+  Domain Load(int32_t domain) QN_REQUIRES(lock_);
+  bool Save(int32_t domain, const Domain& data) QN_REQUIRES(lock_);
   // Runs `change` on the domain's current content and stores the result; false when storing failed.
   template <typename Change>
-  bool Modify(int32_t domain, Change change) QN_EXCLUDES(mutex_);
+  bool Modify(int32_t domain, Change change) QN_EXCLUDES(lock_);
 
-  mutable std::mutex mutex_;
-  std::filesystem::path root_ QN_GUARDED_BY(mutex_);
-  bool inMemory_ QN_GUARDED_BY(mutex_) = false;
-  std::map<int32_t, Domain> memory_ QN_GUARDED_BY(mutex_);
-  bool openFailure_ QN_GUARDED_BY(mutex_) = false;
+  mutable QN::Lock lock_;
+  std::filesystem::path root_ QN_GUARDED_BY(lock_);
+  bool inMemory_ QN_GUARDED_BY(lock_) = false;
+  std::map<int32_t, Domain> memory_ QN_GUARDED_BY(lock_);
+  bool openFailure_ QN_GUARDED_BY(lock_) = false;
 };
 
 }  // namespace QNPref

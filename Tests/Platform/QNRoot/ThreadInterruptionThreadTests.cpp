@@ -157,6 +157,20 @@ TEST_F(ThreadTest, AFailingTaskIsLoggedAndEndsOnlyItsThread) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(ThreadTest, TheUserInterfaceThreadIsTheOneThatLastClaimedIt) {
+  std::atomic<bool> mainInWorker{false};
+  Thread host(RunnableTask::FromFunction([&] {
+    Thread::MakeCurrentMain();
+    mainInWorker = Thread::IsMain();
+  }));
+  host.Start();
+  host.Join();
+  EXPECT_TRUE(mainInWorker);
+  EXPECT_FALSE(Thread::IsMain());
+  Thread::MakeCurrentMain();
+  EXPECT_TRUE(Thread::IsMain());
+}
+
 TEST_F(ThreadTest, ThreadIdsAreUniqueAndStable) {
   std::atomic<uint64_t> first{0};
   std::atomic<uint64_t> second{0};

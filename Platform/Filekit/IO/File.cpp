@@ -50,7 +50,8 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
     if (status != Error::NoError) replacement_.reset();
     return status;
   }
-  return descriptor_.OpenShared(location_.ToNativePath(), mode == ReadOnly ? O_RDONLY : O_RDWR);
+  int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
+  return descriptor_.OpenShared(location_.ToNativePath(), flags);
 }
 
 int32_t File::Close() {

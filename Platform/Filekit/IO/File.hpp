@@ -29,7 +29,8 @@ class File {
     CreateIfMissing = 1,  // a missing file is created empty
     CheckOnly = 2,        // as FailIfMissing; used to test whether a file exists
   };
-  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2 };
+  // Append adds every write at the end of the file (not replaced as a whole: for logs and caches that grow).
+  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2, Append = 3 };
 
   explicit File(const Location& location, OnNotFound onNotFound = FailIfMissing);
   ~File();
@@ -54,7 +55,7 @@ class File {
   // Reads up to `size` bytes at the current position; *done (when given) receives the count read, 0 at the
   // end. REQUIRES: open ReadOnly or ReadWrite.
   int32_t Read(void* buffer, uint64_t size, uint64_t* done);
-  // REQUIRES: open ReadWrite or ReplaceContent.
+  // REQUIRES: open ReadWrite, ReplaceContent or Append.
   int32_t Write(const void* data, uint64_t size);
 
   // The size in bytes of the file on disk.

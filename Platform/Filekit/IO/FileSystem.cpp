@@ -9,6 +9,7 @@
 
 #include <IO/Errors.hpp>
 #include <IO/FileDescriptor.hpp>
+#include <QN/Synchronized.hpp>
 
 namespace IO {
 
@@ -88,7 +89,7 @@ int32_t FileSystem::GetSpecialLocation(int32_t id, Location& location) const {
   if (subfolder == nullptr) return Error::NotFound;
   Location found;
   {
-    std::lock_guard lock(mutex_);
+    QN::Synchronized hold(mutex_);
     if (failing_.count(id) != 0) return Error::NotFound;
     found = root_;
   }
@@ -131,12 +132,12 @@ int32_t FileSystem::Delete(const Location& location, Folder::DataSafety, AccessD
 }
 
 void FileSystem::SetSpecialLocationRoot(const Location& root) {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(mutex_);
   root_ = root;
 }
 
 void FileSystem::SetSpecialLocationFailure(int32_t id, bool fail) {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(mutex_);
   if (fail) {
     failing_.insert(id);
   } else {

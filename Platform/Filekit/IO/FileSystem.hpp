@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <set>
 
 #include <IO/AccessDeniedTreatment.hpp>
 #include <IO/Folder.hpp>
 #include <IO/Location.hpp>
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace IO {
@@ -46,7 +46,7 @@ class FileSystem {
   void SetSpecialLocationFailure(int32_t id, bool fail) QN_EXCLUDES(mutex_);
 
  private:
-  mutable std::mutex mutex_;
+  mutable QN::Lock mutex_;
   Location root_ QN_GUARDED_BY(mutex_);
   std::set<int32_t> failing_ QN_GUARDED_BY(mutex_);
 };

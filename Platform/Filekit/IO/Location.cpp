@@ -298,6 +298,22 @@ int32_t Location::GetDifference(const Location& base, RelativeLocation& relative
   return Error::NoError;
 }
 
+int32_t Location::Write(QN::OChannel& channel) const {
+  QN::UniString url;
+  ToURL(url);
+  return url.Write(channel);
+}
+
+int32_t Location::Read(QN::IChannel& channel) {
+  QN::UniString url;
+  int32_t status = url.Read(channel);
+  if (status != QN::ChannelStatus::OK) return status;
+  Location read;
+  if (read.Set(url) != Error::NoError) return QN::ChannelStatus::DamagedData;
+  *this = read;
+  return QN::ChannelStatus::OK;
+}
+
 std::string Location::ToNativePath() const {
   if (!IsLocalPath()) QN_THROW(QN::PreconditionException, "Not a local path.");
   QN::UniString path;

@@ -6,6 +6,8 @@
 
 #include <IO/Name.hpp>
 #include <IO/RelativeLocation.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/OChannel.hpp>
 #include <QN/UniString.hpp>
 
 namespace IO {
@@ -89,6 +91,13 @@ class Location {
   // The names by which this location lies below `base` (same kind and network part, `base`'s names a
   // prefix of these). IO::Error::IllegalLocation when it does not lie below `base`.
   int32_t GetDifference(const Location& base, RelativeLocation& relative) const;
+
+  // The binary form on record channels: the URL text as a string record ("" for the empty location; an
+  // illegal location is written as the empty one).
+  int32_t Write(QN::OChannel& channel) const;
+  // Reads the binary form. On failure the location is unchanged and the result is the channel's status, or
+  // QN::ChannelStatus::DamagedData for a text that is not a location.
+  int32_t Read(QN::IChannel& channel);
 
   // The UTF-8 path for system calls. REQUIRES: IsLocalPath().
   std::string ToNativePath() const;

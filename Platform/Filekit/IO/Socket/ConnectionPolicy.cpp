@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace IO::Socket {
@@ -22,7 +23,7 @@ bool LoopbackOnlyFromEnvironment() {
 std::atomic<bool> loopbackOnly{LoopbackOnlyFromEnvironment()};
 
 struct Routes {
-  std::mutex mutex;
+  QN::Lock mutex;
   std::map<std::pair<uint32_t, uint16_t>, uint16_t> loopbackPorts QN_GUARDED_BY(mutex);
 };
 
@@ -39,20 +40,20 @@ bool ConnectionPolicy::IsLoopbackOnly() { return loopbackOnly; }
 
 void ConnectionPolicy::AddRoute(const InternetAddress& address, uint16_t port, uint16_t loopbackPort) {
   Routes& routes = TheRoutes();
-  std::lock_guard lock(routes.mutex);
+  QN::Synchronized hold(routes.mutex);
   routes.loopbackPorts[{address.GetAddress(), port}] = loopbackPort;
 }
 
 void ConnectionPolicy::RemoveRoute(const InternetAddress& address, uint16_t port) {
   Routes& routes = TheRoutes();
-  std::lock_guard lock(routes.mutex);
+  QN::Synchronized hold(routes.mutex);
   routes.loopbackPorts.erase({address.GetAddress(), port});
 }
 
 std::pair<InternetAddress, uint16_t> ConnectionPolicy::Destination(const InternetAddress& address, uint16_t port) {
   {
     Routes& routes = TheRoutes();
-    std::lock_guard lock(routes.mutex);
+    QN::Synchronized hold(routes.mutex);
     for (uint32_t key : {address.GetAddress(), 0u}) {
       auto found = routes.loopbackPorts.find({key, port});
       if (found != routes.loopbackPorts.end()) return {InternetAddress(kLoopback), found->second};

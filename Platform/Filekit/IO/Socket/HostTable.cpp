@@ -1,15 +1,16 @@
 #include <IO/Socket/HostTable.hpp>
 
 #include <map>
-#include <mutex>
 
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace IO::Socket {
 namespace {
 
 struct Table {
-  std::mutex mutex;
+  QN::Lock mutex;
   std::map<std::u16string, InternetAddress> entries QN_GUARDED_BY(mutex);
 };
 
@@ -24,25 +25,25 @@ std::u16string Key(const QN::UniString& name) { return QN::FoldCase(name.GetCont
 
 void HostTable::Add(const QN::UniString& name, const InternetAddress& address) {
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  QN::Synchronized hold(table.mutex);
   table.entries[Key(name)] = address;
 }
 
 void HostTable::Remove(const QN::UniString& name) {
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  QN::Synchronized hold(table.mutex);
   table.entries.erase(Key(name));
 }
 
 void HostTable::Clear() {
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  QN::Synchronized hold(table.mutex);
   table.entries.clear();
 }
 
 std::optional<InternetAddress> HostTable::Find(const QN::UniString& name) {
   Table& table = TheTable();
-  std::lock_guard lock(table.mutex);
+  QN::Synchronized hold(table.mutex);
   auto found = table.entries.find(Key(name));
   if (found == table.entries.end()) return std::nullopt;
   return found->second;

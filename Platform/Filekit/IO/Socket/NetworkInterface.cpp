@@ -9,16 +9,17 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace IO::Socket {
 namespace {
 
 struct Injected {
-  std::mutex mutex;
+  QN::Lock mutex;
   std::optional<std::vector<NetworkInterface>> table QN_GUARDED_BY(mutex);
 };
 
@@ -88,7 +89,7 @@ int32_t ReadSystemInterfaces(QN::Array<NetworkInterface>& interfaces) {
 int32_t NetworkInterface::GetNetworkInterfaces(QN::Array<NetworkInterface>& interfaces) {
   {
     Injected& injected = TheInjected();
-    std::lock_guard lock(injected.mutex);
+    QN::Synchronized hold(injected.mutex);
     if (injected.table) {
       for (const NetworkInterface& item : *injected.table) interfaces.Push(item);
       return 0;
@@ -99,7 +100,7 @@ int32_t NetworkInterface::GetNetworkInterfaces(QN::Array<NetworkInterface>& inte
 
 void NetworkInterface::SetTableForTesting(std::optional<std::vector<NetworkInterface>> table) {
   Injected& injected = TheInjected();
-  std::lock_guard lock(injected.mutex);
+  QN::Synchronized hold(injected.mutex);
   injected.table = std::move(table);
 }
 

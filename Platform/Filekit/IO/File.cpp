@@ -105,4 +105,9 @@ int32_t File::GetModificationTime(int64_t& time) const {
   return status;
 }
 
+int64_t GetFileSize(const Location& location) {
+  uint64_t length = 0;
+  return File(location).GetDataLength(length) == Error::NoError ? static_cast<int64_t>(length) : -1;
+}
+
 }  // namespace IO

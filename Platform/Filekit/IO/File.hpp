@@ -74,4 +74,7 @@ class File {
   int uncaughtAtOpen_ = 0;
 };
 
+// The size in bytes of the file at `location`; -1 when it is not a readable file.
+int64_t GetFileSize(const Location& location);
+
 }  // namespace IO

@@ -51,6 +51,8 @@ TEST_F(FilesTest, ReadsWritesAndReportsLengthAndModificationTime) {
   uint64_t length = 0;
   EXPECT_EQ(file.GetDataLength(length), IO::Error::NoError);
   EXPECT_EQ(length, 5u);
+  EXPECT_EQ(IO::GetFileSize(temp_.At("data.bin")), 5);
+  EXPECT_EQ(IO::GetFileSize(temp_.At("missing.bin")), -1);
   int64_t time = 0;
   EXPECT_EQ(file.GetModificationTime(time), IO::Error::NoError);
   EXPECT_GT(time, 1'600'000'000);

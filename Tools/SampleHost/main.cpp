@@ -1,9 +1,11 @@
 #include <cstdio>
 
 #include "LibraryVersion.hpp"
+#include "ScenarioReport.hpp"
 
 // The host application's stand-in. It grows with each road of the library that becomes usable.
-int main() {
+// Usage: ovclient-demo [scenario.json]
+int main(int argc, char** argv) {
   std::printf("OVClient %s\n", OVC::GetLibraryVersion());
-  return 0;
+  return SampleHost::ReportScenario(argc > 1 ? argv[1] : OVC_DEMO_SCENARIO, stdout);
 }

@@ -21,8 +21,8 @@ ServerSim::Server& World::Builder::CurrentServer() {
 
 ServerSim::Module& World::Builder::CurrentModule() {
   ServerSim::Server& server = CurrentServer();
-  Require(!server.modules.empty(), "World::Builder: no module yet.");
-  return server.modules.back();
+  Require(module_ < server.modules.size(), "World::Builder: no module yet.");
+  return server.modules[module_];
 }
 
 ServerSim::User& World::Builder::CurrentUser() {
@@ -70,7 +70,21 @@ void World::Builder::AddModule(uint32_t version, uint16_t modelPort, uint16_t ma
   module.ports = {managementPort, messagingPort, modelPort};
   module.services = {{"DiscoveryService", modelPort}, {"ManagementService", managementPort}, {"MessagingService", messagingPort}};
   server.modules.push_back(std::move(module));
+  module_ = server.modules.size() - 1;
   project_ = SIZE_MAX;
+}
+
+World::Builder& World::Builder::InModule(uint32_t version) {
+  ServerSim::Server& server = CurrentServer();
+  for (size_t m = 0; m < server.modules.size(); ++m) {
+    if (server.modules[m].version == version) {
+      module_ = m;
+      project_ = SIZE_MAX;
+      return *this;
+    }
+  }
+  Require(false, "World::Builder: the server has no module of that version.");
+  return *this;
 }
 
 World::Builder& World::Builder::Id(const QN::UniString& id) {
@@ -96,7 +110,7 @@ World::Builder& World::Builder::ExternalHost(const QN::UniString& host) {
 World::Builder& World::Builder::Version(uint32_t major, uint32_t minor) {
   ServerSim::Server& server = CurrentServer();
   server.version = {major, minor};
-  if (!explicitModules_) {
+  if (!explicitModules_ && !server.modules.empty()) {
     server.modules.front().version = major;
     server.modules.front().productVersion = {major, minor};
   }
@@ -150,6 +164,13 @@ World::Builder& World::Builder::Role(const QN::UniString& name, std::initializer
   role.name = name;
   for (const char* p : permissionIds) role.permissionIds.emplace_back(p);
   CurrentServer().users.roles.push_back(std::move(role));
+  return *this;
+}
+
+World::Builder& World::Builder::RolePermission(const QN::UniString& permissionId) {
+  auto& roles = CurrentServer().users.roles;
+  Require(!roles.empty(), "World::Builder: no role yet.");
+  roles.back().permissionIds.push_back(permissionId);
   return *this;
 }
 
@@ -330,6 +351,12 @@ World::Builder& World::Builder::ComputerName(const QN::UniString& name) {
 
 World::Builder& World::Builder::RunningDaemon(const QN::UniString& name) {
   state_.machine.runningDaemons.insert(name);
+  return *this;
+}
+
+World::Builder& World::Builder::ClientVersion(uint32_t major, uint32_t minor) {
+  state_.machine.clientMajor = major;
+  state_.machine.clientMinor = minor;
   return *this;
 }
 

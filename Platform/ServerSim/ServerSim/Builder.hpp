@@ -26,7 +26,7 @@ namespace ServerSim {
 // default to: model port as given, management port model + 1, messaging port model + 2; a later module
 // without a port takes the previous model port + 10.
 //
-// REQUIRES: Server() before any other call; Module() before Project(), Category() or Service().
+// REQUIRES: Server() before any other call but the client machine's.
 // Violations throw QN::PreconditionException.
 class World::Builder {
  public:
@@ -42,11 +42,15 @@ class World::Builder {
   Builder& Kind(uint32_t kind, uint16_t redirectPort = 0);
 
   Builder& Module(uint32_t version, uint16_t modelPort = 0, uint16_t managementPort = 0, uint16_t messagingPort = 0);
+  // Makes the server's module of that version the current one again.
+  Builder& InModule(uint32_t version);
   Builder& Service(const QN::UniString& name, uint16_t port);
   Builder& Category(const QN::UniString& name);
 
   Builder& Permission(const QN::UniString& id, const QN::UniString& name);
   Builder& Role(const QN::UniString& name, std::initializer_list<const char*> permissionIds = {});
+  // Adds a permission to the role named last.
+  Builder& RolePermission(const QN::UniString& permissionId);
   Builder& Group(const QN::UniString& id, const QN::UniString& name);
   Builder& CustomProperty(const QN::UniString& name);
 
@@ -80,6 +84,7 @@ class World::Builder {
   // The client machine: its name, a running server service, a server the client base already knows.
   Builder& ComputerName(const QN::UniString& name);
   Builder& RunningDaemon(const QN::UniString& name);
+  Builder& ClientVersion(uint32_t major, uint32_t minor);
   Builder& Known(const QN::UniString& serverKey, int32_t category);
 
   std::shared_ptr<World> Build();
@@ -93,6 +98,7 @@ class World::Builder {
 
   State state_;
   size_t user_ = SIZE_MAX;     // index into the current server's users
+  size_t module_ = 0;         // index into the current server's modules
   size_t project_ = SIZE_MAX;  // index into the current module's projects
   bool explicitModules_ = false;
   uint16_t firstModelPort_ = 0;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <ServerSim/World.hpp>
+
+namespace ServerSim {
+
+// Loads a world from a scenario: a JSON document that names the client machine, the servers with their
+// modules, users, roles and projects, and the faults to inject. The sample host runs on one; tests may too.
+//
+//   { "computerName": "WORKSTATION",
+//     "clientVersion": [14, 0],
+//     "servers": [ { "host": "srv1", "port": 5678, "name": "Main Office", "version": [14, 0],
+//                    "kind": 2, "redirectPort": 0, "internalHosts": [], "externalHosts": [],
+//                    "known": 2,
+//                    "modules": [ { "version": 14, "modelPort": 5678, "categories": ["Housing"] } ],
+//                    "permissions": [ { "id": "P-READ", "name": "Read" } ],
+//                    "roles": [ { "name": "Readers", "permissions": ["P-READ"] } ],
+//                    "customProperties": ["Office"],
+//                    "users": [ { "login": "anna", "password": "pw", "firstName": "Anna", "lastName": "Berg",
+//                                 "email": "", "administrator": true, "projectManager": false,
+//                                 "disabled": false, "color": 3368652, "defaultRole": "Readers" } ],
+//                    "projects": [ { "name": "Tower", "module": 14, "id": "P-TOWER", "description": "",
+//                                    "category": "Housing", "status": 1, "size": 0, "locked": false,
+//                                    "version": "27.1",
+//                                    "members": [ { "login": "anna", "role": "Readers" } ],
+//                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ] } ] } ],
+//     "faults": [ { "server": "srv2", "operation": "Connect", "failure": "unreachable", "code": 0,
+//                   "onCall": 1, "times": 1, "always": true } ] }
+//
+// Every member but a server's "host" and "port", a user's "login" and a project's "name" may be left out.
+class Scenario {
+ public:
+  // Throws QN::DataIntegrityException, naming the fault, for a document that is not a valid scenario.
+  static std::shared_ptr<World> Parse(std::string_view json);
+  // Throws QN::IOException when the file cannot be read, and as Parse for its content.
+  static std::shared_ptr<World> Load(const std::string& path);
+};
+
+}  // namespace ServerSim

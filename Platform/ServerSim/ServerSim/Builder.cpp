@@ -354,6 +354,11 @@ World::Builder& World::Builder::RunningDaemon(const QN::UniString& name) {
   return *this;
 }
 
+World::Builder& World::Builder::StoppedDaemon(const QN::UniString& name) {
+  state_.machine.stoppedDaemons.insert(name);
+  return *this;
+}
+
 World::Builder& World::Builder::ClientVersion(uint32_t major, uint32_t minor) {
   state_.machine.clientMajor = major;
   state_.machine.clientMinor = minor;

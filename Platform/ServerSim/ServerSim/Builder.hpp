@@ -84,6 +84,7 @@ class World::Builder {
   // The client machine: its name, a running server service, a server the client base already knows.
   Builder& ComputerName(const QN::UniString& name);
   Builder& RunningDaemon(const QN::UniString& name);
+  Builder& StoppedDaemon(const QN::UniString& name);
   Builder& ClientVersion(uint32_t major, uint32_t minor);
   Builder& Known(const QN::UniString& serverKey, int32_t category);
 

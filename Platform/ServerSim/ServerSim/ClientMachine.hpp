@@ -26,6 +26,7 @@ struct KnownServer {
 struct ClientMachine {
   QN::UniString computerName = "WORKSTATION";
   std::set<QN::UniString> runningDaemons;
+  std::set<QN::UniString> stoppedDaemons;  // installed server services that are not running
   std::vector<KnownServer> knownServers;
   bool validated = false;
   QN::UniString lastSelectedServer;

@@ -1,0 +1,81 @@
+#include <Orvane/Common/IO/FileChannels.hpp>
+
+#include <string>
+
+#include <QN/Exceptions.hpp>
+
+namespace Orvane::Common::IO {
+
+namespace {
+
+void Check(int32_t status, const char* what) {
+  if (status != 0) throw QN::IOException(what, __FILE__, __LINE__, status);
+}
+
+std::string ReadAll(::IO::File& file) {
+  std::string content;
+  char buffer[8192];
+  uint64_t done = 0;
+  do {
+    Check(file.Read(buffer, sizeof(buffer), &done), "The file cannot be read.");
+    content.append(buffer, done);
+  } while (done != 0);
+  return content;
+}
+
+}  // namespace
+
+FileIBinaryChannel::FileIBinaryChannel(const ::IO::Location& location, FileShare)
+    : file_(std::make_unique<::IO::File>(location, ::IO::File::FailIfMissing)) {
+  Check(file_->GetStatus(), "The file cannot be found.");
+  Check(file_->Open(::IO::File::ReadOnly), "The file cannot be opened.");
+}
+
+size_t FileIBinaryChannel::Read(void* data, size_t size) {
+  if (!file_) QN_THROW(QN::IOException, "The channel is closed.");
+  uint64_t done = 0;
+  Check(file_->Read(data, size, &done), "The file cannot be read.");
+  return static_cast<size_t>(done);
+}
+
+void FileIBinaryChannel::Close() {
+  if (file_) file_->Close();
+  file_.reset();
+}
+
+FileOBinaryChannel::FileOBinaryChannel(const ::IO::Location& location, bool append, FileShare)
+    : file_(std::make_unique<::IO::File>(location, ::IO::File::CreateIfMissing)) {
+  Check(file_->GetStatus(), "The file cannot be created.");
+  std::string previous;
+  if (append) {
+    ::IO::File old(location, ::IO::File::FailIfMissing);
+    if (old.GetStatus() == 0 && old.Open(::IO::File::ReadOnly) == 0) previous = ReadAll(old);
+  }
+  Check(file_->Open(::IO::File::ReplaceContent), "The file cannot be written.");
+  if (!previous.empty()) Write(previous.data(), previous.size());
+}
+
+void FileOBinaryChannel::Write(const void* data, size_t size) {
+  if (!file_) QN_THROW(QN::IOException, "The channel is closed.");
+  Check(file_->Write(data, size), "The file cannot be written.");
+}
+
+void FileOBinaryChannel::Close() {
+  if (!file_) return;
+  int32_t status = file_->Close();
+  file_.reset();
+  Check(status, "The file cannot be written.");
+}
+
+uint64_t GetFileSize(const ::IO::Location& location) {
+  ::IO::File file(location, ::IO::File::CheckOnly);
+  uint64_t length = 0;
+  if (file.GetStatus() != 0 || file.GetDataLength(length) != 0) return 0;
+  return length;
+}
+
+::IO::Location LocationFromPath(const QN::UniString& path) { return ::IO::LocationFromPath(path); }
+
+QN::UniString LocationToPath(const ::IO::Location& location) { return ::IO::LocationToPath(location); }
+
+}  // namespace Orvane::Common::IO

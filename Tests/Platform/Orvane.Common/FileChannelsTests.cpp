@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <OVCTest/TempFolder.hpp>
+#include <Orvane/Common/Containers/Properties.hpp>
+#include <Orvane/Common/IO/FileChannels.hpp>
+
+namespace {
+
+namespace CIO = Orvane::Common::IO;
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FileChannels, WriteReplacesWholeAndReadsBack) {
+  OVCTest::TempFolder temp;
+  auto path = temp.Path() / "performance.che";
+  auto location = CIO::LocationFromPath(QN::UniString(path.string()));
+  {
+    CIO::FileOBinaryChannel out(location, false, CIO::FileShare{});
+    out.Write("abc", 3);
+    out.Close();
+  }
+  {
+    CIO::FileOBinaryChannel out(location, true, CIO::FileShare{});
+    out.Write("def", 3);
+  }
+  EXPECT_EQ(Slurp(path), "abcdef");
+  EXPECT_EQ(CIO::GetFileSize(location), 6u);
+  CIO::FileIBinaryChannel in(location, CIO::FileShare{});
+  char buffer[16] = {};
+  EXPECT_EQ(in.Read(buffer, sizeof(buffer)), 6u);
+  EXPECT_EQ(in.Read(buffer, sizeof(buffer)), 0u);
+  EXPECT_EQ(CIO::LocationToPath(location).ToUtf8(), path.string());
+}
+
+TEST(FileChannels, AFailedWriteKeepsThePreviousContent) {
+  OVCTest::TempFolder temp;
+  auto path = temp.Path() / "data.che";
+  std::ofstream(path) << "old";
+  auto location = CIO::LocationFromPath(QN::UniString(path.string()));
+  try {
+    CIO::FileOBinaryChannel out(location, false, CIO::FileShare{});
+    out.Write("new, half", 9);
+    throw std::runtime_error("interrupted");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Slurp(path), "old");
+}
+
+TEST(FileChannels, MissingFilesThrowOrMeasureZero) {
+  OVCTest::TempFolder temp;
+  auto location = CIO::LocationFromPath(QN::UniString((temp.Path() / "missing").string()));
+  EXPECT_THROW(CIO::FileIBinaryChannel(location, CIO::FileShare{}), QN::IOException);
+  EXPECT_EQ(CIO::GetFileSize(location), 0u);
+}
+
+TEST(Properties, LaterValuesReplaceEarlierOnes) {
+  Orvane::Common::Containers::Properties properties;
+  properties.SetProperty("url", "a");
+  properties.SetProperty("url", "b");
+  EXPECT_EQ(properties.GetProperty("url"), QN::UniString("b"));
+  EXPECT_TRUE(properties.GetProperty("missing").IsEmpty());
+  EXPECT_EQ(properties.GetSize(), 1u);
+}
+
+}  // namespace

@@ -18,7 +18,7 @@ class ManagedObjectConnectionFactory {
   // The connection at the properties' URL (ManagedObjectConnectionProperties), or an empty reference when
   // the address leads to no management service. Throws ManagedObjectAuthorizationException for a refused
   // login and ManagedObjectException when the server does not answer.
-  virtual QN::CountedPtr<ManagedObjectConnection> CreateConnection(const Common::Containers::Properties& properties,
+  virtual QN::CountedPtr<ManagedObjectConnection> CreateConnection(const Orvane::Common::Containers::Properties& properties,
                                                                    bool verify) = 0;
 };
 

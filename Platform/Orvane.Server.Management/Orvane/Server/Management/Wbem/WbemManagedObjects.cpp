@@ -233,7 +233,7 @@ class WbemConnection : public V1::ManagedObjectConnection {
 
 class WbemConnectionFactory : public V1::ManagedObjectConnectionFactory {
  public:
-  QN::CountedPtr<V1::ManagedObjectConnection> CreateConnection(const Common::Containers::Properties& properties,
+  QN::CountedPtr<V1::ManagedObjectConnection> CreateConnection(const Orvane::Common::Containers::Properties& properties,
                                                                bool) override {
     using Keys = V1::ManagedObjectConnectionProperties;
     std::optional<Wbem::Target> target = Wbem::ResolveManagementUrl(properties.GetProperty(Keys::ConnectionUrl));

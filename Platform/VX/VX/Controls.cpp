@@ -1,0 +1,69 @@
+#include <VX/Controls.hpp>
+
+#include <VX/ItemData.hpp>
+
+namespace VX {
+
+void UserItem::Redraw() {
+  ItemData& data = GetData();
+  ++data.redraws;
+  data.updatePending = true;
+}
+
+void UserItem::UpdateToolTip() { ++GetData().toolTipUpdates; }
+
+bool UserItem::IsUpdatePending() const { return GetData().updatePending; }
+
+short UserControl::GetControlType() const { return GetData().controlType; }
+
+int64_t UserControl::GetValue() const { return GetData().value; }
+
+void UserControl::SetValue(int64_t value) {
+  ItemData& data = GetData();
+  data.value = value;
+  ++data.redraws;
+}
+
+int64_t UserControl::GetMin() const { return GetData().minimum; }
+
+int64_t UserControl::GetMax() const { return GetData().maximum; }
+
+void UserControl::SetMin(int64_t minimum) { GetData().minimum = minimum; }
+
+void UserControl::SetMax(int64_t maximum) { GetData().maximum = maximum; }
+
+Icon UserControl::GetIcon() const { return GetData().icon; }
+
+void UserControl::SetIcon(const Icon& icon) {
+  ItemData& data = GetData();
+  data.icon = ResolveActiveModule(icon);
+  ++data.redraws;
+}
+
+void UserControl::SetModel(UserControlModel* model) { GetData().controlModel = model; }
+
+int64_t DateTimeControl::GetValue() const { return GetData().value; }
+
+void DateTimeControl::SetValue(int64_t time) {
+  ItemData& data = GetData();
+  data.value = time;
+  ++data.redraws;
+}
+
+int64_t BarControl::GetValue() const { return GetData().value; }
+
+void BarControl::SetValue(int64_t value) {
+  ItemData& data = GetData();
+  data.value = value;
+  ++data.redraws;
+}
+
+int64_t BarControl::GetMin() const { return GetData().minimum; }
+
+int64_t BarControl::GetMax() const { return GetData().maximum; }
+
+void BarControl::SetMin(int64_t minimum) { GetData().minimum = minimum; }
+
+void BarControl::SetMax(int64_t maximum) { GetData().maximum = maximum; }
+
+}  // namespace VX

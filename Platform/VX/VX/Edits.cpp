@@ -1,0 +1,36 @@
+#include <VX/Edits.hpp>
+
+#include <QN/Exceptions.hpp>
+#include <VX/ItemData.hpp>
+#include <VX/Panel.hpp>
+
+namespace VX {
+
+void TextEdit::SelectAll() { ++GetData().redraws; }
+
+PasswordEdit::PasswordEdit(const Panel& panel, short index) : TextEdit(panel, index) {
+  if (GetKind() != ItemKind::PasswordEdit) QN_THROW(QN::IllegalTypeException, "The item is not a VX::PasswordEdit.");
+}
+
+MultiLineEdit::MultiLineEdit(const Panel& panel, short index) : TextEdit(panel, index) {
+  if (GetKind() != ItemKind::MultiLineEdit) QN_THROW(QN::IllegalTypeException, "The item is not a VX::MultiLineEdit.");
+}
+
+int64_t PosIntEdit::GetValue() const { return GetData().value; }
+
+void PosIntEdit::SetValue(int64_t value) {
+  ItemData& data = GetData();
+  data.value = value;
+  data.text = QN::UniString::Printf("%lld", static_cast<long long>(value));
+  ++data.redraws;
+}
+
+int64_t PosIntEdit::GetMin() const { return GetData().minimum; }
+
+int64_t PosIntEdit::GetMax() const { return GetData().maximum; }
+
+void PosIntEdit::SetMin(int64_t minimum) { GetData().minimum = minimum; }
+
+void PosIntEdit::SetMax(int64_t maximum) { GetData().maximum = maximum; }
+
+}  // namespace VX

@@ -1,0 +1,114 @@
+#include <VX/UserDataStore.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include <QN/ThreadAnnotations.hpp>
+
+namespace VX {
+
+namespace {
+
+struct Store {
+  std::mutex mutex;
+  std::map<std::u16string, UserDataStore::Block> blocks QN_GUARDED_BY(mutex);
+  std::filesystem::path folder QN_GUARDED_BY(mutex);
+};
+
+Store& GetStore() {
+  static Store store;
+  return store;
+}
+
+// A file name that cannot leave the folder: letters and digits as they are, every other UTF-16 unit as
+// "_" and four hexadecimal digits.
+std::string FileNameOf(const QN::UniString& name) {
+  std::string file;
+  for (char16_t c : name.GetContent()) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+      file += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "_%04x", static_cast<unsigned>(c));
+      file += escaped;
+    }
+  }
+  return file + ".bin";
+}
+
+bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& block) {
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+std::optional<UserDataStore::Block> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return UserDataStore::Block(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool UserDataStore::Set(const QN::UniString& name, const Block& block) {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> hold(store.mutex);
+  if (!store.folder.empty() && !WriteFile(store.folder / FileNameOf(name), block)) return false;
+  store.blocks[name.GetContent()] = block;
+  return true;
+}
+
+std::optional<UserDataStore::Block> UserDataStore::Get(const QN::UniString& name) {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> hold(store.mutex);
+  auto it = store.blocks.find(name.GetContent());
+  if (it != store.blocks.end()) return it->second;
+  if (store.folder.empty()) return std::nullopt;
+  std::optional<Block> block = ReadFile(store.folder / FileNameOf(name));
+  if (block) store.blocks[name.GetContent()] = *block;
+  return block;
+}
+
+int64_t UserDataStore::GetSize(const QN::UniString& name) {
+  std::optional<Block> block = Get(name);
+  return block ? static_cast<int64_t>(block->size()) : -1;
+}
+
+void UserDataStore::Remove(const QN::UniString& name) {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> hold(store.mutex);
+  store.blocks.erase(name.GetContent());
+  if (store.folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove(store.folder / FileNameOf(name), ignored);
+}
+
+void UserDataStore::SetFolder(const std::filesystem::path& folder) {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> hold(store.mutex);
+  store.blocks.clear();
+  store.folder = folder;
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+}
+
+void UserDataStore::Clear() {
+  Store& store = GetStore();
+  std::lock_guard<std::mutex> hold(store.mutex);
+  store.blocks.clear();
+}
+
+}  // namespace VX

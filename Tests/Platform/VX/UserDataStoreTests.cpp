@@ -1,0 +1,42 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <OVCTest/TempFolder.hpp>
+#include <VX/UserDataStore.hpp>
+
+namespace {
+
+class UserDataStoreTest : public ::testing::Test {
+ protected:
+  void TearDown() override { VX::UserDataStore::SetFolder({}); }
+  OVCTest::TempFolder folder_;
+};
+
+TEST_F(UserDataStoreTest, BlocksSurviveInTheFolderAndNamesCannotLeaveIt) {
+  VX::UserDataStore::SetFolder(folder_.Path());
+  const VX::UserDataStore::Block widths = {14, 0, 116, 0, 116, 0};
+  ASSERT_TRUE(VX::UserDataStore::Set("OVCOpenProjectDialog", widths));
+  ASSERT_TRUE(VX::UserDataStore::Set("../escape", {1}));
+
+  VX::UserDataStore::SetFolder(folder_.Path());  // forgets what is in memory
+  EXPECT_EQ(VX::UserDataStore::Get("OVCOpenProjectDialog"), widths);
+  EXPECT_EQ(VX::UserDataStore::GetSize("OVCOpenProjectDialog"), 6);
+  EXPECT_EQ(VX::UserDataStore::GetSize("missing"), -1);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path().parent_path() / "escape.bin"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    EXPECT_EQ(entry.path().parent_path(), folder_.Path());
+  }
+}
+
+TEST_F(UserDataStoreTest, FailedWriteKeepsThePreviousBlock) {
+  VX::UserDataStore::SetFolder(folder_.Path());
+  ASSERT_TRUE(VX::UserDataStore::Set("layout", {1, 2}));
+  std::filesystem::create_directory(folder_.Path() / "layout.bin.tmp");  // the temporary file cannot be made
+  EXPECT_FALSE(VX::UserDataStore::Set("layout", {3}));
+  VX::UserDataStore::SetFolder(folder_.Path());
+  EXPECT_EQ(VX::UserDataStore::Get("layout"), (VX::UserDataStore::Block{1, 2}));
+}
+
+}  // namespace

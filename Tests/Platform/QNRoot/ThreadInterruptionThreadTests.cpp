@@ -114,7 +114,9 @@ TEST_F(ThreadTest, TimedJoinReportsWhetherTheThreadEnded) {
   EXPECT_TRUE(thread.IsRunning());
   EXPECT_FALSE(thread.Join(5000));
   release = true;
-  EXPECT_TRUE(thread.Join(60000));
+  // Unbounded: under the fixture's fast clock a bounded join is only milliseconds of real time.
+  thread.Join();
+  EXPECT_FALSE(thread.IsRunning());
 }
 
 TEST_F(ThreadTest, MisuseIsRefused) {

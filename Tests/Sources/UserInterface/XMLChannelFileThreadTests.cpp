@@ -3,13 +3,19 @@
 #include <atomic>
 #include <fstream>
 
+#include <filesystem>
+#include <sstream>
+
 #include <IO/Location.hpp>
 #include <JXUtil/XMLChannels.hpp>
+#include <OVCTest/DialogTest.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Thread.hpp>
+#include <VX/Testing/Driver.hpp>
 
 #include "UserInterface/XMLIChannelFile.hpp"
+#include "UserInterface/XMLOChannelFile.hpp"
 
 namespace OVC::Inner {
 namespace {
@@ -87,6 +93,97 @@ TEST_F(XMLChannelFileTest, AnInterruptedWaitGivesNoChannel) {
   reader.Cancel();
   reader.Join(false);
   EXPECT_FALSE(opened);
+}
+
+// The output owner may show the library's alert 32005; its text is given here as the library has it.
+class XMLOChannelFileTest : public OVCTest::DialogTest {
+ protected:
+  void TearDown() override {
+    JXUtil::Testing::FailCreations(0, 0);
+    QN::TestClock::Reset();
+    OVCTest::DialogTest::TearDown();
+  }
+  IO::Location At(const std::filesystem::path& relative) const {
+    return IO::LocationFromPath(QN::UniString((temp.Path() / relative).string()));
+  }
+  std::string Content(const char* name) const {
+    std::ostringstream content;
+    content << std::ifstream(temp.Path() / name).rdbuf();
+    return content.str();
+  }
+  static void WriteDocument(QN::XMLOChannel& channel, int32_t version) {
+    ASSERT_EQ(channel.StartDocument(), 0);
+    ASSERT_EQ(channel.StartElement("Options"), 0);
+    ASSERT_EQ(channel.WriteInt32("Version", version), 0);
+    ASSERT_EQ(channel.EndDocument(), 0);
+  }
+
+  OVCTest::TempFolder temp;
+  OVCTest::TextResources resources{R"(
+alert 32005 error
+  title "File Creating Error"
+  message "Error during file creation: %s"
+  button 1 "OK"
+)"};
+};
+
+TEST_F(XMLOChannelFileTest, WritesANewFileIndentedWithATab) {
+  {
+    XMLOChannelFile file(At("options.xml"));
+    QN::XMLOChannel* channel = file.Create();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(file.Create(), channel);
+    WriteDocument(*channel, 6);
+  }
+  EXPECT_NE(Content("options.xml").find("\n\t<Version>6</Version>"), std::string::npos) << Content("options.xml");
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(XMLOChannelFileTest, AnUnfinishedDocumentLeavesThePreviousFileWhole) {
+  {
+    XMLOChannelFile file(At("options.xml"));
+    WriteDocument(*file.Create(), 6);
+  }
+  const std::string previous = Content("options.xml");
+  {
+    XMLOChannelFile file(At("options.xml"));
+    QN::XMLOChannel* channel = file.Create();
+    ASSERT_NE(channel, nullptr);
+    channel->StartDocument();
+    channel->StartElement("Options");
+  }
+  EXPECT_EQ(Content("options.xml"), previous);
+}
+
+TEST_F(XMLOChannelFileTest, AFileThatCannotBeCreatedIsReportedWithItsPath) {
+  VX::Testing::ExpectAlert(32005, 1);
+  JXUtil::Testing::FailCreations(0, 1);
+  const IO::Location file = At("missing folder/options.xml");
+  XMLOChannelFile owner(file);
+  EXPECT_EQ(owner.Create(), nullptr);
+  ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  const std::string path = (temp.Path() / "missing folder/options.xml").string();
+  EXPECT_EQ(VX::Testing::GetAlerts()[0].message.ToUtf8(), "Error during file creation: " + path);
+  // No channel was tried: the one failure made to happen is still pending.
+  EXPECT_EQ(JXUtil::CreateXMLOChannel(0, At("other.xml"), "\t", false, false, 0xFFFFFFFFu, nullptr, false), nullptr);
+}
+
+TEST_F(XMLOChannelFileTest, TenFailedAttemptsGiveNoChannelWithoutAnAlert) {
+  QN::TestClock::SetScale(1000);
+  JXUtil::Testing::FailCreations(0, 10);
+  XMLOChannelFile file(At("options.xml"));
+  EXPECT_GE(ClockTimeOf([&] { EXPECT_EQ(file.Create(), nullptr); }), 1000);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(XMLOChannelFileTest, AFileForTheOwnerOnlyIsWrittenReadableByTheOwnerOnly) {
+  {
+    XMLOChannelFile file(At("settings.xml"), true);
+    WriteDocument(*file.Create(), 1);
+  }
+  const auto permissions = std::filesystem::status(temp.Path() / "settings.xml").permissions();
+  EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "UserInterface/XMLOChannelFile.hpp"
+
+#include <IO/File.hpp>
+#include <JXUtil/XMLChannels.hpp>
+#include <QN/String.hpp>
+
+#include "ManagementCore/LocalFiles.hpp"
+#include "UserInterface/ChannelRetry.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace OVC::Inner {
+
+namespace {
+constexpr int16_t kFileCreatingErrorAlert = 32005;
+constexpr int32_t kFileChannel = 0;
+constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
+// Every settings file is indented with one tab per level.
+const QN::UniString kIndentation(u"\t");
+}  // namespace
+
+XMLOChannelFile::~XMLOChannelFile() {
+  if (channel_ != nullptr) JXUtil::DisposeXMLOChannel(channel_);
+}
+
+QN::XMLOChannel* XMLOChannelFile::Create() {
+  if (channel_ != nullptr) return channel_;
+  if (!EnsureFileExists()) {
+    const QN::String path(IO::LocationToPath(file_));
+    LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
+    return nullptr;
+  }
+  channel_ = CreateChannelWithRetries<QN::XMLOChannel>([this] {
+    return JXUtil::CreateXMLOChannel(kFileChannel, file_, kIndentation, false, false, kNoSizeLimit, nullptr,
+                                     ownerOnly_);
+  });
+  return channel_;
+}
+
+bool XMLOChannelFile::EnsureFileExists() const {
+  using Orvane::Server::ManagementTool::Core::FileExist;
+  if (FileExist(file_)) return true;
+  try {
+    IO::File created(file_, IO::File::CreateIfMissing);
+  } catch (const QN::QNException&) {
+    return false;
+  }
+  return FileExist(file_);
+}
+
+}  // namespace OVC::Inner

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <IO/Location.hpp>
+#include <QN/XMLOChannel.hpp>
+
+namespace OVC::Inner {
+
+// Owns the XML output channel of one settings file. Create() makes sure the file can be created (alert 32005
+// "File Creating Error" with the file's path when it cannot), then makes the channel: up to 10 attempts,
+// 100 ms apart. The channel replaces the file as a whole when its document ends; disposing of it earlier
+// (the owner's destructor) leaves the previous file whole.
+//
+// Thread rules: one object is used by one thread at a time. Create blocks that thread for at most about one
+// second; an interruption of the thread ends the attempts. The alert REQUIRES the user-interface thread.
+class XMLOChannelFile {
+ public:
+  // `ownerOnly`: the file is written readable by its owner only (files that hold coded passwords).
+  explicit XMLOChannelFile(const IO::Location& file, bool ownerOnly = false) : file_(file), ownerOnly_(ownerOnly) {}
+  ~XMLOChannelFile();
+  XMLOChannelFile(const XMLOChannelFile&) = delete;
+  XMLOChannelFile& operator=(const XMLOChannelFile&) = delete;
+
+  // The channel, pretty-printed with one tab per level, or null: the file cannot be created (after the
+  // alert), no channel after 10 attempts, or the thread was interrupted while waiting. A second call returns
+  // the channel the first one made.
+  QN::XMLOChannel* Create();
+
+ private:
+  bool EnsureFileExists() const;
+
+  IO::Location file_;
+  bool ownerOnly_;
+  QN::XMLOChannel* channel_ = nullptr;
+};
+
+}  // namespace OVC::Inner

@@ -213,6 +213,12 @@ DragResult PanelAccess::Drag(Panel& panel, DragPhase phase, const PanelDragEvent
   return result;
 }
 
+ItemData& PanelAccess::AddItem(Panel& panel, const ItemResource& item) {
+  if (item.index != panel.GetItemCount() + 1) QN_THROW(QN::IllegalArgumentException, "Items are added in order.");
+  panel.items_.push_back(std::make_unique<ItemData>(panel, item, panel.module_));
+  return *panel.items_.back();
+}
+
 void PanelAccess::SetClientSize(Panel& panel, int width, int height) {
   panel.width_ = width;
   panel.height_ = height;

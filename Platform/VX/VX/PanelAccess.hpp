@@ -8,6 +8,7 @@
 
 namespace VX {
 
+class ItemData;
 class TabPage;
 
 // The dialog library's own access to panels: the list of open panels and the events that come from the user
@@ -36,6 +37,8 @@ class PanelAccess {
   static DragResult Drag(Panel& panel, DragPhase phase, const PanelDragEvent& event);
   // Sets the client size without telling anyone (tab pages follow their tab control this way).
   static void SetClientSize(Panel& panel, int width, int height);
+  // Adds an item to a panel whose layout is made at run time. REQUIRES: item.index is the next number.
+  static ItemData& AddItem(Panel& panel, const ItemResource& item);
   // The panel that held a tab page's tab control is gone.
   static void ForgetParent(Panel& panel) { panel.parent_ = nullptr; }
 };

@@ -23,6 +23,9 @@ namespace VX::Testing {
 
 namespace {
 
+// The user control type of a control with two states (1 and 2) that a click switches.
+constexpr short kTwoStateControl = 258;
+
 // Sends an event to the observers of type `Observer` of every view of `item`.
 template <typename Observer, typename Notify>
 void Tell(ItemData& item, Notify notify) {
@@ -256,6 +259,10 @@ void DialogDriver::Click(short item) {
     case ItemKind::RightText:
       Tell<StaticTextObserver>(*data, [](StaticTextObserver& o, Item& view) { o.StaticTextClicked(StaticTextClickEvent(view)); });
       return;
+    case ItemKind::UserControl:
+      if (data->controlType != kTwoStateControl || data->controlModel != nullptr) break;
+      SetValue(item, data->value == 1 ? 2 : 1);
+      return;
     case ItemKind::UserItem: {
       Point centre{data->rect.GetWidth() / 2, data->rect.GetHeight() / 2};
       Tell<UserItemObserver>(*data, [centre](UserItemObserver& o, Item& view) {
@@ -264,8 +271,9 @@ void DialogDriver::Click(short item) {
       return;
     }
     default:
-      Failure("item " + std::to_string(item) + " (" + std::string(ItemKindName(data->GetKind())) + ") cannot be clicked");
+      break;
   }
+  Failure("item " + std::to_string(item) + " (" + std::string(ItemKindName(data->GetKind())) + ") cannot be clicked");
 }
 
 void DialogDriver::Check(short item, bool checked) {

@@ -79,7 +79,8 @@ class DialogDriver {
   // Types into an edit character by character (ItemCharEntered, which may keep a character out, then
   // TextEditChanged for each character taken).
   void Type(short item, const QN::UniString& text);
-  // Buttons, check items (toggled), radio buttons (selected), static texts, user items (at their centre).
+  // Buttons, check items (toggled), radio buttons (selected), static texts, user items (at their centre) and
+  // two-state user controls (switched).
   void Click(short item);
   void Check(short item, bool checked = true);
   void SelectRadio(short item);

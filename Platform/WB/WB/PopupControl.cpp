@@ -1,0 +1,10 @@
+#include <WB/PopupControl.hpp>
+
+namespace WB {
+
+void PopupControl::SelectItem(short item) {
+  if (item != 0) GetItemText(item);  // checks the number
+  SetValue(item);
+}
+
+}  // namespace WB

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <string_view>
+#include <vector>
 
 #include <QN/Log.hpp>
+#include <RS/ResourceManager.hpp>
 #include <VX/Icon.hpp>
 #include <VX/ResourceParser.hpp>
 
@@ -13,14 +15,18 @@ namespace {
 
 const QN::LogLine kDamagedResource{"VX", QN::LogLevel::Error, "Resource % % of module % cannot be read: %"};
 
-// Until the base library's resource modules serve the dialog library, no module holds anything.
-class NoModules : public ResourceAccess::Provider {
+// The base library's registered resource modules.
+class BaseModules : public ResourceAccess::Provider {
  public:
-  int64_t GetActiveModule() const override { return 0; }
-  std::optional<std::string> GetText(ResourceType, ResourceId, int64_t) const override { return std::nullopt; }
+  int64_t GetActiveModule() const override { return RSGetActiveModule(); }
+  std::optional<std::string> GetText(ResourceType type, ResourceId id, int64_t module) const override {
+    std::vector<uint8_t> bytes;
+    if (!RSGetResource(bytes, static_cast<uint32_t>(type), id, module)) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
+  }
 };
 
-const NoModules kBaseModules;
+const BaseModules kBaseModules;
 std::atomic<const ResourceAccess::Provider*> provider{&kBaseModules};
 
 template <typename Record>

@@ -9,8 +9,9 @@
 
 namespace VX {
 
-// Finds the dialog library's resources in the resource modules and reads them. A module holds each resource
-// as text in the resource text format (ResourceParser); a damaged text counts as a missing resource.
+// Finds the dialog library's resources in the base library's resource modules (RSGetResource) and reads them.
+// A module holds each resource as text in the resource text format (ResourceParser); a damaged text counts as
+// a missing resource. Tests may serve resources of their own instead (SetProvider).
 //
 // Thread rules: thread-safe.
 class ResourceAccess {

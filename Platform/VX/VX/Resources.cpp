@@ -46,7 +46,7 @@ std::string_view ResourceTypeName(ResourceType type) {
     case ResourceType::Help: return "DLGH";
     case ResourceType::Alert: return "QALR";
     case ResourceType::StringList: return "STRS";
-    case ResourceType::Icon: return "GICN";
+    case ResourceType::Icon: return "ICON";
     case ResourceType::Picture: return "DATA";
   }
   return "????";

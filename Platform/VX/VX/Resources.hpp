@@ -28,7 +28,7 @@ enum class ResourceType : uint32_t {
   Help = FourCharCode("DLGH"),
   Alert = FourCharCode("QALR"),
   StringList = FourCharCode("STRS"),
-  Icon = FourCharCode("GICN"),
+  Icon = FourCharCode("ICON"),
   Picture = FourCharCode("DATA"),
 };
 

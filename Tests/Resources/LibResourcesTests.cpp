@@ -1,0 +1,232 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <LibResources.hpp>
+#include <OVCTest/DialogTest.hpp>
+#include <RS/RSModuleScope.hpp>
+#include <RS/ResourceManager.hpp>
+#include <VX/Alerts.hpp>
+#include <VX/Icon.hpp>
+#include <VX/ItemData.hpp>
+#include <VX/ModalDialog.hpp>
+#include <VX/ResourceAccess.hpp>
+#include <VX/Testing/Driver.hpp>
+
+namespace {
+
+// The library's resources registered as a module, the way the library's entry point registers them.
+class LibResourcesTest : public OVCTest::DialogTest {
+ protected:
+  void SetUp() override {
+    OVCTest::DialogTest::SetUp();
+    module_ = RSAddModule(OVC::Inner::MakeLibResourceDescription());
+    previous_ = RSSetActiveModule(module_);
+  }
+  void TearDown() override {
+    RSSetActiveModule(previous_);
+    RSRemoveModule(module_);
+    OVCTest::DialogTest::TearDown();
+  }
+
+  int64_t module_ = 0;
+  int64_t previous_ = 0;
+};
+
+struct StringCase {
+  int32_t list;
+  int32_t index;
+  const char* text;
+};
+
+TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
+  const std::vector<StringCase> cases = {
+      {32100, 24, "OK"},
+      {32100, 31, "Invalid login name.\r\nA user with this name already exists."},
+      {32100, 37, "Communicating with Server..."},
+      {32100, 38, "Please Wait..."},
+      {32102, 1, "custom property"},
+      {32102, 2, "permission"},
+      {32102, 3, "permission set"},
+      {32102, 4, "user"},
+      {32102, 5, "role"},
+      {32102, 6, "group"},
+      {32102, 7, "project"},
+      {32102, 8, "project category"},
+      {32106, 1, "Searching for Velmo Servers..."},
+      {32106, 2, "Select Velmo Server"},
+      {32106, 3, "Delete %T from list"},
+      {32106, 4, "Add More Velmo Servers..."},
+      {32106, 5, " [Denied]"},
+      {32106, 6, "All Available Velmo Servers"},
+      {32106, 7, " [Offline]"},
+      {32106, 8, "Warning"},
+      {32106, 9, "You are unable to access %T. Do you want to delete %T from this list?"},
+      {32106, 10, "Keep on list"},
+      {32106, 11, "Delete from list"},
+      {32106, 12, " [Checking]"},
+      {32108, 1, "24:350:40"},
+      {32108, 2, "Basic Network"},
+      {32108, 3, "Resolve DNS"},
+      {32108, 4, "Basic Communication"},
+      {32108, 5, "Checking Routes to Server"},
+      {32108, 6, "Orvane Communication"},
+      {32108, 7, "Available"},
+      {32108, 8, "Failed"},
+      {32108, 9, "Testing"},
+      {32108, 10, "Cancelled"},
+      {32108, 11, "Details..."},
+      {32108, 12, "%ls has failed"},
+      {32108, 13, "Cancel Test"},
+      {32108, 14, "Velmo Server:"},
+      {32108, 15, "External"},
+      {32108, 16, "Internal"},
+      {32109, 1, "Velmo Server Link"},
+      {32109, 2, "ovlink"},
+      {32109, 3, "QNSM"},
+      {32109, 4, "SSC "},
+      {32111, 1, "Different user..."},
+      {32111, 2, "Specify User"},
+      {32111, 3, "Delete %ls from list"},
+      {32112, 1, "No Server Found"},
+      {32112, 2, "Add More Servers"},
+      {32112, 3, "OK"},
+      {32112, 4, "Browse"},
+      {32113, 1, "To register a new User, you must first login as Server Administrator."},
+      {32113, 2, "You need a Project Administrator's permission to create a Support Package"},
+      {32115, 1, "More Options"},
+      {32115, 2, "Retrieve %T's password by email..."},
+      {32115, 3, "Create a new user account on %T..."},
+      {32115, 4, "Invalid user name or password for ^0 on ^1"},
+      {32160, 13, "%d minute ago"},
+      {32160, 14, "%d minutes ago"},
+      {32160, 15, "%d hour ago"},
+      {32160, 16, "%d hours ago"},
+      {32160, 17, "%d day ago"},
+      {32160, 18, "%d days ago"},
+      {32160, 19, "%d week ago"},
+      {32160, 20, "%d weeks ago"},
+      {32190, 1, "Select Server (User: %ls)"},
+  };
+  for (const StringCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
+    QN::UniString text;
+    EXPECT_TRUE(RSGetIndString(text, c.list, c.index));
+    EXPECT_EQ(text, QN::UniString(c.text));
+  }
+  QN::UniString missing = "not read";
+  RSGetIndString(missing, 32100, 1);  // items the lists do not give read as empty texts
+  EXPECT_TRUE(missing.IsEmpty());
+  EXPECT_FALSE(RSGetIndString(missing, 32106, 13));
+}
+
+struct AlertCase {
+  VX::ResourceId id;
+  VX::AlertKind kind;
+  const char* title;
+  const char* message;
+  const char* detail;
+  const char* buttons[3];
+};
+
+TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
+  using VX::AlertKind;
+  const std::vector<AlertCase> cases = {
+      {32003, AlertKind::Warning, "Warning!", "A role with this name already exists!", "Please choose another name.", {"OK", "", ""}},
+      {32005, AlertKind::Error, "File Creating Error", "Error during file creation: %s", "", {"OK", "", ""}},
+      {32006, AlertKind::Error, "Cache File Opening Error", "Error while opening the file: %s", "", {"OK", "", ""}},
+      {32008, AlertKind::Error, "Cache File Writing Error", "Error while writing the file: %s", "", {"OK", "", ""}},
+      {32013, AlertKind::Warning, "Warning!", "Cannot connect to Server.",
+       "Please make sure the Velmo Server is running, you are connected to a network and you can access the Velmo "
+       "Server through this network.",
+       {"Try again", "Cancel", ""}},
+      {32016, AlertKind::Warning, "Warning!", "A category with name \"%s\" already exists.", "Choose another name.", {"OK", "", ""}},
+      {32017, AlertKind::Warning, "Warning!", "The selected %s has been removed from the Server.", "", {"OK", "", ""}},
+      {32018, AlertKind::Error, "Error!", "The server cannot process your request.", "", {"OK", "", ""}},
+      {32020, AlertKind::Warning, "Warning", "The server is not responding.",
+       "Use the Network Diagnostic tool to troubleshoot and solve the problem.", {"Start Diagnostic", "Cancel", ""}},
+      {32021, AlertKind::Warning, "Warning!", "Your client is not compatible with the selected server",
+       "Server version: %s\r\nClient version: %s", {"OK", "", ""}},
+      {32022, AlertKind::Warning, "Warning!", "A custom property with the name \"%s\" already exists.", "Choose another name.",
+       {"OK", "", ""}},
+      {32023, AlertKind::Warning, "Warning!", "The type of this server (module) does not meet the searching criteria.", "",
+       {"OK", "", ""}},
+      {32027, AlertKind::Warning, "Warning!", "You do not have Administrator access to this server.", "", {"OK", "", ""}},
+      {32041, AlertKind::Warning, "Warning!", "Role changes will be applied the next time the User(s) join a project.",
+       "To enforce role changes immediately, you can Force Leave the users from their Projects, but this means they will "
+       "lose any unsent changes.",
+       {"Apply Changes at next Join", "", "Force Leave Now"}},
+  };
+  for (const AlertCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::shared_ptr<const VX::AlertResource> alert = VX::ResourceAccess::FindAlert(c.id, module_);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->kind, c.kind);
+    EXPECT_EQ(alert->title, QN::UniString(c.title));
+    EXPECT_EQ(alert->message, QN::UniString(c.message));
+    EXPECT_EQ(alert->detail, QN::UniString(c.detail));
+    for (size_t b = 0; b < 3; ++b) EXPECT_EQ(alert->buttons[b], QN::UniString(c.buttons[b])) << "button " << b + 1;
+  }
+}
+
+TEST_F(LibResourcesTest, AlertShownFromTheActiveLibraryModuleFillsItsParameters) {
+  VX::Testing::ExpectAlert(32021, 1);
+  EXPECT_EQ(VXResAlertParam(32021, "13.0", "15.0", nullptr, nullptr), 1);
+  EXPECT_EQ(VX::Testing::GetAlerts()[0].detail, QN::UniString("Server version: 13.0\r\nClient version: 15.0"));
+  EXPECT_EQ(VX::Testing::GetAlerts()[0].module, module_);
+}
+
+struct DialogCase {
+  VX::ResourceId id;
+  const char* title;
+  short items;
+  short grow;
+  const char* anchor;
+};
+
+TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
+  const std::vector<DialogCase> cases = {
+      {32420, "Communicating with Server", 3, 0, "DLG_CommunicatingWSrvDialogId_Communicating_Server"},
+      {32431, "Identify yourself", 11, 1, "DLG_IdentifyOnServerDialogId_Identify_yourself"},
+      {32432, "Login", 12, 1, "DLG_ChooseServerDialogId_Login"},
+      {32433, "Authentication Failed", 12, 1, "DLG_AuthenticationFailedDialogId"},
+      {32434, "Administrator Login", 10, 1, "DLG_AdminPasswordDialogId"},
+      {32435, "Warning!", 4, 3, "DLG_WarningDialogId"},
+      {32436, "Add Velmo Server", 11, 1, "DLG_AddMoreServersDialogId"},
+      {32437, "Users and Roles", 5, 3, "DLG_ID_UsersAndRolesDialogId"},
+      {2615, "Choose Velmo Server", 5, 1, "DLG_2615_Select_Server"},
+      {32500, "Troubleshoot Server Connection", 18, 3, "DLG_32500"},
+      {32600, "Error Details", 8, 0, "DLG_32600"},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    VX::ModalDialog dialog(VX::ActiveResModule, c.id);
+    ASSERT_TRUE(dialog.IsValid());
+    EXPECT_EQ(dialog.GetTitle(), QN::UniString(c.title));
+    EXPECT_EQ(dialog.GetItemCount(), c.items);
+    EXPECT_EQ(dialog.GetGrowType(), c.grow);
+    EXPECT_EQ(dialog.GetAnchor(), QN::UniString(c.anchor));
+  }
+}
+
+TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
+  VX::ModalDialog waiting(module_, 32420);
+  EXPECT_EQ(waiting.GetItemData(1).text, QN::UniString("Communicating with Server..."));
+  EXPECT_EQ(waiting.GetItemData(3).icon, VX::Icon(31003, module_));
+  EXPECT_EQ(waiting.GetItemAnchor(2), QN::UniString("Button_0"));
+  VX::ModalDialog failed(module_, 32433);
+  EXPECT_EQ(failed.GetItemData(4).text, QN::UniString("You have entered an invalid User name or Password for [] "));
+  EXPECT_EQ(failed.GetItemData(10).toolTip, QN::UniString("Add New User"));
+  VX::ModalDialog diagnostic(module_, 32500);
+  EXPECT_EQ(diagnostic.GetItemData(12).minimum, 5000);
+  EXPECT_EQ(diagnostic.GetItemData(13).flags, 0x89u);
+  VX::ModalDialog error(module_, 32600);
+  EXPECT_EQ(error.GetItemData(8).text,
+            QN::UniString("Cannot connect to the server on our dedicated ports. A firewall or other software or hardware "
+                          "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
+                          "settings."));
+  EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
+}
+
+}  // namespace

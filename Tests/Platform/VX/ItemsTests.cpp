@@ -184,6 +184,26 @@ TEST_F(ItemsTest, ListBoxSortsByTheClickedHeaderAndKeepsTheSelection) {
   EXPECT_EQ(dialog_.selections, std::vector<short>{2});
 }
 
+TEST_F(ItemsTest, TabFieldDataIsReadAndWrittenWithTheStatusNegated) {
+  VX::SingleSelListBox list(dialog_, 6);
+  VXTabFieldData data;
+  ASSERT_TRUE(VXListGetTabFieldData(list, 2, &data));
+  EXPECT_EQ(data.begPos, 200);
+  EXPECT_EQ(data.endPos, 380);
+  EXPECT_FALSE(data.disabled);
+  EXPECT_FALSE(VXListGetTabFieldData(list, 3, &data));
+
+  const VXTabFieldData fields[] = {{0, 14, 256, 0, false, false}, {14, 130, 0, 4096, false, true}, {130, 380, 0, 0, true, false}};
+  VXListSetTabData(list, fields, 3);
+  EXPECT_EQ(list.GetTabFieldCount(), 3);
+  EXPECT_EQ(list.GetHeaderItemCount(), 3);
+  EXPECT_EQ(list.GetTabFieldJustification(1), 256);
+  EXPECT_EQ(list.GetTabFieldTruncation(2), 4096);
+  EXPECT_EQ(list.GetHeaderItemWidth(2), 116);
+  ASSERT_TRUE(VXListGetTabFieldData(list, 2, &data));
+  EXPECT_TRUE(data.disabled);
+}
+
 TEST_F(ItemsTest, PopUpChoiceReportsThePreviousSelectionAndSkipsWhatCannotBeChosen) {
   VX::Testing::SetFailureHandler({});
   VX::Testing::OnDialog(600, [&](DialogDriver& d) {

@@ -78,7 +78,6 @@ struct FailingAlertCase {
 };
 
 TEST_F(AlertTest, AlertsThatDoNotFitTheScriptFailTheTest) {
-  VX::Testing::SetFailureHandler({});
   const std::vector<FailingAlertCase> cases = {
       {"unexpected in strict mode", [] {}, 32041, 3, "unexpected alert 32041"},
       {"another alert expected", [] { VX::Testing::ExpectAlert(32021, 1); }, 32041, 3, "expected alert 32021, but alert 32041"},
@@ -88,6 +87,7 @@ TEST_F(AlertTest, AlertsThatDoNotFitTheScriptFailTheTest) {
   for (const FailingAlertCase& c : cases) {
     SCOPED_TRACE(c.name);
     VX::Testing::Reset();
+    VX::Testing::SetFailureHandler({});
     c.setUp();
     EXPECT_EQ(VXResAlert(static_cast<short>(c.shown)), c.expectedAnswer);
     std::vector<std::string> failures = VX::Testing::TakeFailures();

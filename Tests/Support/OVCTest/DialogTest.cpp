@@ -12,7 +12,6 @@ namespace OVCTest {
 void DialogTest::SetUp() {
   QN::MessageLoop::GetInstance().Reset();
   VX::Testing::Reset();
-  VX::Testing::SetFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
 }
 
 void DialogTest::TearDown() {

@@ -14,8 +14,8 @@
 namespace OVCTest {
 
 // A fixture for tests that open dialogs: every test starts with an empty dialog driver (VX::Testing) and a
-// quiet message loop, sends the driver's failures to the test, and fails for every script, alert
-// expectation or dialog answer the test queued but did not use.
+// quiet message loop, and fails for every script, alert expectation or dialog answer the test queued but
+// did not use. (Every test program sends the driver's failures to the running test; see TestMain.cpp.)
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
+
+#include <VX/Testing/Driver.hpp>
 
 // Every test program runs in UTC so that time texts are the same on every machine.
 int main(int argc, char** argv) {
   setenv("TZ", "UTC", 1);
   tzset();
   testing::InitGoogleTest(&argc, argv);
+  // What the headless dialogs' driver finds wrong (an unscripted dialog, an unexpected alert, a stuck modal
+  // loop) fails the running test.
+  VX::Testing::SetDefaultFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
   return RUN_ALL_TESTS();
 }

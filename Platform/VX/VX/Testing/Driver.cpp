@@ -49,6 +49,11 @@ struct State {
   std::vector<std::string> failures;
 };
 
+FailureHandler& DefaultFailureHandler() {
+  static FailureHandler handler;
+  return handler;
+}
+
 State& GetState() {
   static State state;
   return state;
@@ -195,7 +200,16 @@ void VerifyAllUsed() {
   state.colorAnswers.clear();
 }
 
-void Reset() { GetState() = State(); }
+void SetDefaultFailureHandler(FailureHandler handler) {
+  DefaultFailureHandler() = handler;
+  GetState().failureHandler = std::move(handler);
+}
+
+void Reset() {
+  State fresh;
+  fresh.failureHandler = DefaultFailureHandler();
+  GetState() = std::move(fresh);
+}
 
 namespace Hooks {
 

@@ -91,8 +91,10 @@ void SetWatchdogLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds GetWatchdogLimit();
 
 using FailureHandler = std::function<void(const std::string&)>;
-// Installs the handler failures go to; an empty one keeps them for TakeFailures.
+// Installs the handler failures go to until the next Reset; an empty one keeps them for TakeFailures.
 void SetFailureHandler(FailureHandler handler);
+// The handler every Reset installs (a test program's "add failure", set once at start).
+void SetDefaultFailureHandler(FailureHandler handler);
 void Fail(const std::string& message);
 std::vector<std::string> TakeFailures();
 
@@ -102,7 +104,7 @@ Panel* FindOpenPanel(ResourceId id);
 // Fails for every script, alert expectation and dialog answer queued but not used.
 void VerifyAllUsed();
 // Back to the start: nothing queued or recorded, strict mode, 32420 allowed unscripted, the 10 s watchdog,
-// no failure handler.
+// the default failure handler.
 void Reset();
 
 }  // namespace VX::Testing

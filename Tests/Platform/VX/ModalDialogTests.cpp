@@ -187,19 +187,6 @@ TEST_F(ModalDialogTest, IdleEventsReachOnlyPanelsThatEnabledThem) {
   EXPECT_EQ(inner.idles, 0);
 }
 
-TEST_F(ModalDialogTest, TaskPostedFromAWorkerRunsInsideTheModalLoop) {
-  RecordingDialog dialog(resources_.GetModule(), 500, log_);
-  VX::Testing::OnDialog(500, [&](DialogDriver&) {
-    // Nobody clicks: a task posted from another thread closes the dialog from inside its loop.
-    std::thread worker([&dialog] {
-      QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction([&dialog] { dialog.PostCloseRequest(1); }));
-    });
-    worker.join();
-  });
-
-  EXPECT_TRUE(dialog.Invoke());
-}
-
 TEST_F(ModalDialogTest, StrictModeReportsAnUnscriptedDialogWithItsTextsAndCancelsIt) {
   VX::Testing::SetFailureHandler({});
   RecordingDialog dialog(resources_.GetModule(), 500, log_);

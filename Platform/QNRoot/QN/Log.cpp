@@ -44,7 +44,7 @@ std::u16string ArgText(const FormatArg& arg) {
 
 }  // namespace
 
-Logger logger;
+Logger& logger = *new Logger;
 DebugChannel dbChannel;
 
 void Logger::WriteArgs(const LogLine& line, std::initializer_list<FormatArg> args) {

@@ -56,7 +56,8 @@ class Logger {
   std::vector<LoggedLine> recorded_ QN_GUARDED_BY(mutex_);
 };
 
-extern Logger logger;
+// Never destroyed: threads that outlive static destruction may still write lines.
+extern Logger& logger;
 
 // The debug channel: developer-facing text and caught exceptions, recorded with the log's Debug level.
 class DebugChannel {

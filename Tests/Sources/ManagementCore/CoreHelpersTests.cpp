@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <JXUtil/XMLChannels.hpp>
+#include <OVCTest/TempFolder.hpp>
 #include <QN/Log.hpp>
 #include <QN/RunnableTask.hpp>
 
+#include "ManagementCore/DisposeXMLChannelTask.hpp"
 #include "ManagementCore/FinallyException.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/RunAtScopeEnd.hpp"
@@ -94,6 +97,20 @@ TEST(FinallyExceptionTest, CarriesNothing) {
     EXPECT_FALSE(e.HasCause());
     EXPECT_STREQ(e.GetName(), "Orvane::Server::ManagementTool::Core::FinallyException");
   }
+}
+
+TEST(DisposeXMLChannelTaskTest, DisposesOfTheChannelOnceWhateverRunsIt) {
+  OVCTest::TempFolder temp;
+  const IO::Location file = IO::LocationFromPath(QN::UniString((temp.Path() / "end.xml").string()));
+  QN::XMLOChannel* channel = JXUtil::CreateXMLOChannel(0, file, "\t", false, false, 0xFFFFFFFFu, nullptr, false);
+  ASSERT_NE(channel, nullptr);
+  {
+    RunAtScopeEnd end;
+    end.SetEndTask(QN::RunnableTask(new DisposeXMLOChannelTask(channel)));
+    RunAtScopeEnd copy(end);  // both run the task: the channel must go once (ASan tells)
+  }
+  DisposeXMLIChannelTask nothing(nullptr);
+  nothing.Run();
 }
 
 }  // namespace

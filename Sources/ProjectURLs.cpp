@@ -1,0 +1,7 @@
+#include "ProjectURLs.hpp"
+
+namespace OVC {
+
+QN::UniString GetOrvaneURLScheme() { return QN::UniString("orvane"); }
+
+}  // namespace OVC

@@ -64,6 +64,7 @@ bool ModalDialog::Invoke() {
 
 void ModalDialog::RunLoop() {
   auto lastProgress = std::chrono::steady_clock::now();
+  int watchdogFired = 0;
   while (!closing_) {
     bool progress = !closeRequests_.empty();
     if (HandleCloseRequest()) return;
@@ -76,6 +77,13 @@ void ModalDialog::RunLoop() {
       continue;
     }
     if (Testing::Hooks::CheckWatchdog(*this, lastProgress)) {
+      // Cancelled first; a dialog that refuses even that is closed without asking, so the run ends.
+      if (++watchdogFired >= 2) {
+        response_ = 2;
+        closing_ = true;
+        return;
+      }
+      PostCloseRequest(2);
       lastProgress = std::chrono::steady_clock::now();
       continue;
     }

@@ -222,6 +222,19 @@ TEST_F(ModalDialogTest, WatchdogFailsAndCancelsADialogThatMakesNoProgress) {
   EXPECT_NE(failures[0].find("no progress"), std::string::npos) << failures[0];
 }
 
+TEST_F(ModalDialogTest, WatchdogClosesADialogThatRefusesEvenItsCancel) {
+  VX::Testing::SetFailureHandler({});
+  VX::Testing::SetWatchdogLimit(std::chrono::milliseconds(30));
+  RecordingDialog dialog(resources_.GetModule(), 500, log_);
+  dialog.RefuseCloses(1000);
+  VX::Testing::OnDialog(500, [](DialogDriver&) {});
+
+  EXPECT_FALSE(dialog.Invoke());
+
+  EXPECT_EQ(VX::Testing::TakeFailures().size(), 2u);
+  EXPECT_EQ(log_.back(), "500 closed");
+}
+
 TEST_F(ModalDialogTest, DriverRefusesWhatAPersonCannotDo) {
   VX::Testing::SetFailureHandler({});
   RecordingDialog dialog(resources_.GetModule(), 500, log_);

@@ -245,8 +245,7 @@ bool CheckWatchdog(ModalDialog& dialog, std::chrono::steady_clock::time_point la
   State& state = GetState();
   auto idle = std::chrono::steady_clock::now() - lastProgress;
   if (idle < state.watchdog) return false;
-  Fail(Describe(dialog) + " made no progress for " + std::to_string(state.watchdog.count()) + " ms; it was cancelled");
-  dialog.PostCloseRequest(2);
+  Fail(Describe(dialog) + " made no progress for " + std::to_string(state.watchdog.count()) + " ms; it is cancelled");
   return true;
 }
 

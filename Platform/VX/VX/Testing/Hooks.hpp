@@ -24,7 +24,8 @@ void ModalDialogOpened(ModalDialog& dialog);
 // A modeless panel opened: runs the script queued for it, if any (modeless panels may run unscripted).
 void ModelessPanelOpened(Panel& panel);
 // The modal loop of `dialog` has made no progress since `lastProgress`. Returns true when the watchdog's
-// limit has passed: the test then fails with the dialog's id and the dialog is cancelled.
+// limit has passed: the test then fails with the dialog's id, and the loop cancels the dialog (and closes it
+// without asking when it fires again).
 bool CheckWatchdog(ModalDialog& dialog, std::chrono::steady_clock::time_point lastProgress);
 
 // An alert is shown: records it and returns the answer (expected by the test, or failing it).

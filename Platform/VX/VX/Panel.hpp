@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QN/EventSource.hpp>
+#include <QN/String.hpp>
 #include <QN/UniString.hpp>
 #include <VX/Geometry.hpp>
 #include <VX/Resources.hpp>
@@ -54,6 +55,8 @@ class Panel : public QN::EventSource {
 
   const QN::UniString& GetTitle() const { return title_; }
   void SetTitle(const QN::UniString& title);
+  void SetTitle(const QN::String& title) { SetTitle(title.ToUniString()); }
+  void SetTitle(const char* utf8) { SetTitle(QN::UniString(utf8)); }
   // The help anchor of the panel: its help table's, or "DLG_<id>" without one.
   QN::UniString GetAnchor() const;
   // The help anchor of an item: the help table's, or "<kind>_<index>" without one.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <VX/ModalDialog.hpp>
+
+#include "ManagementCore/AsyncTaskExecuting.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+// The response of a request waited for behind a waiting dialog: when the request ends, it closes the dialog
+// it points to, with accept when the request succeeded and cancel otherwise.
+//
+// Thread rules: the dialog pointer is set, cleared and used on the user-interface thread only.
+class AsyncDialogResponse : public Core::AsyncTaskExecuting::Response {
+ public:
+  AsyncDialogResponse() = default;
+  explicit AsyncDialogResponse(VX::ModalDialog* dialog) : dialog_(dialog) {}
+
+  // The dialog to close (null: none, once the dialog is closed or gone).
+  void SetDialog(VX::ModalDialog* dialog) { dialog_ = dialog; }
+
+ protected:
+  void RunResponse() override;
+
+ private:
+  VX::ModalDialog* dialog_ = nullptr;
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,0 +1,124 @@
+#include "ManagementCore/AsyncTaskDialog.hpp"
+
+#include <QN/Clock.hpp>
+#include <VX/Events.hpp>
+
+#include "UserInterface/UIUtilities.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+namespace {
+
+constexpr VX::ResourceId kDialogId = 32420;
+constexpr short kTextItem = 1;
+constexpr short kCancelItem = 2;
+constexpr short kIconItem = 3;
+constexpr int16_t kTextsList = 32100;
+constexpr int16_t kCommunicatingText = 37;
+constexpr int16_t kPleaseWaitText = 38;
+constexpr uint64_t kTextPeriodSeconds = 3;
+constexpr short kAccept = 1;
+constexpr short kCancel = 2;
+constexpr int32_t kOpenState = 1;
+
+}  // namespace
+
+bool AsyncTaskDialog::hasDialogInvoked = false;
+
+AsyncTaskDialog::AsyncTaskDialog(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task, uint32_t delayMs,
+                                 QN::Executor* executor)
+    : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
+      task_(std::move(task)),
+      executor_(executor),
+      delayMs_(delayMs),
+      text_(*this, kTextItem),
+      cancelButton_(*this, kCancelItem),
+      icon_(*this, kIconItem),
+      lastTextChange_(QN::clockManager.GetCurrentTicks()) {
+  Attach(static_cast<VX::PanelObserver&>(*this));
+  cancelButton_.Attach(*this);
+  EnableIdleEvent(false);
+  text_.SetText(OVC::GetLibResIndString(kTextsList, kCommunicatingText));
+}
+
+AsyncTaskDialog::~AsyncTaskDialog() {
+  Detach(static_cast<VX::PanelObserver&>(*this));
+  cancelButton_.Detach(*this);
+}
+
+bool AsyncTaskDialog::Invoke() {
+  auto* response = new AsyncDialogResponse(this);
+  Core::AsyncTaskExecuting executing(task_, response, executor_);
+  response_ = response;
+  executing_ = &executing;
+  struct Forget {
+    AsyncTaskDialog& dialog;
+    ~Forget() {
+      dialog.response_->SetDialog(nullptr);
+      dialog.response_ = nullptr;
+      dialog.executing_ = nullptr;
+    }
+  } forget{*this};
+
+  const QN::CountedPtr<Core::AsyncTaskExecuting::Response>& outcome = executing.GetResponse();
+  if (delayMs_ != 0 && outcome->Wait(delayMs_)) {
+    executing.CancelTask();
+    return outcome->HasSucceeded();
+  }
+  if (hasDialogInvoked) {
+    executing.CancelTask();
+    return false;
+  }
+  return ShowModally();
+}
+
+bool AsyncTaskDialog::ShowModally() {
+  hasDialogInvoked = true;
+  struct Clear {
+    ~Clear() { hasDialogInvoked = false; }
+  } clear;
+  return VX::ModalDialog::Invoke();
+}
+
+void AsyncTaskDialog::PanelOpened(const VX::PanelOpenEvent&) { stateGuard_.Init(kOpenState); }
+
+void AsyncTaskDialog::PanelIdle(const VX::PanelIdleEvent&) {
+  if (response_ != nullptr && response_->IsFinished()) {
+    PostCloseRequest(response_->HasSucceeded() ? kAccept : kCancel);
+    response_->SetDialog(nullptr);
+    return;
+  }
+  const uint64_t now = QN::clockManager.GetCurrentTicks();
+  if (now > lastTextChange_ + kTextPeriodSeconds * QN::clockManager.GetTicksPerSecond()) {
+    lastTextChange_ = now;
+    AlternateText();
+  }
+}
+
+void AsyncTaskDialog::AlternateText() {
+  const QN::UniString communicating = OVC::GetLibResIndString(kTextsList, kCommunicatingText);
+  text_.SetText(text_.GetText() == communicating ? OVC::GetLibResIndString(kTextsList, kPleaseWaitText)
+                                                 : communicating);
+}
+
+void AsyncTaskDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool*) {
+  if (!event.IsCancelled()) return;
+  if (executing_ != nullptr) executing_->CancelTask();
+  cancelled_ = true;
+}
+
+void AsyncTaskDialog::PanelClosed(const VX::PanelCloseEvent&) {
+  if (response_ != nullptr) response_->SetDialog(nullptr);
+  stateGuard_.Finish();
+}
+
+void AsyncTaskDialog::PanelResized(const VX::PanelResizeEvent&) {
+  BeginMoveResizeItems();
+  EndMoveResizeItems();
+}
+
+void AsyncTaskDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
+  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+}
+
+}  // namespace Orvane::Server::ManagementTool::GUI

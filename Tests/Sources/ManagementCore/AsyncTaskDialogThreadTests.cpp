@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <QN/PooledExecutor.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Thread.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/Panel.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "LibraryResourcesTest.hpp"
+#include "ManagementCore/AsyncTaskDialog.hpp"
+#include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/SetServerConnectionTask.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+namespace {
+
+using Core::UserGroupType::AdministratorGroup;
+using VX::Testing::DialogDriver;
+
+constexpr VX::ResourceId kWaitingDialog = 32420;
+
+// The login check against a server whose login the test holds at a gate, waited for through the dialog
+// strategy on the user-interface thread.
+class WaitingDialogTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    QN::TestClock::SetScale(1000);
+  }
+  void TearDown() override {
+    world->OpenAllGates();
+    QN::TestClock::Reset();
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  QN::CountedPtr<SetServerConnectionTask> Login(const char* password = "pw-a") {
+    return QN::MakeCounted<SetServerConnectionTask>("srv1", 5678, "anna", password, AdministratorGroup, false);
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", 5678).Version(14, 0)
+                                   .User("anna", "pw-a").Administrator()
+                                   .Build()};
+  AsyncTaskDialogExecutingImplementation strategy;
+  uint32_t openings = 0;
+};
+
+TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
+  QN::TestClock::Reset();  // real time: the requests end well within 2 s
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
+  bool cancelled = true;
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &cancelled));
+  EXPECT_FALSE(cancelled);
+  QN::MessageLoop::GetInstance().Pump();
+  QN::MessageLoop::GetInstance().Pump();  // no response reaches a dialog that is gone
+  EXPECT_EQ(openings, 0u);
+  VX::Testing::Reset();  // the script stays unused
+}
+
+TEST_F(WaitingDialogTest, ADelayOfZeroShowsTheDialogAtOnce) {
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) {
+    ++openings;
+    EXPECT_EQ(d.Title().ToUtf8(), "Communicating with Server");
+    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+  });
+  bool cancelled = true;
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 0, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(openings, 1u);
+}
+
+TEST_F(WaitingDialogTest, ARequestHeldPastTheDelayShowsTheDialogWhichClosesWhenItSucceeds) {
+  auto gate = world->Hold("srv1", "Authenticate");
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) {
+    ++openings;
+    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+    QN::TestClock::Advance(3001);
+    d.Idle();
+    EXPECT_EQ(d.Text(1).ToUtf8(), "Please Wait...");
+    QN::TestClock::Advance(3001);
+    d.Idle();
+    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+    gate->Open();
+  });
+  bool cancelled = true;
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(openings, 1u);
+}
+
+TEST_F(WaitingDialogTest, ARequestThatFailsWhileTheDialogShowsClosesItAsCancelled) {
+  auto gate = world->Hold("srv1", "Authenticate");
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { gate->Open(); });
+  bool cancelled = false;
+  EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &cancelled));
+  EXPECT_TRUE(cancelled);
+}
+
+TEST_F(WaitingDialogTest, TheUsersCancelEndsTheWaitWhileTheRequestRunsOn) {
+  auto gate = world->Hold("srv1", "Authenticate");
+  auto task = Login();
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) { d.Click(2); });
+  bool cancelled = false;
+  {
+    AsyncTaskDialog dialog(task, 2000, nullptr);
+    EXPECT_FALSE(dialog.Invoke());
+    cancelled = dialog.IsCancelled();
+  }
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(task->HasUserAuthenticationSucceeded());
+  QN::TestClock::Reset();  // the request's remaining steps get real time
+  gate->Open();
+  ASSERT_TRUE(QN::MessageLoop::GetInstance().PumpUntil([&] { return task->IsUserInRequiredGroup(); }, 60000));
+  QN::MessageLoop::GetInstance().Pump();  // the request's response finds no dialog
+  QN::MessageLoop::GetInstance().Pump();
+}
+
+TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
+  auto gate = world->Hold("srv1", "Authenticate");
+  bool nested = true;
+  bool nestedCancelled = true;
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) {
+    nested = strategy.ExecuteTask(Login(), nullptr, 0, &nestedCancelled);
+    gate->Open();
+  });
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, nullptr));
+  EXPECT_FALSE(nested);
+  EXPECT_FALSE(nestedCancelled);
+}
+
+TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {
+  QN::PooledExecutor executor(1, 1, 300000);
+  executor.Cancel();
+  bool cancelled = true;
+  EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, 2000, &cancelled));
+  EXPECT_FALSE(cancelled);
+  EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);
+}
+
+TEST_F(WaitingDialogTest, OffTheUserInterfaceThreadTheWaitIsSilent) {
+  auto gate = world->Hold("srv1", "Authenticate");
+  std::atomic<bool> succeeded{false};
+  std::atomic<int16_t> answer{-1};
+  QN::Thread worker(QN::RunnableTask::FromFunction([&] {
+    succeeded = strategy.ExecuteTask(Login(), nullptr, 0, nullptr);
+    answer = strategy.ShowAlert(Core::ServerConnectionManager::ConnectionFailure,
+                                Core::ServerConnectionManager::NoObject, nullptr);
+  }));
+  worker.Start();
+  gate->WaitForArrivals();
+  gate->Open();
+  worker.Join();
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(answer, 0);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(WaitingDialogTest, TheLibraryInstallsTheDialogStrategy) {
+  Core::UserAsyncTaskExecutingImplementation* before = Core::GetUserAsyncTaskExecutingImplementation();
+  SetAsyncTaskDialogExecutingImplementationForCore();
+  EXPECT_NE(dynamic_cast<AsyncTaskDialogExecutingImplementation*>(Core::GetUserAsyncTaskExecutingImplementation()),
+            nullptr);
+  Core::SetUserAsyncTaskExecutingImplementation(before);
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::GUI

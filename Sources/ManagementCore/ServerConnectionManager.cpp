@@ -1,6 +1,7 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 
-#include <QN/Log.hpp>
+#include <OVCB/LogException.hpp>
+#include <QN/Exceptions.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -22,7 +23,7 @@ ServerConnectionManager::~ServerConnectionManager() {
   try {
     StopExecutor();
   } catch (const QN::QNException& e) {
-    QN::dbChannel.Print(e);
+    OVCB::LogException(e);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <QN/MessageLoop.hpp>
 #include <VX/Item.hpp>
 #include <VX/ItemData.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/UserItemObserver.hpp>
 #include <VX/ModelessBase.hpp>
 #include <VX/PanelAccess.hpp>
 

@@ -7,7 +7,7 @@
 
 #include <QN/Exceptions.hpp>
 #include <VX/ItemData.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/ItemObserver.hpp>
 #include <VX/Panel.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/TabPage.hpp>
@@ -160,14 +160,6 @@ void Item::ForEachView(ItemData& item, const std::function<void(Item&)>& action)
     if (std::find(current.begin(), current.end(), view) == current.end()) continue;  // gone meanwhile
     action(*view);
   }
-}
-
-QN::UniString TextItem::GetText() const { return GetData().text; }
-
-void TextItem::SetText(const QN::UniString& text) {
-  ItemData& data = GetData();
-  data.text = text;
-  ++data.redraws;
 }
 
 }  // namespace VX

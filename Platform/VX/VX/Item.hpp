@@ -98,16 +98,4 @@ class Item : public QN::EventSource {
   ItemData* data_;
 };
 
-// An item that shows a text: buttons, static texts, check and radio buttons, edits, group boxes.
-class TextItem : public Item {
- public:
-  QN::UniString GetText() const;
-  void SetText(const QN::UniString& text);
-  void SetText(const QN::String& text) { SetText(text.ToUniString()); }
-  void SetText(const char* utf8) { SetText(QN::UniString(utf8)); }
-
- protected:
-  using Item::Item;
-};
-
 }  // namespace VX

@@ -9,13 +9,13 @@
 #include <VX/Icon.hpp>
 #include <VX/ListModel.hpp>
 #include <VX/Resources.hpp>
+#include <VX/UserControlModel.hpp>
 
 namespace VX {
 
 class Item;
 class Panel;
 class TabPage;
-class UserControlModel;
 
 // The state of one item of a panel, built from the panel's layout and owned by the panel. The item classes
 // (VX::Button, VX::PopUp, ...) are views of it: a dialog may hold several for one item, and each is the
@@ -80,25 +80,6 @@ class ItemData {
   short index_;
   ItemKind kind_;
   std::vector<Item*> views_;
-};
-
-// What the test driver needs of a user control that shows a menu (the pop-up buttons of WB): its entries
-// and choosing one, which sets the control's value.
-class UserControlModel {
- public:
-  struct Entry {
-    QN::UniString text;
-    bool enabled = true;
-    bool checked = false;
-    bool separator = false;
-  };
-
-  virtual std::vector<Entry> GetEntries() const = 0;
-  // The control's value after entry `number` (1-based) was chosen.
-  virtual int64_t ValueForChoice(short number) const = 0;
-
- protected:
-  ~UserControlModel() = default;
 };
 
 }  // namespace VX

@@ -4,7 +4,7 @@
 
 #include <Gfx/Color.hpp>
 #include <VX/Item.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/ListBoxObserver.hpp>
 
 namespace VX {
 
@@ -98,18 +98,6 @@ class ListBox : public Item {
       : Item(panel, index, {kind}, className) {}
 };
 
-class SingleSelListBox : public ListBox {
- public:
-  SingleSelListBox(const Panel& panel, short index)
-      : ListBox(panel, index, ItemKind::SingleSelListBox, "VX::SingleSelListBox") {}
-};
-
-class MultiSelListBox : public ListBox {
- public:
-  MultiSelListBox(const Panel& panel, short index)
-      : ListBox(panel, index, ItemKind::MultiSelListBox, "VX::MultiSelListBox") {}
-};
-
 }  // namespace VX
 
 // The layout of one tab field, as VXListGetTabFieldData reads it and VXListSetTabData writes it.
@@ -126,3 +114,7 @@ struct VXTabFieldData {
 bool VXListGetTabFieldData(const VX::ListBox& list, short field, VXTabFieldData* data);
 // Sets the list's tab fields to the `count` records given, in field order.
 void VXListSetTabData(VX::ListBox& list, const VXTabFieldData* data, short count);
+
+// The two selection kinds, which code that uses the list names with it.
+#include <VX/SingleSelListBox.hpp>  // IWYU pragma: export
+#include <VX/MultiSelListBox.hpp>  // IWYU pragma: export

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include <VX/Item.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/ListViewObserver.hpp>
 
 namespace VX {
 
@@ -49,16 +49,8 @@ class ListView : public Item {
       : Item(panel, index, {kind}, className) {}
 };
 
-class SingleSelListView : public ListView {
- public:
-  SingleSelListView(const Panel& panel, short index)
-      : ListView(panel, index, ItemKind::SingleSelListView, "VX::SingleSelListView") {}
-};
-
-class MultiSelListView : public ListView {
- public:
-  MultiSelListView(const Panel& panel, short index)
-      : ListView(panel, index, ItemKind::MultiSelListView, "VX::MultiSelListView") {}
-};
-
 }  // namespace VX
+
+// The two selection kinds, which code that uses the list names with it.
+#include <VX/SingleSelListView.hpp>  // IWYU pragma: export
+#include <VX/MultiSelListView.hpp>  // IWYU pragma: export

@@ -36,16 +36,4 @@ class ModelessBase : public Dialog {
   bool processing_ = false;
 };
 
-// A floating palette.
-class Palette : public ModelessBase {
- public:
-  Palette(int64_t module, ResourceId id) : ModelessBase(PanelKind::Palette, module, id) {}
-};
-
-// A modeless window that is not a palette.
-class ModelessDialog : public ModelessBase {
- public:
-  ModelessDialog(int64_t module, ResourceId id) : ModelessBase(PanelKind::Modeless, module, id) {}
-};
-
 }  // namespace VX

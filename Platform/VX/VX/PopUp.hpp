@@ -4,7 +4,7 @@
 #include <limits>
 
 #include <VX/Item.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/PopUpObserver.hpp>
 
 namespace VX {
 

@@ -24,9 +24,4 @@ class TabControl : public Item {
       : Item(panel, index, {kind}, className) {}
 };
 
-class SimpleTab : public TabControl {
- public:
-  SimpleTab(const Panel& panel, short index) : TabControl(panel, index, ItemKind::SimpleTab, "VX::SimpleTab") {}
-};
-
 }  // namespace VX

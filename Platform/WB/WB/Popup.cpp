@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QN/Exceptions.hpp>
+#include <VX/ItemData.hpp>
 
 namespace WB {
 

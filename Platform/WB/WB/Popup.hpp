@@ -5,8 +5,8 @@
 
 #include <QN/String.hpp>
 #include <QN/UniString.hpp>
-#include <VX/Controls.hpp>
-#include <VX/ItemData.hpp>
+#include <VX/UserControl.hpp>
+#include <VX/UserControlModel.hpp>
 
 namespace WB {
 

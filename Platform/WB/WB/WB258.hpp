@@ -1,6 +1,6 @@
 #pragma once
 
-#include <VX/Controls.hpp>
+#include <VX/UserControl.hpp>
 
 namespace WB {
 

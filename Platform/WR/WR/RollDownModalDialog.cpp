@@ -4,7 +4,7 @@
 
 #include <VX/ItemData.hpp>
 #include <VX/PanelAccess.hpp>
-#include <VX/TabControl.hpp>
+#include <VX/SimpleTab.hpp>
 
 namespace WR {
 

@@ -7,7 +7,7 @@
 #include <QN/Guid.hpp>
 #include <QN/String.hpp>
 #include <VX/Button.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/ButtonItemObserver.hpp>
 #include <VX/ModalDialog.hpp>
 #include <WR/IRollDownSurface.hpp>
 

@@ -6,11 +6,11 @@
 
 #include <OVCTest/DialogTest.hpp>
 #include <VX/Button.hpp>
-#include <VX/CheckItems.hpp>
-#include <VX/Controls.hpp>
-#include <VX/Edits.hpp>
+#include <VX/LeftText.hpp>
+#include <VX/TextEdit.hpp>
+#include <VX/UserItem.hpp>
 #include <VX/Focus.hpp>
-#include <VX/ListBox.hpp>
+#include <VX/SingleSelListBox.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/PopUp.hpp>

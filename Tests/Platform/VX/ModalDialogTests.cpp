@@ -9,9 +9,9 @@
 #include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <VX/Button.hpp>
-#include <VX/Edits.hpp>
+#include <VX/TextEdit.hpp>
 #include <VX/ModalDialog.hpp>
-#include <VX/ModelessBase.hpp>
+#include <VX/Palette.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>

@@ -7,17 +7,30 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Values.hpp>
+#include <VX/BarControlObserver.hpp>
+#include <VX/ButtonItemObserver.hpp>
+#include <VX/CheckItemObserver.hpp>
+#include <VX/DateTimeObserver.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/Focus.hpp>
 #include <VX/Item.hpp>
-#include <VX/ItemObservers.hpp>
+#include <VX/ListBoxObserver.hpp>
+#include <VX/ListViewObserver.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/ModelessBase.hpp>
 #include <VX/Panel.hpp>
 #include <VX/PanelAccess.hpp>
+#include <VX/PopUpObserver.hpp>
+#include <VX/PosIntEditObserver.hpp>
 #include <VX/RadioGroup.hpp>
+#include <VX/RadioItemObserver.hpp>
+#include <VX/SplitterObserver.hpp>
+#include <VX/StaticTextObserver.hpp>
 #include <VX/TabPage.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/TextEditObserver.hpp>
+#include <VX/UserControlObserver.hpp>
+#include <VX/UserItemObserver.hpp>
 
 namespace VX::Testing {
 

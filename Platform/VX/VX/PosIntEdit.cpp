@@ -1,20 +1,8 @@
-#include <VX/Edits.hpp>
+#include <VX/PosIntEdit.hpp>
 
-#include <QN/Exceptions.hpp>
 #include <VX/ItemData.hpp>
-#include <VX/Panel.hpp>
 
 namespace VX {
-
-void TextEdit::SelectAll() { ++GetData().redraws; }
-
-PasswordEdit::PasswordEdit(const Panel& panel, short index) : TextEdit(panel, index) {
-  if (GetKind() != ItemKind::PasswordEdit) QN_THROW(QN::IllegalTypeException, "The item is not a VX::PasswordEdit.");
-}
-
-MultiLineEdit::MultiLineEdit(const Panel& panel, short index) : TextEdit(panel, index) {
-  if (GetKind() != ItemKind::MultiLineEdit) QN_THROW(QN::IllegalTypeException, "The item is not a VX::MultiLineEdit.");
-}
 
 int64_t PosIntEdit::GetValue() const { return GetData().value; }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <VX/Events.hpp>
+#include <VX/ItemObserver.hpp>
+
+namespace VX {
+
+// Observer of buttons and icon buttons. Every notification does nothing by default.
+//
+// Thread rules: called on the user-interface thread.
+class ButtonItemObserver : public ItemObserver {
+ public:
+  virtual void ButtonClicked(const ButtonClickEvent&) {}
+};
+
+}  // namespace VX

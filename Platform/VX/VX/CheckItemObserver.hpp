@@ -1,0 +1,16 @@
+#pragma once
+
+#include <VX/Events.hpp>
+#include <VX/ItemObserver.hpp>
+
+namespace VX {
+
+// Observer of check boxes and push checks. Every notification does nothing by default.
+//
+// Thread rules: called on the user-interface thread.
+class CheckItemObserver : public ItemObserver {
+ public:
+  virtual void CheckItemChanged(const CheckItemChangeEvent&) {}
+};
+
+}  // namespace VX

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <VX/Events.hpp>
+
+namespace VX {
+
+// A drag observer of an item kind: a plain interface that the item observer of that kind derives from.
+class ListViewDragSourceObserver {
+ public:
+  virtual ~ListViewDragSourceObserver() = default;
+  virtual void ListViewDragStarting(const ItemEvent&, bool* /*canDrag*/) {}
+};
+
+}  // namespace VX

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <VX/ModelessBase.hpp>
+
+namespace VX {
+
+// A modeless window that is not a palette.
+class ModelessDialog : public ModelessBase {
+ public:
+  ModelessDialog(int64_t module, ResourceId id) : ModelessBase(PanelKind::Modeless, module, id) {}
+};
+
+}  // namespace VX

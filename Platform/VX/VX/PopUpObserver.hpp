@@ -1,0 +1,16 @@
+#pragma once
+
+#include <VX/Events.hpp>
+#include <VX/ItemObserver.hpp>
+
+namespace VX {
+
+// Observer of pop-ups. Every notification does nothing by default.
+//
+// Thread rules: called on the user-interface thread.
+class PopUpObserver : public ItemObserver {
+ public:
+  virtual void PopUpChanged(const PopUpChangeEvent&) {}
+};
+
+}  // namespace VX

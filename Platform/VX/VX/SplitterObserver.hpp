@@ -1,0 +1,16 @@
+#pragma once
+
+#include <VX/Events.hpp>
+#include <VX/ItemObserver.hpp>
+
+namespace VX {
+
+// Observer of splitters. Every notification does nothing by default.
+//
+// Thread rules: called on the user-interface thread.
+class SplitterObserver : public ItemObserver {
+ public:
+  virtual void SplitterDragged(const SplitterDragEvent&) {}
+};
+
+}  // namespace VX

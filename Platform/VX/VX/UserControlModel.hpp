@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QN/UniString.hpp>
+
+namespace VX {
+
+// What the test driver needs of a user control that shows a menu (the pop-up buttons of WB): its entries
+// and choosing one, which sets the control's value.
+class UserControlModel {
+ public:
+  struct Entry {
+    QN::UniString text;
+    bool enabled = true;
+    bool checked = false;
+    bool separator = false;
+  };
+
+  virtual std::vector<Entry> GetEntries() const = 0;
+  // The control's value after entry `number` (1-based) was chosen.
+  virtual int64_t ValueForChoice(short number) const = 0;
+
+ protected:
+  ~UserControlModel() = default;
+};
+
+}  // namespace VX

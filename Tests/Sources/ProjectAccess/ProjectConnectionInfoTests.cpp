@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <IO/FileSystem.hpp>
+#include <OVCB/Locations.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/TempFolder.hpp>
+
+#include "ProjectConnectionInfo.hpp"
+
+namespace {
+
+using OVC::Inner::ProjectConnectionInfo;
+
+class ProjectConnectionInfoTest : public ::testing::Test {
+ protected:
+  ProjectConnectionInfoTest() {
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
+  ~ProjectConnectionInfoTest() override { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
+
+  static ProjectConnectionInfo Record(const char* server, uint16_t port, const char* project, const char* user,
+                                      const char* password) {
+    ProjectConnectionInfo info;
+    info.serverName = server;
+    info.port = port;
+    info.projectName = project;
+    info.userName = user;
+    info.password = password;
+    return info;
+  }
+
+  OVCTest::TempFolder temp_;
+};
+
+TEST_F(ProjectConnectionInfoTest, ALocationGivesBackTheFiveFields) {
+  const ProjectConnectionInfo records[] = {
+      Record("srv.lan", 5678, "Tower", "anna", "pw"),
+      Record("", 0, "", "", ""),
+      Record("srv", 50000, "Tower", "anna", ""),
+      Record("zürich.büro", 65535, "Haus am Sée 漢字", "ånna o'neil", "pä:ss@/word%"),
+      Record("10.0.0.1", 1, "A.B", "anna@corp", " "),
+  };
+  for (const ProjectConnectionInfo& record : records) {
+    IO::Location location;
+    record.ToLocation(location);
+    EXPECT_EQ(location.GetScheme(), QN::UniString("orvane"));
+    QN::UniString url;
+    ASSERT_EQ(location.ToURL(url), 0);
+    ProjectConnectionInfo back(IO::Location{url});
+    EXPECT_EQ(back.GetServerName(), record.serverName) << url.ToUtf8();
+    EXPECT_EQ(back.port, record.port) << url.ToUtf8();
+    EXPECT_EQ(back.GetProjectName(), record.projectName) << url.ToUtf8();
+    EXPECT_EQ(back.GetUserName(), record.userName) << url.ToUtf8();
+    EXPECT_EQ(back.GetPassword(), record.password) << url.ToUtf8();
+    EXPECT_FALSE(back.locked);
+  }
+}
+
+TEST_F(ProjectConnectionInfoTest, TheLocationCarriesOnlyTheCodedPassword) {
+  ProjectConnectionInfo record = Record("srv", 5678, "Tower", "anna", "secret-pw");
+  IO::Location location;
+  record.ToLocation(location);
+  QN::UniString url;
+  ASSERT_EQ(location.ToURL(url), 0);
+  EXPECT_FALSE(url.Contains("secret"));
+  EXPECT_EQ(location.GetPassword(), OVCB::CodePassword("secret-pw"));
+  EXPECT_EQ(OVCB::DecodePassword(location.GetPassword()), QN::UniString("secret-pw"));
+}
+
+TEST_F(ProjectConnectionInfoTest, LockedNeverPassesThroughALocationAndClearEmptiesAll) {
+  ProjectConnectionInfo record = Record("srv", 5678, "Tower", "anna", "pw");
+  record.locked = true;
+  IO::Location location;
+  ProjectConnectionInfo back(record.ToLocation(location));
+  EXPECT_FALSE(back.locked);
+
+  record.Clear();
+  EXPECT_TRUE(record.serverName.IsEmpty() && record.projectName.IsEmpty() && record.userName.IsEmpty() &&
+              record.password.IsEmpty());
+  EXPECT_EQ(record.port, 0);
+  EXPECT_FALSE(record.locked);
+  EXPECT_TRUE(ProjectConnectionInfo(IO::Location()).GetServerName().IsEmpty());
+}
+
+}  // namespace

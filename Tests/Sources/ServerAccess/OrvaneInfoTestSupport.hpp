@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include <IO/Location.hpp>
+#include <LibResources.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/DialogTest.hpp>
+#include <QN/Clock.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <RS/ResourceManager.hpp>
+
+#include "SettingsTestSupport.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace SettingsTest {
+
+// Client settings tests: the special folders in a temporary folder, the library's own resources registered
+// as its module (so alerts show the library's texts) and the inter-process locks in the temporary folder.
+class OrvaneInfoTest : public OVCTest::DialogTest {
+ protected:
+  void SetUp() override {
+    OVCTest::DialogTest::SetUp();
+    module_ = RSAddModule(OVC::Inner::MakeLibResourceDescription());
+    OVC::Inner::SetLibResModule(module_);
+    QN::NamedSemaphore::SetFolder(folders_.Root() / "locks");
+  }
+  void TearDown() override {
+    QN::TestClock::Reset();
+    QN::NamedSemaphore::SetFolder({});
+    OVC::Inner::SetLibResModule(0);
+    RSRemoveModule(module_);
+    OVCTest::DialogTest::TearDown();
+  }
+
+  std::filesystem::path SettingsFolder() const { return folders_.Root() / "Roaming" / "Brassvane"; }
+  std::filesystem::path SettingsFile() const { return SettingsFolder() / "OrvaneInfo_v2.xml"; }
+  std::filesystem::path PreviousFile() const { return SettingsFolder() / "OrvaneInfo.xml"; }
+  IO::Location SettingsFolderLocation() const { return IO::LocationFromPath(QN::UniString(SettingsFolder().string())); }
+  static std::string Coded(const char* password) { return OVCB::CodePassword(password).ToUtf8(); }
+  static mode_t Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+  }
+
+  SpecialFolders folders_;
+  int64_t module_ = 0;
+};
+
+}  // namespace SettingsTest

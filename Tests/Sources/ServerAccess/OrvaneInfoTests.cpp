@@ -1,0 +1,316 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <IO/FileSystem.hpp>
+#include <IO/SystemCalls.hpp>
+#include <OVCB/Locations.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <QN/String.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "Configurator/ConfiguratorAgent.hpp"
+#include "OrvaneInfoTestSupport.hpp"
+#include "ProjectConnectionInfo.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
+
+namespace {
+
+using Orvane::Server::Configurator::Core::ConfiguratorAgent;
+using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
+using Orvane::Server::ManagementTool::GUI::ServerData;
+using SettingsTest::ReadFile;
+using SettingsTest::WriteFile;
+
+class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
+ protected:
+  // The file parameter of the one alert shown.
+  static std::string OnlyAlertParameter(VX::ResourceId id) {
+    const auto& alerts = VX::Testing::GetAlerts();
+    EXPECT_EQ(alerts.size(), 1u);
+    if (alerts.size() != 1) return {};
+    EXPECT_EQ(alerts[0].id, id);
+    return alerts[0].parameters.empty() ? std::string() : alerts[0].parameters[0].ToUtf8();
+  }
+
+  // The settings of a previous release; DataVersion 2 and later hold the message setting.
+  std::string PreviousSettings(int dataVersion) const {
+    return "<?xml version=\"1.0\"?>\n<OrvaneInfo><DataVersion>" + std::to_string(dataVersion) + "</DataVersion>" +
+           (dataVersion >= 2 ? "<OVMessageSetting>false</OVMessageSetting>" : "") +
+           "<LastServerName>srv.lan</LastServerName><LastPort>5678</LastPort>"
+           "<AutoLogInUserName>bert</AutoLogInUserName><LastUserName>anna</LastUserName>"
+           "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size><Item><UserName>anna</UserName>"
+           "<DefaultPassword>" + Coded("old-pw") + "</DefaultPassword><Size>1</Size><Item><Password>" +
+           Coded("old-pw") + "</Password><ServerName>srv.lan</ServerName></Item></Item></UserPasswordArray>"
+           "<WebServers><Size>2</Size><ServerData><Host>h1</Host><Port>1</Port></ServerData>"
+           "<ServerData><Host>h2</Host><Port>2</Port></ServerData></WebServers></OrvaneInfo>\n";
+  }
+
+  static IO::Location ProjectLocation(const char* user, const char* password, const char* server) {
+    OVC::Inner::ProjectConnectionInfo info;
+    info.userName = user;
+    info.password = password;
+    info.serverName = server;
+    info.port = 5678;
+    info.projectName = "Tower";
+    IO::Location location;
+    return info.ToLocation(location);
+  }
+};
+
+TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOnlyFile) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "pw-Ä<&>", "srv.lan");
+    info.SetLastUserName("anna");
+    info.SetLastServerName("srv.lan");
+    info.SetShowMailSendErrorDialog(false);
+    info.SaveOrvaneInfo();
+  }
+  OrvaneInfo read;
+  EXPECT_EQ(read.GetUserPassword("anna", "SRV"), QN::UniString("pw-Ä<&>"));
+  EXPECT_EQ(read.GetLastUserName(), QN::UniString("anna"));
+  EXPECT_EQ(read.GetLastServerName(), QN::UniString("srv.lan"));
+  EXPECT_FALSE(read.ShowMailSendErrorDialog());
+  EXPECT_EQ(read.GetUserNumber(), 1u);
+
+  std::string file = ReadFile(SettingsFile());
+  EXPECT_EQ(file.find("pw-"), std::string::npos);
+  EXPECT_NE(file.find(Coded("pw-Ä<&>")), std::string::npos);
+  EXPECT_NE(file.find("<WebServers>\n\t\t<Size>0</Size>"), std::string::npos) << file;
+  EXPECT_EQ(Mode(SettingsFile()), 0600u);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, NoFilesGiveEmptySettingsWithoutAlertAndNothingWritten) {
+  OrvaneInfo info;
+  EXPECT_EQ(info.GetUserNumber(), 0u);
+  EXPECT_TRUE(info.GetLastUserName().IsEmpty());
+  EXPECT_TRUE(info.GetLastServerName().IsEmpty());
+  EXPECT_TRUE(info.ShowMailSendErrorDialog());
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsFolder()));
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  EXPECT_FALSE(std::filesystem::exists(PreviousFile()));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
+  for (int dataVersion : {1, 2}) {
+    std::filesystem::remove(SettingsFile());
+    std::filesystem::create_directories(SettingsFolder());
+    const std::string previous = PreviousSettings(dataVersion);
+    WriteFile(PreviousFile(), previous);
+    for (int pass = 0; pass < 2; ++pass) {  // read every time while the new file is missing
+      OrvaneInfo info;
+      EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
+      EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
+      EXPECT_EQ(info.GetLastServerName(), QN::UniString("srv.lan"));
+      EXPECT_EQ(info.ShowMailSendErrorDialog(), dataVersion < 2);
+      EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+    }
+    OrvaneInfo info;
+    info.SaveOrvaneInfo();
+    std::string saved = ReadFile(SettingsFile());
+    for (const char* dropped : {"LastPort", "AutoLogInUserName", "ServerData", "h1"}) {
+      EXPECT_EQ(saved.find(dropped), std::string::npos) << dropped;
+    }
+    EXPECT_EQ(ReadFile(PreviousFile()), previous);
+    EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
+  }
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSaveWritesAWholeFile) {
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFile(PreviousFile(), PreviousSettings(2));  // not read: the new file exists
+  const char* damaged[] = {
+      "<OrvaneInfo><DataVersion>1</DataVersion><OVMessageSetting>true",
+      "<OrvaneInfo><DataVersion>1</DataVersion><OVMessageSetting>maybe</OVMessageSetting></OrvaneInfo>",
+      "<OrvaneInfo><DataVersion>1</DataVersion><OVMessageSetting>true</OVMessageSetting><LastServerName/>"
+      "<LastUserName/><UserPasswordArray><DataVersion>1</DataVersion><Size>3</Size></UserPasswordArray>"
+      "</OrvaneInfo>",
+  };
+  for (const char* text : damaged) {
+    WriteFile(SettingsFile(), text);
+    VX::Testing::ExpectAlert(32006, 1);
+    OrvaneInfo info;
+    EXPECT_EQ(info.GetUserNumber(), 0u) << text;
+    EXPECT_TRUE(info.GetLastServerName().IsEmpty()) << text;
+    EXPECT_EQ(OnlyAlertParameter(32006), SettingsFile().string());
+    EXPECT_EQ(VX::Testing::GetAlerts()[0].message.ToUtf8(), "Error while opening the file: " + SettingsFile().string());
+    VX::Testing::VerifyAllUsed();
+    VX::Testing::Reset();
+  }
+  {
+    VX::Testing::ExpectAlert(32006, 1);
+    OrvaneInfo info;
+    info.AddUser("anna", "new-pw", "srv");
+    info.SaveOrvaneInfo();
+  }
+  EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("new-pw"));
+}
+
+TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFile(SettingsFile(),
+            "<OrvaneInfo><DataVersion>2</DataVersion><OVMessageSetting>true</OVMessageSetting>"
+            "<LastServerName>srv</LastServerName><LastUserName>anna</LastUserName>"
+            "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size>"
+            "<Item><UserName>anna</UserName><DefaultPassword>" + Coded("pw") + "</DefaultPassword><Size>0</Size></Item>"
+            "</UserPasswordArray><FutureSetting><Size>x</Size></FutureSetting></OrvaneInfo>");
+  OrvaneInfo info;
+  EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("pw"));
+  EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, AnEmptyFileThatWasNeverWrittenStandsForNoFile) {
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFile(PreviousFile(), PreviousSettings(2));
+  WriteFile(SettingsFile(), "");
+  OrvaneInfo info;
+  EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, LastUserFollowsTheRememberedUsers) {
+  OrvaneInfo info;
+  info.AddUser("anna", "a", "srv");
+  info.AddUser("bert", "b", "srv");
+  info.SetLastUserNameAndPassword("carl", "c");  // not remembered: nothing changes
+  EXPECT_TRUE(info.GetLastUserName().IsEmpty());
+  EXPECT_FALSE(info.IsUserInDefaultList("carl"));
+  info.SetLastUserNameAndPassword("bert", "b2");
+  EXPECT_EQ(info.GetLastUserName(), QN::UniString("bert"));
+  EXPECT_EQ(info.GetUserDefaultPassword("bert"), QN::UniString("b2"));
+
+  info.RemoveUser("anna");
+  EXPECT_EQ(info.GetLastUserName(), QN::UniString("bert"));
+  info.RemoveUser("bert");
+  EXPECT_TRUE(info.GetLastUserName().IsEmpty());
+
+  info.SetLastUserName("dora");  // not remembered: forgotten when saved
+  info.SaveOrvaneInfo();
+  EXPECT_TRUE(info.GetLastUserName().IsEmpty());
+  EXPECT_NE(ReadFile(SettingsFile()).find("<LastUserName></LastUserName>"), std::string::npos);
+}
+
+TEST_F(OrvaneInfoTest, UserToBeCheckedComparesTheRememberedPassword) {
+  OrvaneInfo info;
+  EXPECT_FALSE(info.UserToBeChecked(ProjectLocation("anna", "pw", "srv.lan")));  // nobody remembered
+  info.AddUser("anna", "pw", "srv.lan");
+  info.SetUserDefaultPassword("bert", "b");
+  const struct {
+    const char* user;
+    const char* password;
+    const char* server;
+    bool check;
+  } cases[] = {
+      {"anna", "pw", "SRV", false},           // same short server name, same password
+      {"anna", "pw", "srv.other.net", false},
+      {"anna", "other", "srv", true},
+      {"anna", "pw", "elsewhere", false},     // the default password
+      {"bert", "b", "srv", false},
+      {"carl", "pw", "srv", true},            // not remembered at all
+      {"Anna", "pw", "srv", true},            // user names are case-sensitive
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(info.UserToBeChecked(ProjectLocation(c.user, c.password, c.server)), c.check)
+        << c.user << " " << c.password << " " << c.server;
+  }
+  IO::Location foreign = ProjectLocation("anna", "pw", "srv");
+  foreign.SetPassword("not-a-coded-password");
+  EXPECT_TRUE(info.UserToBeChecked(foreign));
+}
+
+TEST_F(OrvaneInfoTest, ServersFromVersion14HoldProjects) {
+  EXPECT_FALSE(OrvaneInfo::IsAvailableVersionForProjects(ServerData{"h", 1, 1399, "", ""}));
+  EXPECT_TRUE(OrvaneInfo::IsAvailableVersionForProjects(ServerData{"h", 1, 1400, "", ""}));
+  EXPECT_TRUE(OrvaneInfo::IsAvailableVersionForProjects(ServerData{"h", 1, 1702, "", ""}));
+}
+
+TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutWritingAnywhere) {
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFile(SettingsFile(), "not read");
+  const std::filesystem::path workingFolder = folders_.Root() / "cwd";
+  std::filesystem::create_directories(workingFolder);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(workingFolder);
+  IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::RoamingFolder, true);
+  {
+    OrvaneInfo info;
+    EXPECT_EQ(info.GetUserNumber(), 0u);
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    info.AddUser("anna", "pw", "srv");
+    VX::Testing::ExpectAlert(32006, 1);
+    info.SaveOrvaneInfo();
+  }
+  IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::RoamingFolder, false);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(OnlyAlertParameter(32006), "OrvaneInfo_v2.xml");
+  EXPECT_TRUE(std::filesystem::is_empty(workingFolder));
+  EXPECT_FALSE(std::filesystem::exists("/OrvaneInfo_v2.xml"));
+  EXPECT_EQ(ReadFile(SettingsFile()), "not read");
+}
+
+TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothing) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "pw", "srv");
+    info.SaveOrvaneInfo();
+  }
+  const std::string saved = ReadFile(SettingsFile());
+  QN::NamedSemaphore holder(QN::String(ConfiguratorAgent::GetSemaphoreName(SettingsFolderLocation())));
+  ASSERT_TRUE(holder.Acquire());
+  QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
+  OrvaneInfo info;
+  info.AddUser("bert", "b", "srv");
+  VX::Testing::ExpectAlert(32008, 1);
+  info.SaveOrvaneInfo();
+  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+
+  holder.Release();
+  info.SaveOrvaneInfo();
+  EXPECT_TRUE(OrvaneInfo().IsUserInDefaultList("bert"));
+}
+
+class FailingRename : public IO::SystemCalls {
+ public:
+  int Rename(const char*, const char*) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "pw", "srv");
+    info.SaveOrvaneInfo();
+  }
+  const std::string saved = ReadFile(SettingsFile());
+  FailingRename failing;
+  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
+  {
+    OrvaneInfo info;
+    info.RemoveUser("anna");
+    info.AddUser("bert", "b", "srv");
+    VX::Testing::ExpectAlert(32008, 1);
+    info.SaveOrvaneInfo();
+  }
+  IO::SystemCalls::Install(previous);
+  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder())) {
+    EXPECT_EQ(entry.path().filename().string().find(".ovc-tmp"), std::string::npos);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);  // the settings and the password key
+}
+
+}  // namespace

@@ -133,6 +133,22 @@ TEST_F(ConfiguratorAgentTest, AFailedSaveNamesItsCauseAndLeavesTheFile) {
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "copy.xml"));
 }
 
+TEST_F(ConfiguratorAgentTest, AKeyTheFileNoLongerHoldsFailsTheSaveAndLeavesTheFileByteIdentical) {
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  agent_.SetValueForkey(kPortKey, "5000");
+  std::string changed = kConfig;
+  changed.replace(changed.find(" port=\"1720\""), 12, "");  // another process removed the attribute
+  Write("OrvaneServer.config.xml", changed);
+  try {
+    agent_.PurgeConfiguration();
+    ADD_FAILURE();
+  } catch (const ConfiguratorAgentException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Failed to save configuration file."));
+    EXPECT_EQ(e.GetCause().GetMessage(), QN::UniString("Could not find property in config file"));
+  }
+  EXPECT_EQ(Read("OrvaneServer.config.xml"), changed);
+}
+
 TEST_F(ConfiguratorAgentTest, AStuckLockHolderMakesLoadingAndSavingGiveUpAfterTheBound) {
   agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
   agent_.SetValueForkey(kPortKey, "5000");

@@ -265,7 +265,7 @@ Manager::~ProjectRepositoryManager() { CloseRepositories(); }
 
 Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, ObjectType object,
                                        const QN::UniString* name, std::initializer_list<ErrorType> silent,
-                                       bool* cancelled) {
+                                       bool* cancelled, Repeat repeat) {
   RepositoryRef started = task->GetRepository();
   const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
   QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
@@ -288,6 +288,7 @@ Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, O
     if (strategy->ShowAlert(status, object, name) != 1 || !task->WaitUntilIdle()) {
       return {Outcome::NotRepeated, status};
     }
+    if (repeat == Repeat::Directly) continue;
     if (!ResetConnection()) return {Outcome::ResetFailed, status};
     // The reset closed the repository the request started with; repeat on the one it made for that module.
     RepositoryRef again = RepositoryOf(moduleVersion);
@@ -300,16 +301,9 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
   auto task = MakeTask<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
-  QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
-  for (;;) {
-    UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
-    task->BeginAttempt();
-    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, nullptr)) break;
-    if (!task->HasRun()) return false;
-    if (strategy->ShowAlert(task->GetStatus(), ServerConnectionManager::NoObject, nullptr) != 1 ||
-        !task->WaitUntilIdle()) {
-      return false;
-    }
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}, nullptr, Repeat::Directly).outcome !=
+      Outcome::Succeeded) {
+    return false;
   }
   if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
   repository = task->GetRepository();
@@ -412,19 +406,29 @@ bool Manager::GetProjects(const RepositoryRef& repository, ProjectList& replaced
   return true;
 }
 
-int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project) {
-  for (int pass = 0; pass < 2; ++pass) {
-    const QN::Array<uint32_t> versions = connectedVersions_;
-    for (size_t i = versions.GetSize(); i-- > 0;) {
-      const uint32_t wanted = project.GetModuleVersion();
-      if (wanted != 0 && wanted != versions[i]) continue;
-      const RepositoryRef repository = RepositoryOf(versions[i]);
-      if (repository.IsNull()) continue;
-      const int result = GetProject(repository, id, project);
-      if (result != kNotFound) return result;
-    }
-    if (pass == 0) ResetConnection();
+template <typename Ask>
+bool Manager::AskNewestFirst(const OVC::ProjectInterface& project, Ask ask) const {
+  // A copy: a reset inside a request empties and refills the versions.
+  const QN::Array<uint32_t> versions = connectedVersions_;
+  for (size_t i = versions.GetSize(); i-- > 0;) {
+    // Read anew for each version: an answer replaces the record.
+    const uint32_t wanted = project.GetModuleVersion();
+    if (wanted != 0 && wanted != versions[i]) continue;
+    const RepositoryRef repository = RepositoryOf(versions[i]);
+    if (!repository.IsNull() && ask(repository)) return true;
   }
+  return false;
+}
+
+int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project) {
+  int result = kNotFound;
+  auto answered = [&](const RepositoryRef& repository) {
+    result = GetProject(repository, id, project);
+    return result != kNotFound;
+  };
+  if (AskNewestFirst(project, answered)) return result;
+  ResetConnection();
+  if (AskNewestFirst(project, answered)) return result;
   GetUserAsyncTaskExecutingImplementation()->ShowAlert(
       repositories_.IsEmpty() ? ServerConnectionManager::OtherError : ServerConnectionManager::TargetNotFound,
       ServerConnectionManager::ProjectObject, nullptr);
@@ -448,14 +452,7 @@ int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id
 }
 
 bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& project) {
-  const QN::Array<uint32_t> versions = connectedVersions_;
-  for (size_t i = versions.GetSize(); i-- > 0;) {
-    const uint32_t wanted = project.GetModuleVersion();
-    if (wanted != 0 && wanted != versions[i]) continue;
-    const RepositoryRef repository = RepositoryOf(versions[i]);
-    if (!repository.IsNull() && FindProject(repository, name, project)) return true;
-  }
-  return false;
+  return AskNewestFirst(project, [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {

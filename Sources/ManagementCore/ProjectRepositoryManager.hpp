@@ -120,6 +120,8 @@ class ProjectRepositoryManager {
 
  private:
   enum class Outcome { Succeeded, Cancelled, Silent, NotRepeated, ResetFailed };
+  // How "Try again" repeats a request: after reconnecting the server, or at once (connecting one module).
+  enum class Repeat { AfterReset, Directly };
   struct RunResult {
     Outcome outcome;
     ServerConnectionManager::ErrorType status;
@@ -127,7 +129,11 @@ class ProjectRepositoryManager {
 
   RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, ServerConnectionManager::ObjectType object,
                        const QN::UniString* name, std::initializer_list<ServerConnectionManager::ErrorType> silent,
-                       bool* cancelled = nullptr);
+                       bool* cancelled = nullptr, Repeat repeat = Repeat::AfterReset);
+  // Asks the repository of each connected version, newest first, skipping versions other than the record's
+  // module version (0: any); true when `ask` accepted an answer.
+  template <typename Ask>
+  bool AskNewestFirst(const OVC::ProjectInterface& project, Ask ask) const;
   bool ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                      uint32_t moduleVersion);

@@ -7,6 +7,10 @@
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Scenario.hpp>
 
+#include "HeadlessUser.hpp"
+#include "LoadedLibrary.hpp"
+#include "ProjectListing.hpp"
+
 namespace SampleHost {
 
 namespace {
@@ -15,20 +19,10 @@ const char* CategoryText(int32_t category) {
   return category == OVCB::ServerConnectionInfo::EnteredByHand ? "entered by hand" : "found on the network";
 }
 
-void PrintProjects(const QN::UniString& host, uint16_t modelPort, std::FILE* out) {
-  OVCB::OrvaneClient client(host, modelPort, true);
-  QN::PagedArray<Orvane::Protocol::ProjectInfo, 8> projects;
-  client.GetProjects(projects, false);
-  if (projects.IsEmpty()) std::fprintf(out, "      (no projects)\n");
-  for (const Orvane::Protocol::ProjectInfo& project : projects) {
-    std::fprintf(out, "      project \"%s\"", project.name.ToUtf8().c_str());
-    if (!project.category.IsEmpty()) std::fprintf(out, " [%s]", project.category.ToUtf8().c_str());
-    if (project.locked) std::fprintf(out, " (locked)");
-    std::fprintf(out, "\n");
-  }
-}
-
-void PrintServer(const QN::UniString& host, uint16_t port, std::FILE* out) {
+// Prints what the server reports of itself and its modules, then lists its projects through the library
+// when the scenario names a login and the server answered.
+void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<HostLogin>& login,
+                 HeadlessUser& user, std::FILE* out) {
   std::fprintf(out, "Server %s:%u", host.ToUtf8().c_str(), port);
   QN::UniString name = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host);
   if (!name.IsEmpty()) std::fprintf(out, " \"%s\"", name.ToUtf8().c_str());
@@ -43,13 +37,15 @@ void PrintServer(const QN::UniString& host, uint16_t port, std::FILE* out) {
     for (const Orvane::Protocol::ServerModuleInfo& module : modules) {
       std::fprintf(out, "    module %u: model port %u, management port %u\n", module.GetModuleVersion(),
                    module.GetModelPort(), module.GetManagementPort());
-      PrintProjects(host, module.GetModelPort(), out);
     }
   } catch (const Communication::ResponseContentException& e) {
     std::fprintf(out, ": refused with response code %d\n", e.GetResponseCode());
+    return;
   } catch (const Communication::CommunicationException&) {
     std::fprintf(out, ": cannot be reached\n");
+    return;
   }
+  if (login) ListProjects(host, port, *login, user, out);
 }
 
 }  // namespace
@@ -63,6 +59,9 @@ int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
     return 1;
   }
   ServerSim::ScopedWorld scoped(world);
+  LoadedLibrary library;
+  HeadlessUser user(*world, out);
+  const std::optional<HostLogin> login = ReadHostLogin(scenarioPath);
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());
 
   auto& validator = OVCB::ConnectionValidator::GetInstance();
@@ -75,9 +74,11 @@ int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
   }
   for (const QN::UniString& key : world->GetServerKeys()) {
     std::optional<ServerSim::Server> server = world->GetServer(key);
-    if (server && !server->modules.empty()) PrintServer(server->key, server->modules.front().GetModelPort(), out);
+    if (server && !server->modules.empty()) {
+      PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
+    }
   }
-  return 0;
+  return user.HasFailed() ? 1 : 0;
 }
 
 }  // namespace SampleHost

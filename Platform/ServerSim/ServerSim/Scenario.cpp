@@ -1,6 +1,7 @@
 #include <ServerSim/Scenario.hpp>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -111,6 +112,7 @@ Fault ReadFault(const json& fault) {
   result.Fail(kind, Number<int32_t>(fault, "code", 0)).OnCall(Number<uint32_t>(fault, "onCall", 1));
   result.Times(Number<uint32_t>(fault, "times", 1));
   if (fault.value("always", false)) result.Always();
+  if (fault.value("hold", false)) result.Hold(std::make_shared<Gate>());
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <ServerSim/Builder.hpp>
+#include <ServerSim/Scenario.hpp>
 #include <ServerSim/World.hpp>
 
 namespace {
@@ -38,6 +39,22 @@ TEST(WorldGates, AHeldCallFailsAfterTheGateOpens) {
   gate->Open();
   caller.join();
   EXPECT_EQ(failure.kind, ServerSim::FailureKind::Unreachable);
+}
+
+TEST(WorldGates, AScenarioHoldsItsCallsUntilEveryGateOpens) {
+  auto world = ServerSim::Scenario::Parse(R"({"servers": [{"host": "s", "port": 1}],
+      "faults": [{"server": "s", "operation": "GetProjects", "failure": "refused", "code": 24, "hold": true}]})");
+  std::atomic<bool> done{false};
+  ServerSim::Failure failure;
+  std::thread caller([&] {
+    failure = world->Admit("s", "GetProjects").Proceed();
+    done = true;
+  });
+  while (world->CountCalls("s", "GetProjects") == 0) std::this_thread::yield();
+  EXPECT_FALSE(done.load());
+  world->OpenAllGates();
+  caller.join();
+  EXPECT_EQ(failure, (ServerSim::Failure{ServerSim::FailureKind::Refused, 24})) << "held, then failed";
 }
 
 TEST(WorldGates, LeavingTheScopeReleasesHeldCallers) {

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QN/Clock.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "LibraryResourcesTest.hpp"
+#include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+
+namespace Orvane::Server::ManagementTool::Core {
+namespace {
+
+using ServerSim::Fault;
+using ServerSim::FailureKind;
+using VX::Testing::DialogDriver;
+
+constexpr VX::ResourceId kWaitingDialog = 32420;
+constexpr short kCancelButton = 2;
+
+// The manager behind the library's own waiting strategy, as the host application uses it: a server "srv1"
+// with modules 13 and 14, each holding one project, and a look-up the test holds at the server until the
+// waiting dialog has shown.
+class ProjectRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    GUI::SetAsyncTaskDialogExecutingImplementationForCore();
+    ASSERT_TRUE(manager.SetConnection("srv1", 5678, "anna", "pw", false));
+    world->ClearCalls();
+    QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
+  }
+  void TearDown() override {
+    world->OpenAllGates();
+    QN::TestClock::Reset();
+    SetUserAsyncTaskExecutingImplementation(nullptr);
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  // Holds the next project look-up at a gate; with `failure` it fails once the gate opens.
+  std::shared_ptr<ServerSim::Gate> HoldLookUp(FailureKind failure = FailureKind::None) {
+    auto gate = std::make_shared<ServerSim::Gate>();
+    world->Inject(Fault::On("srv1", "ProjectRepository.GetProject").Hold(gate).Fail(failure));
+    return gate;
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", 5678).Kind(2)
+                                   .Module(13).Project("Old Tower").ProjectId("p-old")
+                                   .Module(14).User("anna", "pw").Administrator()
+                                   .Project("Tower").ProjectId("p-new")
+                                   .Build()};
+  ProjectRepositoryManager manager;
+};
+
+// Either way the wait ends without a result: no alert, and the older module is not asked.
+TEST_F(ProjectRepositoryManagerDialogTest, AWaitEndedBehindTheDialogGivesNoResult) {
+  struct Case {
+    const char* what;
+    FailureKind failure;
+    bool userCancels;
+  };
+  for (const Case& c : {Case{"the user's Cancel", FailureKind::None, true},
+                        Case{"a request that failed while the dialog showed", FailureKind::ConnectionLost, false}}) {
+    SCOPED_TRACE(c.what);
+    auto gate = HoldLookUp(c.failure);
+    VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& dialog) {
+      if (c.userCancels) dialog.Click(kCancelButton);
+      gate->Open();
+    });
+    OVC::ProjectInterface record(0);
+    EXPECT_EQ(manager.GetProject("p-old", record), ProjectRepositoryManager::kNoResult);
+    EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.GetProject"), 1u) << "module 14 only";
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    VX::Testing::VerifyAllUsed();
+
+    // The manager answers the next request: the one-thread worker runs it after the abandoned one.
+    OVC::ProjectInterface again(13);
+    EXPECT_EQ(manager.GetProject("p-old", again), ProjectRepositoryManager::kFound);
+    EXPECT_EQ(again.GetName(), QN::UniString("Old Tower"));
+    world->ClearCalls();
+  }
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::Core

@@ -1,0 +1,47 @@
+#include "HeadlessUser.hpp"
+
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+namespace SampleHost {
+
+namespace {
+
+constexpr VX::ResourceId kWaitingDialog = 32420;
+constexpr short kWaitingDialogText = 1;
+
+}  // namespace
+
+HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out) : world_(world), out_(out) {
+  VX::Testing::Reset();
+  // Not strict: an alert nobody announced is answered with its first button instead of failing.
+  VX::Testing::SetStrict(false);
+  VX::Testing::SetFailureHandler([this](const std::string& message) {
+    ++failures_;
+    std::fprintf(stderr, "dialog driver: %s\n", message.c_str());
+  });
+  AwaitWaitingDialog();
+}
+
+HeadlessUser::~HeadlessUser() { VX::Testing::Reset(); }
+
+void HeadlessUser::AwaitWaitingDialog() {
+  VX::Testing::OnDialog(kWaitingDialog, [this](VX::Testing::DialogDriver& dialog) {
+    std::fprintf(out_, "    the waiting dialog \"%s\" showed \"%s\"\n", dialog.Title().ToUtf8().c_str(),
+                 dialog.Text(kWaitingDialogText).ToUtf8().c_str());
+    AwaitWaitingDialog();
+    world_.OpenAllGates();
+  });
+}
+
+void HeadlessUser::ReportAlerts() {
+  const std::vector<VX::AlertRecord>& alerts = VX::Testing::GetAlerts();
+  for (; reportedAlerts_ < alerts.size(); ++reportedAlerts_) {
+    const VX::AlertRecord& alert = alerts[reportedAlerts_];
+    const bool hasButton = alert.answer >= 1 && alert.answer <= 3;
+    std::fprintf(out_, "    alert %d \"%s\", answered \"%s\"\n", alert.id, alert.message.ToUtf8().c_str(),
+                 hasButton ? alert.buttons[static_cast<size_t>(alert.answer - 1)].ToUtf8().c_str() : "");
+  }
+}
+
+}  // namespace SampleHost

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include <ServerSim/World.hpp>
+
+namespace SampleHost {
+
+// Plays the person at the screen. The dialogs have no screen here, so the dialog library's scripted driver
+// answers in the user's place, as the tests drive it:
+// - each "Communicating with Server" dialog is reported with its texts, then the requests the simulated
+//   server holds are let go (a scenario holds one so that the dialog has a reason to show);
+// - each alert is answered with its first button ("Try again" where the alert offers it) and reported by
+//   ReportAlerts;
+// - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
+//   to standard error and counted.
+//
+// Thread rules: user-interface thread only; one at a time.
+class HeadlessUser {
+ public:
+  HeadlessUser(ServerSim::World& world, std::FILE* out);
+  ~HeadlessUser();
+  HeadlessUser(const HeadlessUser&) = delete;
+  HeadlessUser& operator=(const HeadlessUser&) = delete;
+
+  // Prints the alerts shown since the last call, each with the button chosen.
+  void ReportAlerts();
+  // Whether the driver reported anything wrong.
+  bool HasFailed() const { return failures_ > 0; }
+
+ private:
+  void AwaitWaitingDialog();
+
+  ServerSim::World& world_;
+  std::FILE* out_;
+  size_t reportedAlerts_ = 0;
+  size_t failures_ = 0;
+};
+
+}  // namespace SampleHost

@@ -1,0 +1,86 @@
+#include "ProjectListing.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+
+namespace SampleHost {
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::ProjectRepositoryManager;
+
+std::vector<uint32_t> SortedModules(const ProjectRepositoryManager& manager) {
+  std::vector<uint32_t> modules;
+  for (const QN::UniString& module : manager.GetConnectedModules()) {
+    modules.push_back(static_cast<uint32_t>(std::stoul(module.ToUtf8())));
+  }
+  std::sort(modules.begin(), modules.end());
+  return modules;
+}
+
+void PrintModules(const std::vector<uint32_t>& modules, std::FILE* out) {
+  std::fprintf(out, "    connected modules:");
+  for (uint32_t module : modules) std::fprintf(out, " %u", module);
+  std::fprintf(out, "\n");
+}
+
+void PrintProjects(const std::vector<uint32_t>& modules, const ProjectRepositoryManager::ProjectList& projects,
+                   std::FILE* out) {
+  if (projects.IsEmpty()) std::fprintf(out, "    (no projects)\n");
+  for (uint32_t module : modules) {
+    for (const OVC::ProjectInterface& project : projects) {
+      if (project.GetModuleVersion() != module) continue;
+      std::fprintf(out, "    module %u: project \"%s\"", module, project.GetName().ToUtf8().c_str());
+      if (!project.GetProjectCategory().IsEmpty()) {
+        std::fprintf(out, " [%s]", project.GetProjectCategory().ToUtf8().c_str());
+      }
+      std::fprintf(out, "\n");
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<HostLogin> ReadHostLogin(const std::string& scenarioPath) {
+  std::ifstream in(scenarioPath);
+  const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("sampleHost")) return std::nullopt;
+  const nlohmann::json& host = document.at("sampleHost");
+  if (!host.is_object() || !host.value("login", nlohmann::json()).is_string() ||
+      !host.value("password", nlohmann::json()).is_string()) {
+    return std::nullopt;
+  }
+  return HostLogin{QN::UniString(host.at("login").get<std::string>()),
+                   QN::UniString(host.at("password").get<std::string>())};
+}
+
+void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user,
+                  std::FILE* out) {
+  using Orvane::Server::ManagementTool::Core::SignedPortValue;
+  std::fprintf(out, "  through the project repository manager, as %s:\n", login.login.ToUtf8().c_str());
+  ProjectRepositoryManager manager;
+  const bool connected = manager.SetConnection(host, SignedPortValue(port), login.login, login.password, false);
+  user.ReportAlerts();
+  if (!connected) {
+    std::fprintf(out, "    cannot connect the server's modules\n");
+    return;
+  }
+  const std::vector<uint32_t> modules = SortedModules(manager);
+  PrintModules(modules, out);
+  ProjectRepositoryManager::ProjectList projects;
+  const bool listed = manager.GetProjects(projects);
+  user.ReportAlerts();
+  if (!listed) {
+    std::fprintf(out, "    no module listed its projects\n");
+    return;
+  }
+  PrintProjects(modules, projects, out);
+}
+
+}  // namespace SampleHost

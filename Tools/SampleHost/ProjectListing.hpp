@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <QN/UniString.hpp>
+
+#include "HeadlessUser.hpp"
+
+namespace SampleHost {
+
+// The login the sample host uses on every server: the "sampleHost" member of the scenario document,
+// { "sampleHost": { "login": "anna", "password": "..." } }.
+struct HostLogin {
+  QN::UniString login;
+  QN::UniString password;
+};
+
+// The scenario's login; none when the document has no "sampleHost" member or cannot be read.
+std::optional<HostLogin> ReadHostLogin(const std::string& scenarioPath);
+
+// Lists the server's projects the way the host application does: one project repository manager connects
+// every module of the server at `host` and its model `port`, and each request waits behind the library's
+// waiting dialog, which `user` answers. Prints the connected modules, then each module's projects.
+void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user,
+                  std::FILE* out);
+
+}  // namespace SampleHost

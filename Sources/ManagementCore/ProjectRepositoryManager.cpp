@@ -276,12 +276,13 @@ Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, O
     if (strategy->ExecuteTask(task, executor, kDialogDelayMs, cancelled != nullptr ? &userCancelled : nullptr)) {
       return {Outcome::Succeeded, ServerConnectionManager::NoError};
     }
-    if (userCancelled) {
+    // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
+    // neither told nor repeated. A caller that asks for the cancelled output learns that the wait ended
+    // without a result, the same as after the user's Cancel.
+    if (userCancelled || (cancelled != nullptr && !task->HasRun())) {
       *cancelled = true;
       return {Outcome::Cancelled, ServerConnectionManager::NoError};
     }
-    // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
-    // neither told nor repeated.
     if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};
     const ErrorType status = task->GetStatus();
     if (std::find(silent.begin(), silent.end(), status) != silent.end()) return {Outcome::Silent, status};
@@ -385,11 +386,14 @@ Manager::RepositoryRef Manager::NewestRepository() const {
 }
 
 bool Manager::GetProjects(ProjectList& projects) {
-  // A copy: a reset inside a request empties and refills the table.
-  QN::Array<RepositoryRef> entries;
-  for (const auto& entry : repositories_) entries.Push(entry.second);
+  // A copy of the modules, each repository looked up when its turn comes: a reset inside a request empties
+  // and refills the table, and closes the repositories it held.
+  QN::Array<uint32_t> versions;
+  for (const auto& entry : repositories_) versions.Push(entry.first);
   bool answered = false;
-  for (const RepositoryRef& repository : entries) {
+  for (const uint32_t version : versions) {
+    const RepositoryRef repository = RepositoryOf(version);
+    if (repository.IsNull()) continue;
     ProjectList replaced;
     answered = GetProjects(repository, replaced, &projects) || answered;
   }

@@ -86,5 +86,39 @@ TEST_F(ProjectRepositoryManagerDialogTest, AWaitEndedBehindTheDialogGivesNoResul
   }
 }
 
+TEST_F(ProjectRepositoryManagerDialogTest, AnUnknownProjectIsToldAsRemovedFromTheServer) {
+  // Look-ups end well within the dialog's delay at real time; one that failed behind the dialog would give
+  // no result instead.
+  QN::TestClock::Reset();
+  VX::Testing::ExpectAlert(32017, 1);
+  OVC::ProjectInterface record(0);
+  EXPECT_EQ(manager.GetProject("p-gone", record), ProjectRepositoryManager::kNotFound);
+  ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_EQ(VX::Testing::GetAlerts()[0].message,
+            QN::UniString("The selected project has been removed from the Server."));
+  EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.GetProject"), 4u) << "both modules, before and after a reset";
+  VX::Testing::VerifyAllUsed();
+}
+
+// A look-up from inside the waiting dialog (a nested wait) is refused: it ends without a result, and the
+// manager keeps its connections for the request the dialog waits for.
+TEST_F(ProjectRepositoryManagerDialogTest, ARefusedNestedWaitGivesNoResultAndKeepsTheConnections) {
+  auto gate = HoldLookUp();
+  int nestedResult = ProjectRepositoryManager::kFound;
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) {
+    OVC::ProjectInterface nested(0);
+    nestedResult = manager.GetProject("p-old", nested);
+    gate->Open();
+  });
+  OVC::ProjectInterface record(0);
+  EXPECT_EQ(manager.GetProject("p-new", record), ProjectRepositoryManager::kFound);
+  EXPECT_EQ(nestedResult, ProjectRepositoryManager::kNoResult);
+  EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.Connect"), 0u) << "no reset";
+  EXPECT_TRUE(manager.IsConnected(13));
+  EXPECT_TRUE(manager.IsConnected(14));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  VX::Testing::VerifyAllUsed();
+}
+
 }  // namespace
 }  // namespace Orvane::Server::ManagementTool::Core

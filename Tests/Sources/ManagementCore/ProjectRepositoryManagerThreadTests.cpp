@@ -159,6 +159,18 @@ TEST_F(ProjectRepositoryManagerTest, TryAgainReconnectsAndRepeatsOnTheNewReposit
   EXPECT_TRUE(manager_.IsConnected(14)) << "the repeat ran on the reconnected repository";
 }
 
+TEST_F(ProjectRepositoryManagerTest, TryAgainWhileListingLeavesTheLaterModulesOnTheirNewRepositories) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "ProjectRepository.GetProjects").Fail(FailureKind::ConnectionLost));
+  strategy_.answers = {1};
+  ProjectRepositoryManager::ProjectList projects;
+  EXPECT_TRUE(manager_.GetProjects(projects));
+  EXPECT_EQ(projects.GetSize(), 2u) << "every module listed its projects";
+  EXPECT_EQ(strategy_.alerts.size(), 1u) << "the reset's new repositories answer without a second alert";
+  EXPECT_TRUE(manager_.IsConnected(13));
+  EXPECT_TRUE(manager_.IsConnected(14));
+}
+
 TEST_F(ProjectRepositoryManagerTest, CancelAfterAFailureEndsTheRequest) {
   ASSERT_TRUE(Connect());
   world_->Inject(Fault::On("srv1", "ProjectRepository.GetCustomProjectCategories").Fail(FailureKind::ConnectionLost));

@@ -1,7 +1,6 @@
 #include "ProjectListing.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,9 +46,8 @@ void PrintProjects(const std::vector<uint32_t>& modules, const ProjectRepository
 
 }  // namespace
 
-std::optional<HostLogin> ReadHostLogin(const std::string& scenarioPath) {
-  std::ifstream in(scenarioPath);
-  const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+std::optional<HostLogin> ReadHostLogin(const std::string& text) {
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object() || !document.contains("sampleHost")) return std::nullopt;
   const nlohmann::json& host = document.at("sampleHost");
   if (!host.is_object() || !host.value("login", nlohmann::json()).is_string() ||

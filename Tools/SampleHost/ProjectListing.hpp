@@ -18,8 +18,8 @@ struct HostLogin {
   QN::UniString password;
 };
 
-// The scenario's login; none when the document has no "sampleHost" member or cannot be read.
-std::optional<HostLogin> ReadHostLogin(const std::string& scenarioPath);
+// The login of the scenario `document` (its JSON text); none when it has no usable "sampleHost" member.
+std::optional<HostLogin> ReadHostLogin(const std::string& document);
 
 // Lists the server's projects the way the host application does: one project repository manager connects
 // every module of the server at `host` and its model `port`, and each request waits behind the library's

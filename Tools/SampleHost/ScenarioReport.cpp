@@ -1,5 +1,8 @@
 #include "ScenarioReport.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
 #include <OVCB/ConnectionValidator.hpp>
@@ -51,9 +54,15 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
 }  // namespace
 
 int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
+  std::ifstream file(scenarioPath, std::ios::binary);
+  if (!file) {
+    std::fprintf(out, "The scenario cannot be loaded: the file %s cannot be read\n", scenarioPath.c_str());
+    return 1;
+  }
+  const std::string document{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::shared_ptr<ServerSim::World> world;
   try {
-    world = ServerSim::Scenario::Load(scenarioPath);
+    world = ServerSim::Scenario::Parse(document);
   } catch (const QN::QNException& e) {
     std::fprintf(out, "The scenario cannot be loaded: %s\n", e.GetMessage().ToUtf8().c_str());
     return 1;
@@ -61,7 +70,7 @@ int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
   ServerSim::ScopedWorld scoped(world);
   LoadedLibrary library;
   HeadlessUser user(*world, out);
-  const std::optional<HostLogin> login = ReadHostLogin(scenarioPath);
+  const std::optional<HostLogin> login = ReadHostLogin(document);
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());
 
   auto& validator = OVCB::ConnectionValidator::GetInstance();

@@ -166,24 +166,22 @@ void OrvaneInfo::ReadFromDisc() {
     ConvertFromPrevVersion();
     return;
   }
-  ReadFile(file_, [this](QN::XMLIChannel* channel, const IO::Location& file) { ReadCurrentLayout(channel, file); });
+  ReadFile(file_, &OrvaneInfo::ReadCurrentLayout);
 }
 
 void OrvaneInfo::ConvertFromPrevVersion() {
-  ClearData();
   IO::Location previous = file_;
   if (previous.DeleteLastLocalName() != 0 || previous.AppendLocalName(kPreviousFileName) != 0) return;
   if (!Core::FileExist(previous)) return;
-  ReadFile(previous, [this](QN::XMLIChannel* channel, const IO::Location& file) { ReadPreviousLayout(channel, file); });
+  ReadFile(previous, &OrvaneInfo::ReadPreviousLayout);
 }
 
-template <typename ReadLayout>
 void OrvaneInfo::ReadFile(const IO::Location& file, ReadLayout readLayout) {
   try {
     OVC::Inner::XMLIChannelFile input(file);
     QN::XMLIChannel* channel = input.Open();
     if (channel == nullptr) throw Core::FileOpenningError(file);
-    readLayout(channel, file);
+    (this->*readLayout)(channel);
   } catch (const QN::InterruptedException&) {
     // Ends the reading silently with what was read so far.
   } catch (const Core::FileException&) {
@@ -194,19 +192,19 @@ void OrvaneInfo::ReadFile(const IO::Location& file, ReadLayout readLayout) {
   }
 }
 
-void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel, const IO::Location& file) {
+void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel) {
   uint16_t version = 0;
   CheckRead(channel->EnterElement(kRoot));
   CheckRead(channel->ReadUInt16(kDataVersionName, version));
   CheckRead(channel->ReadBool(kMessageSetting, showMailSendErrorDialog_));
   CheckRead(channel->ReadText(kLastServerName, lastServerName_));
   CheckRead(channel->ReadText(kLastUserName, lastUserName_));
-  ReadPasswords(channel, file);
+  store_.ReadFromChannel_(channel);
   if (version > kDataVersion) return;  // what a newer writer put after the passwords is not ours to read
   CheckRead(channel->EndElement());
 }
 
-void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, const IO::Location& file) {
+void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel) {
   uint16_t version = 0;
   uint16_t droppedPort = 0;
   QN::UniString droppedText;
@@ -218,7 +216,7 @@ void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, const IO::Location
   CheckRead(channel->ReadUInt16(kLastPort, droppedPort));
   CheckRead(channel->ReadText(kAutoLogInUserName, droppedText));
   CheckRead(channel->ReadText(kLastUserName, lastUserName_));
-  ReadPasswords(channel, file);
+  store_.ReadFromChannel_(channel);
   CheckRead(channel->EnterElement(kWebServers));
   CheckRead(channel->ReadUInt32(kSize, servers));
   for (uint32_t i = 0; i < servers; ++i) {
@@ -231,14 +229,6 @@ void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, const IO::Location
   CheckRead(channel->EndElement());
 }
 
-void OrvaneInfo::ReadPasswords(QN::XMLIChannel* channel, const IO::Location& file) {
-  try {
-    store_.ReadFromChannel_(channel);
-  } catch (const Core::ErrorReadingFile&) {
-    throw Core::ErrorReadingFile(file);
-  }
-}
-
 void OrvaneInfo::WriteToDisc() const {
   if (!HasFolder()) throw Core::FileOpenningError(file_);
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
@@ -248,8 +238,6 @@ void OrvaneInfo::WriteToDisc() const {
   if (channel == nullptr) throw Core::FileOpenningError(file_);
   try {
     WriteDocument(channel);
-  } catch (const Core::ErrorWritingFile&) {
-    throw Core::ErrorWritingFile(file_);
   } catch (const QN::IOException&) {
     throw Core::ErrorWritingFile(file_);  // the passwords could not be coded: nothing is written
   }

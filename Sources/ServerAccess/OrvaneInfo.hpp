@@ -88,13 +88,12 @@ class OrvaneInfo {
   void WriteToDisc() const;
   void ClearData();
 
-  // Reads one settings file, reporting its failures to the user (alert 32006) with empty settings.
-  template <typename ReadLayout>
+  using ReadLayout = void (OrvaneInfo::*)(QN::XMLIChannel* channel);
+  // Reads one settings file with `readLayout`, reporting its failures to the user (alert 32006 naming
+  // `file`) with empty settings.
   void ReadFile(const IO::Location& file, ReadLayout readLayout);
-  void ReadCurrentLayout(QN::XMLIChannel* channel, const IO::Location& file);
-  void ReadPreviousLayout(QN::XMLIChannel* channel, const IO::Location& file);
-  void ReadCommonHead(QN::XMLIChannel* channel, const IO::Location& file, uint16_t& version);
-  void ReadPasswords(QN::XMLIChannel* channel, const IO::Location& file);
+  void ReadCurrentLayout(QN::XMLIChannel* channel);
+  void ReadPreviousLayout(QN::XMLIChannel* channel);
   void WriteDocument(QN::XMLOChannel* channel) const;
   bool HasFolder() const { return !folder_.IsEmpty(); }
 

@@ -81,7 +81,8 @@ class UserPasswordStore {
   uint32_t GetUserNumber() const { return static_cast<uint32_t>(defaultPasswords_.GetSize()); }
 
   // Writes the block at the channel's position. A failed write throws
-  // Orvane::Server::ManagementTool::Core::ErrorWritingFile without a location (the file's owner adds it).
+  // Orvane::Server::ManagementTool::Core::ErrorWritingFile without a location (the file's owner names the
+  // file).
   // REQUIRES: channel != nullptr.
   void WriteToChannel_(QN::XMLOChannel* channel) const;
   // Replaces the contents with the block at the channel's position. A block of a newer DataVersion is read
@@ -90,10 +91,10 @@ class UserPasswordStore {
   void ReadFromChannel_(QN::XMLIChannel* channel);
 
  private:
-  // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   void ReadUsers(QN::XMLIChannel* channel);
   void ReadUser(QN::XMLIChannel* channel);
   void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
+  // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
   // The user's first server password matching `server`, or null.
   const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;

@@ -313,4 +313,20 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
   EXPECT_EQ(entries, 2u);  // the settings and the password key
 }
 
+TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
+  {
+    OrvaneInfo info;
+    info.SetLastServerName("srv.lan");
+    info.SaveOrvaneInfo();  // no password: the key is not needed yet
+  }
+  const std::string saved = ReadFile(SettingsFile());
+  WriteFile(SettingsFolder() / "ClientBase.key", "damaged");
+  OrvaneInfo info;
+  info.AddUser("anna", "secret-pw", "srv");
+  VX::Testing::ExpectAlert(32008, 1);
+  info.SaveOrvaneInfo();
+  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ void ConfiguratorAgent::ParseConfigFile(const IO::Location& location) {
       QN_THROW(ConfiguratorAgentException, "Couldn't find configuration file.");
     }
     working_.Load(location);
-    pristine_.Load(location);
+    pristine_ = working_;  // the file as loaded, read once
   });
 }
 

@@ -20,24 +20,16 @@ namespace {
 
 std::atomic<int64_t> libResModule{0};
 
-// Every alert of the library: shown with `module` active, which is active no longer afterwards.
-int16_t ResAlertInModule(int64_t module, int16_t alertId, const char* parameter1, const char* parameter2,
-                         const char* parameter3, const char* parameter4) {
-  RSModuleScope scope(module);
-  return VXResAlertParam(alertId, parameter1, parameter2, parameter3, parameter4);
-}
-
 }  // namespace
 
 int64_t GetLibResModule() { return libResModule.load(std::memory_order_acquire); }
 
-int16_t LibResAlert(int16_t alertId) {
-  return ResAlertInModule(GetLibResModule(), alertId, nullptr, nullptr, nullptr, nullptr);
-}
+int16_t LibResAlert(int16_t alertId) { return LibResAlertParam(alertId, nullptr, nullptr, nullptr, nullptr); }
 
 int16_t LibResAlertParam(int16_t alertId, const char* parameter1, const char* parameter2, const char* parameter3,
                          const char* parameter4) {
-  return ResAlertInModule(GetLibResModule(), alertId, parameter1, parameter2, parameter3, parameter4);
+  Inner::LibResModuleScope scope;
+  return VXResAlertParam(alertId, parameter1, parameter2, parameter3, parameter4);
 }
 
 QN::UniString GetLibResIndString(int16_t listId, int16_t index) {

@@ -3,11 +3,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <IO/Location.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/UniString.hpp>
 
@@ -18,15 +17,8 @@ class Folder {
  public:
   const std::filesystem::path& Path() const { return temp_.Path(); }
   IO::Location At(const char* name) const { return IO::LocationFromPath(QN::UniString((Path() / name).string())); }
-  std::string Read(const char* name) const {
-    std::ifstream in(Path() / name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  void Write(const char* name, const std::string& content) const {
-    std::ofstream(Path() / name, std::ios::binary) << content;
-  }
+  std::string Read(const char* name) const { return OVCTest::ReadFileText(Path() / name); }
+  void Write(const char* name, const std::string& content) const { OVCTest::WriteFileText(Path() / name, content); }
   struct stat Stat(const char* name) const {
     struct stat info {};
     ::stat((Path() / name).c_str(), &info);

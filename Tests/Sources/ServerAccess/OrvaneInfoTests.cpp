@@ -22,8 +22,8 @@ namespace {
 using Orvane::Server::Configurator::Core::ConfiguratorAgent;
 using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
 using Orvane::Server::ManagementTool::GUI::ServerData;
-using SettingsTest::ReadFile;
-using SettingsTest::WriteFile;
+using OVCTest::ReadFileText;
+using OVCTest::WriteFileText;
 
 class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
  protected:
@@ -77,7 +77,7 @@ TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOn
   EXPECT_FALSE(read.ShowMailSendErrorDialog());
   EXPECT_EQ(read.GetUserNumber(), 1u);
 
-  std::string file = ReadFile(SettingsFile());
+  std::string file = ReadFileText(SettingsFile());
   EXPECT_EQ(file.find("pw-"), std::string::npos);
   EXPECT_NE(file.find(Coded("pw-Ä<&>")), std::string::npos);
   EXPECT_NE(file.find("<WebServers>\n\t\t<Size>0</Size>"), std::string::npos) << file;
@@ -102,7 +102,7 @@ TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
     std::filesystem::remove(SettingsFile());
     std::filesystem::create_directories(SettingsFolder());
     const std::string previous = PreviousSettings(dataVersion);
-    WriteFile(PreviousFile(), previous);
+    WriteFileText(PreviousFile(), previous);
     for (int pass = 0; pass < 2; ++pass) {  // read every time while the new file is missing
       OrvaneInfo info;
       EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
@@ -113,11 +113,11 @@ TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
     }
     OrvaneInfo info;
     info.SaveOrvaneInfo();
-    std::string saved = ReadFile(SettingsFile());
+    std::string saved = ReadFileText(SettingsFile());
     for (const char* dropped : {"LastPort", "AutoLogInUserName", "ServerData", "h1"}) {
       EXPECT_EQ(saved.find(dropped), std::string::npos) << dropped;
     }
-    EXPECT_EQ(ReadFile(PreviousFile()), previous);
+    EXPECT_EQ(ReadFileText(PreviousFile()), previous);
     EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
   }
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
@@ -125,7 +125,7 @@ TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
 
 TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSaveWritesAWholeFile) {
   std::filesystem::create_directories(SettingsFolder());
-  WriteFile(PreviousFile(), PreviousSettings(2));  // not read: the new file exists
+  WriteFileText(PreviousFile(), PreviousSettings(2));  // not read: the new file exists
   const char* damaged[] = {
       "<OrvaneInfo><DataVersion>1</DataVersion><OVMessageSetting>true",
       "<OrvaneInfo><DataVersion>1</DataVersion><OVMessageSetting>maybe</OVMessageSetting></OrvaneInfo>",
@@ -134,7 +134,7 @@ TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSave
       "</OrvaneInfo>",
   };
   for (const char* text : damaged) {
-    WriteFile(SettingsFile(), text);
+    WriteFileText(SettingsFile(), text);
     VX::Testing::ExpectAlert(32006, 1);
     OrvaneInfo info;
     EXPECT_EQ(info.GetUserNumber(), 0u) << text;
@@ -155,7 +155,7 @@ TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSave
 
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   std::filesystem::create_directories(SettingsFolder());
-  WriteFile(SettingsFile(),
+  WriteFileText(SettingsFile(),
             "<OrvaneInfo><DataVersion>2</DataVersion><OVMessageSetting>true</OVMessageSetting>"
             "<LastServerName>srv</LastServerName><LastUserName>anna</LastUserName>"
             "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size>"
@@ -169,8 +169,8 @@ TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
 
 TEST_F(OrvaneInfoTest, AnEmptyFileThatWasNeverWrittenStandsForNoFile) {
   std::filesystem::create_directories(SettingsFolder());
-  WriteFile(PreviousFile(), PreviousSettings(2));
-  WriteFile(SettingsFile(), "");
+  WriteFileText(PreviousFile(), PreviousSettings(2));
+  WriteFileText(SettingsFile(), "");
   OrvaneInfo info;
   EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
@@ -195,7 +195,7 @@ TEST_F(OrvaneInfoTest, LastUserFollowsTheRememberedUsers) {
   info.SetLastUserName("dora");  // not remembered: forgotten when saved
   info.SaveOrvaneInfo();
   EXPECT_TRUE(info.GetLastUserName().IsEmpty());
-  EXPECT_NE(ReadFile(SettingsFile()).find("<LastUserName></LastUserName>"), std::string::npos);
+  EXPECT_NE(ReadFileText(SettingsFile()).find("<LastUserName></LastUserName>"), std::string::npos);
 }
 
 TEST_F(OrvaneInfoTest, UserToBeCheckedComparesTheRememberedPassword) {
@@ -234,7 +234,7 @@ TEST_F(OrvaneInfoTest, ServersFromVersion14HoldProjects) {
 
 TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutWritingAnywhere) {
   std::filesystem::create_directories(SettingsFolder());
-  WriteFile(SettingsFile(), "not read");
+  WriteFileText(SettingsFile(), "not read");
   const std::filesystem::path workingFolder = folders_.Root() / "cwd";
   std::filesystem::create_directories(workingFolder);
   const std::filesystem::path before = std::filesystem::current_path();
@@ -253,7 +253,7 @@ TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutW
   EXPECT_EQ(OnlyAlertParameter(32006), "OrvaneInfo_v2.xml");
   EXPECT_TRUE(std::filesystem::is_empty(workingFolder));
   EXPECT_FALSE(std::filesystem::exists("/OrvaneInfo_v2.xml"));
-  EXPECT_EQ(ReadFile(SettingsFile()), "not read");
+  EXPECT_EQ(ReadFileText(SettingsFile()), "not read");
 }
 
 TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothing) {
@@ -262,7 +262,7 @@ TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothin
     info.AddUser("anna", "pw", "srv");
     info.SaveOrvaneInfo();
   }
-  const std::string saved = ReadFile(SettingsFile());
+  const std::string saved = ReadFileText(SettingsFile());
   QN::NamedSemaphore holder(QN::String(ConfiguratorAgent::GetSemaphoreName(SettingsFolderLocation())));
   ASSERT_TRUE(holder.Acquire());
   QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
@@ -271,7 +271,7 @@ TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothin
   VX::Testing::ExpectAlert(32008, 1);
   info.SaveOrvaneInfo();
   EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
-  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+  EXPECT_EQ(ReadFileText(SettingsFile()), saved);
 
   holder.Release();
   info.SaveOrvaneInfo();
@@ -292,7 +292,7 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
     info.AddUser("anna", "pw", "srv");
     info.SaveOrvaneInfo();
   }
-  const std::string saved = ReadFile(SettingsFile());
+  const std::string saved = ReadFileText(SettingsFile());
   FailingRename failing;
   IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
   {
@@ -304,7 +304,7 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
   }
   IO::SystemCalls::Install(previous);
   EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
-  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+  EXPECT_EQ(ReadFileText(SettingsFile()), saved);
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder())) {
     EXPECT_EQ(entry.path().filename().string().find(".ovc-tmp"), std::string::npos);
@@ -319,14 +319,14 @@ TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
     info.SetLastServerName("srv.lan");
     info.SaveOrvaneInfo();  // no password: the key is not needed yet
   }
-  const std::string saved = ReadFile(SettingsFile());
-  WriteFile(SettingsFolder() / "ClientBase.key", "damaged");
+  const std::string saved = ReadFileText(SettingsFile());
+  WriteFileText(SettingsFolder() / "ClientBase.key", "damaged");
   OrvaneInfo info;
   info.AddUser("anna", "secret-pw", "srv");
   VX::Testing::ExpectAlert(32008, 1);
   info.SaveOrvaneInfo();
   EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
-  EXPECT_EQ(ReadFile(SettingsFile()), saved);
+  EXPECT_EQ(ReadFileText(SettingsFile()), saved);
 }
 
 }  // namespace

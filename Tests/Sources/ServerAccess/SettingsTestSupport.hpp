@@ -1,12 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/UniString.hpp>
 
@@ -26,16 +24,5 @@ class SpecialFolders {
  private:
   OVCTest::TempFolder temp_;
 };
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 }  // namespace SettingsTest

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 
 #include <filesystem>
-#include <sstream>
 
 #include <IO/Location.hpp>
 #include <JXUtil/XMLChannels.hpp>
 #include <OVCTest/DialogTest.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Thread.hpp>
@@ -29,7 +28,7 @@ class XMLChannelFileTest : public ::testing::Test {
   IO::Location At(const char* name) const {
     return IO::LocationFromPath(QN::UniString((temp.Path() / name).string()));
   }
-  void WriteFile(const char* name, const char* content) const { std::ofstream(temp.Path() / name) << content; }
+  void WriteFile(const char* name, const char* content) const { OVCTest::WriteFileText(temp.Path() / name, content); }
 
   OVCTest::TempFolder temp;
 };
@@ -106,11 +105,7 @@ class XMLOChannelFileTest : public OVCTest::DialogTest {
   IO::Location At(const std::filesystem::path& relative) const {
     return IO::LocationFromPath(QN::UniString((temp.Path() / relative).string()));
   }
-  std::string Content(const char* name) const {
-    std::ostringstream content;
-    content << std::ifstream(temp.Path() / name).rdbuf();
-    return content.str();
-  }
+  std::string Content(const char* name) const { return OVCTest::ReadFileText(temp.Path() / name); }
   static void WriteDocument(QN::XMLOChannel& channel, int32_t version) {
     ASSERT_EQ(channel.StartDocument(), 0);
     ASSERT_EQ(channel.StartElement("Options"), 0);

@@ -76,14 +76,10 @@ void World::Builder::AddModule(uint32_t version, uint16_t modelPort, uint16_t ma
 
 World::Builder& World::Builder::InModule(uint32_t version) {
   ServerSim::Server& server = CurrentServer();
-  for (size_t m = 0; m < server.modules.size(); ++m) {
-    if (server.modules[m].version == version) {
-      module_ = m;
-      project_ = SIZE_MAX;
-      return *this;
-    }
-  }
-  Require(false, "World::Builder: the server has no module of that version.");
+  ServerSim::Module* module = server.FindModule(version);
+  Require(module != nullptr, "World::Builder: the server has no module of that version.");
+  module_ = static_cast<size_t>(module - server.modules.data());
+  project_ = SIZE_MAX;
   return *this;
 }
 
@@ -331,16 +327,8 @@ World::Builder& World::Builder::Session(const QN::UniString& login, const QN::Un
   ServerSim::Server& server = CurrentServer();
   const ServerSim::User* user = server.users.FindUserByLogin(login);
   Require(user != nullptr, "World::Builder: unknown session user.");
-  ServerSim::Session session;
-  session.id = QN::UniString::Printf("S%u", server.nextSession++);
-  session.projectId = CurrentProject().id;
-  session.userId = user->id;
-  session.login = user->login;
-  session.userNumber = user->number;
-  session.logonId = NewId();
-  session.roleId = user->defaultRoleId;
+  ServerSim::Session& session = server.OpenSession(*user, CurrentProject(), 0);
   session.attributes[QN::UniString("ComputerName")] = computerName.ToUtf8();
-  server.sessions.push_back(std::move(session));
   return *this;
 }
 

@@ -27,7 +27,6 @@ class CallLog {
   uint32_t Count(const QN::UniString& server, const std::string& operation) const;
   // Those calls, oldest first.
   std::vector<CallRecord> Find(const QN::UniString& server, const std::string& operation) const;
-  const std::vector<CallRecord>& GetAll() const { return records_; }
 
  private:
   static bool Matches(const CallRecord& record, const QN::UniString& server, const std::string& operation);

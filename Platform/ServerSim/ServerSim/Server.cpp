@@ -1,5 +1,7 @@
 #include <ServerSim/Server.hpp>
 
+#include <ServerSim/World.hpp>
+
 namespace ServerSim {
 
 uint16_t Module::GetServicePort(const QN::UniString& service) const {
@@ -68,6 +70,23 @@ Session* Server::FindSession(const QN::UniString& id) {
     if (s.id == id) return &s;
   }
   return nullptr;
+}
+
+Session& Server::OpenSession(const User& user, const Project& project, int32_t access) {
+  Session session;
+  session.id = QN::UniString::Printf("S%u", nextSession++);
+  session.projectId = project.id;
+  session.userId = user.id;
+  session.login = user.login;
+  session.userNumber = user.number;
+  session.logonId = NewId();
+  session.roleId = user.defaultRoleId;
+  session.access = access;
+  for (const ProjectMember& m : project.members) {
+    if (m.memberId == user.id && !m.roleId.IsEmpty()) session.roleId = m.roleId;
+  }
+  sessions.push_back(std::move(session));
+  return sessions.back();
 }
 
 namespace {

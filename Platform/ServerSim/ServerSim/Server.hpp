@@ -76,6 +76,9 @@ struct Server {
   // The module holding the project, or null.
   Module* FindModuleOfProject(const QN::UniString& projectId);
   Session* FindSession(const QN::UniString& id);
+  // Opens a session of `user` on `project` with `access` (1: to write) and returns it: the next session
+  // id, a new logon id, and the role the user's membership names, else the user's default role.
+  Session& OpenSession(const User& user, const Project& project, int32_t access);
   // Whether the user may use the project: a member by user id, through a group, through "everyone", or
   // as an administrator.
   bool MayUseProject(const Project& project, const User& user) const;

@@ -34,18 +34,12 @@ const User* UserStore::FindUserByLogin(const QN::UniString& login) const {
   return const_cast<UserStore*>(this)->FindUserByLogin(login);
 }
 
-User* UserStore::FindUserById(const QN::UniString& id) { return FindBy(users, &User::id, id, QN::CaseInsensitive); }
-
-const User* UserStore::FindUserByNumber(uint16_t number) const {
-  for (const User& u : users) {
-    if (u.number == number) return &u;
-  }
-  return nullptr;
+const User* UserStore::FindUserByCredentials(const QN::UniString& login, const QN::UniString& password) const {
+  const User* user = FindUserByLogin(login);
+  return user != nullptr && !password.IsEmpty() && user->password == password ? user : nullptr;
 }
 
-Group* UserStore::FindGroup(const QN::UniString& id) { return FindBy(groups, &Group::id, id, QN::CaseInsensitive); }
-
-Role* UserStore::FindRole(const QN::UniString& id) { return FindBy(roles, &Role::id, id, QN::CaseInsensitive); }
+User* UserStore::FindUserById(const QN::UniString& id) { return FindBy(users, &User::id, id, QN::CaseInsensitive); }
 
 uint16_t UserStore::NextUserNumber() const {
   uint16_t highest = 0;

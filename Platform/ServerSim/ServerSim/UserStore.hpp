@@ -81,10 +81,10 @@ struct UserStore {
 
   User* FindUserByLogin(const QN::UniString& login);
   const User* FindUserByLogin(const QN::UniString& login) const;
+  // The user a login with this login name and password names, enabled or not; null for an unknown login
+  // name or a wrong password. An empty password names nobody.
+  const User* FindUserByCredentials(const QN::UniString& login, const QN::UniString& password) const;
   User* FindUserById(const QN::UniString& id);
-  const User* FindUserByNumber(uint16_t number) const;
-  Group* FindGroup(const QN::UniString& id);
-  Role* FindRole(const QN::UniString& id);
   uint16_t NextUserNumber() const;
 };
 

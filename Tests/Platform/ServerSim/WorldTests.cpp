@@ -41,9 +41,42 @@ TEST(WorldBuilder, LaysOutModulesPortsAndServices) {
   EXPECT_EQ(srv2->modules[0].version, 15u) << "the implicit module follows the server's version";
 }
 
+TEST(WorldBuilder, ASessionTakesTheRoleOfTheMembershipElseTheDefaultRole) {
+  auto world = World::Builder()
+                   .Server("srv1", 5678)
+                   .Role("Readers").Role("Writers")
+                   .User("anna", "pw").DefaultRole("Readers")
+                   .User("ben", "secret").DefaultRole("Readers")
+                   .Project("Tower").Member("anna", "Writers").Member("ben")
+                   .Session("anna", "ANNA-PC").Session("ben", "BEN-PC")
+                   .Build();
+  auto srv1 = world->GetServer("srv1");
+  ASSERT_EQ(srv1->sessions.size(), 2u);
+  EXPECT_EQ(srv1->sessions[0].roleId, srv1->users.roles[1].id);
+  EXPECT_EQ(srv1->sessions[1].roleId, srv1->users.roles[0].id);
+  EXPECT_NE(srv1->sessions[0].id, srv1->sessions[1].id);
+  EXPECT_EQ(srv1->sessions[0].attributes.at("ComputerName"), "ANNA-PC");
+}
+
 TEST(WorldBuilder, RejectsCallsOutOfOrder) {
   EXPECT_THROW(World::Builder().User("anna", "pw"), QN::PreconditionException);
   EXPECT_THROW(World::Builder().Server("s", 1).Member("nobody"), QN::PreconditionException);
+}
+
+TEST(WorldUsers, CredentialsNameAUserOnlyWithTheRightNonEmptyPassword) {
+  auto world = World::Builder().Server("srv1", 5678).User("anna", "pw").User("guest", "").Build();
+  const ServerSim::UserStore users = world->GetServer("srv1")->users;
+  struct Case {
+    const char* login;
+    const char* password;
+    bool named;
+  } cases[] = {
+      {"anna", "pw", true}, {"ANNA", "pw", true}, {"anna", "PW", false},
+      {"anna", "", false},  {"guest", "", false}, {"nobody", "pw", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(users.FindUserByCredentials(c.login, c.password) != nullptr, c.named) << c.login << "/" << c.password;
+  }
 }
 
 TEST(WorldDirectory, EveryPortAndAliasResolvesToItsServer) {

@@ -71,11 +71,10 @@ void OrvaneClient::RaiseFailure(const ServerSim::Failure& failure) {
 }
 
 void OrvaneClient::VerifyLogin(const QN::UniString& user, const QN::UniString& password) {
-  if (password.IsEmpty()) Refuse(ResponseCode::LoginRefused);
   int32_t refusal = world_->Read([&](const ServerSim::State& state) -> int32_t {
     const ServerSim::Server* server = state.FindServer(server_);
-    const ServerSim::User* account = server != nullptr ? server->users.FindUserByLogin(user) : nullptr;
-    if (account == nullptr || account->password != password) return ResponseCode::LoginRefused;
+    const ServerSim::User* account = server != nullptr ? server->users.FindUserByCredentials(user, password) : nullptr;
+    if (account == nullptr) return ResponseCode::LoginRefused;
     return account->enabled ? 0 : ResponseCode::UserDisabled;
   });
   if (refusal != 0) Refuse(refusal);
@@ -100,7 +99,7 @@ auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString>
       QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
     }
     size_t index = module_ >= 0 && static_cast<size_t>(module_) < server->modules.size() ? static_cast<size_t>(module_) : 0;
-    return body(state, *server, server->modules[index]);
+    return body(*server, server->modules[index]);
   });
 }
 
@@ -108,15 +107,15 @@ template <typename Body>
 auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
   if (!IsLoggedIn()) Refuse(ResponseCode::LoginRefused);
   return Call(operation, std::move(arguments),
-              [&](ServerSim::State& state, ServerSim::Server& server, ServerSim::Module& module) {
+              [&](ServerSim::Server& server, ServerSim::Module& module) {
                 ServerSim::User* user = server.users.FindUserByLogin(login_);
                 if (user == nullptr) Refuse(ResponseCode::LoginRefused);
-                return body(state, server, module, *user);
+                return body(server, module, *user);
               });
 }
 
 void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info) {
-  Call("GetServerConfiguration", {}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module) {
+  Call("GetServerConfiguration", {}, [&](ServerSim::Server& server, ServerSim::Module& module) {
     info.SetServerId(server.id);
     info.SetServerName(server.name);
     info.SetProductVersion({server.version.major, server.version.minor, 0});
@@ -133,13 +132,13 @@ void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationI
 }
 
 Orvane::Protocol::ProductVersion OrvaneClient::GetServerVersion() {
-  return Call("GetServerVersion", {}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&) {
+  return Call("GetServerVersion", {}, [&](ServerSim::Server& server, ServerSim::Module&) {
     return Orvane::Protocol::ProductVersion{server.version.major, server.version.minor, 0};
   });
 }
 
 void OrvaneClient::GetServicePortList(QN::HashTable<QN::UniString, uint16_t>& ports) {
-  Call("GetServicePortList", {}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+  Call("GetServicePortList", {}, [&](ServerSim::Server&, ServerSim::Module& module) {
     for (const ServerSim::Service& service : module.services) ports.Put(service.name, service.port);
   });
 }
@@ -152,7 +151,7 @@ void OrvaneClient::GetServicePortList(const QN::UniString& host, uint16_t port, 
 
 void OrvaneClient::GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>& projects, bool membersOnly) {
   Call("GetProjects", {membersOnly ? "true" : "false"},
-       [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module) {
+       [&](ServerSim::Server& server, ServerSim::Module& module) {
          const ServerSim::User* user = IsLoggedIn() ? server.users.FindUserByLogin(login_) : nullptr;
          for (const ServerSim::Project& p : module.projects) {
            bool member = user != nullptr && server.MayUseProject(p, *user);
@@ -165,20 +164,20 @@ void OrvaneClient::GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>&
 }
 
 bool OrvaneClient::ProjectExists(const QN::UniString& projectId) {
-  return Call("ProjectExists", {projectId}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+  return Call("ProjectExists", {projectId}, [&](ServerSim::Server&, ServerSim::Module& module) {
     return module.FindProject(projectId) != nullptr;
   });
 }
 
 bool OrvaneClient::ProjectExistsByName(const QN::UniString& name) {
-  return Call("ProjectExistsByName", {name}, [&](ServerSim::State&, ServerSim::Server&, ServerSim::Module& module) {
+  return Call("ProjectExistsByName", {name}, [&](ServerSim::Server&, ServerSim::Module& module) {
     return module.FindProjectByName(name) != nullptr;
   });
 }
 
 bool OrvaneClient::IsProjectMember(const QN::UniString& projectId) {
   return CallLoggedIn("IsProjectMember", {projectId},
-                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
+                      [&](ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
                         const ServerSim::Project* project = module.FindProject(projectId);
                         return project != nullptr && server.MayUseProject(*project, user);
                       });
@@ -187,7 +186,7 @@ bool OrvaneClient::IsProjectMember(const QN::UniString& projectId) {
 void OrvaneClient::GetSessions(const QN::UniString& projectId, QN::PagedArray<Orvane::Protocol::SessionInfo, 8>& sessions,
                                bool ownOnly, bool withDetails) {
   CallLoggedIn("GetSessions", {projectId, ownOnly ? "true" : "false", withDetails ? "true" : "false"},
-               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User& user) {
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User& user) {
                  for (const ServerSim::Session& s : server.sessions) {
                    if (s.forcedOut || !s.projectId.IsEqual(projectId, QN::CaseInsensitive)) continue;
                    if (ownOnly && s.userId != user.id) continue;
@@ -198,7 +197,7 @@ void OrvaneClient::GetSessions(const QN::UniString& projectId, QN::PagedArray<Or
 
 void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session) {
   CallLoggedIn("StartSession", {projectId, QN::UniString::Printf("%d", access)},
-               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
+               [&](ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
                  const ServerSim::Project* project = module.FindProject(projectId);
                  if (project == nullptr) Refuse(ResponseCode::ProjectNotFound);
                  if (!server.MayUseProject(*project, user)) Refuse(ResponseCode::AccessDenied);
@@ -206,20 +205,7 @@ void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access, 
                    if (!s.forcedOut && s.userId == user.id && s.projectId == project->id) Refuse(ResponseCode::SessionExists);
                  }
                  if (access == 1 && project->locked) Refuse(ResponseCode::WriteRefused);
-                 ServerSim::Session created;
-                 created.id = QN::UniString::Printf("S%u", server.nextSession++);
-                 created.projectId = project->id;
-                 created.userId = user.id;
-                 created.login = user.login;
-                 created.userNumber = user.number;
-                 created.logonId = ServerSim::NewId();
-                 created.roleId = user.defaultRoleId;
-                 created.access = access;
-                 for (const ServerSim::ProjectMember& m : project->members) {
-                   if (m.memberId == user.id && !m.roleId.IsEmpty()) created.roleId = m.roleId;
-                 }
-                 server.sessions.push_back(created);
-                 session = ToSessionInfo(server, created);
+                 session = ToSessionInfo(server, server.OpenSession(user, *project, access));
                });
 }
 
@@ -240,7 +226,7 @@ ServerSim::Project& RequireProject(ServerSim::Server& server, const ServerSim::S
 }  // namespace
 
 void OrvaneClient::CloseSession(const QN::UniString& sessionId) {
-  CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+  CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
     ServerSim::Session& session = RequireSession(server, sessionId);
     server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
   });
@@ -249,7 +235,7 @@ void OrvaneClient::CloseSession(const QN::UniString& sessionId) {
 bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
                                        uint32_t& count) {
   return CallLoggedIn("GetSessionAttribute", {sessionId, name},
-                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                         ServerSim::Session& session = RequireSession(server, sessionId);
                         auto found = session.attributes.find(name);
                         if (found == session.attributes.end()) return false;
@@ -262,7 +248,7 @@ bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN:
 void OrvaneClient::SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
                                        uint32_t count) {
   CallLoggedIn("SetSessionAttribute", {sessionId, name},
-               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                  RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
                });
 }
@@ -277,7 +263,7 @@ void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
 void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
                                      QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8>& members) {
   CallLoggedIn("GetProjectMembers", {sessionId},
-               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                  ServerSim::Project& project = RequireProject(server, RequireSession(server, sessionId));
                  for (const ServerSim::User* user : server.ExpandMembers(project)) {
                    Orvane::Protocol::ProjectMemberInfoEx member;
@@ -293,20 +279,20 @@ void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
 
 int32_t OrvaneClient::GetProjectState(const QN::UniString& sessionId) {
   return CallLoggedIn("GetProjectState", {sessionId},
-                      [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                         return RequireProject(server, RequireSession(server, sessionId)).state;
                       });
 }
 
 uint64_t OrvaneClient::GetVersion(const QN::UniString& sessionId) {
-  return CallLoggedIn("GetVersion", {sessionId}, [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+  return CallLoggedIn("GetVersion", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
     return RequireProject(server, RequireSession(server, sessionId)).version;
   });
 }
 
 void OrvaneClient::ForceLogout(const QN::UniString& sessionId, uint16_t userNumber, const QN::UniString& reason) {
   CallLoggedIn("ForceLogout", {sessionId, QN::UniString::Printf("%u", userNumber), reason},
-               [&](ServerSim::State&, ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                  const QN::UniString projectId = RequireSession(server, sessionId).projectId;
                  for (ServerSim::Session& s : server.sessions) {
                    if (s.projectId == projectId && s.userNumber == userNumber) s.forcedOut = true;

@@ -29,8 +29,8 @@ MessagingClient::MessagingClient(const QN::UniString& host, uint16_t port, const
   }
   bool valid = world_->Read([&](const ServerSim::State& state) {
     const ServerSim::Server* server = state.FindServer(server_);
-    const ServerSim::User* account = server != nullptr ? server->users.FindUserByLogin(user) : nullptr;
-    return account != nullptr && account->enabled && !password.IsEmpty() && account->password == password;
+    const ServerSim::User* account = server != nullptr ? server->users.FindUserByCredentials(user, password) : nullptr;
+    return account != nullptr && account->enabled;
   });
   if (!valid) throw Communication::ResponseContentException(Communication::ResponseCode::LoginRefused);
 }

@@ -40,6 +40,14 @@ const KnownServer* KnownByKey(const State& state, const QN::UniString& id, const
   return nullptr;
 }
 
+// The server answering at `host` on a port of one of its modules; null when none does.
+const ServerSim::Server* ServerAt(const State& state, const QN::UniString& host, uint16_t port) {
+  for (const ServerSim::Server& server : state.servers) {
+    if (server.AnswersTo(host) && server.FindModuleByPort(port) != nullptr) return &server;
+  }
+  return nullptr;
+}
+
 void Fill(ServerConnectionInfo& info, const KnownServer& known) {
   info.SetHost(known.host);
   info.SetPort(known.port);
@@ -126,15 +134,13 @@ bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& in
     } else if (info.GetHost().IsEmpty()) {
       return std::nullopt;
     }
-    for (const ServerSim::Server& server : state.servers) {
-      if (!server.AnswersTo(candidate.GetHost()) || server.FindModuleByPort(candidate.GetPort()) == nullptr) continue;
-      uint32_t version = server.version.major * 100 + server.version.minor;
-      if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
-      candidate.SetId(server.id);
-      candidate.SetName(server.name);
-      return candidate;
-    }
-    return std::nullopt;
+    const ServerSim::Server* server = ServerAt(state, candidate.GetHost(), candidate.GetPort());
+    if (server == nullptr) return std::nullopt;
+    uint32_t version = server->version.major * 100 + server->version.minor;
+    if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
+    candidate.SetId(server->id);
+    candidate.SetName(server->name);
+    return candidate;
   });
   if (failure || !found) {
     info.SetHost(QN::UniString());
@@ -164,13 +170,9 @@ void ConnectionValidator::SetWorkingConnectionForServer(const ServerConnectionIn
     KnownServer entry{info.GetId(), info.GetHost(), info.GetPort(), info.GetName(), info.GetVersion(),
                       info.GetCategory(), true};
     if (entry.id.IsEmpty()) {
-      entry.id = info.GetHost();
-      for (const ServerSim::Server& server : state.servers) {
-        if (server.AnswersTo(info.GetHost()) && server.FindModuleByPort(info.GetPort()) != nullptr) {
-          entry.id = server.id;
-          if (entry.name.IsEmpty()) entry.name = server.name;
-        }
-      }
+      const ServerSim::Server* server = ServerAt(state, info.GetHost(), info.GetPort());
+      entry.id = server != nullptr ? server->id : info.GetHost();
+      if (server != nullptr && entry.name.IsEmpty()) entry.name = server->name;
     }
     for (KnownServer& known : state.machine.knownServers) {
       if (known.id.IsEqual(entry.id, QN::CaseInsensitive)) {

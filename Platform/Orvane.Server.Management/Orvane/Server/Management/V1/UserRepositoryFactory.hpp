@@ -2,28 +2,16 @@
 
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Common/Containers/Properties.hpp>
+#include <Orvane/Server/Management/RepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/UserRepository.hpp>
 
 namespace Orvane::Server::Management::V1 {
 
-// Makes user repositories of this generation. Factories are looked up by name: "WBEM" reaches the
-// management services of the servers in the simulated world.
-//
-// Thread rules: GetFactory and CreateRepository may be called from any thread.
-class UserRepositoryFactory {
+// Makes user repositories of the first generation (see RepositoryFactory).
+class UserRepositoryFactory : public RepositoryFactory<UserRepository> {
  public:
-  virtual ~UserRepositoryFactory() = default;
-
   // The factory registered under `name`; an empty reference for an unknown name.
   static QN::CountedPtr<UserRepositoryFactory> GetFactory(const QN::UniString& name);
-
-  // Connects to the repository at the URL of `properties` ("http://host:port/root/orvanev2", the port a
-  // management service port) as their principal with their credentials. Returns an empty reference when
-  // the address leads to no management service. Throws UserRepositoryConnectionException when the server does not answer or refuses the
-  // login. `verify` asks the factory to check the login at once; the simulated services always do.
-  virtual QN::Ref<UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                            bool verify) = 0;
 };
 
 }  // namespace Orvane::Server::Management::V1

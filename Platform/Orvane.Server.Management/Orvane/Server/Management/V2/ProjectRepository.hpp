@@ -1,45 +1,11 @@
 #pragma once
 
-#include <cstdint>
-
-#include <QN/Array.hpp>
-#include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
+#include <Orvane/Server/Management/BasicProjectRepository.hpp>
 #include <Orvane/Server/Management/V2/Project.hpp>
 
 namespace Orvane::Server::Management::V2 {
 
-// The project repository of one server module of this generation: its projects and its custom project
-// categories.
-//
-// GetProjects and GetCustomProjectCategories append to the list given and return how many they appended;
-// GetProject (by identifier), FindProjectByName and FindCustomProjectCategory return false when nothing
-// matches. Insert, update and delete throw ProjectRepositoryObjectAlreadyExistsException for a taken
-// identifier or name, ProjectRepositoryObjectNotFoundException for a missing object,
-// ProjectRepositoryValidatorException for an object without identifier or name, and
-// ProjectRepositoryException when the repository is closed or the server cannot be reached.
-//
-// Thread rules: one thread at a time.
-class ProjectRepository {
- public:
-  virtual ~ProjectRepository() = default;
-
-  virtual uint32_t GetProjects(QN::PagedArray<Project, 8>& list) = 0;
-  virtual bool GetProject(const QN::UniString& id, Project& found) = 0;
-  virtual bool FindProjectByName(const QN::UniString& name, Project& found) = 0;
-  virtual void InsertProject(const Project& project) = 0;
-  virtual void UpdateProject(const Project& project) = 0;
-  virtual void DeleteProject(const Project& project) = 0;
-
-  virtual uint32_t GetCustomProjectCategories(QN::PagedArray<V1::CustomProjectCategory, 8>& list) = 0;
-  virtual bool FindCustomProjectCategory(const QN::UniString& name, V1::CustomProjectCategory& found) = 0;
-  virtual void InsertCustomProjectCategory(const V1::CustomProjectCategory& category) = 0;
-  virtual void UpdateCustomProjectCategory(const V1::CustomProjectCategory& old,
-                                           const V1::CustomProjectCategory& updated) = 0;
-  virtual void DeleteCustomProjectCategory(const V1::CustomProjectCategory& category) = 0;
-
-  virtual bool IsClosed() const = 0;
-  virtual void Close() = 0;
-};
+// The project repository of a module of the second generation (see BasicProjectRepository).
+class ProjectRepository : public BasicProjectRepository<Project> {};
 
 }  // namespace Orvane::Server::Management::V2

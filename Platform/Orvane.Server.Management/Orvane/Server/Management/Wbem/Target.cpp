@@ -35,10 +35,22 @@ ServerSim::Failure CheckLogin(const Target& target, const QN::UniString& credent
   bool valid = target.world->Read([&](const ServerSim::State& state) {
     const ServerSim::Server* server = state.FindServer(target.server);
     if (server == nullptr) return false;
-    const ServerSim::User* user = server->users.FindUserByLogin(target.principal);
-    return user != nullptr && user->enabled && user->password == credentials;
+    const ServerSim::User* user = server->users.FindUserByCredentials(target.principal, credentials);
+    return user != nullptr && user->enabled;
   });
   return valid ? ServerSim::Failure{} : ServerSim::Failure{ServerSim::FailureKind::AuthenticationFailed, 0};
+}
+
+std::optional<Target> Connect(const Orvane::Common::Containers::Properties& properties, const QN::UniString& urlKey,
+                              const QN::UniString& principalKey, const QN::UniString& credentialsKey,
+                              const std::string& family, FailureThrower fail) {
+  std::optional<Target> target = ResolveManagementUrl(properties.GetProperty(urlKey));
+  if (!target) return std::nullopt;
+  target->principal = properties.GetProperty(principalKey);
+  ServerSim::Failure failure = Admit(*target, family + ".Connect", {target->principal});
+  if (!failure) failure = CheckLogin(*target, properties.GetProperty(credentialsKey));
+  if (failure) fail(failure);
+  return target;
 }
 
 }  // namespace Orvane::Server::Management::Wbem

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QN/UniString.hpp>
+#include <Orvane/Common/Containers/Properties.hpp>
 #include <ServerSim/World.hpp>
 
 namespace Orvane::Server::Management::Wbem {
@@ -31,5 +32,15 @@ ServerSim::Failure Admit(const Target& target, const std::string& operation, std
 // Checks principal and credentials against the server's users: an enabled user with that login and
 // password. Returns FailureKind::AuthenticationFailed otherwise.
 ServerSim::Failure CheckLogin(const Target& target, const QN::UniString& credentials);
+
+// Throws the exception of one family of management objects for a failure.
+using FailureThrower = void (*)(const ServerSim::Failure& failure);
+
+// Connects as a factory of `family` ("UserRepository", "ManagedObjects"...) does: resolves the URL of
+// `properties`, admits "<family>.Connect" and checks principal and credentials, handing a failure to
+// `fail`. Nothing when the URL leads to no management service.
+std::optional<Target> Connect(const Orvane::Common::Containers::Properties& properties, const QN::UniString& urlKey,
+                              const QN::UniString& principalKey, const QN::UniString& credentialsKey,
+                              const std::string& family, FailureThrower fail);
 
 }  // namespace Orvane::Server::Management::Wbem

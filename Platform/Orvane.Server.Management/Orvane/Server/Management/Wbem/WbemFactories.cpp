@@ -18,32 +18,17 @@ namespace {
 
 const QN::UniString kWbem("WBEM");
 
-using Thrower = void (*)(const ServerSim::Failure&);
-
-// Resolves the URL, admits the connection and checks the login. Nothing when the URL leads to no
-// management service.
-std::optional<Wbem::Target> Connect(const Orvane::Common::Containers::Properties& properties, const QN::UniString& urlKey,
-                                    const QN::UniString& principalKey, const QN::UniString& credentialsKey,
-                                    const std::string& family, Thrower fail) {
-  std::optional<Wbem::Target> target = Wbem::ResolveManagementUrl(properties.GetProperty(urlKey));
-  if (!target) return std::nullopt;
-  target->principal = properties.GetProperty(principalKey);
-  ServerSim::Failure failure = Wbem::Admit(*target, family + ".Connect", {target->principal});
-  if (!failure) failure = Wbem::CheckLogin(*target, properties.GetProperty(credentialsKey));
-  if (failure) fail(failure);
-  return target;
-}
-
 std::optional<Wbem::Target> ConnectUserRepository(const Orvane::Common::Containers::Properties& properties) {
-  return Connect(properties, V1::UserRepositoryProperties::UserRepositoryUrl,
-                 V1::UserRepositoryProperties::UserRepositoryPrincipal,
-                 V1::UserRepositoryProperties::UserRepositoryCredentials, "UserRepository",
-                 &Wbem::ThrowUserRepositoryFailure);
+  return Wbem::Connect(properties, V1::UserRepositoryProperties::UserRepositoryUrl,
+                       V1::UserRepositoryProperties::UserRepositoryPrincipal,
+                       V1::UserRepositoryProperties::UserRepositoryCredentials, "UserRepository",
+                       &Wbem::ThrowUserRepositoryFailure);
 }
 
-std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Containers::Properties& properties,
-                                                     bool firstGeneration) {
-  std::optional<Wbem::Target> target = Connect(
+// `firstGeneration`: the module must speak the first interface generation (13), else a later one.
+template <bool firstGeneration>
+std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Containers::Properties& properties) {
+  std::optional<Wbem::Target> target = Wbem::Connect(
       properties, V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
       V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal,
       V1::ProjectRepositoryProperties::ProjectRepositoryCredentials, "ProjectRepository",
@@ -54,45 +39,27 @@ std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Conta
   return target;
 }
 
-class WbemUserFactory1 : public V1::UserRepositoryFactory {
+// A factory of `Base` (one of the four repository factories) that connects with `connect` and makes an
+// `Implementation` on the target it reaches.
+template <typename Base, typename Implementation,
+          std::optional<Wbem::Target> (*connect)(const Orvane::Common::Containers::Properties&)>
+class WbemFactory : public Base {
  public:
-  QN::Ref<V1::UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                             bool) override {
-    auto target = ConnectUserRepository(properties);
+  using RepositoryRef = QN::Ref<typename Base::Repository, QN::Counter>;
+
+  RepositoryRef CreateRepository(const Orvane::Common::Containers::Properties& properties, bool) override {
+    std::optional<Wbem::Target> target = connect(properties);
     if (!target) return {};
-    return QN::Ref<V1::UserRepository, QN::Counter>(new Wbem::WbemUserRepository(std::move(*target)));
+    return RepositoryRef(new Implementation(std::move(*target)));
   }
 };
 
-class WbemUserFactory2 : public V2::UserRepositoryFactory {
- public:
-  QN::Ref<V2::UserRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                             bool) override {
-    auto target = ConnectUserRepository(properties);
-    if (!target) return {};
-    return QN::Ref<V2::UserRepository, QN::Counter>(new Wbem::WbemUserRepository(std::move(*target)));
-  }
-};
-
-class WbemProjectFactory1 : public V1::ProjectRepositoryFactory {
- public:
-  QN::Ref<V1::ProjectRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                                bool) override {
-    auto target = ConnectProjectRepository(properties, true);
-    if (!target) return {};
-    return QN::Ref<V1::ProjectRepository, QN::Counter>(new Wbem::WbemProjectRepository1(std::move(*target)));
-  }
-};
-
-class WbemProjectFactory2 : public V2::ProjectRepositoryFactory {
- public:
-  QN::Ref<V2::ProjectRepository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                                bool) override {
-    auto target = ConnectProjectRepository(properties, false);
-    if (!target) return {};
-    return QN::Ref<V2::ProjectRepository, QN::Counter>(new Wbem::WbemProjectRepository2(std::move(*target)));
-  }
-};
+using WbemUserFactory1 = WbemFactory<V1::UserRepositoryFactory, Wbem::WbemUserRepository, &ConnectUserRepository>;
+using WbemUserFactory2 = WbemFactory<V2::UserRepositoryFactory, Wbem::WbemUserRepository, &ConnectUserRepository>;
+using WbemProjectFactory1 =
+    WbemFactory<V1::ProjectRepositoryFactory, Wbem::WbemProjectRepository1, &ConnectProjectRepository<true>>;
+using WbemProjectFactory2 =
+    WbemFactory<V2::ProjectRepositoryFactory, Wbem::WbemProjectRepository2, &ConnectProjectRepository<false>>;
 
 // One shared instance per factory class, made on first use.
 template <typename Factory, typename Base>

@@ -236,12 +236,10 @@ class WbemConnectionFactory : public V1::ManagedObjectConnectionFactory {
   QN::CountedPtr<V1::ManagedObjectConnection> CreateConnection(const Orvane::Common::Containers::Properties& properties,
                                                                bool) override {
     using Keys = V1::ManagedObjectConnectionProperties;
-    std::optional<Wbem::Target> target = Wbem::ResolveManagementUrl(properties.GetProperty(Keys::ConnectionUrl));
+    std::optional<Wbem::Target> target =
+        Wbem::Connect(properties, Keys::ConnectionUrl, Keys::ConnectionPrincipal, Keys::ConnectionCredentials,
+                      "ManagedObjects", &Wbem::ThrowManagedObjectFailure);
     if (!target) return {};
-    target->principal = properties.GetProperty(Keys::ConnectionPrincipal);
-    ServerSim::Failure failure = Wbem::Admit(*target, "ManagedObjects.Connect", {target->principal});
-    if (!failure) failure = Wbem::CheckLogin(*target, properties.GetProperty(Keys::ConnectionCredentials));
-    if (failure) Wbem::ThrowManagedObjectFailure(failure);
     return QN::CountedPtr<V1::ManagedObjectConnection>(new WbemConnection(std::move(*target)));
   }
 };

@@ -6,8 +6,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/Location.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace VX {
@@ -42,16 +46,9 @@ std::string FileNameOf(const QN::UniString& name) {
 }
 
 bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& block) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  IO::Location target = IO::LocationFromPath(QN::UniString(std::filesystem::absolute(path).lexically_normal().string()));
+  std::string_view content(reinterpret_cast<const char*>(block.data()), block.size());
+  return IO::AtomicFileWriter::ReplaceContent(target, content) == IO::Error::NoError;
 }
 
 std::optional<UserDataStore::Block> ReadFile(const std::filesystem::path& path) {

@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
+#include <IO/SystemCalls.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <VX/UserDataStore.hpp>
 
@@ -30,13 +32,25 @@ TEST_F(UserDataStoreTest, BlocksSurviveInTheFolderAndNamesCannotLeaveIt) {
   }
 }
 
-TEST_F(UserDataStoreTest, FailedWriteKeepsThePreviousBlock) {
+class FailingRename : public IO::SystemCalls {
+ public:
+  int Rename(const char*, const char*) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+TEST_F(UserDataStoreTest, FailedWriteKeepsThePreviousBlockAndLeavesNoTemporaryFile) {
   VX::UserDataStore::SetFolder(folder_.Path());
   ASSERT_TRUE(VX::UserDataStore::Set("layout", {1, 2}));
-  std::filesystem::create_directory(folder_.Path() / "layout.bin.tmp");  // the temporary file cannot be made
+  FailingRename failing;
+  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
   EXPECT_FALSE(VX::UserDataStore::Set("layout", {3}));
+  IO::SystemCalls::Install(previous);
   VX::UserDataStore::SetFolder(folder_.Path());
   EXPECT_EQ(VX::UserDataStore::Get("layout"), (VX::UserDataStore::Block{1, 2}));
+  auto entries = std::filesystem::directory_iterator(folder_.Path());
+  EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
 }  // namespace

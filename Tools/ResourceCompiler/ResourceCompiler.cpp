@@ -14,10 +14,16 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/Location.hpp>
+#include <QN/UniString.hpp>
 #include <VX/ResourceParser.hpp>
 
 namespace {
@@ -172,15 +178,12 @@ std::string Generate(std::vector<Entry> entries, const std::string& function) {
 void WriteIfChanged(const std::filesystem::path& path, const std::string& content) {
   std::error_code ignored;
   if (std::filesystem::exists(path, ignored) && ReadFile(path) == content) return;
-  std::filesystem::create_directories(path.parent_path());
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush()) throw CompileError("cannot write " + temporary.string());
+  std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
+  std::filesystem::create_directories(target.parent_path());
+  if (IO::AtomicFileWriter::ReplaceContent(IO::LocationFromPath(QN::UniString(target.string())), content) !=
+      IO::Error::NoError) {
+    throw CompileError("cannot write " + path.string());
   }
-  std::filesystem::rename(temporary, path);
 }
 
 }  // namespace
@@ -192,10 +195,6 @@ int main(int argc, char** argv) {
     CheckWhole(entries);
     WriteIfChanged(options.output, Generate(std::move(entries), options.function));
     return 0;
-  } catch (const CompileError& error) {
-    std::cerr << "vxrc: " << error.what() << '\n';
-  } catch (const QN::QNException& error) {
-    std::cerr << "vxrc: " << error.what() << '\n';
   } catch (const std::exception& error) {
     std::cerr << "vxrc: " << error.what() << '\n';
   }

@@ -95,10 +95,7 @@ bool ModalDialog::HandleCloseRequest() {
   if (closeRequests_.empty()) return false;
   short response = closeRequests_.front();
   closeRequests_.pop_front();
-  if (!AskToClose(response)) return false;
-  response_ = response;
-  closing_ = true;
-  return true;
+  return SendCloseRequest(response);
 }
 
 void ModalDialog::PostCloseRequest(short response) {

@@ -125,6 +125,19 @@ short ChooseAnswer(const AlertRecord& alert) {
   return LastButton(alert);
 }
 
+// Runs the first script queued for `panel`, which it uses up; false when none is queued.
+bool RunScriptFor(Panel& panel) {
+  State& state = GetState();
+  auto it = std::find_if(state.scripts.begin(), state.scripts.end(),
+                         [&panel](const ScriptEntry& entry) { return entry.matches(panel); });
+  if (it == state.scripts.end()) return false;
+  Script script = std::move(it->script);
+  state.scripts.erase(it);
+  DialogDriver driver(panel);
+  script(driver);
+  return true;
+}
+
 }  // namespace
 
 void OnDialog(ResourceId id, Script script) {
@@ -215,31 +228,12 @@ namespace Hooks {
 
 void ModalDialogOpened(ModalDialog& dialog) {
   State& state = GetState();
-  auto it = std::find_if(state.scripts.begin(), state.scripts.end(),
-                         [&dialog](const ScriptEntry& entry) { return entry.matches(dialog); });
-  if (it == state.scripts.end()) {
-    if (state.strict && !state.allowedUnscripted.contains(dialog.GetResourceId())) {
-      Fail("unscripted " + Describe(dialog) + "; it was cancelled");
-      dialog.PostCloseRequest(2);
-    }
-    return;
-  }
-  Script script = std::move(it->script);
-  state.scripts.erase(it);
-  DialogDriver driver(dialog);
-  script(driver);
+  if (RunScriptFor(dialog) || !state.strict || state.allowedUnscripted.contains(dialog.GetResourceId())) return;
+  Fail("unscripted " + Describe(dialog) + "; it was cancelled");
+  dialog.PostCloseRequest(2);
 }
 
-void ModelessPanelOpened(Panel& panel) {
-  State& state = GetState();
-  auto it = std::find_if(state.scripts.begin(), state.scripts.end(),
-                         [&panel](const ScriptEntry& entry) { return entry.matches(panel); });
-  if (it == state.scripts.end()) return;
-  Script script = std::move(it->script);
-  state.scripts.erase(it);
-  DialogDriver driver(panel);
-  script(driver);
-}
+void ModelessPanelOpened(Panel& panel) { RunScriptFor(panel); }
 
 bool CheckWatchdog(ModalDialog& dialog, std::chrono::steady_clock::time_point lastProgress) {
   State& state = GetState();

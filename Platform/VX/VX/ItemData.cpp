@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QN/Values.hpp>
 #include <VX/Panel.hpp>
 
 namespace VX {
@@ -27,7 +28,7 @@ ItemData::ItemData(Panel& panel, const ItemResource& resource, int64_t module)
   } else if (kind_ == ItemKind::PosIntEdit) {
     maximum = INT32_MAX;
   }
-  if (kind_ == ItemKind::PosIntEdit) text = QN::UniString::Printf("%lld", static_cast<long long>(value));
+  if (kind_ == ItemKind::PosIntEdit) SetNumber(value);
   if (IsListBoxKind() || IsListViewKind()) {
     list = std::make_unique<ListModel>();
     list->multipleSelection = kind_ == ItemKind::MultiSelListBox || kind_ == ItemKind::MultiSelListView;
@@ -63,6 +64,11 @@ bool ItemData::IsEditKind() const {
 }
 
 bool ItemData::IsShown() const { return visible && panel_.IsVisible(); }
+
+void ItemData::SetNumber(int64_t number) {
+  value = number;
+  text = QN::valuetostr(number);
+}
 
 void ItemData::AddView(Item& view) { views_.push_back(&view); }
 

@@ -52,6 +52,9 @@ class ItemData {
   void AddView(Item& view);
   void RemoveView(Item& view);
 
+  // Numeric edits: the value and the text that shows it.
+  void SetNumber(int64_t number);
+
   Rect rect;
   QN::UniString text;
   bool enabled = true;

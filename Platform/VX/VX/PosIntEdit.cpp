@@ -8,8 +8,7 @@ int64_t PosIntEdit::GetValue() const { return GetData().value; }
 
 void PosIntEdit::SetValue(int64_t value) {
   ItemData& data = GetData();
-  data.value = value;
-  data.text = QN::UniString::Printf("%lld", static_cast<long long>(value));
+  data.SetNumber(value);
   ++data.redraws;
 }
 

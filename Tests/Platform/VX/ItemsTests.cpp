@@ -14,6 +14,7 @@
 #include <VX/ModalDialog.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/PopUp.hpp>
+#include <VX/PosIntEdit.hpp>
 #include <VX/TabControl.hpp>
 #include <VX/TabPage.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -40,6 +41,7 @@ dialog 600 modal
   item 9  splitter      10 205 380   4
   item 10 tabcontrol   10 250 200  40
   item 11 lefttext     220  10 100  18  "A long text that does not fit"
+  item 12 posintedit   330  70  60  23  range 1 65535
 
 dialog 601 page
   size 200 40
@@ -232,6 +234,28 @@ TEST_F(ItemsTest, CheckBoxesTogglesAndRadioGroupsKeepOneSelected) {
     d.Click(1);
   });
   dialog_.Invoke();
+}
+
+TEST_F(ItemsTest, NumericEditTakesOnlyNumbersWithinItsRangeAndShowsItsValue) {
+  VX::Testing::SetFailureHandler({});
+  VX::PosIntEdit port(dialog_, 12);
+  EXPECT_EQ(port.GetValue(), 1);
+  port.SetValue(5678);
+  VX::Testing::OnDialog(600, [&](DialogDriver& d) {
+    EXPECT_EQ(d.Text(12), QN::UniString("5678"));
+    d.SetText(12, "70000");
+    d.SetText(12, "port");
+    EXPECT_EQ(d.Value(12), 5678);
+    d.SetValue(12, 443);
+    EXPECT_EQ(d.Text(12), QN::UniString("443"));
+    d.Click(1);
+  });
+  dialog_.Invoke();
+  EXPECT_EQ(port.GetValue(), 443);
+  std::vector<std::string> failures = VX::Testing::TakeFailures();
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("item 12 takes no \"70000\""), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("item 12 takes no \"port\""), std::string::npos) << failures[1];
 }
 
 TEST_F(ItemsTest, TypingSendsEachCharacterAndObserversCanKeepOneOut) {

@@ -218,8 +218,7 @@ void DialogDriver::SetText(short item, const QN::UniString& text) {
       Failure("item " + std::to_string(item) + " takes no \"" + text.ToUtf8() + "\"");
       return;
     }
-    data->value = value;
-    data->text = QN::UniString::Printf("%lld", static_cast<long long>(value));
+    data->SetNumber(value);
     Tell<PosIntEditObserver>(*data, [](PosIntEditObserver& o, Item& view) { o.PosIntEditChanged(PosIntEditChangeEvent(view)); });
     return;
   }
@@ -391,7 +390,7 @@ void DialogDriver::SetValue(short item, int64_t value) {
       Tell<DateTimeObserver>(*data, [](DateTimeObserver& o, Item& view) { o.DateTimeChanged(DateTimeChangeEvent(view)); });
       return;
     case ItemKind::PosIntEdit:
-      SetText(item, QN::UniString::Printf("%lld", static_cast<long long>(value)));
+      SetText(item, QN::valuetostr(value));
       return;
     default:
       Failure("item " + std::to_string(item) + " (" + std::string(ItemKindName(data->GetKind())) + ") has no value to set");

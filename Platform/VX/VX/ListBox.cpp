@@ -43,12 +43,7 @@ ListCell& CellOf(ListModel& list, short row, short field) {
 
 short ListBox::GetItemCount() const { return static_cast<short>(GetData().list->rows.size()); }
 
-short ListBox::InsertItem(short row) {
-  ListModel& list = *GetData().list;
-  size_t at = row < 1 ? 0 : std::min(static_cast<size_t>(row - 1), list.rows.size());
-  list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), ListRow{});
-  return static_cast<short>(at + 1);
-}
+short ListBox::InsertItem(short row) { return GetData().list->InsertRow(row); }
 
 short ListBox::AppendItem() { return InsertItem(static_cast<short>(GetItemCount() + 1)); }
 
@@ -190,7 +185,7 @@ void ListBox::DisableDraw() { ++GetData().list->drawingDisabled; }
 
 void ListBox::EnableDraw() {
   ListModel& list = *GetData().list;
-  if (list.drawingDisabled > 0 && --list.drawingDisabled == 0) ++list.redraws;
+  if (list.drawingDisabled > 0 && --list.drawingDisabled == 0) Redraw();
 }
 
 bool ListBox::IsDrawingDisabled() const { return GetData().list->drawingDisabled > 0; }

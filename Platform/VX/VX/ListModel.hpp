@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,12 +57,17 @@ struct ListModel {
   bool pushableHeader = false;
   Icon headerButtonIcon;
   short drawingDisabled = 0;  // nesting count of DisableDraw
-  uint64_t redraws = 0;
   short scrollPosition = 0;
   bool multipleSelection = false;
   int itemWidth = 0;   // the width of a row in item coordinates
   int itemHeight = 18;
 
+  // Inserts an empty row before `row` (any number beyond the last appends); returns its number.
+  short InsertRow(short row) {
+    size_t at = row < 1 ? 0 : std::min(static_cast<size_t>(row - 1), rows.size());
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), ListRow{});
+    return static_cast<short>(at + 1);
+  }
   ListCell& CellOf(size_t row, size_t field) {
     std::vector<ListCell>& cells = rows[row].cells;
     if (cells.size() <= field) cells.resize(field + 1);
@@ -97,8 +104,7 @@ struct PopUpEntry {
 struct PopUpModel {
   std::vector<PopUpEntry> entries;
   short selected = 0;
-  short drawingDisabled = 0;
-  uint64_t redraws = 0;
+  short drawingDisabled = 0;  // nesting count of DisableDraw
 };
 
 }  // namespace VX

@@ -1,6 +1,5 @@
 #include <VX/ListView.hpp>
 
-#include <algorithm>
 #include <string>
 
 #include <QN/Exceptions.hpp>
@@ -24,12 +23,7 @@ ListRow& CellOf(ListModel& list, short position) {
 
 short ListView::GetItemCount() const { return static_cast<short>(GetData().list->rows.size()); }
 
-short ListView::InsertItem(short position) {
-  ListModel& list = *GetData().list;
-  size_t at = position < 1 ? 0 : std::min(static_cast<size_t>(position - 1), list.rows.size());
-  list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), ListRow{});
-  return static_cast<short>(at + 1);
-}
+short ListView::InsertItem(short position) { return GetData().list->InsertRow(position); }
 
 short ListView::AppendItem() { return InsertItem(static_cast<short>(GetItemCount() + 1)); }
 
@@ -86,7 +80,7 @@ void ListView::DisableDraw() { ++GetData().list->drawingDisabled; }
 
 void ListView::EnableDraw() {
   ListModel& list = *GetData().list;
-  if (list.drawingDisabled > 0 && --list.drawingDisabled == 0) ++list.redraws;
+  if (list.drawingDisabled > 0 && --list.drawingDisabled == 0) Redraw();
 }
 
 }  // namespace VX

@@ -94,7 +94,7 @@ void PopUp::DisableDraw() { ++GetData().popUp->drawingDisabled; }
 
 void PopUp::EnableDraw() {
   PopUpModel& model = *GetData().popUp;
-  if (model.drawingDisabled > 0 && --model.drawingDisabled == 0) ++model.redraws;
+  if (model.drawingDisabled > 0 && --model.drawingDisabled == 0) Redraw();
 }
 
 }  // namespace VX

@@ -206,6 +206,29 @@ TEST_F(ItemsTest, TabFieldDataIsReadAndWrittenWithTheStatusNegated) {
   EXPECT_TRUE(data.disabled);
 }
 
+TEST_F(ItemsTest, RowsInsertedOutOfRangeGoToTheEndsAndTheOutermostDrawingBracketRedraws) {
+  VX::SingleSelListBox list(dialog_, 6);
+  list.DeleteAllItems();
+  list.SetItemValue(list.InsertItem(1), 10);
+  list.SetItemValue(list.InsertItem(99), 20);
+  list.SetItemValue(list.InsertItem(0), 5);
+  EXPECT_EQ(list.GetItemValue(1), 5);
+  EXPECT_EQ(list.GetItemValue(2), 10);
+  EXPECT_EQ(list.GetItemValue(3), 20);
+
+  const uint64_t redraws = list.GetRedrawCount();
+  list.DisableDraw();
+  list.DisableDraw();
+  list.EnableDraw();
+  EXPECT_TRUE(list.IsDrawingDisabled());
+  EXPECT_EQ(list.GetRedrawCount(), redraws);
+  list.EnableDraw();
+  EXPECT_FALSE(list.IsDrawingDisabled());
+  EXPECT_EQ(list.GetRedrawCount(), redraws + 1);
+  list.EnableDraw();  // one too many changes nothing
+  EXPECT_EQ(list.GetRedrawCount(), redraws + 1);
+}
+
 TEST_F(ItemsTest, PopUpChoiceReportsThePreviousSelectionAndSkipsWhatCannotBeChosen) {
   VX::Testing::SetFailureHandler({});
   VX::Testing::OnDialog(600, [&](DialogDriver& d) {

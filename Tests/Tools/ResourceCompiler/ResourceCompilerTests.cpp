@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 
 namespace {
@@ -23,12 +23,7 @@ const char kPreviousOutput[] = "// the output of the last good run\n";
 class ResourceCompilerTest : public ::testing::Test {
  protected:
   void Write(const std::string& name, const std::string& content) {
-    std::ofstream(folder_.Path() / name, std::ios::binary) << content;
-  }
-
-  std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    OVCTest::WriteFileText(folder_.Path() / name, content);
   }
 
   // Runs vxrc on the files named; returns its exit status and keeps what it printed in errors_.
@@ -39,7 +34,7 @@ class ResourceCompilerTest : public ::testing::Test {
     for (const char* file : files) command << " '" << (folder_.Path() / file).string() << "'";
     command << " 2> '" << (folder_.Path() / "errors.txt").string() << "'";
     int status = std::system(command.str().c_str());
-    errors_ = Read(folder_.Path() / "errors.txt");
+    errors_ = OVCTest::ReadFileText(folder_.Path() / "errors.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -54,7 +49,7 @@ TEST_F(ResourceCompilerTest, WritesEveryResourceSortedByTypeAndIdIntoTheFunction
   Write("b.vxr", "help 32100\n  item 1 tooltip \"Accepts\"\nstrings 5\n  1 \"five\"\n");
 
   ASSERT_EQ(Compile({"a.vxr", "b.vxr"}), 0) << errors_;
-  std::string source = Read(Output());
+  std::string source = OVCTest::ReadFileText(Output());
   size_t dialog = source.find("{VX::ResourceType::Dialog, 32100, \"a.vxr\",\n     R\"vxr(dialog 32100 modal\n");
   size_t help = source.find("{VX::ResourceType::Help, 32100, \"b.vxr\"");
   size_t five = source.find("{VX::ResourceType::StringList, 5, \"b.vxr\",\n     R\"vxr(strings 5\n  1 \"five\"\n)vxr\"}");
@@ -87,13 +82,13 @@ TEST_F(ResourceCompilerTest, AFaultFailsTheRunWithItsPlaceAndKeepsThePreviousOut
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     std::filesystem::create_directories(Output().parent_path());
-    std::ofstream(Output(), std::ios::binary) << kPreviousOutput;
+    OVCTest::WriteFileText(Output(), kPreviousOutput);
     Write("a.vxr", c.content);
     Write("dialog.vxr", kDialog);
 
     EXPECT_EQ(Compile({"dialog.vxr", "a.vxr"}), 1);
     EXPECT_EQ(errors_, c.error);
-    EXPECT_EQ(Read(Output()), kPreviousOutput);
+    EXPECT_EQ(OVCTest::ReadFileText(Output()), kPreviousOutput);
   }
 }
 

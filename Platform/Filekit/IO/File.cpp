@@ -56,7 +56,7 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
 
 int32_t File::Close() {
   if (replacement_ != nullptr) {
-    int32_t status = replacement_->GetStatus() == Error::NoError ? replacement_->Commit() : replacement_->GetStatus();
+    int32_t status = replacement_->Commit();
     replacement_.reset();
     return status;
   }

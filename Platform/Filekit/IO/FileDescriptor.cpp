@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
@@ -64,23 +65,18 @@ int32_t FileDescriptor::Close() {
 int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) return Error::FromErrno(errno);
-    fd_ = fd;
+    FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (!file.IsOpen()) return Error::FromErrno(errno);
     struct stat opened {};
-    if (::fstat(fd_, &opened) != 0) return Error::FromErrno(errno);
-    if (S_ISDIR(opened.st_mode)) {
-      Close();
-      return Error::WrongEntryType;
-    }
-    if (FlockRetrying(fd_, LOCK_SH) != 0) {
-      int32_t error = Error::FromErrno(errno);
-      Close();
-      return error;
-    }
+    if (::fstat(file.Get(), &opened) != 0) return Error::FromErrno(errno);
+    if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
+    if (FlockRetrying(file.Get(), LOCK_SH) != 0) return Error::FromErrno(errno);
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) return Error::NoError;
-    Close();  // deleted or replaced while we opened it: open what the path names now
+    if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+      *this = std::move(file);
+      return Error::NoError;
+    }
+    // Deleted or replaced while we opened it: open what the path names now.
   }
   return Error::IOFailure;
 }

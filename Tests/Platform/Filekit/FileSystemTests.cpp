@@ -146,6 +146,23 @@ TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFileWholeAndLeavesNoTemporar
   EXPECT_EQ(temp_.Read("OVDataOptions.xml"), next);
 }
 
+TEST_F(FilesTest, AReplacementThatCannotBeMadeReportsWhyAndLeavesEverythingAsItWas) {
+  std::filesystem::create_directories(temp_.PathOf("Projects/Tower"));
+  temp_.Write("Projects/Tower/CacheInfo.xml", "kept");
+  const std::pair<Location, int32_t> cases[] = {
+      {Location(u"orvane://srv1:5678/Tower"), IO::Error::IllegalLocation},
+      {Location(u"/"), IO::Error::IllegalLocation},
+      {temp_.At("missing/CacheInfo.xml"), IO::Error::NotFound},
+      {temp_.At("Projects/Tower"), IO::Error::WrongEntryType},  // a folder is never replaced by a file
+  };
+  for (const auto& [target, expected] : cases) {
+    SCOPED_TRACE(IO::LocationToPath(target).ToUtf8());
+    EXPECT_EQ(IO::AtomicFileWriter::ReplaceContent(target, "new"), expected);
+  }
+  EXPECT_EQ(temp_.Read("Projects/Tower/CacheInfo.xml"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("Projects")), {}), 1);
+}
+
 TEST_F(FilesTest, ReplacementKeepsPermissionsAndCanRestrictThemToTheOwner) {
   temp_.Write("shared.xml", "x");
   ::chmod(temp_.PathOf("shared.xml").c_str(), 0640);

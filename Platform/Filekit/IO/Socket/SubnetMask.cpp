@@ -14,8 +14,7 @@ int32_t SubnetMask::GetPrefixLength(const QN::UniString& maskText) {
   uint32_t bits = mask.GetAddress();
   int32_t length = 0;
   while (length < 32 && (bits & (0x80000000u >> length)) != 0) ++length;
-  uint32_t expected = length == 0 ? 0 : ~0u << (32 - length);
-  return bits == expected ? length : -1;
+  return bits == SubnetMask(static_cast<uint16_t>(length)).Bits() ? length : -1;
 }
 
 uint32_t SubnetMask::Bits() const { return prefixLength_ == 0 ? 0 : ~0u << (32 - prefixLength_); }

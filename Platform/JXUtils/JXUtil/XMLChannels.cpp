@@ -1,7 +1,8 @@
 #include <JXUtil/XMLChannels.hpp>
 
+#include <strings.h>
+
 #include <atomic>
-#include <cstring>
 #include <string>
 
 #include <IO/AtomicFileWriter.hpp>

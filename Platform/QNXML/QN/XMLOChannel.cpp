@@ -120,11 +120,10 @@ int32_t XMLOChannel::StartElement(const UniString& name) {
   if (status_ != XMLError::NoError) return status_;
   if (stage_ != Stage::Open || (open_.empty() && rootWritten_)) return Fail(XMLError::WrongOrder);
   if (!IsXmlName(name)) return Fail(XMLError::UnwritableText);
-  if (!hasChildren_.empty()) hasChildren_.back() = true;
+  if (!open_.empty()) open_.back().hasChildren = true;
   NewLine();
   AppendTag(name, false);
-  open_.push_back(name);
-  hasChildren_.push_back(false);
+  open_.push_back({name, false});
   rootWritten_ = true;
   return CheckSize();
 }
@@ -132,12 +131,10 @@ int32_t XMLOChannel::StartElement(const UniString& name) {
 int32_t XMLOChannel::EndElement() {
   if (status_ != XMLError::NoError) return status_;
   if (open_.empty()) return Fail(XMLError::WrongOrder);
-  UniString name = open_.back();
-  bool hadChildren = hasChildren_.back();
+  OpenElement element = std::move(open_.back());
   open_.pop_back();
-  hasChildren_.pop_back();
-  if (hadChildren) NewLine();
-  AppendTag(name, true);
+  if (element.hasChildren) NewLine();
+  AppendTag(element.name, true);
   return CheckSize();
 }
 
@@ -145,7 +142,7 @@ int32_t XMLOChannel::WriteValue(const UniString& name, const UniString& text) {
   if (status_ != XMLError::NoError) return status_;
   if (open_.empty()) return Fail(XMLError::WrongOrder);
   if (!IsXmlName(name) || !IsXmlText(text.GetContent())) return Fail(XMLError::UnwritableText);
-  hasChildren_.back() = true;
+  open_.back().hasChildren = true;
   NewLine();
   AppendTag(name, false);
   AppendEscaped(text);

@@ -67,6 +67,11 @@ class XMLOChannel {
  private:
   enum class Stage { Fresh, Open, Finished };
   struct Formatter;
+  struct OpenElement {
+    UniString name;
+    // Whether it has child elements (its end tag then goes on a line of its own).
+    bool hasChildren = false;
+  };
 
   int32_t WriteValue(const UniString& name, const UniString& text);
   int32_t Fail(int32_t status);
@@ -80,9 +85,7 @@ class XMLOChannel {
   Options options_;
   Stage stage_ = Stage::Fresh;
   bool rootWritten_ = false;
-  std::vector<UniString> open_;
-  // Whether the innermost open element has child elements (its end tag then goes on a line of its own).
-  std::vector<bool> hasChildren_;
+  std::vector<OpenElement> open_;
   std::string document_;
   std::unique_ptr<Formatter> formatter_;
   int32_t status_ = 0;

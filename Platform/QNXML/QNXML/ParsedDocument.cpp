@@ -1,5 +1,7 @@
 #include <QNXML/ParsedDocument.hpp>
 
+#include <memory>
+
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMErrorHandler.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
@@ -11,7 +13,6 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include <QN/XMLError.hpp>
 #include <QNXML/XercesPlatform.hpp>
 
 namespace QNXML {
@@ -62,7 +63,6 @@ xercesc::DOMDocument* Parse(std::string_view bytes) {
 }  // namespace
 
 ParsedDocument::ParsedDocument(std::string_view bytes) {
-  status_ = QN::XMLError::DocumentDamaged;
   if (bytes.size() > MaxBytes) return;
   InitializeXerces();
   try {

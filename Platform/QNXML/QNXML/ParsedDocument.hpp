@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
+
+#include <QN/XMLError.hpp>
 
 namespace QNXML {
 
@@ -26,7 +27,9 @@ class ParsedDocument {
   ParsedDocument& operator=(const ParsedDocument&) = delete;
 
   // 0, or QN::XMLError::DocumentDamaged.
-  int32_t GetStatus() const { return document_ != nullptr ? 0 : status_; }
+  int32_t GetStatus() const {
+    return document_ != nullptr ? QN::XMLError::NoError : QN::XMLError::DocumentDamaged;
+  }
   // The document (null when damaged).
   xercesc::DOMDocument* GetDocument() const { return document_; }
   // The root element (null when damaged).
@@ -34,7 +37,6 @@ class ParsedDocument {
 
  private:
   xercesc::DOMDocument* document_ = nullptr;
-  int32_t status_ = 0;
 };
 
 }  // namespace QNXML

@@ -135,6 +135,16 @@ TEST(XMLChannelTest, ADocumentOverTheLimitIsNotWritten) {
   EXPECT_EQ(sinkCalls, 0);
 }
 
+TEST(XMLChannelTest, ASinkThatFailsMakesTheDocumentFailAndTheErrorSticks) {
+  constexpr int32_t kDiskFull = 0x81010501;
+  XMLOChannel channel([](std::string_view) { return kDiskFull; }, XMLOChannel::Options());
+  channel.StartDocument();
+  channel.StartElement(u"OVDataOptions");
+  EXPECT_EQ(channel.EndDocument(), kDiskFull);
+  EXPECT_EQ(channel.GetStatus(), kDiskFull);
+  EXPECT_EQ(channel.EndDocument(), kDiskFull);
+}
+
 constexpr char kSettings[] =
     "<?xml version=\"1.0\"?>\n"
     "<OrvaneInfo>\n"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 

@@ -7,19 +7,29 @@
 
 namespace {
 
-// Visits every element the way the settings readers do: names, then each element read as every value type
-// and, when it is not a value, entered and walked in turn.
+// Reads the next element of that name as the first value type its text makes; false when it is none. A read
+// that fails leaves the position, so each type's parser sees the text until one takes the element.
+bool ReadAsAnyValue(QN::XMLIChannel& channel, const QN::UniString& name) {
+  uint16_t u16 = 0;
+  int16_t i16 = 0;
+  uint32_t u32 = 0;
+  int32_t i32 = 0;
+  bool flag = false;
+  QN::UniString text;
+  return channel.ReadUInt16(name, u16) == QN::XMLError::NoError ||
+         channel.ReadInt16(name, i16) == QN::XMLError::NoError ||
+         channel.ReadUInt32(name, u32) == QN::XMLError::NoError ||
+         channel.ReadInt32(name, i32) == QN::XMLError::NoError ||
+         channel.ReadBool(name, flag) == QN::XMLError::NoError ||
+         channel.ReadText(name, text) == QN::XMLError::NoError;
+}
+
+// Visits every element the way the settings readers do: names, then each element read as a value or, when
+// it is not one, entered and walked in turn.
 void Walk(QN::XMLIChannel& channel, int depth) {
   QN::UniString name;
   while (depth < 64 && channel.GetNextElementName(name) == QN::XMLError::NoError) {
-    uint16_t u16 = 0;
-    int32_t i32 = 0;
-    bool flag = false;
-    channel.ReadUInt16(name, u16);
-    channel.ReadInt32(name, i32);
-    channel.ReadBool(name, flag);
-    QN::UniString text;
-    if (channel.ReadText(name, text) == QN::XMLError::NoError) continue;
+    if (ReadAsAnyValue(channel, name)) continue;
     if (channel.EnterElement(name) != QN::XMLError::NoError) return;
     Walk(channel, depth + 1);
     channel.EndElement();

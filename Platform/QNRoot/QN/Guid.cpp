@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Fnv1aHash.hpp>
 #include <QN/IChannel.hpp>
 #include <QN/OChannel.hpp>
 
@@ -55,12 +56,9 @@ String Guid::ToString() const {
 }
 
 uint32_t Guid::GenerateHashValue() const {
-  uint32_t hash = 2166136261u;
-  for (uint8_t byte : bytes_) {
-    hash ^= byte;
-    hash *= 16777619u;
-  }
-  return hash;
+  Fnv1aHash hash;
+  for (uint8_t byte : bytes_) hash.Add(byte);
+  return hash.Get();
 }
 
 int32_t Guid::Write(OChannel& channel) const { return channel.Write(bytes_.data(), bytes_.size()); }

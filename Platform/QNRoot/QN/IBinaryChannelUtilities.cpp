@@ -14,8 +14,6 @@ namespace QN {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool IsValidUtf8(std::string_view bytes) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   auto length = static_cast<int32_t>(bytes.size());
@@ -49,7 +47,7 @@ UniString IBinaryChannelUtilities::ReadUniStringAsUTF8(IChannelX& channel, UTF8S
                                                        bool skipByteOrderMark, bool rejectInvalid) {
   std::string bytes = ReadBytes(channel, serialization);
   std::string_view text = bytes;
-  if (skipByteOrderMark && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (skipByteOrderMark && text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   if (rejectInvalid && !IsValidUtf8(text)) {
     throw DataIntegrityException("The text is not valid UTF-8.", __FILE__, __LINE__, ChannelStatus::DamagedData);
   }

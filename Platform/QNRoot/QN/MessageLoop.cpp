@@ -7,6 +7,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/RunLogged.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
@@ -22,13 +23,7 @@ const LogLine kNoProgress{"QNRoot", LogLevel::Error, "The message loop made no p
 constexpr std::chrono::milliseconds kRecheckSlice(5);
 
 void RunGuarded(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const QNException& e) {
-    logger.Write(kTaskFailed, e.GetMessage());
-  } catch (const std::exception& e) {
-    logger.Write(kTaskFailed, e.what());
-  }
+  detail::RunLogged(kTaskFailed, run, detail::Interruption::Logged);
 }
 
 }  // namespace

@@ -8,13 +8,9 @@
 
 namespace QN {
 
-namespace {
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-}  // namespace
-
 void OBinaryChannelUtilities::WriteUniStringAsUTF8(OChannelX& channel, const UniString& text,
                                                    UTF8Serialization serialization, bool withByteOrderMark) {
-  std::string bytes = withByteOrderMark ? std::string(kByteOrderMark) : std::string();
+  std::string bytes = withByteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string();
   bytes += text.ToUtf8();
   switch (serialization) {
     case UTF8Serialization::WithLength:

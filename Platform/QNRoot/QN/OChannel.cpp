@@ -1,6 +1,5 @@
 #include <QN/OChannel.hpp>
 
-#include <cstring>
 #include <limits>
 #include <new>
 

@@ -8,6 +8,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/RunLogged.hpp>
 #include <QN/ThreadWait.hpp>
 
 namespace QN {
@@ -257,15 +258,7 @@ void Thread::Start() {
 
 void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task) {
   detail::Adopt(state);
-  try {
-    task.Run();
-  } catch (const InterruptedException&) {
-    // Cancelling a thread ends its task this way; nothing to report.
-  } catch (const QNException& e) {
-    logger.Write(detail::kTaskFailed, e.GetMessage());
-  } catch (const std::exception& e) {
-    logger.Write(detail::kTaskFailed, e.what());
-  }
+  detail::RunLogged(detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
   // The task is dropped here, on this thread; the state reports the end when the thread's storage goes.
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace QN {
 
@@ -14,5 +15,8 @@ enum class UTF8Serialization : int32_t {
   // The bytes alone, up to the end of the stream: a whole text file.
   ToEnd = 2,
 };
+
+// The byte order mark that may open a UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace QN

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Fnv1aHash.hpp>
 #include <QN/IChannel.hpp>
 #include <QN/OChannel.hpp>
 
@@ -34,13 +35,15 @@ std::u16string DecodeUtf8(std::string_view utf8) {
 
 bool IsSpace(char16_t c) { return u_isUWhiteSpace(c) != 0; }
 
-std::u16string MapCase(std::u16string_view text, bool upper) {
+// Maps each code point of `text` to the one `map` gives.
+template <typename Map>
+std::u16string MapCodePoints(std::u16string_view text, Map map) {
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     UChar32 c;
     U16_NEXT(text.data(), i, text.size(), c);
-    UChar32 mapped = upper ? u_toupper(c) : u_tolower(c);
+    const UChar32 mapped = map(c);
     if (U16_LENGTH(mapped) == 1) {
       out.push_back(static_cast<char16_t>(mapped));
     } else {
@@ -60,21 +63,8 @@ int CompareCodePoints(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 std::u16string FoldCase(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, text.size(), c);
-    UChar32 folded = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-    // Simple folding keeps a code point's plane, so indices stay valid in the original text.
-    if (U16_LENGTH(folded) == 1) {
-      out.push_back(static_cast<char16_t>(folded));
-    } else {
-      out.push_back(U16_LEAD(folded));
-      out.push_back(U16_TRAIL(folded));
-    }
-  }
-  return out;
+  // Simple folding keeps a code point's plane, so indices stay valid in the original text.
+  return MapCodePoints(text, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
 UniString::UniString(const char* utf8) : text_(utf8 != nullptr ? DecodeUtf8(utf8) : std::u16string()) {}
@@ -191,19 +181,17 @@ UniString& UniString::TrimRight() {
   return *this;
 }
 
-UniString UniString::ToUpperCase() const { return UniString(MapCase(text_, true)); }
+UniString UniString::ToUpperCase() const { return UniString(MapCodePoints(text_, u_toupper)); }
 
-UniString UniString::ToLowerCase() const { return UniString(MapCase(text_, false)); }
+UniString UniString::ToLowerCase() const { return UniString(MapCodePoints(text_, u_tolower)); }
 
 uint32_t UniString::GenerateHashValue() const {
-  uint32_t hash = 2166136261u;
+  Fnv1aHash hash;
   for (char16_t unit : text_) {
-    for (uint32_t byte : {static_cast<uint32_t>(unit & 0xFF), static_cast<uint32_t>(unit >> 8)}) {
-      hash ^= byte;
-      hash *= 16777619u;
-    }
+    hash.Add(static_cast<uint8_t>(unit & 0xFF));
+    hash.Add(static_cast<uint8_t>(unit >> 8));
   }
-  return hash;
+  return hash.Get();
 }
 
 int32_t UniString::Write(OChannel& channel) const {

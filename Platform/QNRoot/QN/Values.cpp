@@ -1,7 +1,8 @@
 #include <QN/Values.hpp>
 
 #include <charconv>
-#include <limits>
+#include <cstdlib>
+#include <string>
 
 namespace QN {
 
@@ -28,11 +29,7 @@ bool ParseInteger(const UniString& text, T& value) {
 
 bool strtovalue(const UniString& text, int64_t& value) { return ParseInteger(text, value); }
 bool strtovalue(const UniString& text, int32_t& value) { return ParseInteger(text, value); }
-bool strtovalue(const UniString& text, uint32_t& value) {
-  std::string s = Trimmed(text);
-  if (!s.empty() && s[0] == '-') return false;
-  return ParseInteger(text, value);
-}
+bool strtovalue(const UniString& text, uint32_t& value) { return ParseInteger(text, value); }
 
 bool strtovalue(const UniString& text, double& value) {
   std::string s = Trimmed(text);

@@ -7,6 +7,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/RunLogged.hpp>
 #include <QN/Synchronized.hpp>
 
 namespace QN::detail {
@@ -15,18 +16,6 @@ namespace {
 
 const LogLine kTaskFailed{"QNRoot", LogLevel::Error, "An executor's task ended with an exception: %"};
 const LogLine kNoThread{"QNRoot", LogLevel::Error, "An executor could not start a thread: %"};
-
-void RunLogged(const RunnableTask& task) {
-  try {
-    task.Run();
-  } catch (const InterruptedException&) {
-    // The executor was cancelled while the task waited.
-  } catch (const QNException& e) {
-    logger.Write(kTaskFailed, e.GetMessage());
-  } catch (const std::exception& e) {
-    logger.Write(kTaskFailed, e.what());
-  }
-}
 
 }  // namespace
 
@@ -67,7 +56,8 @@ bool WorkerPool::StartWorker() {
 void WorkerPool::RunWorker() {
   RunnableTask task;
   while (TakeTask(task)) {
-    RunLogged(task);
+    // An interrupted task ends quietly: the executor was cancelled while it waited.
+    RunLogged(kTaskFailed, [&task] { task.Run(); }, Interruption::Quiet);
     task = RunnableTask();  // dropped before the count says the task is over
     Synchronized hold(lock_);
     --running_;

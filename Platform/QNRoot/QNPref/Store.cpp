@@ -169,10 +169,6 @@ Store::Domain Store::Load(int32_t domain) {
 }
 
 bool Store::Save(int32_t domain, const Domain& data) {
-  if (inMemory_) {
-    memory_[domain] = data;
-    return true;
-  }
   const std::filesystem::path file = DomainFile(domain);
   const std::filesystem::path temp = file.string() + ".tmp";
   {
@@ -199,7 +195,7 @@ bool Store::Modify(int32_t domain, Change change) {
   }
   std::error_code error;
   std::filesystem::create_directories(root_, error);
-  FileLock fileLock(root_ / ("domain-" + std::to_string(domain) + ".lock"));
+  FileLock fileLock(DomainFile(domain).replace_extension(".lock"));
   if (!fileLock.IsHeld()) return false;
   Domain data = Load(domain);
   change(data);

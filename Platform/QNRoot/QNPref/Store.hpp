@@ -51,6 +51,7 @@ class Store {
   Store();
   std::filesystem::path DomainFile(int32_t domain) const QN_REQUIRES(lock_);
   Domain Load(int32_t domain) QN_REQUIRES(lock_);
+  // Writes the domain's file (never called for the memory store).
   bool Save(int32_t domain, const Domain& data) QN_REQUIRES(lock_);
   // Runs `change` on the domain's current content and stores the result; false when storing failed.
   template <typename Change>

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/RunLogged.hpp>
 
 namespace QN {
 namespace {
@@ -28,6 +32,38 @@ TEST(LogTest, DebugChannelPrintsTheCauseChain) {
   auto lines = logger.GetRecorded();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "QN::GeneralException: save failed (b.cpp:9); caused by QN::IOException: disk gone");
+}
+
+TEST(LogTest, RunLoggedKeepsATasksExceptionInTheLog) {
+  static const LogLine kFailed{"QNRoot", LogLevel::Error, "The task failed: %"};
+  using detail::Interruption;
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    Interruption interruption;
+    const char* logged;  // null: nothing
+  } cases[] = {
+      {"no exception", [] {}, Interruption::Quiet, nullptr},
+      {"library exception", [] { QN_THROW(IOException, "disk gone"); }, Interruption::Quiet,
+       "The task failed: disk gone"},
+      {"standard exception", [] { throw std::runtime_error("bad state"); }, Interruption::Quiet,
+       "The task failed: bad state"},
+      {"quiet interruption", [] { QN_THROW(InterruptedException, "cancelled"); }, Interruption::Quiet, nullptr},
+      {"logged interruption", [] { QN_THROW(InterruptedException, "cancelled"); }, Interruption::Logged,
+       "The task failed: cancelled"},
+  };
+  for (const auto& c : cases) {
+    logger.ClearRecorded();
+    EXPECT_NO_THROW(detail::RunLogged(kFailed, c.run, c.interruption)) << c.name;
+    auto lines = logger.GetRecorded();
+    if (c.logged == nullptr) {
+      EXPECT_TRUE(lines.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0].level, LogLevel::Error) << c.name;
+    EXPECT_EQ(lines[0].text, c.logged) << c.name;
+  }
 }
 
 }  // namespace

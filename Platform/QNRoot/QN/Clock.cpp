@@ -31,7 +31,6 @@ struct State {
   double anchorClockNanos = static_cast<double>(anchorRealNanos);
   double scale = 1.0;
   const int64_t wallMinusSteadyMillis = RealWallMillis() - RealSteadyNanos() / 1000000;
-  std::atomic<uint64_t> generation{0};
   std::array<std::atomic<TestClock::JumpListener>, 8> listeners{};
 };
 
@@ -50,7 +49,6 @@ void Reanchor(State& s) {
 }
 
 void NotifyJump(State& s) {
-  s.generation.fetch_add(1, std::memory_order_acq_rel);
   for (auto& slot : s.listeners) {
     if (auto listener = slot.load(std::memory_order_acquire)) listener();
   }
@@ -76,8 +74,6 @@ std::chrono::nanoseconds Clock::ToRealDuration(int64_t clockMillis) {
   if (clockMillis <= 0) return std::chrono::nanoseconds(0);
   return std::chrono::nanoseconds(static_cast<int64_t>(static_cast<double>(clockMillis) * 1e6 / GetScale()));
 }
-
-uint64_t Clock::GetGeneration() { return GetState().generation.load(std::memory_order_acquire); }
 
 void TestClock::Advance(int64_t millis) {
   if (millis < 0) QN_THROW(IllegalArgumentException, "The clock only moves forward.");

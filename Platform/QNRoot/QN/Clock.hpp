@@ -23,8 +23,6 @@ class Clock {
   static double GetScale();
   // The real time in which `clockMillis` of clock time pass at the current scale (never negative).
   static std::chrono::nanoseconds ToRealDuration(int64_t clockMillis);
-  // Changes each time the clock jumps (Advance, SetScale, Reset); sleepers re-check their deadline on a change.
-  static uint64_t GetGeneration();
 };
 
 // Test control of the process-wide clock.

@@ -13,7 +13,6 @@ TEST(ClockTest, AdvanceMovesEveryReadingTogetherWithoutSleeping) {
   const int64_t wall = System::GetCurrentTimeMillis();
   const int64_t seconds = TIGetTime();
   const uint64_t ticks = clockManager.GetCurrentTicks();
-  const uint64_t generation = Clock::GetGeneration();
 
   TestClock::Advance(30000);
 
@@ -21,7 +20,6 @@ TEST(ClockTest, AdvanceMovesEveryReadingTogetherWithoutSleeping) {
   EXPECT_GE(System::GetCurrentTimeMillis() - wall, 30000);
   EXPECT_GE(TIGetTime() - seconds, 30);
   EXPECT_GE(clockManager.GetCurrentTicks() - ticks, 30u * clockManager.GetTicksPerSecond());
-  EXPECT_GT(Clock::GetGeneration(), generation);
   EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
 }
 

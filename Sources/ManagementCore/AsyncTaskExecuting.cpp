@@ -8,28 +8,6 @@
 
 namespace Orvane::Server::ManagementTool::Core {
 
-namespace {
-
-// Runs the referenced object; what executors and the message loop hold, so that the object lives as long as
-// any of them needs it.
-template <typename Target>
-class RunnableRef : public QN::Runnable {
- public:
-  explicit RunnableRef(QN::CountedPtr<Target> target) : target_(std::move(target)) {}
-  void Run() override {
-    if (target_.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
-    static_cast<QN::Runnable&>(*target_).Run();
-  }
-
- private:
-  QN::CountedPtr<Target> target_;
-};
-
-using RunnableTaskRef = RunnableRef<AsyncTaskExecuting::Task>;
-using RunnableResponseRef = RunnableRef<AsyncTaskExecuting::Response>;
-
-}  // namespace
-
 // --- Response ---
 
 bool AsyncTaskExecuting::Response::IsFinished() const {
@@ -98,7 +76,7 @@ void AsyncTaskExecuting::Task::SetResponse(const QN::CountedPtr<Response>& respo
 void AsyncTaskExecuting::Task::Run() {
   const QN::CountedPtr<Response> response = GetResponse();
   if (response.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
-  OVCB::MessageLoopRunnable toUserInterface(QN::RunnableTask(new RunnableResponseRef(response)));
+  OVCB::MessageLoopRunnable toUserInterface{QN::RunnableTask(QN::CountedPtr<QN::Runnable>(response))};
   bool succeeded = false;
   try {
     succeeded = RunTask();
@@ -121,7 +99,7 @@ AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Respons
     executor = ownExecutor_.get();
   }
   task->SetResponse(response_);
-  const QN::RunnableTask runnable(new RunnableTaskRef(task));
+  const QN::RunnableTask runnable{QN::CountedPtr<QN::Runnable>(task)};
   // A refused task never runs: finish its response now, or its waiter would wait forever.
   if (executor->IsCanceled() || !executor->Execute(runnable)) response_->SetResult(false);
 }

@@ -7,8 +7,12 @@ constexpr short kAccept = 1;
 constexpr short kCancel = 2;
 }  // namespace
 
-void AsyncDialogResponse::RunResponse() {
-  if (dialog_ != nullptr) dialog_->PostCloseRequest(HasSucceeded() ? kAccept : kCancel);
+void AsyncDialogResponse::CloseDialog() {
+  if (dialog_ == nullptr) return;
+  dialog_->PostCloseRequest(HasSucceeded() ? kAccept : kCancel);
+  dialog_ = nullptr;
 }
+
+void AsyncDialogResponse::RunResponse() { CloseDialog(); }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

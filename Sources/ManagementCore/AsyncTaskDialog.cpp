@@ -17,7 +17,6 @@ constexpr int16_t kTextsList = 32100;
 constexpr int16_t kCommunicatingText = 37;
 constexpr int16_t kPleaseWaitText = 38;
 constexpr uint64_t kTextPeriodSeconds = 3;
-constexpr short kAccept = 1;
 constexpr short kCancel = 2;
 constexpr int32_t kOpenState = 1;
 
@@ -84,8 +83,7 @@ void AsyncTaskDialog::PanelOpened(const VX::PanelOpenEvent&) { stateGuard_.Init(
 
 void AsyncTaskDialog::PanelIdle(const VX::PanelIdleEvent&) {
   if (response_ != nullptr && response_->IsFinished()) {
-    PostCloseRequest(response_->HasSucceeded() ? kAccept : kCancel);
-    response_->SetDialog(nullptr);
+    response_->CloseDialog();
     return;
   }
   const uint64_t now = QN::clockManager.GetCurrentTicks();

@@ -10,7 +10,6 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
-#include <QN/Clock.hpp>
 #include <QN/Log.hpp>
 #include <QN/Synchronized.hpp>
 
@@ -168,11 +167,6 @@ class ChangeCustomProjectCategoryTask : public Manager::ParentTask {
 };
 using Change = ChangeCustomProjectCategoryTask::Change;
 
-template <typename T, typename... Args>
-QN::CountedPtr<T> MakeTask(Args&&... args) {
-  return QN::CountedPtr<T>(new T(std::forward<Args>(args)...));
-}
-
 }  // namespace
 
 // --- ParentTask ---------------------------------------------------------------------------------------------
@@ -180,12 +174,12 @@ QN::CountedPtr<T> MakeTask(Args&&... args) {
 Manager::ParentTask::ParentTask(RepositoryRef repository) : repository_(std::move(repository)) {}
 
 Manager::RepositoryRef Manager::ParentTask::GetRepository() const {
-  std::lock_guard<std::mutex> hold(repositoryMutex_);
+  QN::Synchronized hold(repositoryLock_);
   return repository_;
 }
 
 void Manager::ParentTask::SetRepository(const RepositoryRef& repository) {
-  std::lock_guard<std::mutex> hold(repositoryMutex_);
+  QN::Synchronized hold(repositoryLock_);
   repository_ = repository;
 }
 
@@ -214,13 +208,9 @@ void Manager::ParentTask::BeginAttempt() { ran_.store(false, std::memory_order_r
 
 bool Manager::ParentTask::WaitUntilIdle() {
   QN::Synchronized hold(idleLock_);
-  const int64_t deadline = QN::Clock::SteadyMillis() + kIdleWaitMs;
-  while (running_) {
-    const int64_t left = deadline - QN::Clock::SteadyMillis();
-    if (left <= 0) return false;
-    idle_.WaitFor(left, false);
-  }
-  return true;
+  int64_t left = kIdleWaitMs;
+  while (running_ && left > 0) left = idle_.WaitFor(left, false);
+  return !running_;
 }
 
 bool Manager::ParentTask::RunTask() {
@@ -301,7 +291,7 @@ Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, O
 bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
-  auto task = MakeTask<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
+  auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
   if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}, nullptr, Repeat::Directly).outcome !=
       Outcome::Succeeded) {
     return false;
@@ -401,7 +391,7 @@ bool Manager::GetProjects(ProjectList& projects) {
 }
 
 bool Manager::GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended) {
-  auto task = MakeTask<GetProjectsTask>(repository);
+  auto task = QN::MakeCounted<GetProjectsTask>(repository);
   if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
   replaced = task->projects;
   if (appended != nullptr) {
@@ -440,7 +430,7 @@ int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project)
 }
 
 int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project) {
-  auto task = MakeTask<ProjectLookupTask>(repository, id, false);
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, id, false);
   bool cancelled = false;
   switch (RunRequest(task, ServerConnectionManager::ProjectObject, nullptr, {ServerConnectionManager::TargetNotFound},
                      &cancelled)
@@ -460,7 +450,7 @@ bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& proj
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
-  auto task = MakeTask<ProjectLookupTask>(repository, name, true);
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, name, true);
   if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
           .outcome != Outcome::Succeeded) {
     return false;
@@ -487,7 +477,7 @@ bool Manager::DeleteProject(const OVC::ProjectInterface& project) {
 bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = MakeTask<GetCustomProjectCategoriesTask>(repository);
+  auto task = QN::MakeCounted<GetCustomProjectCategoriesTask>(repository);
   if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
   for (const auto& category : task->categories) categories.Push(category);
   return true;
@@ -496,7 +486,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
 bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& category) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = MakeTask<FindCustomProjectCategoryTask>(repository, name);
+  auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
   if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
           .outcome != Outcome::Succeeded) {
     return false;
@@ -507,7 +497,7 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
 
 bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
                              const QN::UniString* alertName, bool alreadyExistingIsDone) {
-  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
+  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
   std::initializer_list<ErrorType> silentNone = {};
   std::initializer_list<ErrorType> silentExisting = {ServerConnectionManager::ObjectAlreadyExists};
   const RunResult run = RunRequest(task, ServerConnectionManager::ProjectCategoryObject, alertName,
@@ -531,14 +521,14 @@ bool Manager::InsertCustomProjectCategory(const Category& category) {
 bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& updated) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
+  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
   return RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome == Outcome::Succeeded;
 }
 
 bool Manager::DeleteCustomProjectCategory(const Category& category) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = MakeTask<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
+  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
   const Outcome outcome =
       RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
                  {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})

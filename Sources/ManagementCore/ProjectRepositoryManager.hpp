@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
@@ -13,6 +12,7 @@
 #include <QN/Lock.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
+#include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/AsyncTaskExecuting.hpp"
@@ -111,8 +111,8 @@ class ProjectRepositoryManager {
 
     std::atomic<ServerConnectionManager::ErrorType> status_{ServerConnectionManager::NoError};
     std::atomic<bool> ran_{false};
-    mutable std::mutex repositoryMutex_;
-    RepositoryRef repository_;  // guarded by repositoryMutex_
+    mutable QN::Lock repositoryLock_;
+    RepositoryRef repository_ QN_GUARDED_BY(repositoryLock_);
     QN::Lock idleLock_;
     QN::Condition idle_{idleLock_};
     bool running_ QN_GUARDED_BY(idleLock_) = false;

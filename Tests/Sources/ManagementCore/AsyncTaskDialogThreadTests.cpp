@@ -128,15 +128,19 @@ TEST_F(WaitingDialogTest, TheUsersCancelEndsTheWaitWhileTheRequestRunsOn) {
 
 TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
   auto gate = world->Hold("srv1", "Authenticate");
+  auto nestedTask = Login();
   bool nested = true;
   bool nestedCancelled = true;
   VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) {
-    nested = strategy.ExecuteTask(Login(), nullptr, 0, &nestedCancelled);
+    nested = strategy.ExecuteTask(nestedTask, nullptr, 0, &nestedCancelled);
     gate->Open();
   });
   EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, nullptr));
   EXPECT_FALSE(nested);
   EXPECT_FALSE(nestedCancelled);
+  // The nested request runs on alone; it ends here, not in the next test's world.
+  QN::TestClock::Reset();
+  ASSERT_TRUE(QN::MessageLoop::GetInstance().PumpUntil([&] { return nestedTask->IsUserInRequiredGroup(); }, 60000));
 }
 
 TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {

@@ -69,6 +69,8 @@ TEST_F(ProjectRepositoryManagerDialogTest, AWaitEndedBehindTheDialogGivesNoResul
     SCOPED_TRACE(c.what);
     auto gate = HoldLookUp(c.failure);
     VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& dialog) {
+      // The dialog may show before the worker has asked the server: the Cancel comes once it has.
+      gate->WaitForArrivals();
       if (c.userCancels) dialog.Click(kCancelButton);
       gate->Open();
     });

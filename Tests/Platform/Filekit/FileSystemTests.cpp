@@ -9,7 +9,7 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
-#include <IO/SystemCalls.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 
 #include <gtest/gtest.h>
 
@@ -87,55 +87,16 @@ TEST_F(FilesTest, ReplacingContentIsAllOrNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("")), {}), 1);
 }
 
-// Fails the chosen system call; the others go to the system.
-class FailingCalls : public IO::SystemCalls {
- public:
-  enum class What { None, WriteAfterBytes, Fsync, Rename };
-  FailingCalls(What what, size_t allowedBytes = 0) : what_(what), allowed_(allowedBytes) {
-    previous_ = IO::SystemCalls::Install(this);
-  }
-  ~FailingCalls() override { IO::SystemCalls::Install(previous_); }
-
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    if (what_ != What::WriteAfterBytes) return IO::SystemCalls::Write(fd, data, size);
-    if (allowed_ == 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    size_t now = std::min(size, allowed_);
-    allowed_ -= now;
-    return IO::SystemCalls::Write(fd, data, now);
-  }
-  int Fsync(int fd) override {
-    if (what_ == What::Fsync) {
-      errno = EIO;
-      return -1;
-    }
-    return IO::SystemCalls::Fsync(fd);
-  }
-  int Rename(const char* from, const char* to) override {
-    if (what_ == What::Rename) {
-      errno = EXDEV;
-      return -1;
-    }
-    return IO::SystemCalls::Rename(from, to);
-  }
-
- private:
-  What what_;
-  size_t allowed_;
-  IO::SystemCalls* previous_;
-};
-
 TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFileWholeAndLeavesNoTemporaryFile) {
   const std::string previous(10000, 'p');
   const std::string next(20000, 'n');
-  for (FailingCalls::What what : {FailingCalls::What::WriteAfterBytes, FailingCalls::What::Fsync,
-                                  FailingCalls::What::Rename}) {
+  using IO::Testing::FailingSystemCalls;
+  for (FailingSystemCalls::Call call :
+       {FailingSystemCalls::Call::Write, FailingSystemCalls::Call::Fsync, FailingSystemCalls::Call::Rename}) {
     temp_.Write("OVDataOptions.xml", previous);
     int32_t result = 0;
     {
-      FailingCalls failing(what, 4096);
+      FailingSystemCalls failing(call, 4096);
       result = IO::AtomicFileWriter::ReplaceContent(temp_.At("OVDataOptions.xml"), next);
     }
     EXPECT_NE(result, IO::Error::NoError);

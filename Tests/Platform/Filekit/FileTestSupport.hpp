@@ -1,10 +1,9 @@
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <IO/Location.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 
 namespace FilekitTest {
@@ -17,15 +16,8 @@ class Folder {
     return IO::LocationFromPath(QN::UniString((temp_.Path() / relative).string()));
   }
   std::string PathOf(const char* relative) const { return (temp_.Path() / relative).string(); }
-  std::string Read(const char* relative) const {
-    std::ifstream in(PathOf(relative), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  void Write(const char* relative, const std::string& content) const {
-    std::ofstream(PathOf(relative), std::ios::binary) << content;
-  }
+  std::string Read(const char* relative) const { return OVCTest::ReadFileText(PathOf(relative)); }
+  void Write(const char* relative, const std::string& content) const { OVCTest::WriteFileText(PathOf(relative), content); }
 
  private:
   OVCTest::TempFolder temp_;

@@ -1,11 +1,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <IO/Location.hpp>
 #include <JXUtil/XMLChannels.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/XMLError.hpp>
 
@@ -20,15 +19,8 @@ class XMLChannelsTest : public ::testing::Test {
   IO::Location At(const char* name) const {
     return IO::LocationFromPath(UniString((temp_.Path() / name).string()));
   }
-  std::string Read(const char* name) const {
-    std::ifstream in(temp_.Path() / name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-  void Write(const char* name, const std::string& content) const {
-    std::ofstream(temp_.Path() / name, std::ios::binary) << content;
-  }
+  std::string Read(const char* name) const { return OVCTest::ReadFileText(temp_.Path() / name); }
+  void Write(const char* name, const std::string& content) const { OVCTest::WriteFileText(temp_.Path() / name, content); }
   static QN::XMLOChannel* CreateOutput(const IO::Location& location, bool ownerOnly = false) {
     return JXUtil::CreateXMLOChannel(0, location, u"\t", false, false, 0xFFFFFFFF, nullptr, ownerOnly);
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
@@ -10,11 +11,6 @@
 namespace {
 
 namespace CIO = Orvane::Common::IO;
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(FileChannels, WriteReplacesWholeAndReadsBack) {
   OVCTest::TempFolder temp;
@@ -29,7 +25,7 @@ TEST(FileChannels, WriteReplacesWholeAndReadsBack) {
     CIO::FileOBinaryChannel out(location, true, CIO::FileShare{});
     out.Write("def", 3);
   }
-  EXPECT_EQ(Slurp(path), "abcdef");
+  EXPECT_EQ(OVCTest::ReadFileText(path), "abcdef");
   EXPECT_EQ(CIO::GetFileSize(location), 6u);
   CIO::FileIBinaryChannel in(location, CIO::FileShare{});
   char buffer[16] = {};
@@ -49,7 +45,7 @@ TEST(FileChannels, AFailedWriteKeepsThePreviousContent) {
     throw std::runtime_error("interrupted");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_EQ(OVCTest::ReadFileText(path), "old");
 }
 
 TEST(FileChannels, MissingFilesThrowOrMeasureZero) {

@@ -1,6 +1,6 @@
 #include <filesystem>
-#include <fstream>
 
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Configuration/XMLConfiguration.hpp>
 #include <QN/Exceptions.hpp>
@@ -27,7 +27,7 @@ constexpr char kConfig[] = R"(<?xml version="1.0" encoding="utf-8"?>
 class XMLConfigurationTest : public ::testing::Test {
  protected:
   IO::Location Write(const char* name, const std::string& content) {
-    std::ofstream(temp_.Path() / name, std::ios::binary) << content;
+    OVCTest::WriteFileText(temp_.Path() / name, content);
     return IO::LocationFromPath(UniString((temp_.Path() / name).string()));
   }
   OVCTest::TempFolder temp_;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <IO/SystemCalls.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <VX/UserDataStore.hpp>
 
@@ -32,21 +32,13 @@ TEST_F(UserDataStoreTest, BlocksSurviveInTheFolderAndNamesCannotLeaveIt) {
   }
 }
 
-class FailingRename : public IO::SystemCalls {
- public:
-  int Rename(const char*, const char*) override {
-    errno = EIO;
-    return -1;
-  }
-};
-
 TEST_F(UserDataStoreTest, FailedWriteKeepsThePreviousBlockAndLeavesNoTemporaryFile) {
   VX::UserDataStore::SetFolder(folder_.Path());
   ASSERT_TRUE(VX::UserDataStore::Set("layout", {1, 2}));
-  FailingRename failing;
-  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
-  EXPECT_FALSE(VX::UserDataStore::Set("layout", {3}));
-  IO::SystemCalls::Install(previous);
+  {
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
+    EXPECT_FALSE(VX::UserDataStore::Set("layout", {3}));
+  }
   VX::UserDataStore::SetFolder(folder_.Path());
   EXPECT_EQ(VX::UserDataStore::Get("layout"), (VX::UserDataStore::Block{1, 2}));
   auto entries = std::filesystem::directory_iterator(folder_.Path());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <IO/SystemCalls.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 
 #include "Configurator/ConfigFilePatcher.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
@@ -138,25 +138,15 @@ TEST_F(ConfigFileTest, MissingKeyLeavesTheTargetByteIdentical) {
   EXPECT_EQ(EntryCount(), 2u);
 }
 
-class FailingRename : public IO::SystemCalls {
- public:
-  int Rename(const char*, const char*) override {
-    errno = EIO;
-    return -1;
-  }
-};
-
 TEST_F(ConfigFileTest, FailedReplaceKeepsThePreviousFileAndLeavesNoTemporaryFile) {
   Write("a.xml", kFixture);
-  FailingRename failing;
-  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
   try {
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
     ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One("OrvaneServer.Services.ModelService.port", "1"));
     ADD_FAILURE() << "no exception";
   } catch (const ConfiguratorAgentException& e) {
     EXPECT_EQ(e.GetMessage(), QN::UniString("Error closing config file"));
   }
-  IO::SystemCalls::Install(previous);
   EXPECT_EQ(Read("a.xml"), kFixture);
   EXPECT_EQ(EntryCount(), 1u);
 }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <IO/FileSystem.hpp>
-#include <IO/SystemCalls.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/Locations.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
@@ -114,7 +114,8 @@ TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
     OrvaneInfo info;
     info.SaveOrvaneInfo();
     std::string saved = ReadFileText(SettingsFile());
-    for (const char* dropped : {"LastPort", "AutoLogInUserName", "ServerData", "h1"}) {
+    // The web server list is dropped; its host is looked for inside markup, since coded passwords may hold "h1".
+    for (const char* dropped : {"LastPort", "AutoLogInUserName", "ServerData", "<Host>h1<"}) {
       EXPECT_EQ(saved.find(dropped), std::string::npos) << dropped;
     }
     EXPECT_EQ(ReadFileText(PreviousFile()), previous);
@@ -278,14 +279,6 @@ TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothin
   EXPECT_TRUE(OrvaneInfo().IsUserInDefaultList("bert"));
 }
 
-class FailingRename : public IO::SystemCalls {
- public:
-  int Rename(const char*, const char*) override {
-    errno = EIO;
-    return -1;
-  }
-};
-
 TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
   {
     OrvaneInfo info;
@@ -293,16 +286,14 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
     info.SaveOrvaneInfo();
   }
   const std::string saved = ReadFileText(SettingsFile());
-  FailingRename failing;
-  IO::SystemCalls* previous = IO::SystemCalls::Install(&failing);
   {
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
     OrvaneInfo info;
     info.RemoveUser("anna");
     info.AddUser("bert", "b", "srv");
     VX::Testing::ExpectAlert(32008, 1);
     info.SaveOrvaneInfo();
   }
-  IO::SystemCalls::Install(previous);
   EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
   size_t entries = 0;

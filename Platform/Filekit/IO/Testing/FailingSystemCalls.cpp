@@ -1,0 +1,42 @@
+#include <IO/Testing/FailingSystemCalls.hpp>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <QN/Synchronized.hpp>
+
+namespace IO::Testing {
+
+namespace {
+
+int Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+FailingSystemCalls::FailingSystemCalls(Call call, size_t allowedBytes)
+    : call_(call), allowedBytes_(allowedBytes), previous_(SystemCalls::Install(this)) {}
+
+FailingSystemCalls::~FailingSystemCalls() { SystemCalls::Install(previous_); }
+
+ssize_t FailingSystemCalls::Write(int fd, const void* data, size_t size) {
+  if (call_ != Call::Write) return SystemCalls::Write(fd, data, size);
+  size_t granted = 0;
+  {
+    QN::Synchronized hold(mutex_);
+    granted = std::min(size, allowedBytes_);
+    allowedBytes_ -= granted;
+  }
+  if (granted == 0) return Fail(ENOSPC);
+  return SystemCalls::Write(fd, data, granted);
+}
+
+int FailingSystemCalls::Fsync(int fd) { return call_ == Call::Fsync ? Fail(EIO) : SystemCalls::Fsync(fd); }
+
+int FailingSystemCalls::Rename(const char* from, const char* to) {
+  return call_ == Call::Rename ? Fail(EIO) : SystemCalls::Rename(from, to);
+}
+
+}  // namespace IO::Testing

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Synchronized.hpp>
 
 namespace QN {
 
@@ -66,18 +67,18 @@ void Logger::Record(LoggedLine line) {
     std::fprintf(stderr, "[%s] %s%s%s\n", LevelName(line.level), line.source.c_str(),
                  line.source.empty() ? "" : ": ", line.text.c_str());
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  QN::Synchronized lock(mutex_);
   if (recorded_.size() >= kKeptLines) recorded_.erase(recorded_.begin(), recorded_.begin() + kKeptLines / 2);
   recorded_.push_back(std::move(line));
 }
 
 std::vector<LoggedLine> Logger::GetRecorded() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  QN::Synchronized lock(mutex_);
   return recorded_;
 }
 
 void Logger::ClearRecorded() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  QN::Synchronized lock(mutex_);
   recorded_.clear();
 }
 

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <QN/Format.hpp>
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
@@ -52,7 +52,7 @@ class Logger {
   void Record(LoggedLine line) QN_EXCLUDES(mutex_);
   friend class DebugChannel;
 
-  mutable std::mutex mutex_;
+  mutable QN::Lock mutex_;
   std::vector<LoggedLine> recorded_ QN_GUARDED_BY(mutex_);
 };
 

@@ -3,6 +3,7 @@
 #include <xercesc/framework/XMLFormatter.hpp>
 #include <xercesc/util/XMLChar.hpp>
 
+#include <QN/UTF8Serialization.hpp>
 #include <QN/XMLError.hpp>
 #include <QNXML/XercesPlatform.hpp>
 
@@ -100,7 +101,7 @@ int32_t XMLOChannel::StartDocument() {
   if (status_ != XMLError::NoError) return status_;
   if (stage_ != Stage::Fresh) return Fail(XMLError::WrongOrder);
   stage_ = Stage::Open;
-  if (options_.byteOrderMark) document_ += "\xEF\xBB\xBF";
+  if (options_.byteOrderMark) document_ += QN::kUtf8ByteOrderMark;
   document_ += options_.standalone ? R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                                    : R"(<?xml version="1.0" encoding="UTF-8"?>)";
   return CheckSize();

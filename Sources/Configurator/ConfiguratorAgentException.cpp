@@ -11,7 +11,7 @@ ConfiguratorAgentException::ConfiguratorAgentException(const QN::UniString& mess
 ConfiguratorAgentException::ConfiguratorAgentException(const QN::UniString& message, const QN::QNException& cause,
                                                        const char* file, int line)
     : QN::GeneralException(message, file, line, kId) {
-  if (dynamic_cast<const QN::NoCauseException*>(&cause) == nullptr) SetCause(cause);
+  SetCause(cause);
 }
 
 std::unique_ptr<QN::QNException> ConfiguratorAgentException::Clone() const {

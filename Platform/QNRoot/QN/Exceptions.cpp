@@ -36,6 +36,9 @@ const QNException& QNException::GetCause() const {
   return cause_ ? *cause_ : noCause;
 }
 
-void QNException::SetCause(const QNException& cause) { cause_ = cause.Clone(); }
+void QNException::SetCause(const QNException& cause) {
+  if (dynamic_cast<const NoCauseException*>(&cause) != nullptr) return;
+  cause_ = cause.Clone();
+}
 
 }  // namespace QN

@@ -42,6 +42,8 @@ class QNException : public std::exception {
 
   bool HasCause() const { return cause_ != nullptr; }
   const QNException& GetCause() const;
+  // Keeps a clone of `cause`. A NoCauseException (what GetCause() names when there is none, and the usual
+  // default of an optional cause argument) leaves the exception without a cause.
   void SetCause(const QNException& cause);
 
   // The message as UTF-8 (empty when there is none).

@@ -38,6 +38,13 @@ TEST(ExceptionsTest, CauseChainOutlivesTheOriginalAndRethrowKeepsTheType) {
   EXPECT_THROW(kept->GetCause().Rethrow(), SampleException);
 }
 
+TEST(ExceptionsTest, NoCauseGivenAsCauseMeansNone) {
+  IOException outer(UniString("outer"), NoCauseException(), __FILE__, __LINE__);
+  EXPECT_FALSE(outer.HasCause());
+  outer.SetCause(outer.GetCause());
+  EXPECT_FALSE(outer.HasCause());
+}
+
 TEST(ExceptionsTest, AllocatorFailureHookThrowsOutOfMemory) {
   Testing::FailAllocationsAfter(1);
   void* first = BMAllocatePtr(16);

@@ -15,7 +15,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "LibraryResourcesTest.hpp"
+#include <OVCTest/LibraryResourcesTest.hpp>
 #include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/SetServerConnectionTask.hpp"

@@ -7,7 +7,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "LibraryResourcesTest.hpp"
+#include <OVCTest/LibraryResourcesTest.hpp>
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"

@@ -5,7 +5,7 @@
 
 #include <VX/Testing/Driver.hpp>
 
-#include "LibraryResourcesTest.hpp"
+#include <OVCTest/LibraryResourcesTest.hpp>
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {

@@ -6,34 +6,27 @@
 #include <string>
 
 #include <IO/Location.hpp>
-#include <LibResources.hpp>
 #include <OVCB/PasswordCoding.hpp>
-#include <OVCTest/DialogTest.hpp>
+#include <OVCTest/LibraryResourcesTest.hpp>
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
-#include <RS/ResourceManager.hpp>
 
 #include "SettingsTestSupport.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace SettingsTest {
 
 // Client settings tests: the special folders in a temporary folder, the library's own resources registered
 // as its module (so alerts show the library's texts) and the inter-process locks in the temporary folder.
-class OrvaneInfoTest : public OVCTest::DialogTest {
+class OrvaneInfoTest : public OVCTest::LibraryResourcesTest {
  protected:
   void SetUp() override {
-    OVCTest::DialogTest::SetUp();
-    module_ = RSAddModule(OVC::Inner::MakeLibResourceDescription());
-    OVC::Inner::SetLibResModule(module_);
+    OVCTest::LibraryResourcesTest::SetUp();
     QN::NamedSemaphore::SetFolder(folders_.Root() / "locks");
   }
   void TearDown() override {
     QN::TestClock::Reset();
     QN::NamedSemaphore::SetFolder({});
-    OVC::Inner::SetLibResModule(0);
-    RSRemoveModule(module_);
-    OVCTest::DialogTest::TearDown();
+    OVCTest::LibraryResourcesTest::TearDown();
   }
 
   std::filesystem::path SettingsFolder() const { return folders_.Root() / "Roaming" / "Brassvane"; }
@@ -48,7 +41,6 @@ class OrvaneInfoTest : public OVCTest::DialogTest {
   }
 
   SpecialFolders folders_;
-  int64_t module_ = 0;
 };
 
 }  // namespace SettingsTest

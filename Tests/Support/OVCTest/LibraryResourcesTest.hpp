@@ -11,7 +11,7 @@
 namespace OVCTest {
 
 // A dialog test with the library's own resources registered as its resource module, as the library's entry
-// point registers them when the host loads it.
+// point registers them when the host loads it. Header only: for test programs that link the library.
 class LibraryResourcesTest : public DialogTest {
  protected:
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -171,19 +172,23 @@ Store::Domain Store::Load(int32_t domain) {
 bool Store::Save(int32_t domain, const Domain& data) {
   const std::filesystem::path file = DomainFile(domain);
   const std::filesystem::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Serialise(data.keys, data.unreadable);
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
+  const std::string text = Serialise(data.keys, data.unreadable);
+  // Flushed to the disk before the rename, so a crash leaves the old preferences or the new ones.
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  bool written = out != nullptr;
+  if (written) {
+    written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+              ::fsync(::fileno(out)) == 0;
+    written = std::fclose(out) == 0 && written;
   }
   std::error_code error;
-  std::filesystem::rename(temp, file, error);
-  return !error;
+  if (written) std::filesystem::rename(temp, file, error);
+  if (!written || error) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return false;
+  }
+  return true;
 }
 
 template <typename Change>

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <QNPref/Key.hpp>
@@ -91,15 +90,13 @@ TEST_F(PreferencesTest, SessionValuesPersistInTheDomainFile) {
 TEST_F(PreferencesTest, UnreadableLinesSurviveAWrite) {
   OVCTest::TempFolder root;
   Store::GetInstance().UseFolder(root.Path());
-  std::ofstream(root.Path() / "domain-1.prefs") << "garbage line\nI\tsoftware\\ovclient\tCount\tnot-a-number\n";
+  OVCTest::WriteFileText(root.Path() / "domain-1.prefs", "garbage line\nI\tsoftware\\ovclient\tCount\tnot-a-number\n");
   FixPathSession session("");
   EXPECT_EQ(session.GetLongValue("Count", 3), 3);
   EXPECT_TRUE(session.SetLongValue("Other", 1));
-  std::ifstream in(root.Path() / "domain-1.prefs");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("garbage line"), std::string::npos);
-  EXPECT_NE(text.str().find("not-a-number"), std::string::npos);
+  const std::string text = OVCTest::ReadFileText(root.Path() / "domain-1.prefs");
+  EXPECT_NE(text.find("garbage line"), std::string::npos);
+  EXPECT_NE(text.find("not-a-number"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, AFailedWriteKeepsThePreviousFile) {

@@ -9,7 +9,7 @@
 namespace QN {
 
 // Writes a versioned frame around one record on a status-returning channel. The frame's bytes (see
-// ARCHITECTURE.md, "Binary channels and records"): a tag, the class name, the major and minor version, and
+// Platform/QNRoot/README.md, "Records and channels"): a tag, the class name, the major and minor version, and
 // the length of the body, which lets a reader of an older minor version skip fields it does not know.
 //
 //   QN::OutputFrame frame(channel, classInfo);

@@ -8,6 +8,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Log.hpp>
 
@@ -64,12 +65,12 @@ TEST_F(PasswordCodingTest, DamagedOrForeignTextDecodesToNothingAndIsLoggedWithou
   tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
   const char* bad[] = {"not-coded-at-all", "plain password", "AAAA", tampered.c_str(), "!!!***"};
   for (const char* text : bad) {
-    QN::logger.ClearRecorded();
+    OVCTest::ScopedLogCapture log;
     EXPECT_TRUE(OVCB::DecodePassword(text).IsEmpty()) << text;
-    auto lines = QN::logger.GetRecorded();
+    auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u) << text;
     EXPECT_EQ(lines[0].level, QN::LogLevel::Error);
-    EXPECT_EQ(lines[0].text.find(text), std::string::npos);
+    EXPECT_TRUE(log.NoneContains(text));
   }
 }
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include <JXUtil/XMLChannels.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
-#include <QN/Log.hpp>
 #include <QN/RunnableTask.hpp>
 
 #include "ManagementCore/DisposeXMLChannelTask.hpp"
@@ -75,7 +75,7 @@ TEST(RunAtScopeEndTest, ReplacingTheTaskRunsOnlyTheLastOne) {
 }
 
 TEST(RunAtScopeEndTest, AFailingTaskNeverLeavesTheDestructor) {
-  QN::logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   {
     RunAtScopeEnd end;
     end.SetEndTask(QN::RunnableTask::FromFunction([] { QN_THROW(QN::IOException, "close failed"); }));
@@ -84,7 +84,7 @@ TEST(RunAtScopeEndTest, AFailingTaskNeverLeavesTheDestructor) {
     RunAtScopeEnd end;
     end.SetEndTask(QN::RunnableTask::FromFunction([] { throw std::runtime_error("not ours"); }));
   }
-  EXPECT_EQ(QN::logger.GetRecorded().size(), 2u);
+  EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST(FinallyExceptionTest, CarriesNothing) {

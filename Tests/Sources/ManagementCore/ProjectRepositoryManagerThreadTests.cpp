@@ -9,7 +9,7 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <OVCB/PasswordCoding.hpp>
-#include <QN/Log.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <ServerSim/Builder.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -298,13 +298,13 @@ TEST_F(ProjectRepositoryManagerTest, ExceptionsMapToStatuses) {
   for (const auto& c : cases) {
     ProjectRepositoryManager::RepositoryRef repository(new OVC::ProjectRepositoryInterface(OpenModule14(), 14));
     ThrowingTask task(repository, c.thrower);
-    QN::logger.ClearRecorded();
+    OVCTest::ScopedLogCapture log;
     EXPECT_FALSE(task.RunTask()) << c.what;
     EXPECT_EQ(task.GetStatus(), c.status) << c.what;
     EXPECT_TRUE(task.HasRun()) << c.what;
     EXPECT_EQ(repository->IsClosed(), c.closesRepository) << c.what;
     EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository) << c.what;
-    EXPECT_EQ(!QN::logger.GetRecorded().empty(), c.logged) << c.what;
+    EXPECT_EQ(!log.Lines().empty(), c.logged) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/Locations.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -62,6 +63,7 @@ class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
 };
 
 TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOnlyFile) {
+  OVCTest::ScopedLogCapture log;
   {
     OrvaneInfo info;
     info.AddUser("anna", "pw-Ä<&>", "srv.lan");
@@ -83,6 +85,7 @@ TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOn
   EXPECT_NE(file.find("<WebServers>\n\t\t<Size>0</Size>"), std::string::npos) << file;
   EXPECT_EQ(Mode(SettingsFile()), 0600u);
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  EXPECT_TRUE(log.NoneContains("pw-Ä<&>"));
 }
 
 TEST_F(OrvaneInfoTest, NoFilesGiveEmptySettingsWithoutAlertAndNothingWritten) {

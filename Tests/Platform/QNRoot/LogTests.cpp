@@ -54,16 +54,17 @@ TEST(LogTest, RunLoggedKeepsATasksExceptionInTheLog) {
        "The task failed: cancelled"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     OVCTest::ScopedLogCapture log;
-    EXPECT_NO_THROW(detail::RunLogged(kFailed, c.run, c.interruption)) << c.name;
+    EXPECT_NO_THROW(detail::RunLogged(kFailed, c.run, c.interruption));
     auto lines = log.Lines();
     if (c.logged == nullptr) {
-      EXPECT_TRUE(lines.empty()) << c.name;
+      EXPECT_TRUE(lines.empty());
       continue;
     }
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0].level, LogLevel::Error) << c.name;
-    EXPECT_EQ(lines[0].text, c.logged) << c.name;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_EQ(lines[0].text, c.logged);
   }
 }
 

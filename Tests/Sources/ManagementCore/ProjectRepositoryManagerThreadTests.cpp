@@ -301,15 +301,16 @@ TEST_F(ProjectRepositoryManagerTest, ExceptionsMapToStatuses) {
       {"foreign", [] { throw std::runtime_error("x"); }, ServerConnectionManager::OtherError, false, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ProjectRepositoryManager::RepositoryRef repository(new OVC::ProjectRepositoryInterface(OpenModule14(), 14));
     ThrowingTask task(repository, c.thrower);
     OVCTest::ScopedLogCapture log;
-    EXPECT_FALSE(task.RunTask()) << c.what;
-    EXPECT_EQ(task.GetStatus(), c.status) << c.what;
-    EXPECT_TRUE(task.HasRun()) << c.what;
-    EXPECT_EQ(repository->IsClosed(), c.closesRepository) << c.what;
-    EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository) << c.what;
-    EXPECT_EQ(!log.Lines().empty(), c.logged) << c.what;
+    EXPECT_FALSE(task.RunTask());
+    EXPECT_EQ(task.GetStatus(), c.status);
+    EXPECT_TRUE(task.HasRun());
+    EXPECT_EQ(repository->IsClosed(), c.closesRepository);
+    EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository);
+    EXPECT_EQ(!log.Lines().empty(), c.logged);
   }
 }
 

@@ -41,10 +41,12 @@ TEST_F(SocketTest, ParsesAndPrintsDottedAddresses) {
 
 TEST_F(SocketTest, TellsPrivateAndLoopbackAddresses) {
   for (const char* text : {"10.0.0.1", "172.16.0.1", "172.31.255.255", "192.168.0.1"}) {
-    EXPECT_TRUE(Address(text).IsPrivateAddress()) << text;
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(Address(text).IsPrivateAddress());
   }
   for (const char* text : {"172.15.0.1", "172.32.0.1", "192.169.0.1", "11.0.0.1", "127.0.0.1", "169.254.1.1"}) {
-    EXPECT_FALSE(Address(text).IsPrivateAddress()) << text;
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Address(text).IsPrivateAddress());
   }
   EXPECT_TRUE(Address("127.4.5.6").IsLoopbackAddress());
 }
@@ -65,7 +67,10 @@ TEST_F(SocketTest, SubnetMasksFromPrefixesAndFromTexts) {
   const std::pair<const char*, int32_t> masks[] = {{"255.255.255.0", 24}, {"255.255.240.0", 20}, {"0.0.0.0", 0},
                                                    {"255.255.255.255", 32}, {"255.0.255.0", -1}, {"255.255.0", -1},
                                                    {"0.255.255.255", -1}};
-  for (auto [text, prefix] : masks) EXPECT_EQ(SubnetMask::GetPrefixLength(UniString(text)), prefix) << text;
+  for (auto [text, prefix] : masks) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(SubnetMask::GetPrefixLength(UniString(text)), prefix);
+  }
   SubnetMask mask(20);
   EXPECT_EQ(mask.GetSubnetMask(), UniString(u"255.255.240.0"));
   EXPECT_EQ(mask.GetSubnetAddress(Address("192.168.31.77")), Address("192.168.16.0"));

@@ -8,6 +8,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Log.hpp>
 
@@ -26,9 +27,10 @@ class PasswordCodingTest : public ::testing::Test {
 TEST_F(PasswordCodingTest, RoundTripsAnyPasswordWithoutShowingIt) {
   const char* passwords[] = {"pw", "Zürich-Geheimnis-42", "пароль-секрет", "密码🔑 with spaces", "a:b@c/d?e#f%20"};
   for (const char* text : passwords) {
+    SCOPED_TRACE(text);
     QN::UniString password(text);
     QN::UniString coded = OVCB::CodePassword(password);
-    EXPECT_EQ(OVCB::DecodePassword(coded), password) << text;
+    EXPECT_EQ(OVCB::DecodePassword(coded), password);
     std::string codedText = coded.ToUtf8();
     EXPECT_EQ(codedText.find_first_not_of(
                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
@@ -36,7 +38,7 @@ TEST_F(PasswordCodingTest, RoundTripsAnyPasswordWithoutShowingIt) {
         << "URL-safe";
     std::string plain = password.ToUtf8();
     for (size_t at = 0; at + 4 <= plain.size(); ++at) {
-      EXPECT_EQ(codedText.find(plain.substr(at, 4)), std::string::npos) << text << " shows in " << codedText;
+      EXPECT_EQ(codedText.find(plain.substr(at, 4)), std::string::npos) << "shows in " << codedText;
     }
   }
 }
@@ -64,12 +66,13 @@ TEST_F(PasswordCodingTest, DamagedOrForeignTextDecodesToNothingAndIsLoggedWithou
   tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
   const char* bad[] = {"not-coded-at-all", "plain password", "AAAA", tampered.c_str(), "!!!***"};
   for (const char* text : bad) {
-    QN::logger.ClearRecorded();
-    EXPECT_TRUE(OVCB::DecodePassword(text).IsEmpty()) << text;
-    auto lines = QN::logger.GetRecorded();
-    ASSERT_EQ(lines.size(), 1u) << text;
+    SCOPED_TRACE(text);
+    OVCTest::ScopedLogCapture log;
+    EXPECT_TRUE(OVCB::DecodePassword(text).IsEmpty());
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, QN::LogLevel::Error);
-    EXPECT_EQ(lines[0].text.find(text), std::string::npos);
+    EXPECT_TRUE(log.NoneContains(text));
   }
 }
 

@@ -122,6 +122,7 @@ TEST(ChannelXTest, ReadFailuresThrowWithTheirStatus) {
       {"bool of 2", {0x02, 0x00, 0x00, 0x00}, ChannelStatus::DamagedData},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     RecordingSource source(c.bytes);
     IChannelX channel(source);
     try {
@@ -130,9 +131,9 @@ TEST(ChannelXTest, ReadFailuresThrowWithTheirStatus) {
       } else {
         channel.ReadBool();
       }
-      ADD_FAILURE() << c.name << ": no exception";
+      ADD_FAILURE() << "no exception";
     } catch (const DataIntegrityException& e) {
-      EXPECT_EQ(e.GetID(), c.expected) << c.name;
+      EXPECT_EQ(e.GetID(), c.expected);
     }
   }
   RecordingSource empty({});
@@ -225,19 +226,18 @@ TEST(Utf8ChannelTest, InvalidBytesAndByteOrderMarks) {
       {"mark kept", "\xEF\xBB\xBFhi", false, true, u"\uFEFFhi", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
     RecordingSource source(bytes);
     IChannelX reader(source);
     if (c.throws) {
       EXPECT_THROW(IBinaryChannelUtilities::ReadUniStringAsUTF8(reader, UTF8Serialization::ToEnd, c.skipMark,
                                                                 c.reject),
-                   DataIntegrityException)
-          << c.name;
+                   DataIntegrityException);
     } else {
       EXPECT_EQ(IBinaryChannelUtilities::ReadUniStringAsUTF8(reader, UTF8Serialization::ToEnd, c.skipMark, c.reject)
                     .GetContent(),
-                c.expected)
-          << c.name;
+                c.expected);
     }
   }
 }
@@ -264,15 +264,16 @@ TEST(Utf8ChannelTest, TextsCutShortAreDamaged) {
       {"no terminating zero", {'a', 'b'}, UTF8Serialization::ZeroTerminated, ChannelStatus::EndOfInput},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     RecordingSource source(c.bytes, 1);
     IChannelX reader(source);
     try {
       IBinaryChannelUtilities::ReadUniStringAsUTF8(reader, c.form, false, false);
-      ADD_FAILURE() << c.name << ": no exception";
+      ADD_FAILURE() << "no exception";
     } catch (const DataIntegrityException& e) {
-      EXPECT_EQ(e.GetID(), c.expected) << c.name;
+      EXPECT_EQ(e.GetID(), c.expected);
     }
-    EXPECT_LE(source.largestRequest, 64u * 1024u) << c.name;
+    EXPECT_LE(source.largestRequest, 64u * 1024u);
   }
 }
 

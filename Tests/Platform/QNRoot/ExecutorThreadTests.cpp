@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <string>
 
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Lock.hpp>
-#include <QN/Log.hpp>
 #include <QN/PooledExecutor.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
@@ -23,13 +22,6 @@ using Testing::Stopwatch;
 using namespace std::chrono_literals;
 
 class ExecutorTest : public FastClockTest {};
-
-// Whether a line of the log holds `text`.
-bool Logged(const std::string& text) {
-  const auto lines = logger.GetRecorded();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&text](const LoggedLine& line) { return line.text.find(text) != std::string::npos; });
-}
 
 // Tasks that hold until the gate opens, counting how many run at once.
 class Gate {
@@ -88,7 +80,7 @@ TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
 }
 
 TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskAndEndsWithinASecond) {
-  logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   TestClock::SetScale(10);  // the task sleeps 30 s of real time: only the interruption ends it in time
   std::atomic<bool> started{false};
   std::atomic<bool> interrupted{false};
@@ -115,7 +107,7 @@ TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskAndEndsWithinASecond) {
   EXPECT_TRUE(interrupted);
   EXPECT_TRUE(executor.IsTerminated());
   EXPECT_EQ(queuedRan, 0);
-  EXPECT_FALSE(Logged("ended with an exception")) << "a cancelled task ends quietly";
+  EXPECT_TRUE(log.NoneContains("ended with an exception")) << "a cancelled task ends quietly";
 }
 
 TEST_F(ExecutorTest, ShutdownLetsQueuedTasksFinishAndRefusesNewOnes) {
@@ -161,14 +153,14 @@ TEST_F(ExecutorTest, ThreadsBeyondTheMinimumRetireAfterTheKeepAlive) {
 }
 
 TEST_F(ExecutorTest, AFailingTaskDoesNotStopTheWorker) {
-  logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   std::atomic<int> ran{0};
   PooledExecutor executor(1, 1, 300000);
   ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([] { QN_THROW(RunTimeErrorException, "broke"); })));
   ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([&] { ++ran; })));
   executor.Wait();
   EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(Logged("An executor's task ended with an exception: broke"));
+  EXPECT_TRUE(log.Contains("An executor's task ended with an exception: broke"));
 }
 
 TEST_F(ExecutorTest, ATaskMayQueueFurtherTasksOnItsOwnExecutor) {

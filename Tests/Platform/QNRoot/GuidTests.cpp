@@ -24,10 +24,11 @@ const Guid::Bytes kBytes = {0x6B, 0x29, 0xFC, 0x40, 0xCA, 0x47, 0x10, 0x67,
 TEST(GuidTest, TextFormsThatParse) {
   for (const char* text : {kText, "6b29fc40-ca47-1067-b31d-00dd010662da", "{6B29FC40-CA47-1067-B31D-00DD010662DA}",
                            "{6b29fc40-CA47-1067-b31d-00DD010662da}"}) {
+    SCOPED_TRACE(text);
     std::optional<Guid> guid = Guid::TryParse(text);
-    ASSERT_TRUE(guid.has_value()) << text;
-    EXPECT_EQ(guid->GetBytes(), kBytes) << text;
-    EXPECT_EQ(Guid::Parse(UniString(text)), Guid(kBytes)) << text;
+    ASSERT_TRUE(guid.has_value());
+    EXPECT_EQ(guid->GetBytes(), kBytes);
+    EXPECT_EQ(Guid::Parse(UniString(text)), Guid(kBytes));
   }
   EXPECT_EQ(Guid(kBytes).ToString(), String(kText));
   EXPECT_EQ(Guid(kBytes).ToUniString(), UniString(kText));
@@ -50,9 +51,10 @@ TEST(GuidTest, TextsThatDoNotParse) {
       "6B29FC40-CA47-1067-B31D-00DD0106６２DA",             // full-width digits
   };
   for (const auto& text : cases) {
-    EXPECT_FALSE(Guid::TryParse(text).has_value()) << text;
-    EXPECT_FALSE(Guid::TryParse(UniString(text)).has_value()) << text;
-    EXPECT_THROW(Guid::Parse(text), IllegalArgumentException) << text;
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Guid::TryParse(text).has_value());
+    EXPECT_FALSE(Guid::TryParse(UniString(text)).has_value());
+    EXPECT_THROW(Guid::Parse(text), IllegalArgumentException);
   }
 }
 

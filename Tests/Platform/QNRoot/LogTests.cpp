@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 #include <QN/RunLogged.hpp>
@@ -25,11 +26,11 @@ TEST(LogTest, PlaceholdersFillInOrderAndLinesAreRecorded) {
 }
 
 TEST(LogTest, DebugChannelPrintsTheCauseChain) {
-  logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   IOException cause("disk gone", "a.cpp", 3);
   GeneralException e(UniString("save failed"), cause, "b.cpp", 9);
   dbChannel.Print(e);
-  auto lines = logger.GetRecorded();
+  auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "QN::GeneralException: save failed (b.cpp:9); caused by QN::IOException: disk gone");
 }
@@ -53,16 +54,17 @@ TEST(LogTest, RunLoggedKeepsATasksExceptionInTheLog) {
        "The task failed: cancelled"},
   };
   for (const auto& c : cases) {
-    logger.ClearRecorded();
-    EXPECT_NO_THROW(detail::RunLogged(kFailed, c.run, c.interruption)) << c.name;
-    auto lines = logger.GetRecorded();
+    SCOPED_TRACE(c.name);
+    OVCTest::ScopedLogCapture log;
+    EXPECT_NO_THROW(detail::RunLogged(kFailed, c.run, c.interruption));
+    auto lines = log.Lines();
     if (c.logged == nullptr) {
-      EXPECT_TRUE(lines.empty()) << c.name;
+      EXPECT_TRUE(lines.empty());
       continue;
     }
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0].level, LogLevel::Error) << c.name;
-    EXPECT_EQ(lines[0].text, c.logged) << c.name;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_EQ(lines[0].text, c.logged);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Exceptions.hpp>
-#include <QN/Log.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/MessageLoopExecutor.hpp>
 #include <QN/Thread.hpp>
@@ -132,14 +132,12 @@ TEST_F(MessageLoopTest, PumpUntilGivesUpOnTimeoutAndOnNoProgress) {
   EXPECT_LT(watch.Elapsed(), 5s);
 
   TestClock::Reset();
-  logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   loop.SetNoProgressLimit(50ms);
   Stopwatch idle;
   EXPECT_FALSE(loop.PumpUntil([] { return false; }, 3600000));
   EXPECT_LT(idle.Elapsed(), 5s);
-  bool logged = false;
-  for (const LoggedLine& line : logger.GetRecorded()) logged |= line.text.find("no progress") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_TRUE(log.Contains("no progress"));
 }
 
 TEST_F(MessageLoopTest, PumpingIsForTheMainThreadOnly) {

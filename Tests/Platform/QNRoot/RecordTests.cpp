@@ -289,13 +289,14 @@ TEST(RecordChannelTest, StringRecordsCutShort) {
       {"odd byte at the end", {0x02, 0x00, 0x00, 0x00, 'a', 0, 'b'}, ChannelStatus::DamagedData},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<std::byte> bytes;
     for (uint8_t b : c.bytes) bytes.push_back(std::byte{b});
     RecordingIChannel in(bytes);
     UniString text("kept");
-    EXPECT_EQ(text.Read(in), c.expected) << c.name;
-    EXPECT_EQ(text, UniString("kept")) << c.name;
-    EXPECT_LE(in.largestRequest, 64u * 1024u) << c.name;
+    EXPECT_EQ(text.Read(in), c.expected);
+    EXPECT_EQ(text, UniString("kept"));
+    EXPECT_LE(in.largestRequest, 64u * 1024u);
   }
 }
 
@@ -330,28 +331,29 @@ TEST(FrameTest, ReaderLearnsTheStoredVersion) {
       {"2.0", ClassVersion(2, 0), kUnsupportedVersion},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     MemoryRecord out;
     TestMail mail = SampleMail();
     mail.newerField = 99;
-    ASSERT_EQ(mail.Write(out.channel, ClassInfo("Mail", c.written)), 0) << c.name;
+    ASSERT_EQ(mail.Write(out.channel, ClassInfo("Mail", c.written)), 0);
     ASSERT_EQ(SampleMail().Write(out.channel), 0);
 
     RecordingIChannel in(out.Bytes());
     {
       InputFrame frame(in, mailInfo);
-      EXPECT_EQ(frame.GetStatus(), 0) << c.name;
-      EXPECT_EQ(frame.GetMajorVersion(), c.written.GetMajor()) << c.name;
-      EXPECT_EQ(frame.GetMinorVersion(), c.written.GetMinor()) << c.name;
+      EXPECT_EQ(frame.GetStatus(), 0);
+      EXPECT_EQ(frame.GetMajorVersion(), c.written.GetMajor());
+      EXPECT_EQ(frame.GetMinorVersion(), c.written.GetMinor());
     }
     TestMail next;
-    EXPECT_EQ(next.Read(in), 0) << c.name << ": the closed frame skipped its body";
+    EXPECT_EQ(next.Read(in), 0) << "the closed frame skipped its body";
 
     RecordingIChannel again(out.Bytes());
     TestMail back;
-    EXPECT_EQ(back.Read(again), c.expected) << c.name;
+    EXPECT_EQ(back.Read(again), c.expected);
     TestMail following;
-    EXPECT_EQ(following.Read(again), 0) << c.name << ": the next record is still found";
-    EXPECT_EQ(following, SampleMail()) << c.name;
+    EXPECT_EQ(following.Read(again), 0) << "the next record is still found";
+    EXPECT_EQ(following, SampleMail());
   }
 }
 
@@ -386,12 +388,13 @@ TEST(FrameTest, ForgedLengthsAreRejectedWithoutLargeAllocation) {
       {"string count in the body", idCount, 0x40000000, ChannelStatus::DamagedData},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<std::byte> forged = bytes;
     EncodeNumber(c.forged, ByteOrder::LittleEndian, &forged[c.offset]);
     RecordingIChannel in(forged);
     TestMail back;
-    EXPECT_EQ(back.Read(in), c.expected) << c.name;
-    EXPECT_LE(in.largestRequest, 64u * 1024u) << c.name;
+    EXPECT_EQ(back.Read(in), c.expected);
+    EXPECT_LE(in.largestRequest, 64u * 1024u);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Exceptions.hpp>
-#include <QN/Log.hpp>
 #include <QN/Thread.hpp>
 
 #include "ThreadTestSupport.hpp"
@@ -150,13 +150,11 @@ TEST_F(ThreadTest, ADroppedHandleLeavesTheThreadRunning) {
 }
 
 TEST_F(ThreadTest, AFailingTaskIsLoggedAndEndsOnlyItsThread) {
-  logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   Thread thread(RunnableTask::FromFunction([] { QN_THROW(RunTimeErrorException, "worker broke"); }));
   thread.Start();
   thread.Join();
-  bool logged = false;
-  for (const LoggedLine& line : logger.GetRecorded()) logged |= line.text.find("worker broke") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_TRUE(log.Contains("worker broke"));
 }
 
 TEST_F(ThreadTest, TheUserInterfaceThreadIsTheOneThatLastClaimedIt) {

@@ -30,8 +30,9 @@ TEST(UniStringTest, CaseInsensitiveOperationsFoldUnicode) {
       {"abc", "abd", false}, {"abc", "ab", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UniString(c.a).IsEqual(c.b, CaseInsensitive), c.equal) << c.a << " vs " << c.b;
-    EXPECT_EQ(UniString(c.a).Compare(c.b, CaseInsensitive) == 0, c.equal) << c.a << " vs " << c.b;
+    SCOPED_TRACE(::testing::Message() << c.a << " vs " << c.b);
+    EXPECT_EQ(UniString(c.a).IsEqual(c.b, CaseInsensitive), c.equal);
+    EXPECT_EQ(UniString(c.a).Compare(c.b, CaseInsensitive) == 0, c.equal);
   }
   EXPECT_FALSE(UniString("SRV").IsEqual("srv"));
   EXPECT_LT(UniString("a").Compare("b"), 0);

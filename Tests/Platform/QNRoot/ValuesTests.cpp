@@ -26,9 +26,10 @@ TEST(ValuesTest, IntegersParseWholeTextsOnly) {
       {"9223372036854775808", false, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << '"');
     int64_t value = 99;
-    EXPECT_EQ(strtovalue(UniString(c.text), value), c.parses) << c.text;
-    EXPECT_EQ(value, c.parses ? c.expected : 99) << c.text;
+    EXPECT_EQ(strtovalue(UniString(c.text), value), c.parses);
+    EXPECT_EQ(value, c.parses ? c.expected : 99);
   }
 }
 
@@ -47,9 +48,10 @@ TEST(ValuesTest, NarrowTypesRefuseWhatDoesNotFit) {
       {"4294967295", true, UINT32_MAX}, {"+0", true, 0}, {"-1", false, 0}, {"-0", false, 0}, {"4294967296", false, 0},
   };
   for (const auto& c : unsignedCases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << '"');
     uint32_t value = 7;
-    EXPECT_EQ(strtovalue(UniString(c.text), value), c.parses) << c.text;
-    EXPECT_EQ(value, c.parses ? c.expected : 7u) << c.text;
+    EXPECT_EQ(strtovalue(UniString(c.text), value), c.parses);
+    EXPECT_EQ(value, c.parses ? c.expected : 7u);
   }
 }
 

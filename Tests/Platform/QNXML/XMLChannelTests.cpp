@@ -85,9 +85,10 @@ TEST(XMLChannelTest, TypedValuesAndEscapedTextsRoundTripExactly) {
   EXPECT_EQ(i32, -2147483647 - 1);
   EXPECT_FALSE(no);
   for (const UniString& text : texts) {
+    SCOPED_TRACE(text.ToUtf8());
     UniString read = u"unchanged";
     EXPECT_EQ(in.ReadText(u"Text", read), XMLError::NoError);
-    EXPECT_EQ(read, text) << text.ToUtf8();
+    EXPECT_EQ(read, text);
   }
   EXPECT_EQ(in.EndElement(), XMLError::NoError);
 }

@@ -34,7 +34,8 @@ TEST(Scenario, BadDocumentsAreRefusedWithAReason) {
       R"({"servers": [{"host": "s", "port": 70000}]})",
   };
   for (const char* text : bad) {
-    EXPECT_THROW(Scenario::Parse(text), QN::DataIntegrityException) << text;
+    SCOPED_TRACE(text);
+    EXPECT_THROW(Scenario::Parse(text), QN::DataIntegrityException);
   }
   EXPECT_THROW(Scenario::Load("/nonexistent/scenario.json"), QN::IOException);
 }

@@ -75,7 +75,8 @@ TEST(WorldUsers, CredentialsNameAUserOnlyWithTheRightNonEmptyPassword) {
       {"anna", "", false},  {"guest", "", false}, {"nobody", "pw", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(users.FindUserByCredentials(c.login, c.password) != nullptr, c.named) << c.login << "/" << c.password;
+    SCOPED_TRACE(::testing::Message() << c.login << "/" << c.password);
+    EXPECT_EQ(users.FindUserByCredentials(c.login, c.password) != nullptr, c.named);
   }
 }
 
@@ -93,8 +94,9 @@ TEST(WorldDirectory, EveryPortAndAliasResolvesToItsServer) {
       {"srv2", 7001, "srv2", 0, PortRole::Management},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.host << ":" << c.port);
     auto endpoint = world->Resolve(c.host, c.port);
-    ASSERT_TRUE(endpoint.has_value()) << c.host << ":" << c.port;
+    ASSERT_TRUE(endpoint.has_value());
     EXPECT_EQ(endpoint->server, QN::UniString(c.server));
     EXPECT_EQ(endpoint->moduleIndex, c.module);
     EXPECT_EQ(endpoint->role, c.role);

@@ -76,11 +76,12 @@ TEST(ConfigFilePatcherTest, KeysNotPresentAsNestedElementsAndAttributeFail) {
       "",
   };
   for (const char* key : missing) {
+    SCOPED_TRACE(::testing::Message() << "key \"" << key << '"');
     try {
       ConfigFilePatcher::PatchText(kFixture, One(key, "1"));
-      ADD_FAILURE() << key;
+      ADD_FAILURE() << "no exception";
     } catch (const ConfiguratorAgentException& e) {
-      EXPECT_EQ(e.GetMessage(), QN::UniString("Could not find property in config file")) << key;
+      EXPECT_EQ(e.GetMessage(), QN::UniString("Could not find property in config file"));
       EXPECT_EQ(e.GetID(), -7003);
     }
   }
@@ -97,9 +98,9 @@ TEST(ConfigFilePatcherTest, DamagedMarkupFindsNothing) {
       "<!-- <OrvaneServer><Services><ModelService port=\"1720\"/>",
   };
   for (const char* text : damaged) {
+    SCOPED_TRACE(text);
     EXPECT_THROW(ConfigFilePatcher::PatchText(text, One("OrvaneServer.Services.ModelService.port", "1")),
-                 ConfiguratorAgentException)
-        << text;
+                 ConfiguratorAgentException);
   }
 }
 

@@ -121,10 +121,11 @@ TEST_F(LocalServerTest, ComparesTheRegisteredVersionWithTheProductsInTheConfigur
       {1790, 18, 0, 0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.registered << " against " << c.major << "." << c.minor);
     registry_.MasterVersion(c.registered);
     Configured(std::to_string(c.registered).c_str());
     SU::ProductVersionInfo::SetVersionForTesting(c.major, c.minor);
-    EXPECT_EQ(GetLocalServerState(), c.state) << c.registered << " against " << c.major << "." << c.minor;
+    EXPECT_EQ(GetLocalServerState(), c.state);
   }
 }
 
@@ -150,8 +151,9 @@ TEST_F(LocalServerTest, ModelPortTextsThatAreNotPortsGiveZero) {
   } cases[] = {{"1720abc", 1720}, {" 42", 42}, {"abc", 0}, {"", 0}, {"-1", 0}, {"70000", 0}, {"50000", 50000}};
   registry_.MasterVersion(1720);
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << '"');
     registry_.Text("1720", "Velmo Server Folder Path", Installation("server", c.text));
-    EXPECT_EQ(static_cast<uint16_t>(GetLocalServerModelPort(1720)), c.port) << c.text;
+    EXPECT_EQ(static_cast<uint16_t>(GetLocalServerModelPort(1720)), c.port);
   }
   registry_.Text("1720", "Velmo Server Folder Path", QN::UniString((folder_.Path() / "missing").string()));
   EXPECT_EQ(GetLocalServerModelPort(1720), 0);

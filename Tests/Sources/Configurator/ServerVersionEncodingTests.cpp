@@ -13,8 +13,9 @@ TEST(ServerVersionEncodingTest, ConvertsBothWaysExactlyForMinorVersionsZeroToNin
     uint32_t configurator;
   } cases[] = {{1300, 1300}, {1400, 1400}, {1702, 1720}, {1709, 1790}, {2501, 2510}, {0, 0}};
   for (const auto& c : cases) {
-    EXPECT_EQ(ConfiguratorVersionFromServerVersion(c.server), c.configurator) << c.server;
-    EXPECT_EQ(ServerVersionFromConfiguratorVersion(c.configurator), c.server) << c.configurator;
+    SCOPED_TRACE(::testing::Message() << "server " << c.server << ", configurator " << c.configurator);
+    EXPECT_EQ(ConfiguratorVersionFromServerVersion(c.server), c.configurator);
+    EXPECT_EQ(ServerVersionFromConfiguratorVersion(c.configurator), c.server);
   }
   // Only the last digit of a two-digit minor version survives, as in the configurator's number.
   EXPECT_EQ(ConfiguratorVersionFromServerVersion(1712), 1720u);

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include <JXUtil/XMLChannels.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
-#include <QN/Log.hpp>
 #include <QN/RunnableTask.hpp>
 
 #include "ManagementCore/DisposeXMLChannelTask.hpp"
@@ -23,7 +23,8 @@ TEST(ServerVersionTest, ConfiguratorFormatKeepsTheLastDigitOfTheMinorNumber) {
   };
   for (const Case& c : {Case{17, 2, 1720}, Case{17, 12, 1720}, Case{13, 0, 1300}, Case{0, 9, 90},
                         Case{26, 10, 2600}}) {
-    EXPECT_EQ(GetServerVersionInConfiguratorFormat(c.major, c.minor), c.expected) << c.major << "." << c.minor;
+    SCOPED_TRACE(::testing::Message() << c.major << "." << c.minor);
+    EXPECT_EQ(GetServerVersionInConfiguratorFormat(c.major, c.minor), c.expected);
   }
 }
 
@@ -32,11 +33,12 @@ TEST(ServerVersionTest, XMLFormatSplitsTheConfiguratorNumber) {
     unsigned version, major, minor;
   };
   for (const Case& c : {Case{1720, 17, 2}, Case{1300, 13, 0}, Case{1725, 17, 2}, Case{99, 0, 9}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.version);
     unsigned major = 1234;
     unsigned minor = 1234;
     GetServerVersionInXMLFormat(c.version, major, minor);
-    EXPECT_EQ(major, c.major) << c.version;
-    EXPECT_EQ(minor, c.minor) << c.version;
+    EXPECT_EQ(major, c.major);
+    EXPECT_EQ(minor, c.minor);
   }
 }
 
@@ -75,7 +77,7 @@ TEST(RunAtScopeEndTest, ReplacingTheTaskRunsOnlyTheLastOne) {
 }
 
 TEST(RunAtScopeEndTest, AFailingTaskNeverLeavesTheDestructor) {
-  QN::logger.ClearRecorded();
+  OVCTest::ScopedLogCapture log;
   {
     RunAtScopeEnd end;
     end.SetEndTask(QN::RunnableTask::FromFunction([] { QN_THROW(QN::IOException, "close failed"); }));
@@ -84,7 +86,7 @@ TEST(RunAtScopeEndTest, AFailingTaskNeverLeavesTheDestructor) {
     RunAtScopeEnd end;
     end.SetEndTask(QN::RunnableTask::FromFunction([] { throw std::runtime_error("not ours"); }));
   }
-  EXPECT_EQ(QN::logger.GetRecorded().size(), 2u);
+  EXPECT_EQ(log.Lines().size(), 2u);
 }
 
 TEST(FinallyExceptionTest, CarriesNothing) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/Thread.hpp>
@@ -52,14 +53,16 @@ class LoginCheckTest : public ::testing::Test {
 };
 
 TEST_F(LoginCheckTest, ReportsEachStepOfTheCheck) {
+  OVCTest::ScopedLogCapture log;
   // result, connected, authenticated, compatible, in group
   EXPECT_EQ(Check("srv1", 5678, "anna", "pw-a", AdministratorGroup), (Outcome{true, true, true, true, true}));
   EXPECT_EQ(Check("srv1", 5678, "carl", "pw-c", AnyUser), (Outcome{true, true, true, true, true}));
   EXPECT_EQ(Check("srv1", 5678, "carl", "pw-c", ProjectManagerGroup), (Outcome{false, true, true, true, false}));
   EXPECT_EQ(Check("srv1", 5678, "anna", "", AdministratorGroup), (Outcome{false, true, false, true, false}));
   EXPECT_EQ(Check("srv1", 5678, "", "pw-a", AdministratorGroup), (Outcome{false, true, false, true, false}));
-  EXPECT_EQ(Check("srv1", 5678, "anna", "wrong", AdministratorGroup), (Outcome{false, true, false, true, false}));
+  EXPECT_EQ(Check("srv1", 5678, "anna", "pw-wrong", AdministratorGroup), (Outcome{false, true, false, true, false}));
   EXPECT_EQ(Check("nowhere", 5678, "anna", "pw-a", AdministratorGroup), (Outcome{false, false, false, true, false}));
+  EXPECT_TRUE(log.NoneContains("pw-")) << "every password here begins with it";
 }
 
 TEST_F(LoginCheckTest, AnIncompatibleServerIsReportedUnlessTheVersionCheckIsSkipped) {

@@ -35,7 +35,8 @@ TEST(ProjectInterfaceTest, GenerationFollowsTheConstructor) {
       {ProjectInterface(V1::Project(), 25), RepositoryVersion1, 25, "25"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.record.GetVersion(), c.version) << c.versionString;
+    SCOPED_TRACE(c.versionString);
+    EXPECT_EQ(c.record.GetVersion(), c.version);
     EXPECT_EQ(c.record.GetModuleVersion(), c.moduleVersion);
     EXPECT_EQ(c.record.GetVersionString(), QN::UniString(c.versionString));
   }
@@ -61,9 +62,10 @@ TEST(ProjectInterfaceTest, StatusMapsBetweenRecordAndStoredState) {
   } reads[] = {{1, ProjectInterface::Status0}, {2, ProjectInterface::Status1}, {3, ProjectInterface::Status2},
                {0, ProjectInterface::Status2}, {4, ProjectInterface::Status2}};
   for (const auto& c : reads) {
+    SCOPED_TRACE(c.stored);
     V1::Project stored;
     stored.SetStatus(c.stored);
-    EXPECT_EQ(ProjectInterface(stored, 13).GetStatus(), c.read) << c.stored;
+    EXPECT_EQ(ProjectInterface(stored, 13).GetStatus(), c.read);
   }
   ProjectInterface record(14);
   for (int32_t status : {0, 1, 2}) {

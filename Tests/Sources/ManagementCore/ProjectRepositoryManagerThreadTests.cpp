@@ -9,7 +9,7 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <OVCB/PasswordCoding.hpp>
-#include <QN/Log.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <ServerSim/Builder.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -22,6 +22,9 @@ namespace {
 namespace Mgmt = Orvane::Server::Management;
 using ServerSim::Fault;
 using ServerSim::FailureKind;
+
+// anna's password on srv1, which no log line holds unless it gives the password away.
+constexpr char kPassword[] = "pw-anna";
 
 // Waits silently like the default strategy, but records every alert and answers it from a script, and can
 // play a user who gives up the next wait.
@@ -69,7 +72,7 @@ class ProjectRepositoryManagerTest : public ::testing::Test {
                    .ProjectId("p-old")
                    .Module(14)
                    .Category("Housing")
-                   .User("anna", "pw")
+                   .User("anna", kPassword)
                    .Administrator()
                    .Project("Tower")
                    .ProjectId("p-new")
@@ -78,7 +81,7 @@ class ProjectRepositoryManagerTest : public ::testing::Test {
   }
   ~ProjectRepositoryManagerTest() override { SetUserAsyncTaskExecutingImplementation(nullptr); }
 
-  bool Connect() { return manager_.SetConnection("srv1", 5678, "anna", "pw", false); }
+  bool Connect() { return manager_.SetConnection("srv1", 5678, "anna", kPassword, false); }
   uint32_t Calls(const std::string& operation) { return world_->CountCalls("srv1", operation); }
 
   ServerSim::ScopedWorld world_;
@@ -223,6 +226,7 @@ TEST_F(ProjectRepositoryManagerTest, ProjectChangesOfTheOtherGenerationAreRefuse
 }
 
 TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothingConnected) {
+  OVCTest::ScopedLogCapture log;
   ASSERT_TRUE(Connect());
   world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").OnCall(2).Fail(FailureKind::Generic));
   EXPECT_FALSE(Connect());
@@ -233,6 +237,7 @@ TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothing
 
   ProjectRepositoryManager fresh;
   EXPECT_FALSE(fresh.ResetConnection());
+  EXPECT_TRUE(log.NoneContains(kPassword));
 }
 
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
@@ -243,7 +248,7 @@ TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
   EXPECT_EQ(projects.GetSize(), 0u);
 
   IO::Location withPassword;
-  ASSERT_EQ(withPassword.Set(QN::UniString("orvane://anna:") + OVCB::CodePassword("pw") + "@srv1:5678/Tower"), 0);
+  ASSERT_EQ(withPassword.Set(QN::UniString("orvane://anna:") + OVCB::CodePassword(kPassword) + "@srv1:5678/Tower"), 0);
   EXPECT_TRUE(GetProjectListFromServer(withPassword, projects));
   EXPECT_EQ(projects.GetSize(), 2u);
 }
@@ -254,7 +259,7 @@ OVC::ProjectRepositoryInterface::V2Repository OpenModule14() {
   Keys properties;
   properties.SetProperty(Keys::ProjectRepositoryUrl, "http://srv1:5689/root/orvanev2");
   properties.SetProperty(Keys::ProjectRepositoryPrincipal, "anna");
-  properties.SetProperty(Keys::ProjectRepositoryCredentials, "pw");
+  properties.SetProperty(Keys::ProjectRepositoryCredentials, kPassword);
   return Mgmt::V2::ProjectRepositoryFactory::GetFactory("WBEM")->CreateRepository(properties, true);
 }
 
@@ -296,15 +301,16 @@ TEST_F(ProjectRepositoryManagerTest, ExceptionsMapToStatuses) {
       {"foreign", [] { throw std::runtime_error("x"); }, ServerConnectionManager::OtherError, false, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ProjectRepositoryManager::RepositoryRef repository(new OVC::ProjectRepositoryInterface(OpenModule14(), 14));
     ThrowingTask task(repository, c.thrower);
-    QN::logger.ClearRecorded();
-    EXPECT_FALSE(task.RunTask()) << c.what;
-    EXPECT_EQ(task.GetStatus(), c.status) << c.what;
-    EXPECT_TRUE(task.HasRun()) << c.what;
-    EXPECT_EQ(repository->IsClosed(), c.closesRepository) << c.what;
-    EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository) << c.what;
-    EXPECT_EQ(!QN::logger.GetRecorded().empty(), c.logged) << c.what;
+    OVCTest::ScopedLogCapture log;
+    EXPECT_FALSE(task.RunTask());
+    EXPECT_EQ(task.GetStatus(), c.status);
+    EXPECT_TRUE(task.HasRun());
+    EXPECT_EQ(repository->IsClosed(), c.closesRepository);
+    EXPECT_EQ(task.GetRepository().IsNull(), c.closesRepository);
+    EXPECT_EQ(!log.Lines().empty(), c.logged);
   }
 }
 

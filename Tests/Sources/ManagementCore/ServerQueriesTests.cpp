@@ -49,7 +49,8 @@ TEST(IsUserInGroupTest, AnswersFromTheUsersGroups) {
       {"anna", "pw-a", static_cast<UserGroupType::Value>(3), false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsUserInGroup("srv1", 5678, c.user, c.password, c.group), c.expected) << c.user << " " << c.group;
+    SCOPED_TRACE(::testing::Message() << c.user << " " << c.group);
+    EXPECT_EQ(IsUserInGroup("srv1", 5678, c.user, c.password, c.group), c.expected);
   }
 }
 

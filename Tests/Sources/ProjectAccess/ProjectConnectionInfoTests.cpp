@@ -3,6 +3,7 @@
 #include <IO/FileSystem.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 
 #include "ProjectConnectionInfo.hpp"
@@ -57,6 +58,7 @@ TEST_F(ProjectConnectionInfoTest, ALocationGivesBackTheFiveFields) {
 }
 
 TEST_F(ProjectConnectionInfoTest, TheLocationCarriesOnlyTheCodedPassword) {
+  OVCTest::ScopedLogCapture log;
   ProjectConnectionInfo record = Record("srv", 5678, "Tower", "anna", "secret-pw");
   IO::Location location;
   record.ToLocation(location);
@@ -65,6 +67,7 @@ TEST_F(ProjectConnectionInfoTest, TheLocationCarriesOnlyTheCodedPassword) {
   EXPECT_FALSE(url.Contains("secret"));
   EXPECT_EQ(location.GetPassword(), OVCB::CodePassword("secret-pw"));
   EXPECT_EQ(OVCB::DecodePassword(location.GetPassword()), QN::UniString("secret-pw"));
+  EXPECT_TRUE(log.NoneContains("secret"));
 }
 
 TEST_F(ProjectConnectionInfoTest, LockedNeverPassesThroughALocationAndClearEmptiesAll) {

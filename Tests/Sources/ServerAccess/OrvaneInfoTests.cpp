@@ -8,6 +8,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/Locations.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -62,6 +63,7 @@ class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
 };
 
 TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOnlyFile) {
+  OVCTest::ScopedLogCapture log;
   {
     OrvaneInfo info;
     info.AddUser("anna", "pw-Ä<&>", "srv.lan");
@@ -83,6 +85,7 @@ TEST_F(OrvaneInfoTest, SavedSettingsAreReadBackWithOnlyCodedPasswordsInAnOwnerOn
   EXPECT_NE(file.find("<WebServers>\n\t\t<Size>0</Size>"), std::string::npos) << file;
   EXPECT_EQ(Mode(SettingsFile()), 0600u);
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  EXPECT_TRUE(log.NoneContains("pw-Ä<&>"));
 }
 
 TEST_F(OrvaneInfoTest, NoFilesGiveEmptySettingsWithoutAlertAndNothingWritten) {
@@ -116,7 +119,8 @@ TEST_F(OrvaneInfoTest, ThePreviousFileIsTakenOverUntilTheFirstSaveAndKept) {
     std::string saved = ReadFileText(SettingsFile());
     // The web server list is dropped; its host is looked for inside markup, since coded passwords may hold "h1".
     for (const char* dropped : {"LastPort", "AutoLogInUserName", "ServerData", "<Host>h1<"}) {
-      EXPECT_EQ(saved.find(dropped), std::string::npos) << dropped;
+      SCOPED_TRACE(dropped);
+      EXPECT_EQ(saved.find(dropped), std::string::npos);
     }
     EXPECT_EQ(ReadFileText(PreviousFile()), previous);
     EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("old-pw"));
@@ -135,11 +139,12 @@ TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSave
       "</OrvaneInfo>",
   };
   for (const char* text : damaged) {
+    SCOPED_TRACE(text);
     WriteFileText(SettingsFile(), text);
     VX::Testing::ExpectAlert(32006, 1);
     OrvaneInfo info;
-    EXPECT_EQ(info.GetUserNumber(), 0u) << text;
-    EXPECT_TRUE(info.GetLastServerName().IsEmpty()) << text;
+    EXPECT_EQ(info.GetUserNumber(), 0u);
+    EXPECT_TRUE(info.GetLastServerName().IsEmpty());
     EXPECT_EQ(OnlyAlertParameter(32006), SettingsFile().string());
     EXPECT_EQ(VX::Testing::GetAlerts()[0].message.ToUtf8(), "Error while opening the file: " + SettingsFile().string());
     VX::Testing::VerifyAllUsed();
@@ -219,8 +224,8 @@ TEST_F(OrvaneInfoTest, UserToBeCheckedComparesTheRememberedPassword) {
       {"Anna", "pw", "srv", true},            // user names are case-sensitive
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(info.UserToBeChecked(ProjectLocation(c.user, c.password, c.server)), c.check)
-        << c.user << " " << c.password << " " << c.server;
+    SCOPED_TRACE(::testing::Message() << c.user << " " << c.password << " " << c.server);
+    EXPECT_EQ(info.UserToBeChecked(ProjectLocation(c.user, c.password, c.server)), c.check);
   }
   IO::Location foreign = ProjectLocation("anna", "pw", "srv");
   foreign.SetPassword("not-a-coded-password");

@@ -61,7 +61,8 @@ TEST_F(PasswordBlockTest, RoundTripsEveryUserInOrderWithPasswordsOnlyCoded) {
 
   std::string document = Written(store);
   for (const char* plain : {"s3cret", "other", "default-only", "c-pass"}) {
-    EXPECT_EQ(document.find(plain), std::string::npos) << plain;
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(document.find(plain), std::string::npos);
   }
   EXPECT_NE(document.find("srv.lan"), std::string::npos);
   EXPECT_NE(document.find(Coded("default-only")), std::string::npos);
@@ -115,10 +116,11 @@ TEST_F(PasswordBlockTest, ADamagedBlockEmptiesTheStore) {
       "<Other/>",
   };
   for (const std::string& document : damaged) {
+    SCOPED_TRACE(document);
     UserPasswordStore store;
     store.AddUser("zoe", "z", "srv");
-    EXPECT_THROW(Read(store, document), ErrorReadingFile) << document;
-    EXPECT_EQ(store.GetUserNumber(), 0u) << document;
+    EXPECT_THROW(Read(store, document), ErrorReadingFile);
+    EXPECT_EQ(store.GetUserNumber(), 0u);
     EXPECT_FALSE(store.IsUserInList("zoe"));
   }
 }

@@ -29,7 +29,8 @@ TEST(ShortServerNameTest, MatchesHostNamesByFirstLabelAndAddressesWhole) {
       {"srv", "", false},
   };
   for (const MatchCase& c : cases) {
-    EXPECT_EQ(ServerNamesMatch(c.stored, c.asked), c.match) << c.stored << " / " << c.asked;
+    SCOPED_TRACE(::testing::Message() << c.stored << " / " << c.asked);
+    EXPECT_EQ(ServerNamesMatch(c.stored, c.asked), c.match);
   }
   EXPECT_EQ(GetShortServerName("192.168.1.20"), QN::UniString("192.168.1.20"));
   EXPECT_EQ(GetShortServerName("build.corp.lan"), QN::UniString("build"));

@@ -58,14 +58,7 @@ TEST(ThreadCheckerTest, ACopyStartsUnboundAndAnAssignmentKeepsTheBinding) {
   EXPECT_TRUE(original.CalledOnBoundThread());
 }
 
-// Death tests run their statement in a fresh process; "threadsafe" re-executes the test program for it, as a
-// process that has started threads needs.
-class ThreadCheckerDeathTest : public ::testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-TEST_F(ThreadCheckerDeathTest, ACheckOnAnotherThreadAbortsNamingTheCallSite) {
+TEST(ThreadCheckerDeathTest, ACheckOnAnotherThreadAbortsNamingTheCallSite) {
   ThreadChecker checker;
   QN_CHECK_THREAD(checker);
   QN_CHECK_THREAD(checker);
@@ -73,7 +66,7 @@ TEST_F(ThreadCheckerDeathTest, ACheckOnAnotherThreadAbortsNamingTheCallSite) {
                "ThreadCheckerThreadTests\\.cpp:[0-9]+: .* called on another thread than its object is bound to");
 }
 
-TEST_F(ThreadCheckerDeathTest, AUserInterfaceThreadCheckOffThatThreadAborts) {
+TEST(ThreadCheckerDeathTest, AUserInterfaceThreadCheckOffThatThreadAborts) {
   QN_CHECK_USER_INTERFACE_THREAD();
   EXPECT_DEATH(OnAnotherThread([] { QN_CHECK_USER_INTERFACE_THREAD(); }),
                "ThreadCheckerThreadTests\\.cpp:[0-9]+: .* called outside the user-interface thread");

@@ -16,7 +16,7 @@ class AsyncDialogResponse : public Core::AsyncTaskExecuting::Response {
   explicit AsyncDialogResponse(VX::ModalDialog* dialog) : dialog_(dialog) {}
 
   // The dialog to close (null: none, once the dialog is closed or gone).
-  void SetDialog(VX::ModalDialog* dialog) { dialog_ = dialog; }
+  void SetDialog(VX::ModalDialog* dialog);
   // Asks the dialog, once, to close: with accept when the request succeeded, with cancel otherwise; then
   // forgets it. Nothing when there is no dialog. REQUIRES: the response is finished.
   void CloseDialog();

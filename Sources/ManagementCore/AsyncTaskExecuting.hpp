@@ -9,6 +9,7 @@
 #include <QN/Ref.hpp>
 #include <QN/Runnable.hpp>
 #include <QN/ThreadAnnotations.hpp>
+#include <QN/ThreadChecker.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -101,6 +102,7 @@ class AsyncTaskExecuting {
   QN::CountedPtr<Response> response_;
   // Made only when the caller gave no executor; deleting it does not wait for the task.
   std::unique_ptr<QN::Executor> ownExecutor_;
+  [[no_unique_address]] QN::ThreadChecker threadChecker_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -13,6 +13,7 @@
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/ThreadAnnotations.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/AsyncTaskExecuting.hpp"
@@ -154,6 +155,7 @@ class ProjectRepositoryManager {
   ModuleList modules_;
   QN::HashTable<uint32_t, RepositoryRef> repositories_;
   QN::Array<uint32_t> connectedVersions_;
+  [[no_unique_address]] QN::ThreadChecker threadChecker_;
 };
 
 // Connects a temporary manager to the location's server and lists its projects into `projects`.

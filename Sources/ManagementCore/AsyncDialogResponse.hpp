@@ -9,7 +9,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // The response of a request waited for behind a waiting dialog: when the request ends, it closes the dialog
 // it points to, with accept when the request succeeded and cancel otherwise.
 //
-// Thread rules: the dialog pointer is set, cleared and used on the user-interface thread only.
+// Thread rules: user-interface thread only (debug builds abort on other threads). The outcome it inherits
+// from Response: any thread.
 class AsyncDialogResponse : public Core::AsyncTaskExecuting::Response {
  public:
   AsyncDialogResponse() = default;

@@ -31,8 +31,8 @@ namespace Orvane::Server::ManagementTool::Core {
 //
 // Result codes of GetProject: 0 found, -7003 not found, -7004 the wait ended without a result.
 //
-// Thread rules: one thread; each thread gets its own manager. Requests that may show the waiting dialog
-// come from the user-interface thread.
+// Thread rules: bound to one thread (debug builds check it). Each thread gets its own manager; requests that
+// may show the waiting dialog come from the user-interface thread.
 class ProjectRepositoryManager {
  public:
   using RepositoryRef = QN::CountedPtr<OVC::ProjectRepositoryInterface>;

@@ -13,7 +13,7 @@ namespace OVC::Inner {
 // inside a location. `locked` marks a row of the open dialog's project list and never passes through a
 // location. Splitting a location that ToLocation wrote gives back the five connection fields unchanged.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 struct ProjectConnectionInfo {
   QN::UniString serverName;
   uint16_t port = 0;

@@ -23,7 +23,7 @@ namespace Orvane::Server::Configurator::Core {
 // Failures are ConfiguratorAgentException with the agent's texts; a key that is not found fails with
 // "Could not find property in config file". Nothing is written unless every key was found.
 //
-// Thread rules: stateless; any thread.
+// Thread rules: any thread (stateless).
 class ConfigFilePatcher {
  public:
   struct Change {

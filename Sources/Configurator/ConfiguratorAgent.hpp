@@ -20,8 +20,8 @@ namespace Orvane::Server::Configurator::Core {
 // Every failure is a ConfiguratorAgentException, except QN::IllegalArgumentException for a bad target of
 // SaveConfiguration and QN::OutOfMemoryException.
 //
-// Thread rules: one object is used by one thread; one agent serves one file: ParseConfigFile, reads and
-// writes, then SaveConfiguration or PurgeConfiguration.
+// Thread rules: one thread at a time. One agent serves one file: ParseConfigFile, reads and writes, then
+// SaveConfiguration or PurgeConfiguration.
 class ConfiguratorAgent {
  public:
   // The longest wait for a file's inter-process lock, in clock milliseconds.

@@ -10,7 +10,7 @@ namespace Orvane::Server::Configurator::Core {
 // The one failure report of the configuration-file agent (id -7003). Built from a message, the source
 // position and a cause; a QN::NoCauseException given as cause means none.
 //
-// Thread rules: a value; copies may travel between threads.
+// Thread rules: one thread at a time (a value type, like every exception).
 class ConfiguratorAgentException : public QN::GeneralException {
  public:
   static constexpr int32_t kId = -7003;

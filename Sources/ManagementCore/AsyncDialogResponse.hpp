@@ -9,14 +9,15 @@ namespace Orvane::Server::ManagementTool::GUI {
 // The response of a request waited for behind a waiting dialog: when the request ends, it closes the dialog
 // it points to, with accept when the request succeeded and cancel otherwise.
 //
-// Thread rules: the dialog pointer is set, cleared and used on the user-interface thread only.
+// Thread rules: user-interface thread only (debug builds abort on other threads). The outcome it inherits
+// from Response: any thread.
 class AsyncDialogResponse : public Core::AsyncTaskExecuting::Response {
  public:
   AsyncDialogResponse() = default;
   explicit AsyncDialogResponse(VX::ModalDialog* dialog) : dialog_(dialog) {}
 
   // The dialog to close (null: none, once the dialog is closed or gone).
-  void SetDialog(VX::ModalDialog* dialog) { dialog_ = dialog; }
+  void SetDialog(VX::ModalDialog* dialog);
   // Asks the dialog, once, to close: with accept when the request succeeded, with cancel otherwise; then
   // forgets it. Nothing when there is no dialog. REQUIRES: the response is finished.
   void CloseDialog();

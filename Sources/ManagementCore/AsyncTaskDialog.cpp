@@ -1,6 +1,7 @@
 #include "ManagementCore/AsyncTaskDialog.hpp"
 
 #include <QN/Clock.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/Events.hpp>
 
 #include "UserInterface/UIUtilities.hpp"
@@ -46,6 +47,7 @@ AsyncTaskDialog::~AsyncTaskDialog() {
 }
 
 bool AsyncTaskDialog::Invoke() {
+  QN_CHECK_USER_INTERFACE_THREAD();
   auto* response = new AsyncDialogResponse(this);
   Core::AsyncTaskExecuting executing(task_, response, executor_);
   response_ = response;

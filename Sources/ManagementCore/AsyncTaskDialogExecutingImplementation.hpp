@@ -10,7 +10,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // for behind the waiting dialog (AsyncTaskDialog) and a failure is told with the library's alerts. On any
 // other thread there is no dialog to show: the request is waited for silently and ShowAlert answers 0.
 //
-// Thread rules: callable on any thread, as above.
+// Thread rules: any thread. Only on the user-interface thread does it show the waiting dialog and alerts, as
+// above.
 class AsyncTaskDialogExecutingImplementation : public Core::UserAsyncTaskExecutingImplementation {
  public:
   bool ExecuteTask(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,

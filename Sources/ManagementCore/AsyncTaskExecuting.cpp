@@ -93,6 +93,7 @@ void AsyncTaskExecuting::Task::Run() {
 
 AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Response* response, QN::Executor* executor)
     : response_(response) {
+  QN_CHECK_THREAD(threadChecker_);
   if (response_.IsNull() || task.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
   if (executor == nullptr) {
     ownExecutor_ = std::make_unique<QN::ThreadedExecutor>();
@@ -107,6 +108,7 @@ AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Respons
 AsyncTaskExecuting::~AsyncTaskExecuting() = default;
 
 void AsyncTaskExecuting::CancelTask() {
+  QN_CHECK_THREAD(threadChecker_);
   if (response_.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
   response_->SetCancelled();
 }

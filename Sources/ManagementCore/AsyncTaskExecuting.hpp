@@ -9,6 +9,7 @@
 #include <QN/Ref.hpp>
 #include <QN/Runnable.hpp>
 #include <QN/ThreadAnnotations.hpp>
+#include <QN/ThreadChecker.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -19,7 +20,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // A response finishes exactly once. A task that the executor refuses (cancelled or shut down) never runs:
 // its response is finished at once with failure, so nobody waits for it.
 //
-// Thread rules: the object that started a task is used by the thread that made it; the response is shared
+// Thread rules: bound to one thread (the thread that made it; debug builds check it). The response is shared
 // by counted reference between that thread, the worker and the user-interface thread.
 class AsyncTaskExecuting {
  public:
@@ -101,6 +102,7 @@ class AsyncTaskExecuting {
   QN::CountedPtr<Response> response_;
   // Made only when the caller gave no executor; deleting it does not wait for the task.
   std::unique_ptr<QN::Executor> ownExecutor_;
+  [[no_unique_address]] QN::ThreadChecker threadChecker_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -11,7 +11,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // channel, and the channel is disposed of once: a copy that runs after it was disposed does nothing (copies of
 // a RunAtScopeEnd each run their task).
 //
-// Thread rules: the copies are used by the thread that uses the channel.
+// Thread rules: one thread at a time (the channel's, copies included).
 template <typename Channel, void (*Dispose)(Channel*)>
 class DisposeXMLChannelTask : public QN::Runnable {
  public:

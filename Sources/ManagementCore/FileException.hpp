@@ -10,7 +10,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // A failure of a settings file, carrying the file's location so that the alert can name the file. The
 // readers and writers of the XML settings files throw and catch these within one operation.
 //
-// Thread rules: a value, like every exception.
+// Thread rules: one thread at a time (a value type, like every exception).
 class FileException : public QN::QNException {
  public:
   FileException() = default;

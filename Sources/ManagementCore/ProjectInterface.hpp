@@ -26,7 +26,7 @@ RepositoryVersion RepositoryVersionOfModule(uint32_t moduleVersion);
 // its generation selects. A record of no generation answers defaults (empty texts, status 2, no members)
 // and ignores every setter.
 //
-// Thread rules: a value type; one thread at a time.
+// Thread rules: one thread at a time (a value type).
 class ProjectInterface {
  public:
   // Status as the record presents it; the management records store it plus one (1, 2, 3).

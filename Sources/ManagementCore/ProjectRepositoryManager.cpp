@@ -251,7 +251,10 @@ bool Manager::ParentTask::RunTask() {
 
 Manager::ProjectRepositoryManager() = default;
 
-Manager::~ProjectRepositoryManager() { CloseRepositories(); }
+Manager::~ProjectRepositoryManager() {
+  QN_CHECK_THREAD(threadChecker_);
+  CloseRepositories();
+}
 
 Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, ObjectType object,
                                        const QN::UniString* name, std::initializer_list<ErrorType> silent,
@@ -311,6 +314,7 @@ void Manager::CloseRepositories() {
 
 bool Manager::SetConnection(const QN::UniString& host, short port, const QN::UniString& userName,
                             const QN::UniString& password, bool factoryFlag) {
+  QN_CHECK_THREAD(threadChecker_);
   CloseRepositories();
   ModuleList modules;
   if (!GetServerModules(host, PortValue(port), modules)) return false;
@@ -340,6 +344,7 @@ bool Manager::SetConnection(const IO::Location& location, bool factoryFlag) {
 }
 
 bool Manager::ResetConnection() {
+  QN_CHECK_THREAD(threadChecker_);
   if (host_.IsEmpty() || modules_.IsEmpty()) return false;
   const ModuleList modules = modules_;
   const QN::UniString host = host_, userName = userName_, password = password_;
@@ -351,6 +356,7 @@ bool Manager::ResetConnection() {
 }
 
 bool Manager::IsConnected(unsigned int moduleVersion) const {
+  QN_CHECK_THREAD(threadChecker_);
   for (const auto& [version, repository] : repositories_) {
     if ((moduleVersion == 0 || version == moduleVersion) && !repository.IsNull() && !repository->IsClosed()) {
       return true;
@@ -360,6 +366,7 @@ bool Manager::IsConnected(unsigned int moduleVersion) const {
 }
 
 QN::HashSet<QN::UniString> Manager::GetConnectedModules() const {
+  QN_CHECK_THREAD(threadChecker_);
   QN::HashSet<QN::UniString> modules;
   for (const auto& entry : repositories_) modules.Add(entry.second->GetVersionString());
   return modules;
@@ -376,6 +383,7 @@ Manager::RepositoryRef Manager::NewestRepository() const {
 }
 
 bool Manager::GetProjects(ProjectList& projects) {
+  QN_CHECK_THREAD(threadChecker_);
   // A copy of the modules, each repository looked up when its turn comes: a reset inside a request empties
   // and refills the table, and closes the repositories it held.
   QN::Array<uint32_t> versions;
@@ -415,6 +423,7 @@ bool Manager::AskNewestFirst(const OVC::ProjectInterface& project, Ask ask) cons
 }
 
 int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project) {
+  QN_CHECK_THREAD(threadChecker_);
   int result = kNotFound;
   auto answered = [&](const RepositoryRef& repository) {
     result = GetProject(repository, id, project);
@@ -446,6 +455,7 @@ int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id
 }
 
 bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& project) {
+  QN_CHECK_THREAD(threadChecker_);
   return AskNewestFirst(project, [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
 }
 
@@ -460,21 +470,25 @@ bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& 
 }
 
 bool Manager::InsertProject(const OVC::ProjectInterface& project) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
   return !repository.IsNull() && repository->InsertProject(project);
 }
 
 bool Manager::UpdateProject(const OVC::ProjectInterface& project) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
   return !repository.IsNull() && repository->UpdateProject(project);
 }
 
 bool Manager::DeleteProject(const OVC::ProjectInterface& project) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
   return !repository.IsNull() && repository->DeleteProject(project);
 }
 
 bool Manager::GetCustomProjectCategories(CategoryList& categories) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<GetCustomProjectCategoriesTask>(repository);
@@ -484,6 +498,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
 }
 
 bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& category) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
@@ -514,11 +529,13 @@ bool Manager::InsertCategory(const RepositoryRef& repository, const Category& ca
 }
 
 bool Manager::InsertCustomProjectCategory(const Category& category) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   return !repository.IsNull() && InsertCategory(repository, category, &category.GetName(), false);
 }
 
 bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& updated) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
@@ -526,6 +543,7 @@ bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& u
 }
 
 bool Manager::DeleteCustomProjectCategory(const Category& category) {
+  QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
@@ -537,6 +555,7 @@ bool Manager::DeleteCustomProjectCategory(const Category& category) {
 }
 
 bool Manager::MergeCustomProjectCategories(const CategoryList& categories) {
+  QN_CHECK_THREAD(threadChecker_);
   if (NewestRepository().IsNull()) return false;
   for (const Category& category : categories) {
     // Asked anew for each category: a reset after a failure replaces the repositories.

@@ -13,6 +13,7 @@
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/ThreadAnnotations.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/AsyncTaskExecuting.hpp"
@@ -30,8 +31,8 @@ namespace Orvane::Server::ManagementTool::Core {
 //
 // Result codes of GetProject: 0 found, -7003 not found, -7004 the wait ended without a result.
 //
-// Thread rules: one thread; each thread gets its own manager. Requests that may show the waiting dialog
-// come from the user-interface thread.
+// Thread rules: bound to one thread (debug builds check it). Each thread gets its own manager; requests that
+// may show the waiting dialog come from the user-interface thread.
 class ProjectRepositoryManager {
  public:
   using RepositoryRef = QN::CountedPtr<OVC::ProjectRepositoryInterface>;
@@ -154,6 +155,7 @@ class ProjectRepositoryManager {
   ModuleList modules_;
   QN::HashTable<uint32_t, RepositoryRef> repositories_;
   QN::Array<uint32_t> connectedVersions_;
+  [[no_unique_address]] QN::ThreadChecker threadChecker_;
 };
 
 // Connects a temporary manager to the location's server and lists its projects into `projects`.

@@ -8,8 +8,8 @@ namespace Orvane::Server::ManagementTool::Core {
 // exception leaves the scope. Copies share the task and each copy runs it when it ends, so a task that may
 // meet several copies must tolerate running more than once.
 //
-// Thread rules: a scope object of the thread that made it. A failure of the task is written to the debug
-// channel: the destructor never throws.
+// Thread rules: bound to one thread. A scope object of the thread that made it. A failure of the task is
+// written to the debug channel: the destructor never throws.
 class RunAtScopeEnd {
  public:
   RunAtScopeEnd() = default;

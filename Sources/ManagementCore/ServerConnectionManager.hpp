@@ -13,7 +13,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // Lifetime: built on the first GetInstance call (from the user-interface thread in every caller) and
 // destroyed at process exit, when its worker is stopped: shut down, wait up to 500 ms, cancel, wait.
 //
-// Thread rules: GetInstance and GetExecutor are thread-safe; the executor takes tasks from any thread.
+// Thread rules: any thread. The executor takes tasks from any thread.
 class ServerConnectionManager {
  public:
   // The outcome of a repository request; every repository task stores one.

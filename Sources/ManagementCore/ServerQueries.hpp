@@ -16,8 +16,8 @@
 // with their management ports, and whether a user belongs to a group. `port` is always the server's model
 // port, the port the user names the server by; a `short` port is read as its unsigned value.
 //
-// Thread rules: callable on any thread; each call blocks until the server answers (none goes through the
-// waiting strategy). They hold no lock of their own.
+// Thread rules: any thread. Each call blocks until the server answers (none goes through the waiting
+// strategy). They hold no lock of their own.
 
 namespace Orvane::Server::ManagementTool::Core {
 

@@ -15,8 +15,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // user is authenticated and in the group; the four outcome flags tell the caller what went wrong. An empty
 // user name or password connects only.
 //
-// Thread rules: RunTask runs on the worker; the outcome flags may be read on any thread, also while a
-// cancelled check still runs (they are then not final).
+// Thread rules: any thread. RunTask runs on the worker; the outcome flags may be read also while a cancelled
+// check still runs (they are then not final).
 class SetServerConnectionTask : public Core::AsyncTaskExecuting::Task {
  public:
   SetServerConnectionTask(const QN::UniString& host, short port, const QN::UniString& user,

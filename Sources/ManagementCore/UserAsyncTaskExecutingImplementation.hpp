@@ -15,7 +15,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // process has one current strategy: this silent one, which waits without a window and shows no alert, until
 // the library's entry point installs the dialog strategy.
 //
-// Thread rules: ExecuteTask and ShowAlert of this strategy may be called on any thread.
+// Thread rules: any thread.
 class UserAsyncTaskExecutingImplementation {
  public:
   UserAsyncTaskExecutingImplementation() = default;

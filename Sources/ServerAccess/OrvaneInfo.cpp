@@ -6,6 +6,7 @@
 #include <IO/FileSystem.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <QN/XMLIChannel.hpp>
 #include <QN/XMLOChannel.hpp>
 
@@ -47,6 +48,7 @@ const QN::UniString kPort(u"Port");
 
 // Shows a file alert naming `file`; without a settings folder the file has no path and its name stands in.
 void ShowFileAlert(int16_t alert, const IO::Location& file) {
+  QN_CHECK_USER_INTERFACE_THREAD();
   QN::UniString path = IO::LocationToPath(file);
   const QN::String text(path.IsEmpty() ? kFileName.GetText() : path);
   OVC::LibResAlertParam(alert, text.ToCStr(), nullptr, nullptr, nullptr);

@@ -35,9 +35,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // roaming profile folder the settings are empty and every save fails with 32006; nothing is ever written
 // elsewhere.
 //
-// Thread rules: one object is used by one thread at a time (objects shared by counted reference on the
-// user-interface thread); the alerts REQUIRE the user-interface thread. Objects do not see each other's
-// changes until one saves and the other is built again.
+// Thread rules: one thread at a time. Objects shared by counted reference stay on the user-interface thread,
+// and the alerts REQUIRE the user-interface thread (debug builds abort on other threads). Objects do not see
+// each other's changes until one saves and the other is built again.
 class OrvaneInfo {
  public:
   using UserPasswordStore = Core::UserPasswordStore;

@@ -31,8 +31,8 @@ namespace Orvane::Server::ManagementTool::Core {
 //       <Item> <Password>coded</Password> <ServerName/> </Item> ... </Item> ...
 //   </UserPasswordArray>
 //
-// Thread rules: not synchronised; used on the thread of its owning settings object. A value type: copies
-// copy both tables.
+// Thread rules: one thread at a time (a value type: copies copy both tables). It is used on the thread of its
+// owning settings object.
 class UserPasswordStore {
  public:
   // One password of a user for one server; the server name is kept as it was given, not shortened.

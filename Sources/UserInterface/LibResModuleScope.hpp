@@ -10,7 +10,7 @@ namespace OVC::Inner {
 // active before active again when the scope ends, also by an exception, so that reading the library's
 // resources never disturbs the host.
 //
-// Thread rules: a scope object of the thread that made it (the user-interface thread).
+// Thread rules: user-interface thread only (debug builds abort on other threads). A scope object.
 class LibResModuleScope {
  public:
   LibResModuleScope();

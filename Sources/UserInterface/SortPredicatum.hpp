@@ -11,7 +11,7 @@ namespace OVC::Inner {
 // Orders the rows of a list box for SortListBoxByColumn: one comparison of two captured rows. The sort sets
 // the descending flag from the column's header arrow before it sorts.
 //
-// Thread rules: user-interface thread.
+// Thread rules: user-interface thread only.
 class SortPredicatum {
  public:
   // One list-box row as the sort captured it.

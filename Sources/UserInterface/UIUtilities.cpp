@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QN/String.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <RS/RSModuleScope.hpp>
 #include <RS/ResourceManager.hpp>
 #include <VX/Alerts.hpp>
@@ -82,7 +83,7 @@ constexpr short kDescendingArrow = 2;
 
 }  // namespace
 
-LibResModuleScope::LibResModuleScope() : scope_(GetLibResModule()) {}
+LibResModuleScope::LibResModuleScope() : scope_(GetLibResModule()) { QN_CHECK_USER_INTERFACE_THREAD(); }
 
 void SetLibResModule(const int64_t& module) { libResModule.store(module, std::memory_order_release); }
 

@@ -13,8 +13,7 @@
 // host has made active (which is active again afterwards, also when the read throws), list boxes, and the
 // texts of file failures.
 //
-// Thread rules: the resource-module id may be read on any thread; everything else runs on the
-// user-interface thread.
+// Thread rules: user-interface thread only. GetLibResModule and GetFileExceptionPath: any thread.
 
 namespace OVC {
 
@@ -56,7 +55,7 @@ void LoadListBoxTabWidths(VX::ListBox& list, int16_t listId, int64_t module);
 // that was the only selected one is selected again; texts and icons move with their rows unchanged.
 void SortListBoxByColumn(VX::ListBox& list, uint16_t column, SortPredicatum* predicate);
 
-// The path text of the file a file exception names; empty when it names none. Thread-safe.
+// The path text of the file a file exception names; empty when it names none. Any thread.
 QN::UniString GetFileExceptionPath(const Orvane::Server::ManagementTool::Core::FileException& exception);
 
 }  // namespace OVC::Inner

@@ -9,8 +9,8 @@ namespace OVC::Inner {
 // not exist; otherwise up to 10 attempts, 100 ms apart, since another process may be replacing the file at
 // that moment. The channel is disposed of with the owner.
 //
-// Thread rules: one object is used by one thread at a time, on whichever thread reads the file. Open blocks
-// that thread for at most about one second; an interruption of the thread ends the attempts.
+// Thread rules: one thread at a time (whichever thread reads the file). Open blocks that thread for at most
+// about one second; an interruption of the thread ends the attempts.
 class XMLIChannelFile {
  public:
   explicit XMLIChannelFile(const IO::Location& file) : file_(file) {}

@@ -3,6 +3,7 @@
 #include <IO/File.hpp>
 #include <JXUtil/XMLChannels.hpp>
 #include <QN/String.hpp>
+#include <QN/ThreadChecker.hpp>
 
 #include "ManagementCore/LocalFiles.hpp"
 #include "UserInterface/ChannelRetry.hpp"
@@ -25,6 +26,7 @@ XMLOChannelFile::~XMLOChannelFile() {
 QN::XMLOChannel* XMLOChannelFile::Create() {
   if (channel_ != nullptr) return channel_;
   if (!EnsureFileExists()) {
+    QN_CHECK_USER_INTERFACE_THREAD();
     const QN::String path(IO::LocationToPath(file_));
     LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
     return nullptr;

@@ -10,8 +10,9 @@ namespace OVC::Inner {
 // 100 ms apart. The channel replaces the file as a whole when its document ends; disposing of it earlier
 // (the owner's destructor) leaves the previous file whole.
 //
-// Thread rules: one object is used by one thread at a time. Create blocks that thread for at most about one
-// second; an interruption of the thread ends the attempts. The alert REQUIRES the user-interface thread.
+// Thread rules: one thread at a time. Create blocks that thread for at most about one second; an interruption
+// of the thread ends the attempts. The alert REQUIRES the user-interface thread (debug builds abort on other
+// threads).
 class XMLOChannelFile {
  public:
   // `ownerOnly`: the file is written readable by its owner only (files that hold coded passwords).

@@ -16,7 +16,7 @@ namespace SampleHost {
 // - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
 //   to standard error and counted.
 //
-// Thread rules: user-interface thread only; one at a time.
+// Thread rules: user-interface thread only. One object exists at a time.
 class HeadlessUser {
  public:
   HeadlessUser(ServerSim::World& world, std::FILE* out);

@@ -9,7 +9,7 @@ namespace SampleHost {
 // every management request waits behind the "Communicating with Server" dialog and tells its failures with
 // the library's alerts. The destructor undoes both.
 //
-// Thread rules: user-interface thread only; one at a time.
+// Thread rules: user-interface thread only. One object exists at a time.
 class LoadedLibrary {
  public:
   LoadedLibrary();

@@ -19,7 +19,7 @@ uint32_t FourCharCode(const char* code);
 
 // One kind of file: a description, an extension, two four-character codes and its MIME texts.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class FileType {
  public:
   FileType() = default;

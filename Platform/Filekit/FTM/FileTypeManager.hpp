@@ -14,7 +14,7 @@ namespace FTM {
 // and travel pack files, XML, text, PDF and the usual image types, the latter in the group "Images" with
 // the MIME text "image/*"); AddType adds more to one manager.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class FileTypeManager {
  public:
   // The group of the common image types.

@@ -21,7 +21,7 @@ namespace IO {
 // less the umask). With Options::ownerOnly the file is readable and writable by its owner only (0600), for
 // files that hold coded passwords.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class AtomicFileWriter {
  public:
   struct Options {

@@ -21,7 +21,7 @@ namespace IO {
 //    except while an exception is unwinding or after a failed write, when the new content is dropped and the
 //    file keeps its previous content.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class File {
  public:
   enum OnNotFound : int32_t {

@@ -15,7 +15,7 @@ namespace IO {
 // with a delete checks, once it holds its shared lock, that the path still names the file it opened, and
 // opens again when it does not.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class FileDescriptor {
  public:
   FileDescriptor() = default;

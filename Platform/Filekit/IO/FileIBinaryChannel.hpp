@@ -12,7 +12,7 @@ namespace IO {
 // Reads a file as a stream of bytes. The file is open, so undeletable, from construction until Close() or
 // destruction.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class FileIBinaryChannel : public QN::IBinaryChannel {
  public:
   // Throws QN::IOException (its id the file library's error code) when the file cannot be opened.

@@ -13,7 +13,7 @@ namespace IO {
 // QN::ChannelStatus::DeviceError.
 //
 // REQUIRES: the file is open for reading and outlives the channel.
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class FileIChannel : public QN::IChannel {
  public:
   explicit FileIChannel(File& file) : file_(file) {}

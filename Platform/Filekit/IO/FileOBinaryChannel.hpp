@@ -15,7 +15,7 @@ namespace IO {
 //    failed write, when the file keeps its previous content;
 //  - append true: the bytes are added at the end of the file as they are written.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class FileOBinaryChannel : public QN::OBinaryChannel {
  public:
   // Throws QN::IOException (its id the file library's error code) when the file cannot be made or opened.

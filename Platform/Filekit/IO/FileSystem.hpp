@@ -22,7 +22,7 @@ namespace IO {
 // With a special-location root set (tests set a temporary folder), they are instead the folders
 // "Application", "LocalData", "Roaming" and "Temp" under that root. A special folder is created when missing.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class FileSystem {
  public:
   enum SpecialLocationId : int32_t { ApplicationFolder = 3, LocalDataFolder = 5, RoamingFolder = 8, TemporaryFolder = 11 };

@@ -13,8 +13,8 @@ namespace IO {
 // outcome. Its entries are listed in a stable order: by name, comparing UTF-16 code units. Temporary files
 // of IO::AtomicFileWriter are never listed.
 //
-// Thread rules: one object is used by one thread at a time; the folder on disk may change meanwhile, and
-// each operation sees the disk as it is when it runs.
+// Thread rules: one thread at a time. The folder on disk may change meanwhile, and each operation sees the
+// disk as it is when it runs.
 class Folder {
  public:
   enum OnNotFound : int32_t {

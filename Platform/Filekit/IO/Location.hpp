@@ -33,7 +33,7 @@ namespace IO {
 //
 // Operations that report an integer return 0 (IO::Error::NoError) on success.
 //
-// Thread rules: a value type; distinct objects may be used on distinct threads.
+// Thread rules: one thread at a time (a value type).
 class Location {
  public:
   static constexpr int32_t LocalModel = 0;

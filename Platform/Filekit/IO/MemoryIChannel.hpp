@@ -11,7 +11,7 @@ namespace IO {
 // block.
 //
 // REQUIRES: the block outlives the channel and does not change while the channel reads it.
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class MemoryIChannel : public QN::IChannel {
  public:
   MemoryIChannel(const void* data, size_t size) : data_(static_cast<const std::byte*>(data)), size_(size) {}

@@ -11,7 +11,7 @@ namespace IO {
 // A status-returning record channel (QN::OChannel) that collects its bytes in memory, e.g. the body of a
 // server message. Writing fails only for want of memory (QN::OutOfMemoryException).
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class MemoryOChannel : public QN::OChannel {
  public:
   // Who owns the bytes GetDestination returns: the channel (they live as long as it and its next write).

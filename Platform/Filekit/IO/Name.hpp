@@ -11,7 +11,7 @@ namespace IO {
 // an illegal one, so a location built from outside text (a server, project or user name) never leaves the
 // folder it was appended to.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Name {
  public:
   Name() = default;

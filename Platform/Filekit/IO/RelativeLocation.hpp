@@ -11,7 +11,7 @@ namespace IO {
 // A path below some folder: a sequence of legal names, such as a library item's place inside its library.
 // Its text form joins the names with '/' ("Objects/Doors/door.gsm"); it never climbs above its base.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class RelativeLocation {
  public:
   RelativeLocation() = default;

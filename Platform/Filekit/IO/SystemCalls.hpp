@@ -12,8 +12,8 @@ namespace IO {
 //
 // Each call behaves like the POSIX call of the same name: -1 with errno set on failure.
 //
-// Thread rules: Current() and Install() may be called from any thread; an installed object must stay alive
-// and be thread-safe while it is installed.
+// Thread rules: any thread. REQUIRES: an installed object stays alive, and is safe on any thread, while it is
+// installed.
 class SystemCalls {
  public:
   virtual ~SystemCalls() = default;

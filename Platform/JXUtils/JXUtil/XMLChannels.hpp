@@ -8,7 +8,7 @@
 
 // Makes and disposes the XML channels through which the library's settings files are read and written.
 //
-// Thread rules: thread-safe; each channel is then used by one thread at a time.
+// Thread rules: any thread. Each channel made is then used by one thread at a time.
 namespace JXUtil {
 
 // An input channel on the file at `location`: the file is read whole when the channel is made (while it is

@@ -15,7 +15,7 @@ namespace OVCB {
 // A server is named by its id; host look-ups match the cached host of a server and every alias (internal
 // and external host) that server answers to.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ConnectionValidator {
  public:
   static ConnectionValidator& GetInstance();

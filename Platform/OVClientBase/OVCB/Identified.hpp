@@ -7,8 +7,8 @@ namespace OVCB {
 // Gives an object a process-unique identity (never reused, never 0) that tasks posted for it carry, so that
 // a task can tell whether its target still exists before it touches it (InstanceExist).
 //
-// Thread rules: InstanceExist from any thread. A target is destroyed on the thread that runs its tasks (the
-// user-interface thread), where the answer cannot change while a task runs.
+// Thread rules: any thread. A target is destroyed on the thread that runs its tasks (the user-interface
+// thread), where the answer of InstanceExist cannot change while a task runs.
 class Identified {
  public:
   Identified();

@@ -8,7 +8,7 @@ namespace OVCB {
 // The low-priority executor of the user-interface message loop: its tasks run on the user-interface
 // thread after the loop's normal tasks. Refused (task dropped) while the loop cannot run tasks.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class LowMessageLoopExecutor : public QN::MessageLoopExecutor {
  public:
   LowMessageLoopExecutor() : QN::MessageLoopExecutor(QN::MessageLoop::Priority::Low) {}

@@ -9,7 +9,7 @@ namespace OVCB {
 // at once when called on that thread). The task always runs, also while the loop refuses ordinary tasks,
 // because whoever waits for it (a request's response, a timer tick) must hear of it.
 //
-// Thread rules: Run may be called from any thread.
+// Thread rules: any thread.
 class MessageLoopRunnable : public QN::Runnable {
  public:
   explicit MessageLoopRunnable(QN::RunnableTask task) : task_(std::move(task)) {}

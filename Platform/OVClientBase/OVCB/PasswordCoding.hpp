@@ -13,7 +13,7 @@ namespace OVCB {
 // texts on one account (stored locations compare as texts) while revealing nothing of the password.
 // An empty password codes to an empty text.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 
 // Throws QN::IOException when the key file can be neither read nor created.
 QN::UniString CodePassword(const QN::UniString& password);

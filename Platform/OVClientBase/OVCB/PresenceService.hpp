@@ -12,7 +12,7 @@ namespace OVCB {
 // The presence state of a project's primary service: 0 unknown, 1 offline, 2 online, 3 forced offline.
 // Setting another state tells every attached observer, outside the service's lock.
 //
-// Thread rules: thread-safe. Observers must detach before they are destroyed.
+// Thread rules: any thread. Observers must detach before they are destroyed.
 class PresenceService {
  public:
   enum State : int32_t { Unknown = 0, Offline = 1, Online = 2, ForcedOffline = 3 };

@@ -9,7 +9,7 @@ namespace OVCB {
 // One way to reach a server, as the connection cache keeps it: host, port, server id, server name, the
 // server version required of it (major * 100 + minor, 0: any) and its category.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ServerConnectionInfo {
  public:
   enum Category : int32_t { EnteredByHand = 1, Found = 2 };

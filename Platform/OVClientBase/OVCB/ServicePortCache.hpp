@@ -10,7 +10,7 @@ namespace OVCB {
 // server is asked through its model port; a port of 0 means that none was found. Its state lives in the
 // simulated world's client machine.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ServicePortCache {
  public:
   enum ServiceType : int32_t { ManagementService = 0, MessagingService = 1, DiscoveryService = 2 };

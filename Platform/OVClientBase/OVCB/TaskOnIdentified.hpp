@@ -10,7 +10,8 @@ namespace OVCB {
 // A task for one identified object: Run() does the task's work (RunOnTarget) only while the target still
 // exists, and nothing once it is gone.
 //
-// Thread rules: run on the thread that destroys the target (normally the user-interface thread).
+// Thread rules: one thread at a time. Run it on the thread that destroys the target (normally the
+// user-interface thread).
 template <typename T>
 class TaskOnIdentified : public QN::Runnable {
  public:

@@ -8,7 +8,7 @@ namespace Communication {
 // The communication utility's answers about the network: whether an address answers and where the route
 // to it ends. Here they come from the simulated network's table; nothing is sent.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class OVUtilityImpl {
  public:
   // Whether a server answers at the address (and the network table does not mark it unreachable).

@@ -21,7 +21,7 @@ struct ResponseCode {
 
 // The server answered and refused the request with a response code.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ResponseContentException : public QN::IOException {
  public:
   explicit ResponseContentException(int32_t responseCode, const char* file = nullptr, int line = 0);

@@ -6,7 +6,7 @@ namespace Gfx {
 
 // An RGBA colour, one byte per channel; alpha 255 is opaque.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Color {
  public:
   constexpr Color() = default;

@@ -16,7 +16,7 @@ inline constexpr size_t MaxUIndex = static_cast<size_t>(-1);
 // An indexed sequence over a standard container. Indices are 0-based; an index out of range throws
 // QN::IllegalArgumentException.
 //
-// Thread rules: not synchronised; guard shared instances with a lock.
+// Thread rules: one thread at a time.
 template <typename T, typename Storage>
 class SequenceBase {
  public:

@@ -23,7 +23,7 @@ class ClassVersion {
 // The identity of a class's stored record: its class name and the version of its layout. Versioned frames
 // (QN::OutputFrame, QN::InputFrame) carry both.
 //
-// Thread rules: immutable after construction; static instances are built when the library loads.
+// Thread rules: immutable. Static instances are built when the library loads.
 class ClassInfo {
  public:
   ClassInfo(const UniString& name, ClassVersion version) : name_(name), version_(version) {}

@@ -12,7 +12,7 @@ namespace QN {
 // (TestClock::SetScale), so that periods of many seconds pass in milliseconds of real time; wall time,
 // ticks and millis all move together.
 //
-// Thread rules: every function is thread-safe.
+// Thread rules: any thread.
 class Clock {
  public:
   // Monotonic milliseconds since an arbitrary start.

@@ -17,7 +17,7 @@ namespace QN {
 // interruptible wait ends with QN::InterruptedException as soon as the waiting thread is cancelled
 // (QN::Thread::Cancel). A wait may return without a notification: callers re-check what they wait for.
 //
-// Thread rules: thread-safe. REQUIRES: the caller of Wait/WaitFor holds the bound lock; Notify and NotifyAll
+// Thread rules: any thread. REQUIRES: the caller of Wait/WaitFor holds the bound lock; Notify and NotifyAll
 // should be called with it held so that no notification falls between a waiter's check and its wait.
 class Condition {
  public:

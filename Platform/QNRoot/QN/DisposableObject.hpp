@@ -9,7 +9,7 @@ namespace QN {
 // it), then hands it to its disposer, which deletes it later; without a disposer it is deleted at once.
 // Disposing twice does nothing the second time.
 //
-// Thread rules: used on the user-interface thread.
+// Thread rules: user-interface thread only.
 class DisposableObject {
  public:
   virtual ~DisposableObject() = default;

@@ -11,8 +11,8 @@ class EventSource;
 // that is destroyed first tells it through SourceDestroyed. The first two virtual slots are the destructor and
 // SourceDestroyed.
 //
-// Thread rules: used on one thread with its sources (see QN::TS::EventObserver for the thread-safe form).
-// A copy is attached nowhere.
+// Thread rules: bound to one thread (the thread of its sources; QN::TS::EventObserver is the any-thread
+// form). A copy is attached nowhere.
 class EventObserver : public detail::BasicEventObserver<EventSource> {};
 
 }  // namespace QN

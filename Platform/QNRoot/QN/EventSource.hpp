@@ -12,7 +12,7 @@ namespace QN {
 // during it is not called any more. Destroying the source calls SourceDestroyed of each observer still
 // attached.
 //
-// Thread rules: a NonThreadSafeClass, used on one thread together with its observers. A copy has no
+// Thread rules: bound to one thread (a NonThreadSafeClass, on the thread of its observers). A copy has no
 // observers.
 class EventSource : public NonThreadSafeClass, public detail::BasicEventSource<EventObserver, EventSource> {};
 

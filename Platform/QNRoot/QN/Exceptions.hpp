@@ -14,7 +14,7 @@ namespace QN {
 // exception, so it outlives the handler that caught the original. Without a cause, GetCause() names the
 // shared NoCauseException instance.
 //
-// Thread rules: an exception object is a value; copies may travel between threads.
+// Thread rules: one thread at a time (an exception object is a value type).
 class QNException : public std::exception {
  public:
   QNException();

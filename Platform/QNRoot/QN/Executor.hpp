@@ -6,7 +6,7 @@ namespace QN {
 
 // Somewhere tasks run: a pool of worker threads, a new thread per task, or the user-interface message loop.
 //
-// Thread rules: implementations accept tasks from any thread.
+// Thread rules: any thread (every implementation).
 class Executor {
  public:
   virtual ~Executor() = default;

@@ -7,7 +7,7 @@ class DisposableObject;
 // Deletes disposed objects later, on the user-interface thread, once the call that disposed them has
 // returned (a palette that closes itself from its own event handler is deleted after the handler).
 //
-// Thread rules: Collect from any thread; the deletion runs on the user-interface thread at its next pump.
+// Thread rules: any thread. The deletion runs on the user-interface thread at its next pump.
 class GarbageCollector {
  public:
   GarbageCollector() = default;

@@ -23,7 +23,7 @@ class OChannel;
 // Binary form (Write/Read): the 16 bytes in the order of the text form.
 // The default value is the null identifier, all zero.
 //
-// Thread rules: a value type; Generate may be called from any thread.
+// Thread rules: one thread at a time (a value type). Generate: any thread.
 class Guid {
  public:
   static constexpr size_t kSize = 16;

@@ -15,7 +15,7 @@ namespace QN {
 // entry moves the last entry into its place (stored files written from a table rely on this order). Getting a
 // missing key throws QN::IllegalReferenceException.
 //
-// Thread rules: not synchronised.
+// Thread rules: one thread at a time.
 template <typename K, typename V, typename H = Hash>
 class HashTable {
  public:

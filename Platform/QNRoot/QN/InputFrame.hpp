@@ -23,7 +23,7 @@ namespace QN {
 // starts where it should.
 //
 // REQUIRES: the channel outlives the frame.
-// Thread rules: one thread at a time, the channel's.
+// Thread rules: one thread at a time (the channel's).
 class InputFrame {
  public:
   InputFrame(IChannel& channel, const ClassInfo& classInfo);

@@ -11,7 +11,7 @@ class Condition;
 // A mutual-exclusion lock that one thread holds at a time. Classes may derive from it to be their own lock.
 // Hold it with QN::Synchronized rather than calling Acquire/Release by hand.
 //
-// Thread rules: thread-safe. REQUIRES: a thread never takes a Lock it already holds (use ReentrantLock for
+// Thread rules: any thread. REQUIRES: a thread never takes a Lock it already holds (use ReentrantLock for
 // that) and releases only a Lock it holds.
 class QN_CAPABILITY("mutex") Lock {
  public:

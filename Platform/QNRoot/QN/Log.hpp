@@ -36,7 +36,7 @@ struct LoggedLine {
 // mirrored to standard error when the environment variable OVC_LOG_STDERR is set. Never pass a password as
 // an argument.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class Logger {
  public:
   template <typename... Args>

@@ -9,7 +9,7 @@
 #include <QN/Log.hpp>
 #include <QN/RunLogged.hpp>
 #include <QN/Synchronized.hpp>
-#include <QN/Thread.hpp>
+#include <QN/ThreadChecker.hpp>
 
 namespace QN {
 
@@ -32,10 +32,6 @@ MessageLoop& MessageLoop::GetInstance() {
   // Never destroyed: workers may post while the process exits.
   static MessageLoop* loop = new MessageLoop;
   return *loop;
-}
-
-void MessageLoop::RequireMainThread() {
-  if (!Thread::IsMain()) QN_THROW(LogicErrorException, "The message loop runs on the user-interface thread only.");
 }
 
 bool MessageLoop::Post(const RunnableTask& task, Priority priority) {
@@ -74,7 +70,7 @@ void MessageLoop::PostDeletion(std::function<void()> destroy) {
 }
 
 size_t MessageLoop::Pump() {
-  RequireMainThread();
+  QN_CHECK_USER_INTERFACE_THREAD();
   size_t ran = RunDueTimers();
   ran += RunQueuedTasks();
   RunDeletions();
@@ -152,7 +148,7 @@ int64_t MessageLoop::NextTimerDue() const {
 }
 
 bool MessageLoop::PumpUntil(const std::function<bool()>& done, int64_t timeoutMs) {
-  RequireMainThread();
+  QN_CHECK_USER_INTERFACE_THREAD();
   using RealClock = std::chrono::steady_clock;
   const int64_t deadline = Clock::SteadyMillis() + timeoutMs;
   auto lastProgress = RealClock::now();
@@ -192,7 +188,7 @@ void MessageLoop::SetNoProgressLimit(std::chrono::milliseconds limit) {
 }
 
 MessageLoop::TimerId MessageLoop::StartTimer(int64_t intervalMs, const RunnableTask& task, bool repeating) {
-  RequireMainThread();
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (task.IsEmpty()) QN_THROW(NullReferenceException, "Null reference.");
   if (intervalMs < 0) QN_THROW(IllegalArgumentException, "A timer interval cannot be negative.");
   Synchronized hold(lock_);
@@ -202,7 +198,7 @@ MessageLoop::TimerId MessageLoop::StartTimer(int64_t intervalMs, const RunnableT
 }
 
 bool MessageLoop::RestartTimer(TimerId id) {
-  RequireMainThread();
+  QN_CHECK_USER_INTERFACE_THREAD();
   Synchronized hold(lock_);
   auto it = timers_.find(id);
   if (it == timers_.end()) return false;
@@ -211,7 +207,7 @@ bool MessageLoop::RestartTimer(TimerId id) {
 }
 
 bool MessageLoop::StopTimer(TimerId id) {
-  RequireMainThread();
+  QN_CHECK_USER_INTERFACE_THREAD();
   Synchronized hold(lock_);
   return timers_.erase(id) > 0;
 }

@@ -26,8 +26,8 @@ namespace QN {
 //
 // It also runs repeating or one-shot timers, measured in clock time, and deferred deletions.
 //
-// Thread rules: Post, CanExecuteTask and the switches are thread-safe; Pump, PumpUntil and the timer
-// functions REQUIRE the user-interface thread (otherwise QN::LogicErrorException).
+// Thread rules: any thread. Pump, PumpUntil and the timer functions: user-interface thread only (debug builds
+// abort on other threads).
 class MessageLoop {
  public:
   enum class Priority { Normal, Low };
@@ -76,7 +76,6 @@ class MessageLoop {
   };
 
   MessageLoop() = default;
-  static void RequireMainThread();
   size_t RunDueTimers() QN_EXCLUDES(lock_);
   size_t RunQueuedTasks() QN_EXCLUDES(lock_);
   void RunDeletions() QN_EXCLUDES(lock_);

@@ -9,7 +9,7 @@ namespace QN {
 // every instance posts to the same loop, at the priority it was made with (the client-base library's
 // low-priority executor uses MessageLoop::Priority::Low).
 //
-// Thread rules: thread-safe; tasks may be handed over from any thread.
+// Thread rules: any thread.
 class MessageLoopExecutor : public Executor {
  public:
   explicit MessageLoopExecutor(MessageLoop::Priority priority = MessageLoop::Priority::Normal)

@@ -10,7 +10,7 @@ class MessageTarget {
   // Marks the span in which a window is in a message state (the waiting dialog: from opening to closing).
   // Without a native message queue there is nothing to hold back; the guard keeps the state for whoever asks.
   //
-  // Thread rules: used on the user-interface thread by its window.
+  // Thread rules: user-interface thread only. Used by its window.
   class StateGuard {
    public:
     void Init(int32_t state) {

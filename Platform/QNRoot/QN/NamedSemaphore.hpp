@@ -17,7 +17,7 @@ namespace QN {
 // Acquire waits at most a bounded time (clock time; a wait that never ends would hang the user interface)
 // and reports whether it got the semaphore; the wait is interruptible.
 //
-// Thread rules: thread-safe; several objects of one name exclude each other like separate processes.
+// Thread rules: any thread. Several objects of one name exclude each other like separate processes.
 class NamedSemaphore {
  public:
   static constexpr int32_t kDefaultTimeoutMs = 30000;

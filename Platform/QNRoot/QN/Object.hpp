@@ -13,7 +13,7 @@ class OChannel;
 // versioned frame of the object's class information; a subclass overrides Write and Read with its fields,
 // inside a frame of its own (QN::OutputFrame, QN::InputFrame).
 //
-// Thread rules: those of the subclass.
+// Thread rules: one thread at a time. A subclass may promise more.
 class Object {
  public:
   // "QN::Object" 1.0.

@@ -21,7 +21,7 @@ namespace QN {
 // Frames nest; an inner frame must close before its outer one.
 //
 // REQUIRES: the channel outlives the frame.
-// Thread rules: one thread at a time, the channel's.
+// Thread rules: one thread at a time (the channel's).
 class OutputFrame {
  public:
   OutputFrame(OChannel& channel, const ClassInfo& classInfo);

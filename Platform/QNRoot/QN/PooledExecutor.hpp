@@ -25,7 +25,7 @@ class WorkerPool;
 // Destroying the executor cancels it and waits until its threads have ended (unless a task of its own
 // destroys it).
 //
-// Thread rules: thread-safe. A task may hand further tasks to its own executor.
+// Thread rules: any thread. A task may hand further tasks to its own executor.
 class PooledExecutor : public Executor {
  public:
   // REQUIRES: 0 <= minThreads <= maxThreads, maxThreads >= 1, keepAliveMs >= 0 (QN::IllegalArgumentException).
@@ -64,7 +64,7 @@ class PooledExecutor : public Executor {
 // not wait for the running ones: they run on by themselves (a waiting caller that gave up never blocks on
 // them).
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ThreadedExecutor : public PooledExecutor {
  public:
   ThreadedExecutor()

@@ -17,7 +17,7 @@ namespace QN {
 // Tests install a launch hook: Create then records the launch (program and arguments) instead of starting
 // anything, and WaitFor returns the exit code the hook chose.
 //
-// Thread rules: Create is thread-safe; one Process object is used by one thread at a time.
+// Thread rules: one thread at a time. Create: any thread.
 class Process {
  public:
   using LaunchHook = std::function<int32_t(const UniString& program, const Array<UniString>& arguments)>;

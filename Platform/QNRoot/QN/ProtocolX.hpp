@@ -7,7 +7,7 @@ namespace QN {
 // How a throwing channel (QN::OChannelX, QN::IChannelX) lays out numbers: today only their byte order. The
 // writer and the reader of one stream must use protocols of the same order.
 //
-// Thread rules: immutable; the shared instances below may be used from any thread.
+// Thread rules: immutable (the shared instances below too).
 class ProtocolX {
  public:
   explicit constexpr ProtocolX(ByteOrder order) : order_(order) {}

@@ -11,7 +11,9 @@ namespace QN {
 template <typename A, typename B>
 using Pair = std::pair<A, B>;
 
-// A first-in first-out queue. Thread rules: not synchronised.
+// A first-in first-out queue.
+//
+// Thread rules: one thread at a time.
 template <typename T>
 class Queue {
  public:

@@ -11,7 +11,7 @@ namespace QN {
 // A lock that the thread holding it may take again; it is free once released as often as it was taken.
 // A QN::Condition bound to it gives up every level while waiting and takes them all back afterwards.
 //
-// Thread rules: thread-safe. REQUIRES: only the holder releases it.
+// Thread rules: any thread. REQUIRES: only the holder releases it.
 class QN_CAPABILITY("mutex") ReentrantLock {
  public:
   ReentrantLock() = default;

@@ -60,9 +60,9 @@ struct Block {
 // converts to one to its base; Cast<U>() converts the other way and throws QN::ClassCastException
 // "Bad cast." when the object is not a U.
 //
-// Thread rules: with Counter, every reference to one object must stay on one thread at a time. With
-// AtomicCounter (CountedPtr) distinct references to one object may be copied and released on different
-// threads; one reference object itself is not synchronised.
+// Thread rules: one thread at a time. With Counter every reference to one object stays on one thread at a
+// time; with AtomicCounter (CountedPtr) distinct references to one object may be copied and released on
+// different threads.
 template <typename T, typename CounterT = Counter>
 class Ref {
  public:

@@ -5,7 +5,8 @@ namespace QN {
 // A unit of work for threads, executors, the message loop and timers. Run it through a RunnableTask, which
 // owns it.
 //
-// Thread rules: Run is called on whichever thread runs the task; the runnable decides what it shares.
+// Thread rules: one thread at a time. Run is called on whichever thread runs the task; the runnable decides
+// what it shares.
 class Runnable {
  public:
   virtual ~Runnable() = default;

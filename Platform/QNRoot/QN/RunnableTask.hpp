@@ -10,8 +10,8 @@ namespace QN {
 // A counted holder of a runnable: copies share one runnable, which is deleted with the last copy. This is
 // what threads, executors and the message loop take.
 //
-// Thread rules: copies may be made and dropped on different threads (atomic count); the runnable itself is
-// run on one thread at a time by whoever holds the task.
+// Thread rules: one thread at a time. Copies may be made and dropped on different threads (atomic count); the
+// runnable is run by whoever holds the task.
 class RunnableTask {
  public:
   RunnableTask() = default;

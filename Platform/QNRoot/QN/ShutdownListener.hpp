@@ -5,7 +5,7 @@ namespace QN {
 // Told by QN::ShutdownManager when the host shuts the base library down. The virtual slots, in order: the
 // destructor, BeforeShutdown, AfterShutdown; both notifications do nothing by default.
 //
-// Thread rules: called on the thread that runs the shutdown.
+// Thread rules: one thread at a time. Called on the thread that runs the shutdown.
 class ShutdownListener {
  public:
   virtual ~ShutdownListener() = default;

@@ -12,7 +12,7 @@ namespace QN {
 // themselves as listeners; the host's shutdown call tells every listener BeforeShutdown, in the order they
 // were attached, and then every listener AfterShutdown, in the same order.
 //
-// Thread rules: thread-safe. Listeners are called without the lock held, so a listener may attach or detach
+// Thread rules: any thread. Listeners are called without the lock held, so a listener may attach or detach
 // (itself or others) from inside a call; a listener detached before its turn is not called.
 class ShutdownManager {
  public:

@@ -30,7 +30,7 @@ struct SingleThreaded {};
 // the thread policy QN::Synchronized the creation runs under QN::SingletonLock, with the instance checked
 // before and after taking the lock, so threads racing for the first use get one instance.
 //
-// Thread rules: GetInstance is thread-safe with Synchronized; with SingleThreaded the first use must not race.
+// Thread rules: any thread (with Synchronized). With SingleThreaded the first GetInstance must not race.
 template <typename T, typename InstantiationPolicy = LazyInstantiationPolicy, typename ThreadPolicy = Synchronized>
 class Singleton {
  public:

@@ -6,7 +6,7 @@ namespace QN {
 // made under it, checking their instance pointer before and after taking it. Re-entrant: making one
 // singleton may make another.
 //
-// Thread rules: a scope object of the thread that made it.
+// Thread rules: bound to one thread. A scope object of the thread that made it.
 class SingletonLock {
  public:
   SingletonLock();

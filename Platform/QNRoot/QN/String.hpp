@@ -13,7 +13,7 @@ namespace QN {
 // as Windows-1252 on every system, so stored texts read the same everywhere. Characters the code page lacks
 // become '?' when converting from Unicode.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class String {
  public:
   String() = default;

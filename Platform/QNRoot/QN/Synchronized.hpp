@@ -12,7 +12,7 @@ namespace QN {
 //
 // It also names the thread policy of QN::Singleton whose creation is serialised by QN::SingletonLock.
 //
-// Thread rules: a scope object of the thread that made it.
+// Thread rules: bound to one thread. A scope object of the thread that made it.
 class QN_SCOPED_CAPABILITY Synchronized {
  public:
   explicit Synchronized(Lock& lock) QN_ACQUIRE(lock) : lock_(&lock), release_(&ReleaseAs<Lock>) { lock.Acquire(); }

@@ -25,7 +25,7 @@ struct ThreadState;
 //
 // Sleeps and timed joins are measured in clock time (QN::Clock), so a test clock makes them short.
 //
-// Thread rules: every member is thread-safe.
+// Thread rules: any thread.
 class Thread {
  public:
   // REQUIRES: `task` is not empty (checked when the thread starts: an empty task ends the thread at once).

@@ -21,7 +21,7 @@ inline constexpr CaseSensitivity CaseInsensitive = CaseSensitivity::Insensitive;
 // character counts. Case-insensitive operations use Unicode simple case folding (one code point to one), so
 // indices found without regard to case are valid in the original text.
 //
-// Thread rules: a value type; distinct objects may be used on distinct threads freely.
+// Thread rules: one thread at a time (a value type).
 class UniString {
  public:
   static constexpr size_t npos = std::u16string::npos;

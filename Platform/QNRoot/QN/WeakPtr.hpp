@@ -57,8 +57,8 @@ class WeakPtr {
 // Hands out weak references to its owner and invalidates them all when destroyed. Make it the owner's LAST
 // member, so that it is destroyed first and no weak reference reaches a half-destroyed owner.
 //
-// Thread rules: GetWeakPtr and GetIdentity from any thread; destruction and Invalidate on the thread that runs
-// the targets' tasks.
+// Thread rules: bound to one thread (the thread that runs the targets' tasks: destruction and Invalidate).
+// GetWeakPtr and GetIdentity: any thread.
 template <typename T>
 class WeakPtrFactory {
  public:

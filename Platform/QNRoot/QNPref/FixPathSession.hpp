@@ -11,7 +11,8 @@ namespace QNPref {
 // as the date range of the log viewers. A session whose key cannot be opened reads every value as its
 // default and stores nothing.
 //
-// Thread rules: one session per thread; the store behind it is thread-safe.
+// Thread rules: bound to one thread. Each thread opens its own session; the store behind the sessions: any
+// thread.
 class FixPathSession {
  public:
   explicit FixPathSession(const QN::UniString& path);

@@ -20,7 +20,7 @@ namespace QNPref {
 // domain's file, written to a temporary file and renamed over it, so a failed write leaves the previous
 // file and concurrent processes lose no change. Lines the store cannot read are kept as they are.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class Store {
  public:
   using Value = std::variant<int64_t, QN::UniString>;

@@ -25,7 +25,7 @@ inline constexpr uint32_t RSIconType = RSMakeType("ICON");
 // The dialog library fills one from the files of a resources folder: the bytes are whatever that library
 // reads back (a layout description, an alert's texts, a PNG picture).
 //
-// Thread rules: a value; the registered copy is never changed.
+// Thread rules: one thread at a time (a value type). The registered copy is immutable.
 struct RSModuleDescription {
   QN::UniString name;
   std::map<int32_t, std::vector<QN::UniString>> stringLists;  // list id -> items, item 1 first

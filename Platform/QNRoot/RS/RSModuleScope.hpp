@@ -7,7 +7,7 @@
 // Makes a resource module active for the length of a scope and makes the module that was active before
 // active again when the scope ends, also by an exception.
 //
-// Thread rules: a scope object of the thread that made it.
+// Thread rules: bound to one thread. A scope object of the thread that made it.
 class RSModuleScope {
  public:
   explicit RSModuleScope(int64_t module) : previous_(RSSetActiveModule(module)) {}

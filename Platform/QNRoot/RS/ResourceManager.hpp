@@ -11,8 +11,8 @@
 // are positive 64-bit numbers, never reused; 0 is no module, and RSActiveModule stands for whichever module
 // is active when a read happens.
 //
-// Thread rules: thread-safe. The active module is process-wide state: functions that switch it switch it
-// back before they return (use RSModuleScope).
+// Thread rules: any thread. The active module is process-wide state: functions that switch it switch it back
+// before they return (use RSModuleScope).
 
 inline constexpr int64_t RSNoModule = 0;
 inline constexpr int64_t RSActiveModule = -2;

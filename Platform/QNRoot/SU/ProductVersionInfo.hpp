@@ -7,7 +7,7 @@ namespace SU {
 // The version of the host product the library runs in: its major and minor numbers (14.0 unless a test sets
 // others).
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ProductVersionInfo {
  public:
   static uint32_t GetVersionNum1();

@@ -31,7 +31,7 @@ namespace QN {
 // A document that is not well-formed XML is reported by GetStatus() (QN::XMLError::DocumentDamaged) and by
 // every operation; no operation throws for bad input.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class XMLIChannel {
  public:
   explicit XMLIChannel(std::string_view document);

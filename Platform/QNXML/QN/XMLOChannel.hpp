@@ -31,7 +31,7 @@ namespace QN {
 // EndDocument, or after any failed call, writes nothing, so the previous document stays whole.
 // Every operation returns 0 on success; the first error sticks and every later call returns it.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class XMLOChannel {
  public:
   // Receives the finished document (UTF-8 bytes); returns 0 or an error code.

@@ -11,7 +11,7 @@ namespace QNXML {
 //
 // REQUIRES: the channel outlives the source and every stream the parser makes from it. The parser reads the
 // channel once; a second parse of the same source reads on where the first stopped.
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class IBinaryChannelInputSource : public xercesc::InputSource {
  public:
   explicit IBinaryChannelInputSource(QN::IBinaryChannel& channel);

@@ -10,7 +10,7 @@ namespace QNXML {
 // A failure of the channel (QN::IOException) passes out of the serialiser to the caller.
 //
 // REQUIRES: the channel outlives the target.
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class OChannelXMLFormatTarget : public xercesc::XMLFormatTarget {
  public:
   explicit OChannelXMLFormatTarget(QN::OBinaryChannel& channel) : channel_(channel) {}

@@ -15,7 +15,7 @@ namespace QNXML {
 // no validation. A document that is not well-formed, or that the parser cannot take, is a status, never an
 // exception.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class ParsedDocument {
  public:
   // The largest input parsed; a larger one is reported as damaged.

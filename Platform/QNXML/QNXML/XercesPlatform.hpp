@@ -6,7 +6,7 @@ namespace QNXML {
 // Every user of Xerces in this code base calls this first instead of pairing Initialize and Terminate itself
 // (those are not thread-safe, and a Terminate would pull the platform from under another thread).
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 void InitializeXerces();
 
 }  // namespace QNXML

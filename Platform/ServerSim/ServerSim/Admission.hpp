@@ -10,7 +10,7 @@ namespace ServerSim {
 
 // What the injected faults do to one admitted call: the gates it must pass and how it fails afterwards.
 //
-// Thread rules: a value owned by the calling thread.
+// Thread rules: bound to one thread (a value owned by the calling thread).
 class Admission {
  public:
   Admission() = default;

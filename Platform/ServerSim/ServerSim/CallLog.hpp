@@ -17,7 +17,7 @@ struct CallRecord {
 
 // Every call made to the world, in order.
 //
-// Thread rules: not synchronised; the world keeps it under its lock.
+// Thread rules: one thread at a time. The world keeps it under its lock.
 class CallLog {
  public:
   void Add(CallRecord record) { records_.push_back(std::move(record)); }

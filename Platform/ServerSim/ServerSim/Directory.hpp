@@ -20,7 +20,7 @@ struct Endpoint {
 // directory (for example one that leads to a server process listening on the loopback address) can be
 // put in its place with World::SetDirectory.
 //
-// Thread rules: implementations are called from any thread, outside the world's lock.
+// Thread rules: any thread. Implementations are called outside the world's lock.
 class Directory {
  public:
   virtual ~Directory() = default;

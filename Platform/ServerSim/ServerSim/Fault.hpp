@@ -20,7 +20,8 @@ namespace ServerSim {
 // The server is the name the server was built with ("*" for every server); the operation is an operation
 // name, "*" for every operation, or a prefix ending in '*' ("UserRepository.*").
 //
-// Thread rules: a value while it is being built; once injected the world owns it under its lock.
+// Thread rules: one thread at a time (a value type while it is being built). Once injected, the world owns it
+// under its lock.
 class Fault {
  public:
   static Fault On(const QN::UniString& server, std::string operation = "*");

@@ -12,7 +12,7 @@ namespace ServerSim {
 // its own thread (never the world's lock) until Open(); tests learn that a call is being held with
 // WaitForArrivals() instead of sleeping.
 //
-// Thread rules: every operation may be called from any thread.
+// Thread rules: any thread.
 class Gate {
  public:
   Gate() = default;

@@ -38,8 +38,8 @@ struct State {
 // thread, outside the lock, so the caller's threads do real waiting); then Read() or Write() carries the
 // operation out on the state (under the lock again).
 //
-// Thread rules: every operation is thread-safe. The functions given to Read() and Write() run under the
-// world's lock: they must not block or call back into the world.
+// Thread rules: any thread. The functions given to Read() and Write() run under the world's lock: they must
+// not block or call back into the world.
 class World {
  public:
   class Builder;

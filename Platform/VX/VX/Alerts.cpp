@@ -1,11 +1,11 @@
 #include <VX/Alerts.hpp>
 
 #include <QN/String.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/Icon.hpp>
 #include <VX/ResourceAccess.hpp>
 #include <VX/Testing/Hooks.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
@@ -31,7 +31,7 @@ QN::UniString Fill(const QN::UniString& text, const std::vector<QN::UniString>& 
 }
 
 short Show(AlertRecord record) {
-  RequireUIThread("showing an alert");
+  QN_CHECK_USER_INTERFACE_THREAD();
   // An alert runs a modal loop of its own: what was posted to the user-interface thread runs under it.
   EventLoop::Pump();
   return Testing::Hooks::AlertShown(std::move(record));

@@ -15,7 +15,7 @@
 // comes from the test driver (VX::Testing::ExpectAlert). While an alert is up, the tasks posted to the
 // user-interface thread run once, as under any modal loop.
 //
-// Thread rules: user-interface thread only (debug builds abort on other threads).
+// Thread rules: user-interface thread only. Debug builds abort on other threads.
 
 namespace VX {
 

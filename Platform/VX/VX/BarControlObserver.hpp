@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of bar controls. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class BarControlObserver : public ItemObserver {
  public:
   virtual void BarControlChanged(const BarControlChangeEvent&) {}

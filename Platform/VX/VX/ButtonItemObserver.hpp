@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of buttons and icon buttons. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class ButtonItemObserver : public ItemObserver {
  public:
   virtual void ButtonClicked(const ButtonClickEvent&) {}

@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of check boxes and push checks. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class CheckItemObserver : public ItemObserver {
  public:
   virtual void CheckItemChanged(const CheckItemChangeEvent&) {}

@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of date and time controls. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class DateTimeObserver : public ItemObserver {
  public:
   virtual void DateTimeChanged(const DateTimeChangeEvent&) {}

@@ -1,12 +1,12 @@
 #include <VX/Dialog.hpp>
 
+#include <QN/ThreadChecker.hpp>
 #include <VX/PanelAccess.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
 void Dialog::Resize(int dx, int dy) {
-  RequireUIThread("Dialog::Resize");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (dx != 0 || dy != 0) ChangeSize(dx, dy);
 }
 
@@ -15,7 +15,7 @@ Rect Dialog::GetFrameRect() const {
 }
 
 void Dialog::SetFrameRect(const Rect& frame) {
-  RequireUIThread("Dialog::SetFrameRect");
+  QN_CHECK_USER_INTERFACE_THREAD();
   position_ = frame.GetTopLeft();
   int dx = frame.GetWidth() - GetClientWidth();
   int dy = frame.GetHeight() - GetClientHeight();
@@ -23,7 +23,7 @@ void Dialog::SetFrameRect(const Rect& frame) {
 }
 
 void Dialog::Move(int x, int y) {
-  RequireUIThread("Dialog::Move");
+  QN_CHECK_USER_INTERFACE_THREAD();
   position_ = Point{x, y};
 }
 

@@ -1,13 +1,13 @@
 #include <VX/FileDialog.hpp>
 
+#include <QN/ThreadChecker.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/Testing/Hooks.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
 bool FileDialog::Invoke() {
-  RequireUIThread("FileDialog::Invoke");
+  QN_CHECK_USER_INTERFACE_THREAD();
   EventLoop::Pump();
   selected_ = Testing::Hooks::FileDialogShown(*this);
   return !selected_.empty();

@@ -13,7 +13,7 @@ struct Point {
 
 // A rectangle given by its left, top, right and bottom edges; right and bottom lie outside it.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Rect {
  public:
   Rect() = default;

@@ -12,7 +12,7 @@ inline constexpr int64_t ActiveResModule = -2;
 // An icon named by its resource id and the resource module that holds it. Negative ids are the dialog
 // library's predefined list icons. An empty icon (id 0) shows nothing.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Icon {
  public:
   Icon() = default;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include <QN/Exceptions.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/ItemData.hpp>
 #include <VX/ItemObserver.hpp>
 #include <VX/Panel.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/TabPage.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
@@ -36,7 +36,7 @@ ItemData* FocusedItem() {
 }
 
 ItemData& Item::Find(const Panel& panel, short index) {
-  RequireUIThread("building an item view");
+  QN_CHECK_USER_INTERFACE_THREAD();
   return panel.GetItemData(index);
 }
 
@@ -62,7 +62,7 @@ void Item::Detach(ItemObserver& observer) { QN::EventSource::Detach(observer); }
 
 ItemData& Item::GetData() const {
   if (data_ == nullptr) QN_THROW(QN::NullReferenceException, "Null reference.");
-  RequireUIThread("using an item");
+  QN_CHECK_USER_INTERFACE_THREAD();
   return *data_;
 }
 

@@ -24,7 +24,7 @@ class Panel;
 // Changes made through a view are not user actions and send no events; the test driver (VX::Testing) acts
 // as the user and sends them.
 //
-// Thread rules: user-interface thread only (debug builds abort on other threads).
+// Thread rules: user-interface thread only. Debug builds abort on other threads.
 class Item : public QN::EventSource {
  public:
   // REQUIRES: the panel has the item; otherwise throws QN::IllegalArgumentException.

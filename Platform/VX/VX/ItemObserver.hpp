@@ -10,7 +10,7 @@ namespace VX {
 // ItemToolTipRequested in a dialog answers for all of its item observer bases. Every notification does
 // nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class ItemObserver : public QN::EventObserver {
  public:
   // The pointer rests on the item. Put the tooltip into `toolTip`; leaving it empty shows the item's own.

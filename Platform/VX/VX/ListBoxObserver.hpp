@@ -9,7 +9,7 @@ namespace VX {
 
 // Observer of list boxes. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class ListBoxObserver : public ItemObserver, public ListBoxDragSourceObserver, public ListBoxDropTargetObserver {
  public:
   virtual void ListBoxSelectionChanged(const ListBoxSelectionEvent&) {}

@@ -9,7 +9,7 @@ namespace VX {
 
 // Observer of list views. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class ListViewObserver : public ItemObserver, public ListViewDragSourceObserver, public ListViewDropTargetObserver {
  public:
   virtual void ListViewSelectionChanged(const ListViewSelectionEvent&) {}

@@ -6,10 +6,10 @@
 
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/Testing/Hooks.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
@@ -37,7 +37,7 @@ ModalDialog* ModalDialog::GetInnermost() {
 }
 
 bool ModalDialog::Invoke() {
-  RequireUIThread("ModalDialog::Invoke");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (!IsValid()) {
     QN::logger.Write(kInvalidDialog, GetResourceId(), GetResourceModule());
     return false;
@@ -99,12 +99,12 @@ bool ModalDialog::HandleCloseRequest() {
 }
 
 void ModalDialog::PostCloseRequest(short response) {
-  RequireUIThread("ModalDialog::PostCloseRequest");
+  QN_CHECK_USER_INTERFACE_THREAD();
   closeRequests_.push_back(response);
 }
 
 bool ModalDialog::SendCloseRequest(short response) {
-  RequireUIThread("ModalDialog::SendCloseRequest");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (!running_ || closing_) return false;
   if (!AskToClose(response)) return false;
   response_ = response;

@@ -16,7 +16,7 @@ namespace VX {
 // Without a screen nobody clicks: the test driver (VX::Testing) acts for the user, from the script queued
 // for the dialog, which runs right after PanelOpened.
 //
-// Thread rules: user-interface thread only (debug builds abort on other threads).
+// Thread rules: user-interface thread only. Debug builds abort on other threads.
 class ModalDialog : public Dialog {
  public:
   ModalDialog(int64_t module, ResourceId id) : Dialog(PanelKind::Modal, module, id) {}

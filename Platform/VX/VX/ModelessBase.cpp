@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include <QN/ThreadChecker.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/Testing/Hooks.hpp>
-#include <VX/UIThread.hpp>
 
 namespace VX {
 
@@ -25,7 +25,7 @@ std::vector<PostedClose>& PostedCloses() {
 }  // namespace
 
 void ModelessBase::Show() {
-  RequireUIThread("ModelessBase::Show");
+  QN_CHECK_USER_INTERFACE_THREAD();
   shown_ = true;
   if (IsOpen()) return;
   std::weak_ptr<bool> alive = PanelAccess::GetAliveToken(*this);
@@ -34,12 +34,12 @@ void ModelessBase::Show() {
 }
 
 void ModelessBase::Hide() {
-  RequireUIThread("ModelessBase::Hide");
+  QN_CHECK_USER_INTERFACE_THREAD();
   shown_ = false;
 }
 
 bool ModelessBase::SendCloseRequest(short response) {
-  RequireUIThread("ModelessBase::SendCloseRequest");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (!IsOpen()) return true;
   std::weak_ptr<bool> alive = PanelAccess::GetAliveToken(*this);
   if (!AskToClose(response)) return false;
@@ -50,7 +50,7 @@ bool ModelessBase::SendCloseRequest(short response) {
 }
 
 void ModelessBase::PostCloseRequest(short response) {
-  RequireUIThread("ModelessBase::PostCloseRequest");
+  QN_CHECK_USER_INTERFACE_THREAD();
   PostedCloses().push_back(PostedClose{PanelAccess::GetAliveToken(*this), this, response});
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include <QN/Exceptions.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/Item.hpp>
 #include <VX/ItemData.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/ResourceAccess.hpp>
 #include <VX/TabPage.hpp>
-#include <VX/UIThread.hpp>
 #include <VX/Utils.hpp>
 
 namespace VX {
@@ -27,14 +27,14 @@ std::vector<Panel*>& OpenPanels() {
 Panel::Panel(PanelKind kind, int64_t module, ResourceId id, Panel* parent)
     : kind_(kind), module_(ResourceAccess::ResolveModule(module)), id_(id), parent_(parent),
       alive_(std::make_shared<bool>(true)) {
-  RequireUIThread("building a panel");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (std::shared_ptr<const DialogResource> layout = ResourceAccess::FindDialog(id, module_)) Build(*layout);
 }
 
 Panel::Panel(const DialogResource& layout, int64_t module)
     : kind_(layout.kind), module_(ResourceAccess::ResolveModule(module)), id_(layout.id),
       alive_(std::make_shared<bool>(true)) {
-  RequireUIThread("building a panel");
+  QN_CHECK_USER_INTERFACE_THREAD();
   Build(layout);
 }
 
@@ -82,7 +82,7 @@ ItemData& Panel::GetItemData(short index) const {
 }
 
 void Panel::SetTitle(const QN::UniString& title) {
-  RequireUIThread("Panel::SetTitle");
+  QN_CHECK_USER_INTERFACE_THREAD();
   title_ = title;
 }
 
@@ -99,35 +99,35 @@ QN::UniString Panel::GetItemAnchor(short index) const {
 }
 
 void Panel::EnableIdleEvent(bool) {
-  RequireUIThread("Panel::EnableIdleEvent");
+  QN_CHECK_USER_INTERFACE_THREAD();
   idleEnabled_ = true;
 }
 
 void Panel::DisableIdleEvent() {
-  RequireUIThread("Panel::DisableIdleEvent");
+  QN_CHECK_USER_INTERFACE_THREAD();
   idleEnabled_ = false;
 }
 
 void Panel::BeginMoveResizeItems() {
-  RequireUIThread("Panel::BeginMoveResizeItems");
+  QN_CHECK_USER_INTERFACE_THREAD();
   ++moveResizeDepth_;
 }
 
 void Panel::EndMoveResizeItems() {
-  RequireUIThread("Panel::EndMoveResizeItems");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (moveResizeDepth_ == 0) QN_THROW(QN::LogicErrorException, "EndMoveResizeItems without BeginMoveResizeItems.");
   if (--moveResizeDepth_ == 0) ++redraws_;
 }
 
 short Panel::RegisterHotKey(short key, short modifiers) {
-  RequireUIThread("Panel::RegisterHotKey");
+  QN_CHECK_USER_INTERFACE_THREAD();
   short id = nextHotKeyId_++;
   hotKeys_.push_back(HotKey{id, key, modifiers});
   return id;
 }
 
 void Panel::UnregisterHotKey(short keyId) {
-  RequireUIThread("Panel::UnregisterHotKey");
+  QN_CHECK_USER_INTERFACE_THREAD();
   hotKeys_.erase(std::remove_if(hotKeys_.begin(), hotKeys_.end(), [keyId](const HotKey& k) { return k.id == keyId; }),
                  hotKeys_.end());
 }
@@ -140,7 +140,7 @@ short Panel::FindHotKey(short key, short modifiers) const {
 }
 
 void Panel::Open() {
-  RequireUIThread("opening a panel");
+  QN_CHECK_USER_INTERFACE_THREAD();
   state_ = State::Open;
   OpenPanels().push_back(this);
   std::weak_ptr<bool> alive = alive_;
@@ -154,7 +154,7 @@ void Panel::Open() {
 }
 
 bool Panel::AskToClose(short response) {
-  RequireUIThread("closing a panel");
+  QN_CHECK_USER_INTERFACE_THREAD();
   bool accepted = true;
   NotifyObservers<PanelObserver>([this, response, &accepted](PanelObserver& o) {
     o.PanelCloseRequested(PanelCloseRequestEvent(*this, response), &accepted);
@@ -163,7 +163,7 @@ bool Panel::AskToClose(short response) {
 }
 
 void Panel::Close() {
-  RequireUIThread("closing a panel");
+  QN_CHECK_USER_INTERFACE_THREAD();
   if (state_ != State::Open) return;
   for (const std::unique_ptr<ItemData>& item : items_) {
     for (TabPage* page : std::vector<TabPage*>(item->pages)) page->Close();

@@ -22,7 +22,7 @@ class PanelAccess;
 //
 // A panel whose layout cannot be found is not valid: it has no items, and using an item of it fails.
 //
-// Thread rules: user-interface thread only (debug builds abort on other threads).
+// Thread rules: user-interface thread only. Debug builds abort on other threads.
 class Panel : public QN::EventSource {
  public:
   enum class State { Built, Open, Closed };

@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of a panel (dialog, palette, tab page). Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class PanelObserver : public QN::EventObserver {
  public:
   // The panel opens, before the user can act on it.

@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of pop-ups. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class PopUpObserver : public ItemObserver {
  public:
   virtual void PopUpChanged(const PopUpChangeEvent&) {}

@@ -9,7 +9,7 @@ namespace VX {
 
 // Observer of positive-integer edits. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class PosIntEditObserver : public ItemObserver, public EditDragSourceObserver, public EditDropTargetObserver {
  public:
   virtual void PosIntEditChanged(const PosIntEditChangeEvent&) {}

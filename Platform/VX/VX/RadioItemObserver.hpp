@@ -9,7 +9,7 @@ namespace VX {
 
 // Observer of radio buttons. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class RadioItemObserver : public ItemObserver, public RadioDragSourceObserver, public RadioDropTargetObserver {
  public:
   // A radio button became selected.

@@ -13,7 +13,7 @@ namespace VX {
 // A module holds each resource as text in the resource text format (ResourceParser); a damaged text counts as
 // a missing resource. Tests may serve resources of their own instead (SetProvider).
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ResourceAccess {
  public:
   // Where resource texts come from: the base library's resource modules, or a test's own.

@@ -17,7 +17,7 @@ QN_DECLARE_EXCEPTION(ResourceSyntaxError, ResourceErrorBase, "VX::ResourceSyntax
 // modal", "alert 32013 warning", "strings 32106", "help 32420", "icon 31003 36 36", "picture 1001 100 120")
 // and owns the lines that follow it up to the next header. '#' starts a comment outside quoted texts.
 //
-// Thread rules: stateless; callable from any thread.
+// Thread rules: any thread (stateless).
 class ResourceParser {
  public:
   // Every resource of `text`, in order. `sourceName` names the text in error messages.

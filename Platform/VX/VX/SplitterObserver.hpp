@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of splitters. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class SplitterObserver : public ItemObserver {
  public:
   virtual void SplitterDragged(const SplitterDragEvent&) {}

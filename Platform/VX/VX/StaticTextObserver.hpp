@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of static texts. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class StaticTextObserver : public ItemObserver {
  public:
   virtual void StaticTextClicked(const StaticTextClickEvent&) {}

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include <QN/MessageLoop.hpp>
+#include <QN/ThreadChecker.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/Testing/Hooks.hpp>
-#include <VX/UIThread.hpp>
 
 namespace {
 
@@ -16,7 +16,7 @@ std::atomic<int32_t> editUpdateDelay{500};
 namespace VX {
 
 bool GetColor(const QN::UniString& title, const Gfx::Color& initial, Gfx::Color* chosen) {
-  RequireUIThread("VX::GetColor");
+  QN_CHECK_USER_INTERFACE_THREAD();
   EventLoop::Pump();
   std::optional<Gfx::Color> answer = Testing::Hooks::ColorDialogShown(title, initial);
   if (!answer) return false;
@@ -27,7 +27,7 @@ bool GetColor(const QN::UniString& title, const Gfx::Color& initial, Gfx::Color*
 }  // namespace VX
 
 void VXShowContextHelpWithAnchor(int32_t, int32_t, const QN::UniString& anchor) {
-  VX::RequireUIThread("VXShowContextHelpWithAnchor");
+  QN_CHECK_USER_INTERFACE_THREAD();
   VX::Testing::Hooks::HelpShown(anchor);
 }
 

@@ -9,7 +9,7 @@ namespace VX {
 
 // Observer of text, password and multi-line edits. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class TextEditObserver : public ItemObserver, public EditDragSourceObserver, public EditDropTargetObserver {
  public:
   virtual void TextEditChanged(const TextEditChangeEvent&) {}

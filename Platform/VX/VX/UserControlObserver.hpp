@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of user controls (the pop-up buttons of WB and other controls). Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class UserControlObserver : public ItemObserver {
  public:
   virtual void UserControlChanged(const UserControlChangeEvent&) {}

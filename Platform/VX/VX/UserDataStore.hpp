@@ -13,7 +13,7 @@ namespace VX {
 // live in memory; once a folder is set they are also kept there, one file per name, each written to a
 // temporary file and renamed, so a failed write keeps the previous block.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class UserDataStore {
  public:
   using Block = std::vector<uint8_t>;

@@ -7,7 +7,7 @@ namespace VX {
 
 // Observer of user items, which their owner draws. Every notification does nothing by default.
 //
-// Thread rules: called on the user-interface thread.
+// Thread rules: user-interface thread only.
 class UserItemObserver : public ItemObserver {
  public:
   virtual void UserItemClicked(const UserItemClickEvent&) {}

@@ -13,7 +13,7 @@
 //   8 (tiny)         5                 12
 //   any other        7                 16
 //
-// Thread rules: pure functions; callable from any thread.
+// Thread rules: any thread (pure functions).
 
 namespace VX {
 

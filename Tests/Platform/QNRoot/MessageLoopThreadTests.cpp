@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <OVCTest/ScopedLogCapture.hpp>
@@ -140,19 +142,31 @@ TEST_F(MessageLoopTest, PumpUntilGivesUpOnTimeoutAndOnNoProgress) {
   EXPECT_TRUE(log.Contains("no progress"));
 }
 
-TEST_F(MessageLoopTest, PumpingIsForTheMainThreadOnly) {
-  std::atomic<bool> refused{false};
-  Thread worker(RunnableTask::FromFunction([&] {
-    try {
-      MessageLoop::GetInstance().Pump();
-    } catch (const LogicErrorException&) {
-      refused = true;
-    }
-  }));
-  worker.Start();
-  worker.Join();
-  EXPECT_TRUE(refused);
+#ifndef NDEBUG
+using MessageLoopDeathTest = MessageLoopTest;
+
+TEST_F(MessageLoopDeathTest, PumpingAndTimersOffTheUserInterfaceThreadAbortInDebugBuilds) {
+  const RunnableTask nothing = RunnableTask::FromFunction([] {});
+  struct Case {
+    const char* function;
+    std::function<void()> call;
+  };
+  for (const Case& c : {Case{"Pump", [&] { loop.Pump(); }},
+                        Case{"PumpUntil", [&] { loop.PumpUntil([] { return true; }, 0); }},
+                        Case{"StartTimer", [&] { loop.StartTimer(10, nothing, false); }},
+                        Case{"RestartTimer", [&] { loop.RestartTimer(1); }},
+                        Case{"StopTimer", [&] { loop.StopTimer(1); }}}) {
+    SCOPED_TRACE(c.function);
+    EXPECT_DEATH(
+        {
+          Thread worker(RunnableTask::FromFunction(c.call));
+          worker.Start();
+          worker.Join();
+        },
+        std::string("MessageLoop\\.cpp:[0-9]+: ") + c.function + " called outside the user-interface thread");
+  }
 }
+#endif
 
 TEST_F(MessageLoopTest, AFailingTaskDoesNotStopTheOthers) {
   int ran = 0;

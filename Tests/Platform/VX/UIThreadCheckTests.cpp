@@ -10,7 +10,6 @@ namespace {
 
 #ifndef NDEBUG
 TEST(UIThreadDeathTest, CallFromAnotherThreadAbortsInDebugBuilds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   OVCTest::TextResources resources("dialog 1 modal\n  size 100 100\n  item 1 button 0 0 10 10 \"OK\"");
   VX::ModalDialog dialog(resources.GetModule(), 1);
   VX::Button ok(dialog, 1);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <Orvane/Server/Management/Exceptions.hpp>
@@ -252,6 +253,16 @@ TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
   EXPECT_TRUE(GetProjectListFromServer(withPassword, projects));
   EXPECT_EQ(projects.GetSize(), 2u);
 }
+
+#ifndef NDEBUG
+// Each thread has its own manager: debug builds stop at once a manager that a second thread uses.
+TEST(ProjectRepositoryManagerDeathTest, AManagerUsedOnASecondThreadAbortsInDebugBuilds) {
+  ProjectRepositoryManager manager;
+  EXPECT_FALSE(manager.IsConnected());
+  EXPECT_DEATH(std::thread([&manager] { manager.IsConnected(); }).join(),
+               "ProjectRepositoryManager\\.cpp:[0-9]+: IsConnected called on another thread");
+}
+#endif
 
 // A second-generation repository of module 14 of srv1 (management port 5689), opened directly.
 OVC::ProjectRepositoryInterface::V2Repository OpenModule14() {

@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   setenv("TZ", "UTC", 1);
   tzset();
+  // A death test runs its statement in a new process. The library's threads make forking the running
+  // process unsafe, so the test program is started again for it (a command-line flag may still choose).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::InitGoogleTest(&argc, argv);
   // What the headless dialogs' driver finds wrong (an unscripted dialog, an unexpected alert, a stuck modal
   // loop) fails the running test.

@@ -16,7 +16,7 @@ namespace IO::Socket {
 //    refused with QN::IOException, and names are resolved from the host table alone. It is set at start
 //    when the environment variable OVC_LOOPBACK_ONLY is "1", as it is for every test.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ConnectionPolicy {
  public:
   static void SetLoopbackOnly(bool loopbackOnly);

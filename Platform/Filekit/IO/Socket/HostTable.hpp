@@ -10,7 +10,7 @@ namespace IO::Socket {
 // Host names that resolve without asking the system, e.g. "localhost" -> 127.0.0.1 or a simulated
 // server's name. Names compare without regard to case. Tests fill it; it is empty at start.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class HostTable {
  public:
   static void Add(const QN::UniString& name, const InternetAddress& address);

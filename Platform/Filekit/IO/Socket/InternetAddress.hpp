@@ -12,7 +12,7 @@ namespace IO::Socket {
 // only for names not in it; while connections are limited to this computer (see
 // IO::Socket::ConnectionPolicy) the system's resolver is never asked, so tests send no query off the machine.
 //
-// Thread rules: a value type; the static functions are thread-safe.
+// Thread rules: one thread at a time (a value type). The static functions: any thread.
 class InternetAddress {
  public:
   InternetAddress() = default;  // 0.0.0.0

@@ -16,7 +16,7 @@ namespace IO::Socket {
 // Connections complete in the kernel's backlog; nobody accepts them or reads from them, which is all a
 // connection test needs. A listener that should refuse connections is simply destroyed.
 //
-// Thread rules: one object is used by one thread at a time; the routes it adds are process-wide.
+// Thread rules: one thread at a time. The routes it adds are process-wide.
 class LoopbackListener {
  public:
   // Throws QN::IOException when no port can be bound.

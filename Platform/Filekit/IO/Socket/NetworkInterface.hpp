@@ -12,7 +12,7 @@ namespace IO::Socket {
 
 // One network interface of this computer with its IPv4 addresses and the gateways routed through it.
 //
-// Thread rules: a value type; GetNetworkInterfaces and SetTableForTesting are thread-safe.
+// Thread rules: one thread at a time (a value type). GetNetworkInterfaces and SetTableForTesting: any thread.
 struct NetworkInterface {
   enum Flags : uint32_t {
     Up = 1,

@@ -10,7 +10,7 @@ namespace IO::Socket {
 // A TCP connection, opened by the constructor and closed by Close() or destruction. The destination goes
 // through IO::Socket::ConnectionPolicy (routes to loopback listeners, the loopback-only rule).
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class Socket {
  public:
   // A connection attempt that has not succeeded within this time fails.

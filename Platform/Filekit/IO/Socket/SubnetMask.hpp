@@ -9,7 +9,7 @@ namespace IO::Socket {
 
 // An IPv4 subnet mask, made from a prefix length (24 is 255.255.255.0).
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class SubnetMask {
  public:
   SubnetMask() = default;

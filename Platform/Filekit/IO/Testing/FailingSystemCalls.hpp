@@ -16,7 +16,7 @@ namespace IO::Testing {
 //
 //   IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
 //
-// Thread rules: its calls may come from any thread. Objects nest: each restores the one installed before it.
+// Thread rules: any thread. Objects nest: each restores the one installed before it.
 class FailingSystemCalls : public SystemCalls {
  public:
   enum class Call { Write, Fsync, Rename };

@@ -27,7 +27,7 @@ namespace Orvane::Client {
 // Communication::ResponseContentException with its response code (Communication::ResponseCode). Operations
 // marked "logged in" refuse with LoginRefused when no user has logged in.
 //
-// Thread rules: one thread at a time; distinct clients may be used on distinct threads.
+// Thread rules: one thread at a time.
 class OrvaneClient {
  public:
   // Connects, and logs `user` in when it is not empty (refusals throw). `option` is kept for the caller;

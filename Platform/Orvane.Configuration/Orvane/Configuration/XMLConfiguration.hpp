@@ -23,7 +23,7 @@ namespace Orvane::Configuration {
 // (sibling elements of one name), the first one in document order holds the key and later ones are not
 // listed. Element text is not part of any key.
 //
-// Thread rules: one object is used by one thread at a time.
+// Thread rules: one thread at a time.
 class XMLConfiguration {
  public:
   XMLConfiguration() = default;

@@ -12,7 +12,7 @@ namespace Orvane::Protocol {
 // A message as the server keeps and forwards it: a few typed fields, a header of text pairs and a body of
 // bytes.
 //
-// Thread rules: a value type (copies share no bytes that either changes).
+// Thread rules: one thread at a time (a value type; copies share no bytes that either changes).
 class Message {
  public:
   const QN::UniString& GetMailId() const { return id_; }

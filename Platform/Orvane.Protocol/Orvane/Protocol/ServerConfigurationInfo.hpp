@@ -15,7 +15,7 @@ namespace Orvane::Protocol {
 //  - kind 2: a server of several modules, listed in the module list;
 //  - kind 3: the configuration to use answers at GetRedirectPort() on the same host.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ServerConfigurationInfo {
  public:
   const QN::UniString& GetServerId() const { return serverId_; }

@@ -11,7 +11,7 @@ namespace Orvane::Protocol {
 // management interface generation, 14 and later for the second) and its three ports in the order the
 // server reports them: the management port, the messaging port, the model port.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ServerModuleInfo {
  public:
   enum Port : int { ManagementPort = 0, MessagingPort = 1, ModelPort = 2 };

@@ -13,7 +13,7 @@ QN_DECLARE_EXCEPTION(ServiceDaemonNotFoundException, GeneralException,
 
 // The server services (daemons) of this computer, as the simulated world's client machine lists them.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ServiceDaemonManager {
  public:
   static ServiceDaemonManager& GetInstance();

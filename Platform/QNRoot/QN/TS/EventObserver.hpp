@@ -12,7 +12,7 @@ class EventSource;
 // on another thread has left it, and no notification reaches it afterwards. The first two virtual slots are
 // the destructor and SourceDestroyed.
 //
-// Thread rules: thread-safe. A copy is attached nowhere. REQUIRES: an observer that can be notified on another
+// Thread rules: any thread. A copy is attached nowhere. REQUIRES: an observer that can be notified on another
 // thread while it is destroyed calls DetachFromAllSources() first thing in its own destructor, before its
 // members go (the base destructor runs too late for that); and it is not destroyed by a thread that a
 // notification in progress waits for (it would wait for itself).

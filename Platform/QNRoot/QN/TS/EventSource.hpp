@@ -9,7 +9,7 @@ namespace QN::TS {
 // they do. Observers are called in attach order, without any lock held, so an observer may post, attach or
 // detach from inside a notification.
 //
-// Thread rules: thread-safe. A copy has no observers.
+// Thread rules: any thread. A copy has no observers.
 class EventSource : public detail::BasicEventSource<EventObserver, EventSource> {};
 
 }  // namespace QN::TS

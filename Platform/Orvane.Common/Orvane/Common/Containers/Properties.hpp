@@ -8,7 +8,7 @@ namespace Orvane::Common::Containers {
 // A set of named text properties, such as the URL, principal and credentials a repository factory
 // connects with. Setting a name that exists replaces its value.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Properties {
  public:
   virtual ~Properties() = default;

@@ -20,7 +20,7 @@ namespace Orvane::Messaging::Client {
 // Constructing throws Communication::CommunicationException when no messaging service answers at the
 // address, and Communication::ResponseContentException (LoginRefused) for a refused login.
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class MessagingClient {
  public:
   MessagingClient(const QN::UniString& host, uint16_t port, const QN::UniString& user, const QN::UniString& password);

@@ -10,7 +10,7 @@ namespace Orvane::Messaging::Client {
 // in its sender name (the login) and the user's id and the project's id in its subject ("userId/projectId"),
 // so that sender name, "/", subject reads "login/userId/projectId".
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class OrvaneMessage {
  public:
   enum Type : int32_t { Presence = 1 };

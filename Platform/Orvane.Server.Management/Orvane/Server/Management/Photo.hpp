@@ -9,7 +9,7 @@ namespace Orvane::Server::Management {
 
 // A user's picture: its MIME type and bytes.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Photo {
  public:
   Photo() = default;

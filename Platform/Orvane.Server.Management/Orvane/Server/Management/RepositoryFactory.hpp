@@ -10,7 +10,7 @@ namespace Orvane::Server::Management {
 // up by name with its GetFactory: "WBEM" reaches the management services of the servers in the simulated
 // world.
 //
-// Thread rules: GetFactory and CreateRepository may be called from any thread.
+// Thread rules: any thread.
 template <typename RepositoryInterface>
 class RepositoryFactory {
  public:

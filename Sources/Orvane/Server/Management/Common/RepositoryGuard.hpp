@@ -9,7 +9,7 @@ namespace Orvane::Server::Management::Common {
 // `Repository` offers IsClosed() and Close(). A repository that already reports itself closed is not closed
 // again; a failure while closing is dropped, so the guard never throws from its destructor.
 //
-// Thread rules: used by the thread that uses the repository.
+// Thread rules: bound to one thread (the thread that uses the repository). A scope object.
 // REQUIRES: a repository reference that is not empty (otherwise QN::IllegalArgumentException
 // "Invalid repository: repository is null.").
 template <typename Repository>

@@ -8,7 +8,7 @@ namespace Orvane::Server::Management::V1 {
 
 // A project category that the server's administrators defined; its name is its key.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class CustomProjectCategory {
  public:
   CustomProjectCategory() = default;

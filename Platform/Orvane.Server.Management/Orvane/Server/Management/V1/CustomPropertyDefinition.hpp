@@ -8,7 +8,7 @@ namespace Orvane::Server::Management::V1 {
 
 // The definition of a custom user property; its name is its key.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class CustomPropertyDefinition {
  public:
   CustomPropertyDefinition() = default;

@@ -11,7 +11,7 @@ namespace Orvane::Server::Management::V1 {
 
 // A group of users and the roles its members have. Told apart by identifier; Equals compares the content.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Group {
  public:
   Group() = default;

@@ -9,7 +9,7 @@ namespace Orvane::Server::Management::V1 {
 
 // Opens managed-object connections; looked up by name ("WBEM").
 //
-// Thread rules: thread-safe.
+// Thread rules: any thread.
 class ManagedObjectConnectionFactory {
  public:
   virtual ~ManagedObjectConnectionFactory() = default;

@@ -9,7 +9,7 @@ namespace Orvane::Server::Management::V1 {
 // An access right. Permissions are told apart by their identifier (operator==, hashing); Equals compares
 // the content.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Permission {
  public:
   Permission() = default;

@@ -11,7 +11,7 @@ namespace Orvane::Server::Management::V1 {
 
 // A named set of permissions. Told apart by identifier; Equals compares the content.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class PermissionSet {
  public:
   const QN::UniString& GetId() const { return id_; }

@@ -11,7 +11,7 @@ namespace Orvane::Server::Management::V1 {
 
 // A shared project as the first management generation describes it. The status is 1, 2 or 3.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Project {
  public:
   Project() = default;

@@ -9,7 +9,7 @@ namespace Orvane::Server::Management::V1 {
 // When the server backs a project up on its own: from a start time (0: no fixed start) every repeat
 // interval. Told apart by identifier.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ProjectBackupSchedule {
  public:
   const QN::UniString& GetId() const { return id_; }

@@ -11,7 +11,7 @@ namespace Orvane::Server::Management::V1 {
 // A member of a project: a user or a group (by identifier), the member's role (empty: the user's default
 // role) and the permissions granted or revoked on top of the role. Members are told apart by member id.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class ProjectMember {
  public:
   ProjectMember() = default;

@@ -12,7 +12,7 @@ namespace Orvane::Server::Management::V1 {
 // A role: a name and the permissions it grants. The flag after the name marks a role that is never offered
 // for a project member. Told apart by identifier; Equals compares the content.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Role {
  public:
   Role() = default;

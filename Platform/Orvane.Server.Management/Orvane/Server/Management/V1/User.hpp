@@ -14,7 +14,7 @@ namespace Orvane::Server::Management::V1 {
 // and an optional default role. The flag after the identifier marks a user that is never offered for a
 // project. Told apart by identifier; Equals compares the content.
 //
-// Thread rules: a value type (the default role is copied with the record, not shared).
+// Thread rules: one thread at a time (a value type; the default role is copied with the record, not shared).
 class User {
  public:
   User() = default;

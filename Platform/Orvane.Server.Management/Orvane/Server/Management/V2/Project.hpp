@@ -8,7 +8,7 @@ namespace Orvane::Server::Management::V2 {
 // A shared project as the second management generation describes it: the first generation's record and
 // the project version.
 //
-// Thread rules: a value type.
+// Thread rules: one thread at a time (a value type).
 class Project : public V1::Project {
  public:
   const QN::UniString& GetProjectVersion() const { return projectVersion_; }

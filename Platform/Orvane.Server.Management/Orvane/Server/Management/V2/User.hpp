@@ -13,7 +13,7 @@ namespace Orvane::Server::Management::V2 {
 // A user account of the second generation: the first generation's record plus the user's colour, photo
 // and custom property values.
 //
-// Thread rules: a value type (the photo is copied with the record, not shared).
+// Thread rules: one thread at a time (a value type; the photo is copied with the record, not shared).
 class User : public V1::User {
  public:
   User() = default;

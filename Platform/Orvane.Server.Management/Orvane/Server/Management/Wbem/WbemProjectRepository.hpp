@@ -14,7 +14,7 @@ namespace Orvane::Server::Management::Wbem {
 // (V1::ProjectRepository or V2::ProjectRepository). Every operation is one call to the world
 // ("ProjectRepository.<Operation>") that faults can hold or fail.
 //
-// Thread rules: one thread at a time, except IsClosed and Close, which may race with an operation.
+// Thread rules: one thread at a time. IsClosed and Close: any thread, also while an operation runs.
 template <typename Interface, typename ProjectRecord>
 class WbemProjectRepository : public Interface {
  public:

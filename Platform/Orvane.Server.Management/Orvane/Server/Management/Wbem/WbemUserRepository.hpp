@@ -13,7 +13,7 @@ namespace Orvane::Server::Management::Wbem {
 // The user repository of a simulated server, for both generations. Every operation is one call to the
 // world ("UserRepository.<Operation>") that faults can hold or fail.
 //
-// Thread rules: one thread at a time, except IsClosed and Close, which may race with an operation.
+// Thread rules: one thread at a time. IsClosed and Close: any thread, also while an operation runs.
 class WbemUserRepository : public V1::UserRepository, public V2::UserRepository {
  public:
   explicit WbemUserRepository(Target target) : target_(std::move(target)) {}

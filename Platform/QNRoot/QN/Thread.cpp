@@ -9,6 +9,7 @@
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 #include <QN/RunLogged.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ThreadWait.hpp>
 
 namespace QN {
@@ -147,20 +148,6 @@ class WaitRegistration {
   std::unique_lock<std::mutex> lock_;
 };
 
-// Runs a function when the scope ends, also by an exception.
-class OnScopeExit {
- public:
-  explicit OnScopeExit(const std::function<void()>& f) : f_(f) {}
-  ~OnScopeExit() {
-    if (f_) f_();
-  }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  const std::function<void()>& f_;
-};
-
 enum class WaitEnd { Done, TimedOut, Interrupted };
 
 WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -187,7 +174,10 @@ bool BlockingWait(std::mutex& mutex, std::condition_variable& cv, const int64_t*
   if (interruptible && self.canceled.load()) QN_THROW(InterruptedException, "The thread was interrupted.");
   WaitEnd end;
   {
-    OnScopeExit exit(onExit);  // destroyed last: runs after the registration is gone and `mutex` is free
+    // Destroyed last: runs after the registration is gone and `mutex` is free.
+    ScopeExit exit([&onExit] {
+      if (onExit) onExit();
+    });
     WaitRegistration registration(self, mutex, cv);
     if (whileLocked) whileLocked();
     end = WaitLoop(self, registration.Lock(), cv, deadline, interruptible, done);

@@ -11,6 +11,7 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
@@ -191,10 +192,7 @@ Manager::RepositoryRef Manager::ParentTask::RequireRepository() const {
 
 void Manager::ParentTask::Run() {
   SetRunning(true);
-  struct Idle {
-    ParentTask* task;
-    ~Idle() { task->SetRunning(false); }
-  } idle{this};
+  QN::ScopeExit idle([this] { SetRunning(false); });
   AsyncTaskExecuting::Task::Run();
 }
 

@@ -23,7 +23,6 @@ namespace Orvane::Server::ManagementTool::Core {
 
 namespace Mgmt = Orvane::Server::Management;
 using ErrorType = ServerConnectionManager::ErrorType;
-using ObjectType = ServerConnectionManager::ObjectType;
 using Manager = ProjectRepositoryManager;
 
 namespace {
@@ -251,33 +250,33 @@ Manager::ProjectRepositoryManager() = default;
 
 Manager::~ProjectRepositoryManager() { CloseRepositories(); }
 
-Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, ObjectType object,
-                                       const QN::UniString* name, std::initializer_list<ErrorType> silent,
-                                       bool* cancelled, Repeat repeat) {
+Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options) {
   RepositoryRef started = task->GetRepository();
   const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
   QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
+  const bool reportsCancel = options.noResult == NoResult::Cancelled;
   for (;;) {
     UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
     bool userCancelled = false;
     task->BeginAttempt();
-    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, cancelled != nullptr ? &userCancelled : nullptr)) {
+    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, reportsCancel ? &userCancelled : nullptr)) {
       return {Outcome::Succeeded, ServerConnectionManager::NoError};
     }
     // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
-    // neither told nor repeated. A caller that asks for the cancelled output learns that the wait ended
+    // neither told nor repeated. A caller that asks for NoResult::Cancelled learns that the wait ended
     // without a result, the same as after the user's Cancel.
-    if (userCancelled || (cancelled != nullptr && !task->HasRun())) {
-      *cancelled = true;
+    if (userCancelled || (reportsCancel && !task->HasRun())) {
       return {Outcome::Cancelled, ServerConnectionManager::NoError};
     }
     if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};
     const ErrorType status = task->GetStatus();
-    if (std::find(silent.begin(), silent.end(), status) != silent.end()) return {Outcome::Silent, status};
-    if (strategy->ShowAlert(status, object, name) != 1 || !task->WaitUntilIdle()) {
+    if (std::find(options.silent.begin(), options.silent.end(), status) != options.silent.end()) {
+      return {Outcome::Silent, status};
+    }
+    if (strategy->ShowAlert(status, options.object, options.name) != 1 || !task->WaitUntilIdle()) {
       return {Outcome::NotRepeated, status};
     }
-    if (repeat == Repeat::Directly) continue;
+    if (options.repeat == Repeat::Directly) continue;
     if (!ResetConnection()) return {Outcome::ResetFailed, status};
     // The reset closed the repository the request started with; repeat on the one it made for that module.
     RepositoryRef again = RepositoryOf(moduleVersion);
@@ -290,10 +289,7 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}, nullptr, Repeat::Directly).outcome !=
-      Outcome::Succeeded) {
-    return false;
-  }
+  if (RunRequest(task, {.repeat = Repeat::Directly}).outcome != Outcome::Succeeded) return false;
   if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
   repository = task->GetRepository();
   return true;
@@ -390,7 +386,7 @@ bool Manager::GetProjects(ProjectList& projects) {
 
 bool Manager::GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended) {
   auto task = QN::MakeCounted<GetProjectsTask>(repository);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  if (RunRequest(task).outcome != Outcome::Succeeded) return false;
   replaced = task->projects;
   if (appended != nullptr) {
     for (const auto& project : task->projects) appended->Push(project);
@@ -429,10 +425,10 @@ int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project)
 
 int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project) {
   auto task = QN::MakeCounted<ProjectLookupTask>(repository, id, false);
-  bool cancelled = false;
-  switch (RunRequest(task, ServerConnectionManager::ProjectObject, nullptr, {ServerConnectionManager::TargetNotFound},
-                     &cancelled)
-              .outcome) {
+  const RequestOptions options{.object = ServerConnectionManager::ProjectObject,
+                               .silent = {ServerConnectionManager::TargetNotFound},
+                               .noResult = NoResult::Cancelled};
+  switch (RunRequest(task, options).outcome) {
     case Outcome::Succeeded:
       project = task->result;
       return kFound;
@@ -449,8 +445,7 @@ bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& proj
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
   auto task = QN::MakeCounted<ProjectLookupTask>(repository, name, true);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
   project = task->result;
@@ -476,7 +471,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<GetCustomProjectCategoriesTask>(repository);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  if (RunRequest(task).outcome != Outcome::Succeeded) return false;
   for (const auto& category : task->categories) categories.Push(category);
   return true;
 }
@@ -485,8 +480,7 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
   category.SetName(task->result.GetName());
@@ -496,10 +490,9 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
 bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
                              const QN::UniString* alertName, bool alreadyExistingIsDone) {
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
-  std::initializer_list<ErrorType> silentNone = {};
-  std::initializer_list<ErrorType> silentExisting = {ServerConnectionManager::ObjectAlreadyExists};
-  const RunResult run = RunRequest(task, ServerConnectionManager::ProjectCategoryObject, alertName,
-                                   alreadyExistingIsDone ? silentExisting : silentNone);
+  RequestOptions options{.object = ServerConnectionManager::ProjectCategoryObject, .name = alertName};
+  if (alreadyExistingIsDone) options.silent = {ServerConnectionManager::ObjectAlreadyExists};
+  const RunResult run = RunRequest(task, options);
   switch (run.outcome) {
     case Outcome::Succeeded:
     case Outcome::Silent:
@@ -520,17 +513,17 @@ bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& u
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
-  return RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome == Outcome::Succeeded;
+  return RunRequest(task).outcome == Outcome::Succeeded;
 }
 
 bool Manager::DeleteCustomProjectCategory(const Category& category) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
-  const Outcome outcome =
-      RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
-                 {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})
-          .outcome;
+  const RequestOptions options{
+      .object = ServerConnectionManager::ProjectCategoryObject,
+      .silent = {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound}};
+  const Outcome outcome = RunRequest(task, options).outcome;
   return outcome == Outcome::Succeeded || outcome == Outcome::Silent;
 }
 

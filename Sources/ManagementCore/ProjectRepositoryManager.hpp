@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
@@ -127,9 +127,24 @@ class ProjectRepositoryManager {
     ServerConnectionManager::ErrorType status;
   };
 
-  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, ServerConnectionManager::ObjectType object,
-                       const QN::UniString* name, std::initializer_list<ServerConnectionManager::ErrorType> silent,
-                       bool* cancelled = nullptr, Repeat repeat = Repeat::AfterReset);
+  // What a wait that ended without a result gives: NotRepeated (the strategy is not asked whether the user
+  // cancelled, so a failure behind the waiting dialog is still told), or Cancelled (the user's Cancel, and a
+  // wait that ended before the attempt did).
+  enum class NoResult { NotRepeated, Cancelled };
+  // How RunRequest tells and repeats a failed request.
+  struct RequestOptions {
+    // The object a failure alert speaks of, and its name (null: none).
+    ServerConnectionManager::ObjectType object = ServerConnectionManager::NoObject;
+    const QN::UniString* name = nullptr;
+    // Failure statuses that end the request without an alert (Outcome::Silent).
+    std::vector<ServerConnectionManager::ErrorType> silent = {};
+    NoResult noResult = NoResult::NotRepeated;
+    Repeat repeat = Repeat::AfterReset;
+  };
+
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options);
+  // With the default options (a default argument cannot use the options' member initializers here).
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task) { return RunRequest(task, RequestOptions()); }
   // Asks the repository of each connected version, newest first, skipping versions other than the record's
   // module version (0: any); true when `ask` accepted an answer.
   template <typename Ask>

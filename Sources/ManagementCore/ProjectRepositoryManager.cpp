@@ -89,23 +89,26 @@ class GetProjectsTask : public Manager::ParentTask {
   }
 };
 
-// Looks a project up by identifier (byName false) or by name.
+enum class Lookup { ById, ByName };
+
+// Looks a project up by identifier or by name.
 class ProjectLookupTask : public Manager::ParentTask {
  public:
-  ProjectLookupTask(Manager::RepositoryRef repository, const QN::UniString& key, bool byName)
-      : ParentTask(std::move(repository)), key_(key), byName_(byName) {}
+  ProjectLookupTask(Manager::RepositoryRef repository, Lookup lookup, const QN::UniString& key)
+      : ParentTask(std::move(repository)), lookup_(lookup), key_(key) {}
   OVC::ProjectInterface result{0};
 
  protected:
   void Execute() override {
     auto repository = RequireRepository();
-    const bool found = byName_ ? repository->FindProject(key_, result) : repository->GetProject(key_, result);
+    const bool found = lookup_ == Lookup::ByName ? repository->FindProject(key_, result)
+                                                 : repository->GetProject(key_, result);
     if (!found) throw TargetNotFoundException();
   }
 
  private:
+  Lookup lookup_;
   QN::UniString key_;
-  bool byName_;
 };
 
 class GetCustomProjectCategoriesTask : public Manager::ParentTask {
@@ -424,7 +427,7 @@ int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project)
 }
 
 int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project) {
-  auto task = QN::MakeCounted<ProjectLookupTask>(repository, id, false);
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, Lookup::ById, id);
   const RequestOptions options{.object = ServerConnectionManager::ProjectObject,
                                .silent = {ServerConnectionManager::TargetNotFound},
                                .noResult = NoResult::Cancelled};
@@ -444,7 +447,7 @@ bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& proj
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
-  auto task = QN::MakeCounted<ProjectLookupTask>(repository, name, true);
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, Lookup::ByName, name);
   if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
@@ -487,11 +490,14 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
   return true;
 }
 
-bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
-                             const QN::UniString* alertName, bool alreadyExistingIsDone) {
+bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion) {
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
-  RequestOptions options{.object = ServerConnectionManager::ProjectCategoryObject, .name = alertName};
-  if (alreadyExistingIsDone) options.silent = {ServerConnectionManager::ObjectAlreadyExists};
+  RequestOptions options{.object = ServerConnectionManager::ProjectCategoryObject};
+  if (insertion == Insertion::One) {
+    options.name = &category.GetName();
+  } else {
+    options.silent = {ServerConnectionManager::ObjectAlreadyExists};
+  }
   const RunResult run = RunRequest(task, options);
   switch (run.outcome) {
     case Outcome::Succeeded:
@@ -506,7 +512,7 @@ bool Manager::InsertCategory(const RepositoryRef& repository, const Category& ca
 
 bool Manager::InsertCustomProjectCategory(const Category& category) {
   RepositoryRef repository = NewestRepository();
-  return !repository.IsNull() && InsertCategory(repository, category, &category.GetName(), false);
+  return !repository.IsNull() && InsertCategory(repository, category, Insertion::One);
 }
 
 bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& updated) {
@@ -532,7 +538,7 @@ bool Manager::MergeCustomProjectCategories(const CategoryList& categories) {
   for (const Category& category : categories) {
     // Asked anew for each category: a reset after a failure replaces the repositories.
     RepositoryRef repository = NewestRepository();
-    if (repository.IsNull() || !InsertCategory(repository, category, nullptr, true)) return false;
+    if (repository.IsNull() || !InsertCategory(repository, category, Insertion::Merging)) return false;
   }
   return true;
 }

@@ -159,8 +159,10 @@ class ProjectRepositoryManager {
   bool GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended);
   int GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project);
   bool FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project);
-  bool InsertCategory(const RepositoryRef& repository, const Category& category, const QN::UniString* alertName,
-                      bool alreadyExistingIsDone);
+  // How InsertCategory tells a failure. One: the alert names the category, also when it already exists.
+  // Merging (a list): the alert names none, and a category that already exists is not told.
+  enum class Insertion { One, Merging };
+  bool InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion);
 
   QN::UniString host_;
   QN::UniString userName_;

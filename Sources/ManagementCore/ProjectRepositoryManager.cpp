@@ -49,7 +49,8 @@ class SetConnectionTask : public Manager::ParentTask {
  protected:
   void Execute() override {
     uint16_t scratchPort = 0;
-    const QN::UniString validatedHost = OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, false, false);
+    const QN::UniString validatedHost =
+        OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, /*flag1=*/false, /*flag2=*/false);
     Mgmt::V1::ProjectRepositoryProperties properties;
     properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
                            MakeManagementUrl(validatedHost, port_));
@@ -209,7 +210,7 @@ void Manager::ParentTask::BeginAttempt() { ran_.store(false, std::memory_order_r
 bool Manager::ParentTask::WaitUntilIdle() {
   QN::Synchronized hold(idleLock_);
   int64_t left = kIdleWaitMs;
-  while (running_ && left > 0) left = idle_.WaitFor(left, false);
+  while (running_ && left > 0) left = idle_.WaitFor(left, /*interruptible=*/false);
   return !running_;
 }
 
@@ -545,7 +546,7 @@ bool Manager::MergeCustomProjectCategories(const CategoryList& categories) {
 
 bool GetProjectListFromServer(const IO::Location& location, Manager::ProjectList& projects) {
   ProjectRepositoryManager manager;
-  return manager.SetConnection(location, true) && manager.GetProjects(projects);
+  return manager.SetConnection(location, /*factoryFlag=*/true) && manager.GetProjects(projects);
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -1,6 +1,7 @@
 #include "ManagementCore/AsyncTaskDialog.hpp"
 
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <VX/Events.hpp>
 
@@ -52,14 +53,11 @@ bool AsyncTaskDialog::Invoke() {
   Core::AsyncTaskExecuting executing(task_, response, executor_);
   response_ = response;
   executing_ = &executing;
-  struct Forget {
-    AsyncTaskDialog& dialog;
-    ~Forget() {
-      dialog.response_->SetDialog(nullptr);
-      dialog.response_ = nullptr;
-      dialog.executing_ = nullptr;
-    }
-  } forget{*this};
+  QN::ScopeExit forget([this] {
+    response_->SetDialog(nullptr);
+    response_ = nullptr;
+    executing_ = nullptr;
+  });
 
   const QN::CountedPtr<Core::AsyncTaskExecuting::Response>& outcome = executing.GetResponse();
   if (delayMs_ != 0 && outcome->Wait(delayMs_)) {
@@ -75,9 +73,7 @@ bool AsyncTaskDialog::Invoke() {
 
 bool AsyncTaskDialog::ShowModally() {
   hasDialogInvoked = true;
-  struct Clear {
-    ~Clear() { hasDialogInvoked = false; }
-  } clear;
+  QN::ScopeExit clear([] { hasDialogInvoked = false; });
   return VX::ModalDialog::Invoke();
 }
 

@@ -13,7 +13,8 @@ QN::UniString MakeManagementUrl(const QN::UniString& validatedHost, uint16_t man
 bool FindManagementUrl(const QN::UniString& host, uint16_t modelPort, const QN::UniString& user,
                        const QN::UniString& password, QN::UniString& url) {
   uint16_t port = modelPort;
-  const QN::UniString validatedHost = OVCB::OrvaneClient::GetValidatedHost(host, port, false, false);
+  const QN::UniString validatedHost =
+      OVCB::OrvaneClient::GetValidatedHost(host, port, /*flag1=*/false, /*flag2=*/false);
   const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePortRefreshCacheIfUnsucceded(
       validatedHost, port, user, password, OVCB::ServicePortCache::ManagementService);
   if (managementPort == 0) return false;

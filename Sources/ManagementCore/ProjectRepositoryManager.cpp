@@ -11,6 +11,7 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
@@ -22,7 +23,6 @@ namespace Orvane::Server::ManagementTool::Core {
 
 namespace Mgmt = Orvane::Server::Management;
 using ErrorType = ServerConnectionManager::ErrorType;
-using ObjectType = ServerConnectionManager::ObjectType;
 using Manager = ProjectRepositoryManager;
 
 namespace {
@@ -49,7 +49,8 @@ class SetConnectionTask : public Manager::ParentTask {
  protected:
   void Execute() override {
     uint16_t scratchPort = 0;
-    const QN::UniString validatedHost = OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, false, false);
+    const QN::UniString validatedHost =
+        OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, /*flag1=*/false, /*flag2=*/false);
     Mgmt::V1::ProjectRepositoryProperties properties;
     properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
                            MakeManagementUrl(validatedHost, port_));
@@ -89,23 +90,26 @@ class GetProjectsTask : public Manager::ParentTask {
   }
 };
 
-// Looks a project up by identifier (byName false) or by name.
+enum class Lookup { ById, ByName };
+
+// Looks a project up by identifier or by name.
 class ProjectLookupTask : public Manager::ParentTask {
  public:
-  ProjectLookupTask(Manager::RepositoryRef repository, const QN::UniString& key, bool byName)
-      : ParentTask(std::move(repository)), key_(key), byName_(byName) {}
+  ProjectLookupTask(Manager::RepositoryRef repository, Lookup lookup, const QN::UniString& key)
+      : ParentTask(std::move(repository)), lookup_(lookup), key_(key) {}
   OVC::ProjectInterface result{0};
 
  protected:
   void Execute() override {
     auto repository = RequireRepository();
-    const bool found = byName_ ? repository->FindProject(key_, result) : repository->GetProject(key_, result);
+    const bool found = lookup_ == Lookup::ByName ? repository->FindProject(key_, result)
+                                                 : repository->GetProject(key_, result);
     if (!found) throw TargetNotFoundException();
   }
 
  private:
+  Lookup lookup_;
   QN::UniString key_;
-  bool byName_;
 };
 
 class GetCustomProjectCategoriesTask : public Manager::ParentTask {
@@ -191,10 +195,7 @@ Manager::RepositoryRef Manager::ParentTask::RequireRepository() const {
 
 void Manager::ParentTask::Run() {
   SetRunning(true);
-  struct Idle {
-    ParentTask* task;
-    ~Idle() { task->SetRunning(false); }
-  } idle{this};
+  QN::ScopeExit idle([this] { SetRunning(false); });
   AsyncTaskExecuting::Task::Run();
 }
 
@@ -209,7 +210,7 @@ void Manager::ParentTask::BeginAttempt() { ran_.store(false, std::memory_order_r
 bool Manager::ParentTask::WaitUntilIdle() {
   QN::Synchronized hold(idleLock_);
   int64_t left = kIdleWaitMs;
-  while (running_ && left > 0) left = idle_.WaitFor(left, false);
+  while (running_ && left > 0) left = idle_.WaitFor(left, /*interruptible=*/false);
   return !running_;
 }
 
@@ -256,33 +257,33 @@ Manager::~ProjectRepositoryManager() {
   CloseRepositories();
 }
 
-Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, ObjectType object,
-                                       const QN::UniString* name, std::initializer_list<ErrorType> silent,
-                                       bool* cancelled, Repeat repeat) {
+Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options) {
   RepositoryRef started = task->GetRepository();
   const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
   QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
+  const bool reportsCancel = options.noResult == NoResult::Cancelled;
   for (;;) {
     UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
     bool userCancelled = false;
     task->BeginAttempt();
-    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, cancelled != nullptr ? &userCancelled : nullptr)) {
+    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, reportsCancel ? &userCancelled : nullptr)) {
       return {Outcome::Succeeded, ServerConnectionManager::NoError};
     }
     // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
-    // neither told nor repeated. A caller that asks for the cancelled output learns that the wait ended
+    // neither told nor repeated. A caller that asks for NoResult::Cancelled learns that the wait ended
     // without a result, the same as after the user's Cancel.
-    if (userCancelled || (cancelled != nullptr && !task->HasRun())) {
-      *cancelled = true;
+    if (userCancelled || (reportsCancel && !task->HasRun())) {
       return {Outcome::Cancelled, ServerConnectionManager::NoError};
     }
     if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};
     const ErrorType status = task->GetStatus();
-    if (std::find(silent.begin(), silent.end(), status) != silent.end()) return {Outcome::Silent, status};
-    if (strategy->ShowAlert(status, object, name) != 1 || !task->WaitUntilIdle()) {
+    if (std::find(options.silent.begin(), options.silent.end(), status) != options.silent.end()) {
+      return {Outcome::Silent, status};
+    }
+    if (strategy->ShowAlert(status, options.object, options.name) != 1 || !task->WaitUntilIdle()) {
       return {Outcome::NotRepeated, status};
     }
-    if (repeat == Repeat::Directly) continue;
+    if (options.repeat == Repeat::Directly) continue;
     if (!ResetConnection()) return {Outcome::ResetFailed, status};
     // The reset closed the repository the request started with; repeat on the one it made for that module.
     RepositoryRef again = RepositoryOf(moduleVersion);
@@ -295,10 +296,7 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}, nullptr, Repeat::Directly).outcome !=
-      Outcome::Succeeded) {
-    return false;
-  }
+  if (RunRequest(task, {.repeat = Repeat::Directly}).outcome != Outcome::Succeeded) return false;
   if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
   repository = task->GetRepository();
   return true;
@@ -400,7 +398,7 @@ bool Manager::GetProjects(ProjectList& projects) {
 
 bool Manager::GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended) {
   auto task = QN::MakeCounted<GetProjectsTask>(repository);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  if (RunRequest(task).outcome != Outcome::Succeeded) return false;
   replaced = task->projects;
   if (appended != nullptr) {
     for (const auto& project : task->projects) appended->Push(project);
@@ -439,11 +437,11 @@ int Manager::GetProject(const QN::UniString& id, OVC::ProjectInterface& project)
 }
 
 int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project) {
-  auto task = QN::MakeCounted<ProjectLookupTask>(repository, id, false);
-  bool cancelled = false;
-  switch (RunRequest(task, ServerConnectionManager::ProjectObject, nullptr, {ServerConnectionManager::TargetNotFound},
-                     &cancelled)
-              .outcome) {
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, Lookup::ById, id);
+  const RequestOptions options{.object = ServerConnectionManager::ProjectObject,
+                               .silent = {ServerConnectionManager::TargetNotFound},
+                               .noResult = NoResult::Cancelled};
+  switch (RunRequest(task, options).outcome) {
     case Outcome::Succeeded:
       project = task->result;
       return kFound;
@@ -460,9 +458,8 @@ bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& proj
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
-  auto task = QN::MakeCounted<ProjectLookupTask>(repository, name, true);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  auto task = QN::MakeCounted<ProjectLookupTask>(repository, Lookup::ByName, name);
+  if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
   project = task->result;
@@ -492,7 +489,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<GetCustomProjectCategoriesTask>(repository);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome != Outcome::Succeeded) return false;
+  if (RunRequest(task).outcome != Outcome::Succeeded) return false;
   for (const auto& category : task->categories) categories.Push(category);
   return true;
 }
@@ -502,21 +499,22 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
   category.SetName(task->result.GetName());
   return true;
 }
 
-bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
-                             const QN::UniString* alertName, bool alreadyExistingIsDone) {
+bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion) {
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
-  std::initializer_list<ErrorType> silentNone = {};
-  std::initializer_list<ErrorType> silentExisting = {ServerConnectionManager::ObjectAlreadyExists};
-  const RunResult run = RunRequest(task, ServerConnectionManager::ProjectCategoryObject, alertName,
-                                   alreadyExistingIsDone ? silentExisting : silentNone);
+  RequestOptions options{.object = ServerConnectionManager::ProjectCategoryObject};
+  if (insertion == Insertion::One) {
+    options.name = &category.GetName();
+  } else {
+    options.silent = {ServerConnectionManager::ObjectAlreadyExists};
+  }
+  const RunResult run = RunRequest(task, options);
   switch (run.outcome) {
     case Outcome::Succeeded:
     case Outcome::Silent:
@@ -531,7 +529,7 @@ bool Manager::InsertCategory(const RepositoryRef& repository, const Category& ca
 bool Manager::InsertCustomProjectCategory(const Category& category) {
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
-  return !repository.IsNull() && InsertCategory(repository, category, &category.GetName(), false);
+  return !repository.IsNull() && InsertCategory(repository, category, Insertion::One);
 }
 
 bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& updated) {
@@ -539,7 +537,7 @@ bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& u
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
-  return RunRequest(task, ServerConnectionManager::NoObject, nullptr, {}).outcome == Outcome::Succeeded;
+  return RunRequest(task).outcome == Outcome::Succeeded;
 }
 
 bool Manager::DeleteCustomProjectCategory(const Category& category) {
@@ -547,10 +545,10 @@ bool Manager::DeleteCustomProjectCategory(const Category& category) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
-  const Outcome outcome =
-      RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
-                 {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})
-          .outcome;
+  const RequestOptions options{
+      .object = ServerConnectionManager::ProjectCategoryObject,
+      .silent = {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound}};
+  const Outcome outcome = RunRequest(task, options).outcome;
   return outcome == Outcome::Succeeded || outcome == Outcome::Silent;
 }
 
@@ -560,14 +558,14 @@ bool Manager::MergeCustomProjectCategories(const CategoryList& categories) {
   for (const Category& category : categories) {
     // Asked anew for each category: a reset after a failure replaces the repositories.
     RepositoryRef repository = NewestRepository();
-    if (repository.IsNull() || !InsertCategory(repository, category, nullptr, true)) return false;
+    if (repository.IsNull() || !InsertCategory(repository, category, Insertion::Merging)) return false;
   }
   return true;
 }
 
 bool GetProjectListFromServer(const IO::Location& location, Manager::ProjectList& projects) {
   ProjectRepositoryManager manager;
-  return manager.SetConnection(location, true) && manager.GetProjects(projects);
+  return manager.SetConnection(location, /*factoryFlag=*/true) && manager.GetProjects(projects);
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
@@ -128,9 +128,24 @@ class ProjectRepositoryManager {
     ServerConnectionManager::ErrorType status;
   };
 
-  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, ServerConnectionManager::ObjectType object,
-                       const QN::UniString* name, std::initializer_list<ServerConnectionManager::ErrorType> silent,
-                       bool* cancelled = nullptr, Repeat repeat = Repeat::AfterReset);
+  // What a wait that ended without a result gives: NotRepeated (the strategy is not asked whether the user
+  // cancelled, so a failure behind the waiting dialog is still told), or Cancelled (the user's Cancel, and a
+  // wait that ended before the attempt did).
+  enum class NoResult { NotRepeated, Cancelled };
+  // How RunRequest tells and repeats a failed request.
+  struct RequestOptions {
+    // The object a failure alert speaks of, and its name (null: none).
+    ServerConnectionManager::ObjectType object = ServerConnectionManager::NoObject;
+    const QN::UniString* name = nullptr;
+    // Failure statuses that end the request without an alert (Outcome::Silent).
+    std::vector<ServerConnectionManager::ErrorType> silent = {};
+    NoResult noResult = NoResult::NotRepeated;
+    Repeat repeat = Repeat::AfterReset;
+  };
+
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options);
+  // With the default options (a default argument cannot use the options' member initializers here).
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task) { return RunRequest(task, RequestOptions()); }
   // Asks the repository of each connected version, newest first, skipping versions other than the record's
   // module version (0: any); true when `ask` accepted an answer.
   template <typename Ask>
@@ -145,8 +160,10 @@ class ProjectRepositoryManager {
   bool GetProjects(const RepositoryRef& repository, ProjectList& replaced, ProjectList* appended);
   int GetProject(const RepositoryRef& repository, const QN::UniString& id, OVC::ProjectInterface& project);
   bool FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project);
-  bool InsertCategory(const RepositoryRef& repository, const Category& category, const QN::UniString* alertName,
-                      bool alreadyExistingIsDone);
+  // How InsertCategory tells a failure. One: the alert names the category, also when it already exists.
+  // Merging (a list): the alert names none, and a category that already exists is not told.
+  enum class Insertion { One, Merging };
+  bool InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion);
 
   QN::UniString host_;
   QN::UniString userName_;

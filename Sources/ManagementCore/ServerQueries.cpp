@@ -42,7 +42,7 @@ bool IsInGroup(const Orvane::Common::Containers::Properties& properties, const Q
     QN::CountedPtr<Management::V1::UserRepositoryFactory> factory =
         Management::V1::UserRepositoryFactory::GetFactory(kFactoryName);
     Management::Common::RepositoryGuard<Management::V1::UserRepository> guard(
-        factory->CreateRepository(properties, true));
+        factory->CreateRepository(properties, /*verify=*/true));
     Management::V1::User found;
     if (!guard.Get()->FindUserByLoginName(user, found)) return false;
     for (const Management::V1::Group& group : found.GetGroups()) {
@@ -70,7 +70,7 @@ QN::Ref<Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(const
   if (!FindManagementUrl(host, port, user, password, url)) return {};
   QN::CountedPtr<Management::V2::UserRepositoryFactory> factory =
       Management::V2::UserRepositoryFactory::GetFactory(kFactoryName);
-  return factory->CreateRepository(MakeUserRepositoryProperties(url, user, password), true);
+  return factory->CreateRepository(MakeUserRepositoryProperties(url, user, password), /*verify=*/true);
 }
 
 bool IsUserInGroup(const QN::UniString& host, short port, const QN::UniString& user, const QN::UniString& password,
@@ -85,7 +85,7 @@ bool IsUserInGroup(const QN::UniString& host, short port, const QN::UniString& u
 
 bool GetServerConfiguration(const QN::UniString& host, short port, ServerConfigurationInfo& info) {
   try {
-    OVCB::OrvaneClient client(host, PortValue(port), true);
+    OVCB::OrvaneClient client(host, PortValue(port), /*option=*/true);
     client.GetServerConfiguration(info);
     return true;
   } catch (const Communication::ResponseContentException& e) {

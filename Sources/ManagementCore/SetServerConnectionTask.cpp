@@ -49,7 +49,7 @@ SetServerConnectionTask& SetServerConnectionTask::operator=(const SetServerConne
 
 bool SetServerConnectionTask::RunTask() {
   try {
-    OVCB::OrvaneClient client(host_, Core::PortValue(port_), false);
+    OVCB::OrvaneClient client(host_, Core::PortValue(port_), /*option=*/false);
     connectionSucceeded_ = true;
     if (user_.IsEmpty() || password_.IsEmpty()) return false;
     if (skipVersionCheck_) {

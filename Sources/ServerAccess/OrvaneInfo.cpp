@@ -235,7 +235,7 @@ void OrvaneInfo::WriteToDisc() const {
   if (!HasFolder()) throw Core::FileOpenningError(file_);
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
   if (!AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
-  OVC::Inner::XMLOChannelFile output(file_, true);
+  OVC::Inner::XMLOChannelFile output(file_, OVC::Inner::FileAccess::OwnerOnly);
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file_);
   try {

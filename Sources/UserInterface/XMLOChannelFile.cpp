@@ -32,8 +32,9 @@ QN::XMLOChannel* XMLOChannelFile::Create() {
     return nullptr;
   }
   channel_ = CreateChannelWithRetries<QN::XMLOChannel>([this] {
-    return JXUtil::CreateXMLOChannel(kFileChannel, file_, kIndentation, false, false, kNoSizeLimit, nullptr,
-                                     ownerOnly_);
+    return JXUtil::CreateXMLOChannel(kFileChannel, file_, kIndentation, /*standalone=*/false,
+                                     /*byteOrderMark=*/false, kNoSizeLimit, /*encoding=*/nullptr,
+                                     /*ownerOnly=*/access_ == FileAccess::OwnerOnly);
   });
   return channel_;
 }

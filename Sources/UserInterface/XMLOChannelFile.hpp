@@ -5,6 +5,9 @@
 
 namespace OVC::Inner {
 
+// Who may read a settings file the library writes: OwnerOnly for files that hold coded passwords.
+enum class FileAccess { Default, OwnerOnly };
+
 // Owns the XML output channel of one settings file. Create() makes sure the file can be created (alert 32005
 // "File Creating Error" with the file's path when it cannot), then makes the channel: up to 10 attempts,
 // 100 ms apart. The channel replaces the file as a whole when its document ends; disposing of it earlier
@@ -15,8 +18,8 @@ namespace OVC::Inner {
 // threads).
 class XMLOChannelFile {
  public:
-  // `ownerOnly`: the file is written readable by its owner only (files that hold coded passwords).
-  explicit XMLOChannelFile(const IO::Location& file, bool ownerOnly = false) : file_(file), ownerOnly_(ownerOnly) {}
+  explicit XMLOChannelFile(const IO::Location& file, FileAccess access = FileAccess::Default)
+      : file_(file), access_(access) {}
   ~XMLOChannelFile();
   XMLOChannelFile(const XMLOChannelFile&) = delete;
   XMLOChannelFile& operator=(const XMLOChannelFile&) = delete;
@@ -30,7 +33,7 @@ class XMLOChannelFile {
   bool EnsureFileExists() const;
 
   IO::Location file_;
-  bool ownerOnly_;
+  FileAccess access_;
   QN::XMLOChannel* channel_ = nullptr;
 };
 

@@ -15,7 +15,7 @@ LoadedLibrary::LoadedLibrary() : module_(RSAddModule(OVC::Inner::MakeLibResource
 }
 
 LoadedLibrary::~LoadedLibrary() {
-  Orvane::Server::ManagementTool::Core::SetUserAsyncTaskExecutingImplementation(nullptr);
+  Orvane::Server::ManagementTool::Core::SetUserAsyncTaskExecutingImplementation(nullptr);  // the silent one again
   OVC::Inner::SetLibResModule(0);
   RSRemoveModule(module_);
 }

@@ -63,7 +63,8 @@ void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& log
   using Orvane::Server::ManagementTool::Core::SignedPortValue;
   std::fprintf(out, "  through the project repository manager, as %s:\n", login.login.ToUtf8().c_str());
   ProjectRepositoryManager manager;
-  const bool connected = manager.SetConnection(host, SignedPortValue(port), login.login, login.password, false);
+  const bool connected =
+      manager.SetConnection(host, SignedPortValue(port), login.login, login.password, /*factoryFlag=*/false);
   user.ReportAlerts();
   if (!connected) {
     std::fprintf(out, "    cannot connect the server's modules\n");

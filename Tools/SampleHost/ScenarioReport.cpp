@@ -30,7 +30,7 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
   QN::UniString name = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host);
   if (!name.IsEmpty()) std::fprintf(out, " \"%s\"", name.ToUtf8().c_str());
   try {
-    OVCB::OrvaneClient client(host, port, true);
+    OVCB::OrvaneClient client(host, port, /*option=*/true);
     Orvane::Protocol::ServerConfigurationInfo info;
     client.GetServerConfiguration(info);
     std::fprintf(out, " (id %s), version %u.%u, kind %d\n", info.GetServerId().ToUtf8().c_str(),

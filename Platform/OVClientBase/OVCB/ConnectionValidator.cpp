@@ -204,9 +204,13 @@ QN::UniString ConnectionValidator::GetServerNameForHost(const QN::UniString& hos
   });
 }
 
-QN::UniString ConnectionValidator::GetInternalHostForHost(const QN::UniString& host) const { return AliasFor(host, true); }
+QN::UniString ConnectionValidator::GetInternalHostForHost(const QN::UniString& host) const {
+  return AliasFor(host, /*internal=*/true);
+}
 
-QN::UniString ConnectionValidator::GetExternalHostForHost(const QN::UniString& host) const { return AliasFor(host, false); }
+QN::UniString ConnectionValidator::GetExternalHostForHost(const QN::UniString& host) const {
+  return AliasFor(host, /*internal=*/false);
+}
 
 QN::UniString ConnectionValidator::GetDirectHostForHost(const QN::UniString& host) const {
   return ReadWorld([&](const State& state) {

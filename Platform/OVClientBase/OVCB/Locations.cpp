@@ -21,7 +21,7 @@ void SetProjectName(IO::Location& location, const QN::UniString& name) {
 
 QN::UniString GetValidatedServerName(const IO::Location& location) {
   uint16_t port = location.GetPort();
-  return OrvaneClient::GetValidatedHost(location.GetHost(), port, false, false);
+  return OrvaneClient::GetValidatedHost(location.GetHost(), port, /*flag1=*/false, /*flag2=*/false);
 }
 
 }  // namespace OVCB

@@ -12,10 +12,12 @@ OrvaneClient::OrvaneClient(const QN::UniString& host, uint16_t port, const QN::U
                            const QN::UniString& password, bool option)
     : Orvane::Client::OrvaneClient(host, port, user, password, option) {}
 
-void OrvaneClient::Authenticate(const QN::UniString& user, const QN::UniString& password) { LogIn(user, password, true); }
+void OrvaneClient::Authenticate(const QN::UniString& user, const QN::UniString& password) {
+  LogIn(user, password, /*checkVersion=*/true);
+}
 
 void OrvaneClient::AuthenticateWithoutVersionCheck(const QN::UniString& user, const QN::UniString& password) {
-  LogIn(user, password, false);
+  LogIn(user, password, /*checkVersion=*/false);
 }
 
 void OrvaneClient::LogIn(const QN::UniString& user, const QN::UniString& password, bool checkVersion) {

@@ -45,7 +45,7 @@ uint16_t ServicePortCache::GetServicePort(const QN::UniString& host, uint16_t mo
 uint16_t ServicePortCache::GetServicePortRefreshCacheIfUnsucceded(const QN::UniString& host, uint16_t modelPort,
                                                                   const QN::UniString& user,
                                                                   const QN::UniString& password, int32_t serviceType) {
-  return GetServicePort(host, modelPort, user, password, serviceType, true);
+  return GetServicePort(host, modelPort, user, password, serviceType, /*askServer=*/true);
 }
 
 uint16_t ServicePortCache::AskServer(const QN::UniString& host, uint16_t modelPort, const QN::UniString& user,

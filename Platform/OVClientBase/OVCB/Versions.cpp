@@ -14,7 +14,7 @@ QN::UniString GetClientVersionString() {
 
 QN::UniString GetServerVersionString(const QN::UniString& host, uint16_t port) {
   try {
-    OrvaneClient client(host, port, true);
+    OrvaneClient client(host, port, /*option=*/true);
     Orvane::Protocol::ProductVersion version = client.GetServerVersion();
     return QN::UniString::Printf("%u.%u", version.major, version.minor);
   } catch (const QN::QNException&) {

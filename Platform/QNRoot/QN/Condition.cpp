@@ -5,7 +5,7 @@
 
 namespace QN {
 
-bool Condition::WaitUntil(const int64_t* deadline, bool interruptible) {
+bool Condition::WaitUntil(Deadline deadline, bool interruptible) {
   uint64_t seen = 0;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -24,12 +24,12 @@ bool Condition::WaitUntil(const int64_t* deadline, bool interruptible) {
       });
 }
 
-void Condition::Wait(bool interruptible) { WaitUntil(nullptr, interruptible); }
+void Condition::Wait(bool interruptible) { WaitUntil(Deadline::Never(), interruptible); }
 
 int64_t Condition::WaitFor(int64_t timeoutMs, bool interruptible) {
-  const int64_t deadline = Clock::SteadyMillis() + timeoutMs;
-  if (!WaitUntil(&deadline, interruptible)) return 0;
-  const int64_t remaining = deadline - Clock::SteadyMillis();
+  const Deadline deadline = Deadline::At(Clock::SteadyMillis() + timeoutMs);
+  if (!WaitUntil(deadline, interruptible)) return 0;
+  const int64_t remaining = deadline.RemainingMs();
   return remaining > 0 ? remaining : 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include <QN/Deadline.hpp>
 #include <QN/Lock.hpp>
 #include <QN/ReentrantLock.hpp>
 #include <QN/ThreadAnnotations.hpp>
@@ -36,7 +37,7 @@ class Condition {
   void NotifyAll();
 
  private:
-  bool WaitUntil(const int64_t* deadline, bool interruptible);
+  bool WaitUntil(Deadline deadline, bool interruptible);
   void ReleaseBoundLock(uint32_t& levels) QN_NO_THREAD_SAFETY_ANALYSIS;
   void AcquireBoundLock(uint32_t levels) QN_NO_THREAD_SAFETY_ANALYSIS;
 

@@ -17,7 +17,9 @@ PooledExecutor::~PooledExecutor() {
     return;
   }
   pool_->Cancel();
-  if (!pool_->IsWorkerThread(Thread::GetCurrentThreadId())) pool_->WaitTermination(-1, false);
+  if (!pool_->IsWorkerThread(Thread::GetCurrentThreadId())) {
+    pool_->WaitTermination(/*timeoutMs=*/-1, /*interruptible=*/false);
+  }
 }
 
 bool PooledExecutor::Execute(const RunnableTask& task) { return pool_->Execute(task); }

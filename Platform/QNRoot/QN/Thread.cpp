@@ -9,6 +9,7 @@
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 #include <QN/RunLogged.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ThreadWait.hpp>
 
 namespace QN {
@@ -147,32 +148,18 @@ class WaitRegistration {
   std::unique_lock<std::mutex> lock_;
 };
 
-// Runs a function when the scope ends, also by an exception.
-class OnScopeExit {
- public:
-  explicit OnScopeExit(const std::function<void()>& f) : f_(f) {}
-  ~OnScopeExit() {
-    if (f_) f_();
-  }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  const std::function<void()>& f_;
-};
-
 enum class WaitEnd { Done, TimedOut, Interrupted };
 
 WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                 const int64_t* deadline, bool interruptible, const std::function<bool()>& done) {
+                 Deadline deadline, bool interruptible, const std::function<bool()>& done) {
   for (;;) {
     if (done()) return WaitEnd::Done;
     if (interruptible && self.canceled.load()) return WaitEnd::Interrupted;
-    if (deadline == nullptr) {
+    if (deadline.IsNever()) {
       cv.wait(lock);
       continue;
     }
-    const int64_t remaining = *deadline - Clock::SteadyMillis();
+    const int64_t remaining = deadline.RemainingMs();
     if (remaining <= 0) return WaitEnd::TimedOut;
     cv.wait_for(lock, Clock::ToRealDuration(remaining));
   }
@@ -180,14 +167,17 @@ WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::con
 
 }  // namespace
 
-bool BlockingWait(std::mutex& mutex, std::condition_variable& cv, const int64_t* deadline, bool interruptible,
+bool BlockingWait(std::mutex& mutex, std::condition_variable& cv, Deadline deadline, bool interruptible,
                   const std::function<bool()>& done, const std::function<void()>& whileLocked,
                   const std::function<void()>& onExit) {
   ThreadState& self = CurrentState();
   if (interruptible && self.canceled.load()) QN_THROW(InterruptedException, "The thread was interrupted.");
   WaitEnd end;
   {
-    OnScopeExit exit(onExit);  // destroyed last: runs after the registration is gone and `mutex` is free
+    // Destroyed last: runs after the registration is gone and `mutex` is free.
+    ScopeExit exit([&onExit] {
+      if (onExit) onExit();
+    });
     WaitRegistration registration(self, mutex, cv);
     if (whileLocked) whileLocked();
     end = WaitLoop(self, registration.Lock(), cv, deadline, interruptible, done);
@@ -264,15 +254,14 @@ void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task)
 
 void Thread::Join(bool interruptible) {
   if (state_->id == GetCurrentThreadId()) QN_THROW(LogicErrorException, "A thread cannot join itself.");
-  detail::BlockingWait(state_->lifeMutex, state_->lifeCv, nullptr, interruptible,
+  detail::BlockingWait(state_->lifeMutex, state_->lifeCv, Deadline::Never(), interruptible,
                        [this] { return !state_->started || state_->ended; });
 }
 
 bool Thread::Join(int32_t timeoutMs, bool interruptible) {
   if (state_->id == GetCurrentThreadId()) QN_THROW(LogicErrorException, "A thread cannot join itself.");
-  const int64_t deadline = Clock::SteadyMillis() + timeoutMs;
-  return detail::BlockingWait(state_->lifeMutex, state_->lifeCv, &deadline, interruptible,
-                              [this] { return !state_->started || state_->ended; });
+  return detail::BlockingWait(state_->lifeMutex, state_->lifeCv, Deadline::At(Clock::SteadyMillis() + timeoutMs),
+                              interruptible, [this] { return !state_->started || state_->ended; });
 }
 
 void Thread::Cancel() {
@@ -305,8 +294,7 @@ void Thread::MakeCurrentMain() { detail::mainThreadId.store(GetCurrentThreadId()
 void Thread::Sleep(int32_t ms, bool interruptible) {
   std::mutex mutex;
   std::condition_variable cv;
-  const int64_t deadline = Clock::SteadyMillis() + ms;
-  detail::BlockingWait(mutex, cv, &deadline, interruptible, [] { return false; });
+  detail::BlockingWait(mutex, cv, Deadline::At(Clock::SteadyMillis() + ms), interruptible, [] { return false; });
 }
 
 }  // namespace QN

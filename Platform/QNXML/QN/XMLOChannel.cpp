@@ -123,7 +123,7 @@ int32_t XMLOChannel::StartElement(const UniString& name) {
   if (!IsXmlName(name)) return Fail(XMLError::UnwritableText);
   if (!open_.empty()) open_.back().hasChildren = true;
   NewLine();
-  AppendTag(name, false);
+  AppendTag(name, /*end=*/false);
   open_.push_back({name, false});
   rootWritten_ = true;
   return CheckSize();
@@ -135,7 +135,7 @@ int32_t XMLOChannel::EndElement() {
   OpenElement element = std::move(open_.back());
   open_.pop_back();
   if (element.hasChildren) NewLine();
-  AppendTag(element.name, true);
+  AppendTag(element.name, /*end=*/true);
   return CheckSize();
 }
 
@@ -145,9 +145,9 @@ int32_t XMLOChannel::WriteValue(const UniString& name, const UniString& text) {
   if (!IsXmlName(name) || !IsXmlText(text.GetContent())) return Fail(XMLError::UnwritableText);
   open_.back().hasChildren = true;
   NewLine();
-  AppendTag(name, false);
+  AppendTag(name, /*end=*/false);
   AppendEscaped(text);
-  AppendTag(name, true);
+  AppendTag(name, /*end=*/true);
   return CheckSize();
 }
 

@@ -34,7 +34,7 @@ ItemData::ItemData(Panel& panel, const ItemResource& resource, int64_t module)
     list->multipleSelection = kind_ == ItemKind::MultiSelListBox || kind_ == ItemKind::MultiSelListView;
     list->itemWidth = IsListBoxKind() ? rect.GetWidth() : 64;
     if (IsListViewKind()) list->itemHeight = 64;
-    list->fields.push_back(TabField{0, static_cast<short>(rect.GetWidth()), 0, 0, false, true});
+    list->fields.push_back(TabField{.end = static_cast<short>(rect.GetWidth())});
     list->header.resize(1);
   } else if (kind_ == ItemKind::PopUp) {
     popUp = std::make_unique<PopUpModel>();

@@ -112,7 +112,7 @@ void ListBox::SetTabFieldCount(short count) {
   ListModel& list = *GetData().list;
   if (count < 1) OutOfRange("tab field count", count);
   short lastEnd = list.fields.empty() ? 0 : list.fields.back().end;
-  list.fields.resize(static_cast<size_t>(count), TabField{lastEnd, lastEnd, 0, 0, false, true});
+  list.fields.resize(static_cast<size_t>(count), TabField{.begin = lastEnd, .end = lastEnd});
   list.header.resize(static_cast<size_t>(count));
 }
 

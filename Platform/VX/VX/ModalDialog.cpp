@@ -6,6 +6,7 @@
 
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <VX/EventLoop.hpp>
 #include <VX/PanelAccess.hpp>
@@ -47,15 +48,12 @@ bool ModalDialog::Invoke() {
   closing_ = false;
   response_ = 0;
   RunningDialogs().push_back(this);
-  struct EndOfRun {
-    ModalDialog& dialog;
-    ~EndOfRun() {
-      Forget(&dialog);
-      dialog.closeRequests_.clear();
-      dialog.running_ = false;
-      PanelAccess::Close(dialog);
-    }
-  } endOfRun{*this};
+  QN::ScopeExit endOfRun([this] {
+    Forget(this);
+    closeRequests_.clear();
+    running_ = false;
+    PanelAccess::Close(*this);
+  });
   Open();
   Testing::Hooks::ModalDialogOpened(*this);
   RunLoop();

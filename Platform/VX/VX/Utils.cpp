@@ -110,7 +110,7 @@ QN::UniString WordWrapTextToWidth(const QN::UniString& text, int width, short fo
 }
 
 bool CanTextFitInArea(const QN::UniString& text, const Rect& area, short fontSize) {
-  Size size = GetTextDimensions(text, fontSize, area.GetWidth(), INT_MAX, true);
+  Size size = GetTextDimensions(text, fontSize, area.GetWidth(), INT_MAX, /*wordWrap=*/true);
   return size.height <= area.GetHeight();
 }
 

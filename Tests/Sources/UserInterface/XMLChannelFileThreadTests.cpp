@@ -173,7 +173,7 @@ TEST_F(XMLOChannelFileTest, TenFailedAttemptsGiveNoChannelWithoutAnAlert) {
 
 TEST_F(XMLOChannelFileTest, AFileForTheOwnerOnlyIsWrittenReadableByTheOwnerOnly) {
   {
-    XMLOChannelFile file(At("settings.xml"), true);
+    XMLOChannelFile file(At("settings.xml"), FileAccess::OwnerOnly);
     WriteDocument(*file.Create(), 1);
   }
   const auto permissions = std::filesystem::status(temp.Path() / "settings.xml").permissions();

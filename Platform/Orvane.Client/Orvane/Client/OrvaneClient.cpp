@@ -145,7 +145,7 @@ void OrvaneClient::GetServicePortList(QN::HashTable<QN::UniString, uint16_t>& po
 
 void OrvaneClient::GetServicePortList(const QN::UniString& host, uint16_t port, const QN::UniString& user,
                                       const QN::UniString& password, QN::HashTable<QN::UniString, uint16_t>& ports) {
-  OrvaneClient client(host, port, user, password, true);
+  OrvaneClient client(host, port, user, password, /*option=*/true);
   client.GetServicePortList(ports);
 }
 

@@ -278,7 +278,7 @@ void DialogDriver::Click(short item) {
     case ItemKind::UserItem: {
       Point centre{data->rect.GetWidth() / 2, data->rect.GetHeight() / 2};
       Tell<UserItemObserver>(*data, [centre](UserItemObserver& o, Item& view) {
-        o.UserItemClicked(UserItemClickEvent(view, centre, true));
+        o.UserItemClicked(UserItemClickEvent(view, centre, /*leftButtonDown=*/true));
       });
       return;
     }

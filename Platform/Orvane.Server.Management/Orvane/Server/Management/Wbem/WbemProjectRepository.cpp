@@ -84,7 +84,7 @@ void WbemProjectRepository<Interface, ProjectRecord>::InsertProject(const Projec
     RequireText(project.GetId(), "The project has no identifier.");
     RequireText(project.GetName(), "The project has no name.");
     if (module.FindProject(project.GetId()) != nullptr || ByName(module, project.GetName()) != nullptr) ThrowExists();
-    module.projects.push_back(FromProject(project, nullptr));
+    module.projects.push_back(FromProject(project, /*previous=*/nullptr));
     module.defaultInstanceProjectIds.push_back(project.GetId());
   });
 }

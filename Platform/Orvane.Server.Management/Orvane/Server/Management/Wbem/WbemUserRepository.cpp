@@ -387,7 +387,7 @@ void WbemUserRepository::InsertUser(const V2::User& user) {
     if (store.FindUserById(user.GetId()) != nullptr || store.FindUserByLogin(user.GetLoginName()) != nullptr) {
       ThrowExists();
     }
-    ServerSim::User state = FromUser(user, nullptr);
+    ServerSim::User state = FromUser(user, /*previous=*/nullptr);
     state.number = store.NextUserNumber();
     store.users.push_back(std::move(state));
   });

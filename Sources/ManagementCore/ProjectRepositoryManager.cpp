@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <OVCB/LogException.hpp>
 #include <OVCB/Locations.hpp>
+#include <OVCB/LogException.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
@@ -102,8 +102,8 @@ class ProjectLookupTask : public Manager::ParentTask {
  protected:
   void Execute() override {
     auto repository = RequireRepository();
-    const bool found = lookup_ == Lookup::ByName ? repository->FindProject(key_, result)
-                                                 : repository->GetProject(key_, result);
+    const bool found =
+        lookup_ == Lookup::ByName ? repository->FindProject(key_, result) : repository->GetProject(key_, result);
     if (!found) throw TargetNotFoundException();
   }
 
@@ -454,7 +454,8 @@ int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id
 
 bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& project) {
   QN_CHECK_THREAD(threadChecker_);
-  return AskNewestFirst(project, [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
+  return AskNewestFirst(project,
+                        [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {

@@ -19,7 +19,7 @@ namespace QN {
 // REQUIRES: the callable does not throw. It runs in a noexcept destructor (an exception may already be
 // leaving the scope), so an exception that leaves it ends the process through std::terminate.
 template <typename Callable>
-  requires std::invocable<Callable&>
+requires std::invocable<Callable&>
 class [[nodiscard]] ScopeExit {
  public:
   explicit ScopeExit(Callable callable) : callable_(std::move(callable)) {}

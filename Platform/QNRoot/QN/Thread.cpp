@@ -23,8 +23,8 @@ struct ThreadState {
   std::atomic<bool> canceled{false};
 
   std::mutex mutex;
-  std::mutex* waitMutex = nullptr;               // guarded by mutex
-  std::condition_variable* waitCv = nullptr;     // guarded by mutex
+  std::mutex* waitMutex = nullptr;            // guarded by mutex
+  std::condition_variable* waitCv = nullptr;  // guarded by mutex
 
   std::mutex lifeMutex;
   std::condition_variable lifeCv;
@@ -150,8 +150,8 @@ class WaitRegistration {
 
 enum class WaitEnd { Done, TimedOut, Interrupted };
 
-WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                 Deadline deadline, bool interruptible, const std::function<bool()>& done) {
+WaitEnd WaitLoop(ThreadState& self, std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Deadline deadline,
+                 bool interruptible, const std::function<bool()>& done) {
   for (;;) {
     if (done()) return WaitEnd::Done;
     if (interruptible && self.canceled.load()) return WaitEnd::Interrupted;
@@ -248,7 +248,8 @@ void Thread::Start() {
 
 void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task) {
   detail::Adopt(state);
-  detail::RunLogged(detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
+  detail::RunLogged(
+      detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
   // The task is dropped here, on this thread; the state reports the end when the thread's storage goes.
 }
 

@@ -124,7 +124,8 @@ TEST_F(MessageLoopTest, PumpUntilWaitsForTimersInClockTime) {
   int ticks = 0;
   loop.StartTimer(1000, RunnableTask::FromFunction([&] { ++ticks; }), true);
   Stopwatch watch;
-  EXPECT_TRUE(loop.PumpUntil([&] { return ticks == 3; }, 3600000));  // an hour of clock time: seconds of real time on a loaded machine
+  EXPECT_TRUE(loop.PumpUntil([&] { return ticks == 3; },
+                             3600000));  // an hour of clock time: seconds of real time on a loaded machine
   EXPECT_LT(watch.Elapsed(), 5s);
 }
 
@@ -151,11 +152,10 @@ TEST_F(MessageLoopDeathTest, PumpingAndTimersOffTheUserInterfaceThreadAbortInDeb
     const char* function;
     std::function<void()> call;
   };
-  for (const Case& c : {Case{"Pump", [&] { loop.Pump(); }},
-                        Case{"PumpUntil", [&] { loop.PumpUntil([] { return true; }, 0); }},
-                        Case{"StartTimer", [&] { loop.StartTimer(10, nothing, false); }},
-                        Case{"RestartTimer", [&] { loop.RestartTimer(1); }},
-                        Case{"StopTimer", [&] { loop.StopTimer(1); }}}) {
+  for (const Case& c :
+       {Case{"Pump", [&] { loop.Pump(); }}, Case{"PumpUntil", [&] { loop.PumpUntil([] { return true; }, 0); }},
+        Case{"StartTimer", [&] { loop.StartTimer(10, nothing, false); }},
+        Case{"RestartTimer", [&] { loop.RestartTimer(1); }}, Case{"StopTimer", [&] { loop.StopTimer(1); }}}) {
     SCOPED_TRACE(c.function);
     EXPECT_DEATH(
         {

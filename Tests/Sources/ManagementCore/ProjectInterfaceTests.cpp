@@ -59,8 +59,11 @@ TEST(ProjectInterfaceTest, StatusMapsBetweenRecordAndStoredState) {
   struct Case {
     int32_t stored;
     ProjectInterface::Status read;
-  } reads[] = {{1, ProjectInterface::Status0}, {2, ProjectInterface::Status1}, {3, ProjectInterface::Status2},
-               {0, ProjectInterface::Status2}, {4, ProjectInterface::Status2}};
+  } reads[] = {{1, ProjectInterface::Status0},
+               {2, ProjectInterface::Status1},
+               {3, ProjectInterface::Status2},
+               {0, ProjectInterface::Status2},
+               {4, ProjectInterface::Status2}};
   for (const auto& c : reads) {
     SCOPED_TRACE(c.stored);
     V1::Project stored;

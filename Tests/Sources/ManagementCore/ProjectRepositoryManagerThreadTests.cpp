@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
-#include <OVCB/PasswordCoding.hpp>
-#include <OVCTest/ScopedLogCapture.hpp>
 #include <ServerSim/Builder.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -21,8 +21,8 @@ namespace Orvane::Server::ManagementTool::Core {
 namespace {
 
 namespace Mgmt = Orvane::Server::Management;
-using ServerSim::Fault;
 using ServerSim::FailureKind;
+using ServerSim::Fault;
 
 // anna's password on srv1, which no log line holds unless it gives the password away.
 constexpr char kPassword[] = "pw-anna";
@@ -104,9 +104,10 @@ TEST_F(ProjectRepositoryManagerTest, ConnectsOneRepositoryOfEachGenerationAndLis
   ASSERT_TRUE(manager_.GetProjects(projects));
   ASSERT_EQ(projects.GetSize(), 3u) << "appended to what the list held";
   std::vector<std::pair<std::string, OVC::RepositoryVersion>> got;
-  for (size_t i = 1; i < projects.GetSize(); ++i) got.emplace_back(projects[i].GetName().ToUtf8(), projects[i].GetVersion());
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, OVC::RepositoryVersion>>{
-                     {"Old Tower", OVC::RepositoryVersion1}, {"Tower", OVC::RepositoryVersion2}}));
+  for (size_t i = 1; i < projects.GetSize(); ++i)
+    got.emplace_back(projects[i].GetName().ToUtf8(), projects[i].GetVersion());
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, OVC::RepositoryVersion>>{{"Old Tower", OVC::RepositoryVersion1},
+                                                                              {"Tower", OVC::RepositoryVersion2}}));
   EXPECT_TRUE(strategy_.alerts.empty());
 }
 

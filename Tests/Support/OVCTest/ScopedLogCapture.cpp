@@ -29,8 +29,8 @@ std::vector<QN::LoggedLine> ScopedLogCapture::Lines() const { return QN::logger.
   const std::vector<QN::LoggedLine> lines = Lines();
   auto holdsText = [text](const QN::LoggedLine& line) { return LineContains(line, text); };
   if (std::any_of(lines.begin(), lines.end(), holdsText)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "no logged line contains \"" << text << "\"; lines logged:"
-                                       << Describe(lines);
+  return ::testing::AssertionFailure() << "no logged line contains \"" << text
+                                       << "\"; lines logged:" << Describe(lines);
 }
 
 ::testing::AssertionResult ScopedLogCapture::NoneContains(std::string_view secret) const {

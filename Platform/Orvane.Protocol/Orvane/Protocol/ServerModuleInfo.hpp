@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <Orvane/Protocol/ProductVersion.hpp>
@@ -22,7 +23,7 @@ class ServerModuleInfo {
   const ProductVersion& GetProductVersion() const { return version_; }
   uint32_t GetModuleVersion() const { return version_.major; }
   // REQUIRES: index < 3.
-  uint16_t GetPort(int index) const { return ports_.at(static_cast<size_t>(index)); }
+  uint16_t GetPort(int index) const { return ports_.at(static_cast<std::size_t>(index)); }
   uint16_t GetManagementPort() const { return ports_[ManagementPort]; }
   uint16_t GetModelPort() const { return ports_[ModelPort]; }
   const std::array<uint16_t, 3>& GetPorts() const { return ports_; }

@@ -158,11 +158,22 @@ TEST_F(MessageLoopTest, PumpingIsForTheMainThreadOnly) {
 }
 
 TEST_F(MessageLoopTest, AFailingTaskDoesNotStopTheOthers) {
-  int ran = 0;
-  loop.Post(RunnableTask::FromFunction([] { QN_THROW(RunTimeErrorException, "task broke"); }));
-  loop.Post(RunnableTask::FromFunction([&] { ++ran; }));
-  EXPECT_EQ(loop.Pump(), 2u);
-  EXPECT_EQ(ran, 1);
+  struct Row {
+    const char* name;
+    void (*fail)();
+  };
+  const Row rows[] = {
+      {"a library exception", [] { QN_THROW(RunTimeErrorException, "task broke"); }},
+      {"an exception of another type", [] { throw 42; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int ran = 0;
+    loop.Post(RunnableTask::FromFunction(row.fail));
+    loop.Post(RunnableTask::FromFunction([&] { ++ran; }));
+    EXPECT_EQ(loop.Pump(), 2u);
+    EXPECT_EQ(ran, 1);
+  }
 }
 
 // A normal task A posts a normal task X while it runs; a low task L may be queued too. A pump runs what was

@@ -1,20 +1,23 @@
 #include <OVCB/Identified.hpp>
 
 #include <atomic>
-#include <mutex>
 #include <unordered_set>
+
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace OVCB {
 
 namespace {
 
 std::atomic<uint64_t> nextIdentity{1};
-std::mutex liveMutex;
-std::unordered_set<uint64_t> live;  // guarded by liveMutex
+QN::Lock liveLock;
+std::unordered_set<uint64_t> live QN_GUARDED_BY(liveLock);
 
 uint64_t Register() {
   uint64_t identity = nextIdentity.fetch_add(1);
-  std::lock_guard lock(liveMutex);
+  QN::Synchronized hold(liveLock);
   live.insert(identity);
   return identity;
 }
@@ -30,12 +33,12 @@ Identified& Identified::operator=(const Identified&) { return *this; }
 Identified::~Identified() { ToDestroy(); }
 
 void Identified::ToDestroy() {
-  std::lock_guard lock(liveMutex);
+  QN::Synchronized hold(liveLock);
   live.erase(identity_);
 }
 
 bool Identified::InstanceExist(uint64_t identity) {
-  std::lock_guard lock(liveMutex);
+  QN::Synchronized hold(liveLock);
   return live.count(identity) != 0;
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,10 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Lock.hpp>
 #include <QN/Log.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace OVCB {
 
@@ -34,8 +36,8 @@ struct Key {
   std::array<unsigned char, kNonceKeySize> nonceKey{};
 };
 
-std::mutex keysMutex;
-std::map<std::string, Key> keys;  // by key file path; guarded by keysMutex
+QN::Lock keysLock;
+std::map<std::string, Key> keys QN_GUARDED_BY(keysLock);  // by key file path
 
 void InitSodium() {
   static const int result = sodium_init();
@@ -87,7 +89,7 @@ void CreateKey(const std::string& path) {
 Key GetKey() {
   InitSodium();
   std::string path = KeyFilePath();
-  std::lock_guard lock(keysMutex);
+  QN::Synchronized hold(keysLock);
   auto cached = keys.find(path);
   if (cached != keys.end()) return cached->second;
   std::optional<Key> key = ReadKey(path);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <OVCB/PresenceServiceObserver.hpp>
 
@@ -17,16 +17,16 @@ class PresenceService {
  public:
   enum State : int32_t { Unknown = 0, Offline = 1, Online = 2, ForcedOffline = 3 };
 
-  void Attach(PresenceServiceObserver* observer) QN_EXCLUDES(mutex_);
-  void Detach(PresenceServiceObserver* observer) QN_EXCLUDES(mutex_);
-  int32_t GetState() const QN_EXCLUDES(mutex_);
+  void Attach(PresenceServiceObserver* observer) QN_EXCLUDES(lock_);
+  void Detach(PresenceServiceObserver* observer) QN_EXCLUDES(lock_);
+  int32_t GetState() const QN_EXCLUDES(lock_);
   bool IsOnline() const { return GetState() == Online; }
-  void SetState(int32_t state) QN_EXCLUDES(mutex_);
+  void SetState(int32_t state) QN_EXCLUDES(lock_);
 
  private:
-  mutable std::mutex mutex_;
-  int32_t state_ QN_GUARDED_BY(mutex_) = Unknown;
-  std::vector<PresenceServiceObserver*> observers_ QN_GUARDED_BY(mutex_);
+  mutable QN::Lock lock_;
+  int32_t state_ QN_GUARDED_BY(lock_) = Unknown;
+  std::vector<PresenceServiceObserver*> observers_ QN_GUARDED_BY(lock_);
 };
 
 }  // namespace OVCB

@@ -3,9 +3,11 @@
 #include <array>
 #include <atomic>
 #include <ctime>
-#include <mutex>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace QN {
 
@@ -26,10 +28,10 @@ int64_t RealWallMillis() {
 // Clock time = anchorClock + (realNow - anchorReal) * scale. Wall time keeps the offset between the real
 // wall clock and the real steady clock taken at start, so it moves exactly with clock time.
 struct State {
-  std::mutex mutex;
-  int64_t anchorRealNanos = RealSteadyNanos();
-  double anchorClockNanos = static_cast<double>(anchorRealNanos);
-  double scale = 1.0;
+  Lock lock;
+  int64_t anchorRealNanos QN_GUARDED_BY(lock) = RealSteadyNanos();
+  double anchorClockNanos QN_GUARDED_BY(lock) = static_cast<double>(anchorRealNanos);
+  double scale QN_GUARDED_BY(lock) = 1.0;
   const int64_t wallMinusSteadyMillis = RealWallMillis() - RealSteadyNanos() / 1000000;
   std::array<std::atomic<TestClock::JumpListener>, 8> listeners{};
 };
@@ -39,11 +41,11 @@ State& GetState() {
   return state;
 }
 
-double ClockNanosLocked(State& s) {
+double ClockNanosLocked(State& s) QN_REQUIRES(s.lock) {
   return s.anchorClockNanos + static_cast<double>(RealSteadyNanos() - s.anchorRealNanos) * s.scale;
 }
 
-void Reanchor(State& s) {
+void Reanchor(State& s) QN_REQUIRES(s.lock) {
   s.anchorClockNanos = ClockNanosLocked(s);
   s.anchorRealNanos = RealSteadyNanos();
 }
@@ -58,7 +60,7 @@ void NotifyJump(State& s) {
 
 int64_t Clock::SteadyMillis() {
   State& s = GetState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  Synchronized hold(s.lock);
   return static_cast<int64_t>(ClockNanosLocked(s) / 1e6);
 }
 
@@ -66,7 +68,7 @@ int64_t Clock::WallMillis() { return SteadyMillis() + GetState().wallMinusSteady
 
 double Clock::GetScale() {
   State& s = GetState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  Synchronized hold(s.lock);
   return s.scale;
 }
 
@@ -79,7 +81,7 @@ void TestClock::Advance(int64_t millis) {
   if (millis < 0) QN_THROW(IllegalArgumentException, "The clock only moves forward.");
   State& s = GetState();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    Synchronized hold(s.lock);
     Reanchor(s);
     s.anchorClockNanos += static_cast<double>(millis) * 1e6;
   }
@@ -90,7 +92,7 @@ void TestClock::SetScale(double clockPerReal) {
   if (!(clockPerReal > 0)) QN_THROW(IllegalArgumentException, "The clock scale must be positive.");
   State& s = GetState();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    Synchronized hold(s.lock);
     Reanchor(s);
     s.scale = clockPerReal;
   }

@@ -10,6 +10,7 @@
 
 namespace QN::detail {
 
+// Every field but `observer` is guarded by the process-wide event mutex (EventSync::mutex).
 struct EventLink {
   void* observer;
   ObserverLinks* observerLinks;  // null once erased from the observer side
@@ -25,6 +26,8 @@ struct EventLink {
 
 namespace {
 
+// `mutex` guards the links of every source and observer; `changed` tells a cutting thread that a call through
+// a link ended.
 struct EventSync {
   std::mutex mutex;
   std::condition_variable changed;

@@ -14,8 +14,10 @@
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Lock.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace QN {
 
@@ -24,8 +26,8 @@ namespace {
 // How often a waiting Acquire tries again (clock time).
 constexpr int32_t kPollMs = 10;
 
-std::mutex folderMutex;
-std::filesystem::path folderOverride;  // guarded by folderMutex
+Lock folderLock;
+std::filesystem::path folderOverride QN_GUARDED_BY(folderLock);
 
 std::filesystem::path DefaultFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -73,12 +75,12 @@ NamedSemaphore::NamedSemaphore(const String& name, int32_t initialCount) : name_
 NamedSemaphore::~NamedSemaphore() { Release(); }
 
 void NamedSemaphore::SetFolder(const std::filesystem::path& folder) {
-  std::lock_guard<std::mutex> hold(folderMutex);
+  Synchronized hold(folderLock);
   folderOverride = folder;
 }
 
 std::filesystem::path NamedSemaphore::GetFolder() {
-  std::lock_guard<std::mutex> hold(folderMutex);
+  Synchronized hold(folderLock);
   return folderOverride.empty() ? DefaultFolder() : folderOverride;
 }
 

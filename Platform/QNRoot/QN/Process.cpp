@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 extern char** environ;
 
@@ -21,11 +23,11 @@ namespace {
 // How often WaitFor looks whether the program ended (clock time).
 constexpr int32_t kPollMs = 10;
 
-std::mutex hookMutex;
-Process::LaunchHook launchHook;  // guarded by hookMutex
+Lock hookLock;
+Process::LaunchHook launchHook QN_GUARDED_BY(hookLock);
 
 Process::LaunchHook CurrentHook() {
-  std::lock_guard<std::mutex> hold(hookMutex);
+  Synchronized hold(hookLock);
   return launchHook;
 }
 
@@ -71,7 +73,7 @@ int32_t Process::WaitFor(bool interruptible) {
 }
 
 void Process::SetLaunchHook(LaunchHook hook) {
-  std::lock_guard<std::mutex> hold(hookMutex);
+  Synchronized hold(hookLock);
   launchHook = std::move(hook);
 }
 

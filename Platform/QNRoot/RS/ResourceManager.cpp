@@ -4,14 +4,17 @@
 #include <bit>
 #include <map>
 #include <memory>
-#include <mutex>
+
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace {
 
 struct Modules {
-  std::mutex mutex;
-  std::map<int64_t, std::shared_ptr<const RSModuleDescription>> registered;  // guarded by mutex
-  int64_t nextId = 1;                                                        // guarded by mutex
+  QN::Lock lock;
+  std::map<int64_t, std::shared_ptr<const RSModuleDescription>> registered QN_GUARDED_BY(lock);
+  int64_t nextId QN_GUARDED_BY(lock) = 1;
   std::atomic<int64_t> active{RSNoModule};
 };
 
@@ -23,7 +26,7 @@ Modules& TheModules() {
 std::shared_ptr<const RSModuleDescription> Find(int64_t module) {
   Modules& modules = TheModules();
   if (module == RSActiveModule) module = modules.active.load();
-  std::lock_guard<std::mutex> hold(modules.mutex);
+  QN::Synchronized hold(modules.lock);
   auto it = modules.registered.find(module);
   return it == modules.registered.end() ? nullptr : it->second;
 }
@@ -33,7 +36,7 @@ std::shared_ptr<const RSModuleDescription> Find(int64_t module) {
 int64_t RSAddModule(const RSModuleDescription& description) {
   auto copy = std::make_shared<const RSModuleDescription>(description);
   Modules& modules = TheModules();
-  std::lock_guard<std::mutex> hold(modules.mutex);
+  QN::Synchronized hold(modules.lock);
   const int64_t id = modules.nextId++;
   modules.registered.emplace(id, std::move(copy));
   return id;
@@ -43,7 +46,7 @@ bool RSRemoveModule(int64_t module) {
   Modules& modules = TheModules();
   std::shared_ptr<const RSModuleDescription> removed;  // freed outside the lock
   {
-    std::lock_guard<std::mutex> hold(modules.mutex);
+    QN::Synchronized hold(modules.lock);
     auto it = modules.registered.find(module);
     if (it == modules.registered.end()) return false;
     removed = std::move(it->second);

@@ -1,33 +1,38 @@
 #include <ServerSim/Gate.hpp>
 
+#include <QN/Synchronized.hpp>
+
 namespace ServerSim {
 
+// The waits are not interruptible: a held call stays held until the test opens its gate, also when its
+// thread is cancelled meanwhile.
+
 void Gate::Pass() {
-  std::unique_lock lock(mutex_);
+  QN::Synchronized hold(lock_);
   ++arrivals_;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return open_; });
+  changed_.NotifyAll();
+  while (!open_) changed_.Wait(/*interruptible=*/false);
 }
 
 void Gate::Open() {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   open_ = true;
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 bool Gate::IsOpen() const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   return open_;
 }
 
 uint32_t Gate::GetArrivals() const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   return arrivals_;
 }
 
 void Gate::WaitForArrivals(uint32_t count) const {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this, count] { return arrivals_ >= count; });
+  QN::Synchronized hold(lock_);
+  while (arrivals_ < count) changed_.Wait(/*interruptible=*/false);
 }
 
 }  // namespace ServerSim

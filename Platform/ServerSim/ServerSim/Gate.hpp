@@ -1,9 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
+#include <QN/Condition.hpp>
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace ServerSim {
@@ -30,10 +30,10 @@ class Gate {
   void WaitForArrivals(uint32_t count = 1) const;
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  bool open_ QN_GUARDED_BY(mutex_) = false;
-  uint32_t arrivals_ QN_GUARDED_BY(mutex_) = 0;
+  mutable QN::Lock lock_;
+  mutable QN::Condition changed_{lock_};
+  bool open_ QN_GUARDED_BY(lock_) = false;
+  uint32_t arrivals_ QN_GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace ServerSim

@@ -8,8 +8,8 @@ namespace ServerSim {
 
 namespace {
 
-std::mutex currentMutex;
-std::shared_ptr<World> currentWorld;  // guarded by currentMutex
+QN::Lock currentLock;
+std::shared_ptr<World> currentWorld QN_GUARDED_BY(currentLock);
 
 }  // namespace
 
@@ -29,26 +29,26 @@ World::World() = default;
 World::~World() { OpenAllGates(); }
 
 std::shared_ptr<World> World::Current() {
-  std::lock_guard lock(currentMutex);
+  QN::Synchronized hold(currentLock);
   if (!currentWorld) currentWorld = std::make_shared<World>();
   return currentWorld;
 }
 
 std::shared_ptr<World> World::Install(std::shared_ptr<World> world) {
-  std::lock_guard lock(currentMutex);
+  QN::Synchronized hold(currentLock);
   std::swap(currentWorld, world);
   return world;
 }
 
 void World::SetDirectory(std::shared_ptr<const Directory> directory) {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   directory_ = std::move(directory);
 }
 
 std::optional<Endpoint> World::Resolve(const QN::UniString& host, uint16_t port) const {
   std::shared_ptr<const Directory> directory;
   {
-    std::lock_guard lock(mutex_);
+    QN::Synchronized hold(lock_);
     directory = directory_;
   }
   if (directory) return directory->Resolve(host, port);
@@ -56,7 +56,7 @@ std::optional<Endpoint> World::Resolve(const QN::UniString& host, uint16_t port)
 }
 
 std::optional<Endpoint> World::ResolveOwn(const QN::UniString& host, uint16_t port) const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   for (const Server& server : state_.servers) {
     if (!server.AnswersTo(host)) continue;
     for (size_t m = 0; m < server.modules.size(); ++m) {
@@ -78,7 +78,7 @@ std::optional<Endpoint> World::ResolveOwn(const QN::UniString& host, uint16_t po
 }
 
 void World::Inject(Fault fault) {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   if (fault.GetGate()) gates_.push_back(fault.GetGate());
   faults_.push_back(std::move(fault));
 }
@@ -90,21 +90,21 @@ std::shared_ptr<Gate> World::Hold(const QN::UniString& server, const std::string
 }
 
 void World::ClearFaults() {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   faults_.clear();
 }
 
 void World::OpenAllGates() {
   std::vector<std::shared_ptr<Gate>> gates;
   {
-    std::lock_guard lock(mutex_);
+    QN::Synchronized hold(lock_);
     gates = gates_;
   }
   for (const auto& gate : gates) gate->Open();
 }
 
 Admission World::Admit(const QN::UniString& server, std::string operation, std::vector<QN::UniString> arguments) {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   std::vector<std::shared_ptr<Gate>> gates;
   Failure failure;
   for (Fault& fault : faults_) {
@@ -118,29 +118,29 @@ Admission World::Admit(const QN::UniString& server, std::string operation, std::
 }
 
 uint32_t World::CountCalls(const QN::UniString& server, const std::string& operation) const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   return calls_.Count(server, operation);
 }
 
 std::vector<CallRecord> World::FindCalls(const QN::UniString& server, const std::string& operation) const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   return calls_.Find(server, operation);
 }
 
 void World::ClearCalls() {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   calls_.Clear();
 }
 
 std::optional<Server> World::GetServer(const QN::UniString& key) const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   const Server* server = state_.FindServer(key);
   if (server == nullptr) return std::nullopt;
   return *server;
 }
 
 std::vector<QN::UniString> World::GetServerKeys() const {
-  std::lock_guard lock(mutex_);
+  QN::Synchronized hold(lock_);
   std::vector<QN::UniString> keys;
   for (const Server& s : state_.servers) keys.push_back(s.key);
   return keys;

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 #include <ServerSim/Admission.hpp>
@@ -74,12 +75,12 @@ class World {
 
   template <typename F>
   auto Read(F&& f) const {
-    std::lock_guard lock(mutex_);
+    QN::Synchronized hold(lock_);
     return std::forward<F>(f)(static_cast<const State&>(state_));
   }
   template <typename F>
   auto Write(F&& f) {
-    std::lock_guard lock(mutex_);
+    QN::Synchronized hold(lock_);
     return std::forward<F>(f)(state_);
   }
 
@@ -92,12 +93,12 @@ class World {
 
   std::optional<Endpoint> ResolveOwn(const QN::UniString& host, uint16_t port) const;
 
-  mutable std::mutex mutex_;
-  State state_ QN_GUARDED_BY(mutex_);
-  std::vector<Fault> faults_ QN_GUARDED_BY(mutex_);
-  std::vector<std::shared_ptr<Gate>> gates_ QN_GUARDED_BY(mutex_);
-  CallLog calls_ QN_GUARDED_BY(mutex_);
-  std::shared_ptr<const Directory> directory_ QN_GUARDED_BY(mutex_);
+  mutable QN::Lock lock_;
+  State state_ QN_GUARDED_BY(lock_);
+  std::vector<Fault> faults_ QN_GUARDED_BY(lock_);
+  std::vector<std::shared_ptr<Gate>> gates_ QN_GUARDED_BY(lock_);
+  CallLog calls_ QN_GUARDED_BY(lock_);
+  std::shared_ptr<const Directory> directory_ QN_GUARDED_BY(lock_);
 };
 
 // Installs a world for the length of a scope (a test), then opens its gates and puts the previous world back.

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,8 @@
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/Location.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace VX {
@@ -19,9 +20,9 @@ namespace VX {
 namespace {
 
 struct Store {
-  std::mutex mutex;
-  std::map<std::u16string, UserDataStore::Block> blocks QN_GUARDED_BY(mutex);
-  std::filesystem::path folder QN_GUARDED_BY(mutex);
+  QN::Lock lock;
+  std::map<std::u16string, UserDataStore::Block> blocks QN_GUARDED_BY(lock);
+  std::filesystem::path folder QN_GUARDED_BY(lock);
 };
 
 Store& GetStore() {
@@ -61,7 +62,7 @@ std::optional<UserDataStore::Block> ReadFile(const std::filesystem::path& path) 
 
 bool UserDataStore::Set(const QN::UniString& name, const Block& block) {
   Store& store = GetStore();
-  std::lock_guard<std::mutex> hold(store.mutex);
+  QN::Synchronized hold(store.lock);
   if (!store.folder.empty() && !WriteFile(store.folder / FileNameOf(name), block)) return false;
   store.blocks[name.GetContent()] = block;
   return true;
@@ -69,7 +70,7 @@ bool UserDataStore::Set(const QN::UniString& name, const Block& block) {
 
 std::optional<UserDataStore::Block> UserDataStore::Get(const QN::UniString& name) {
   Store& store = GetStore();
-  std::lock_guard<std::mutex> hold(store.mutex);
+  QN::Synchronized hold(store.lock);
   auto it = store.blocks.find(name.GetContent());
   if (it != store.blocks.end()) return it->second;
   if (store.folder.empty()) return std::nullopt;
@@ -85,7 +86,7 @@ int64_t UserDataStore::GetSize(const QN::UniString& name) {
 
 void UserDataStore::Remove(const QN::UniString& name) {
   Store& store = GetStore();
-  std::lock_guard<std::mutex> hold(store.mutex);
+  QN::Synchronized hold(store.lock);
   store.blocks.erase(name.GetContent());
   if (store.folder.empty()) return;
   std::error_code ignored;
@@ -94,7 +95,7 @@ void UserDataStore::Remove(const QN::UniString& name) {
 
 void UserDataStore::SetFolder(const std::filesystem::path& folder) {
   Store& store = GetStore();
-  std::lock_guard<std::mutex> hold(store.mutex);
+  QN::Synchronized hold(store.lock);
   store.blocks.clear();
   store.folder = folder;
   if (folder.empty()) return;
@@ -104,7 +105,7 @@ void UserDataStore::SetFolder(const std::filesystem::path& folder) {
 
 void UserDataStore::Clear() {
   Store& store = GetStore();
-  std::lock_guard<std::mutex> hold(store.mutex);
+  QN::Synchronized hold(store.lock);
   store.blocks.clear();
 }
 

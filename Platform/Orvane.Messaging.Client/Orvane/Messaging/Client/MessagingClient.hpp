@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 
 #include <QN/Array.hpp>
+#include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 #include <Orvane/Messaging/Client/OrvaneMessage.hpp>
@@ -25,23 +25,23 @@ class MessagingClient {
  public:
   MessagingClient(const QN::UniString& host, uint16_t port, const QN::UniString& user, const QN::UniString& password);
 
-  void SetReceiveTimeout(int32_t milliseconds) QN_EXCLUDES(mutex_);
-  void SubscribeToReceivePresence(const QN::PagedArray<QN::UniString, 8>& projectIds) QN_EXCLUDES(mutex_);
-  bool HasMessage() QN_EXCLUDES(mutex_);
+  void SetReceiveTimeout(int32_t milliseconds) QN_EXCLUDES(lock_);
+  void SubscribeToReceivePresence(const QN::PagedArray<QN::UniString, 8>& projectIds) QN_EXCLUDES(lock_);
+  bool HasMessage() QN_EXCLUDES(lock_);
   // Takes the next message; false when none is waiting.
-  bool GetMessage(OrvaneMessage& message) QN_EXCLUDES(mutex_);
+  bool GetMessage(OrvaneMessage& message) QN_EXCLUDES(lock_);
 
  private:
-  void RefillWhenDue() QN_REQUIRES(mutex_);
+  void RefillWhenDue() QN_REQUIRES(lock_);
 
   std::shared_ptr<ServerSim::World> world_;
   QN::UniString server_;
-  std::mutex mutex_;
-  int32_t receiveTimeout_ QN_GUARDED_BY(mutex_) = 3000;
-  QN::PagedArray<QN::UniString, 8> projects_ QN_GUARDED_BY(mutex_);
-  std::deque<OrvaneMessage> waiting_ QN_GUARDED_BY(mutex_);
-  int64_t lastFill_ QN_GUARDED_BY(mutex_) = 0;
-  bool filled_ QN_GUARDED_BY(mutex_) = false;
+  QN::Lock lock_;
+  int32_t receiveTimeout_ QN_GUARDED_BY(lock_) = 3000;
+  QN::PagedArray<QN::UniString, 8> projects_ QN_GUARDED_BY(lock_);
+  std::deque<OrvaneMessage> waiting_ QN_GUARDED_BY(lock_);
+  int64_t lastFill_ QN_GUARDED_BY(lock_) = 0;
+  bool filled_ QN_GUARDED_BY(lock_) = false;
 };
 
 }  // namespace Orvane::Messaging::Client

@@ -46,8 +46,7 @@ std::vector<std::string> SplitKey(const QN::UniString& key) {
 // first k parts are this element and its ancestors), so nesting is followed without building a tree.
 class PropertyFinder {
  public:
-  PropertyFinder(const std::string& text, std::vector<std::string> parts)
-      : text_(text), parts_(std::move(parts)) {}
+  PropertyFinder(const std::string& text, std::vector<std::string> parts) : text_(text), parts_(std::move(parts)) {}
 
   std::optional<ValueRange> Find() {
     std::vector<std::vector<bool>> open;
@@ -180,12 +179,23 @@ std::string ConfigFilePatcher::EscapeValue(const QN::UniString& value) {
   std::string escaped;
   for (char c : value.ToUtf8()) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '\'': escaped += "&apos;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;

@@ -23,8 +23,7 @@ const QN::UniString kServerName(u"ServerName");
 
 }  // namespace
 
-void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password,
-                                const QN::UniString& server) {
+void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server) {
   if (user.IsEmpty() || password.IsEmpty() || server.IsEmpty()) return;
   ServerPasswordList* list = serverPasswords_.GetPtr(user);
   if (list == nullptr || list->IsEmpty()) {
@@ -62,9 +61,7 @@ QN::UniString UserPasswordStore::GetUserDefaultPassword(const QN::UniString& use
   return password;
 }
 
-bool UserPasswordStore::IsUserInList(const QN::UniString& user) const {
-  return serverPasswords_.ContainsKey(user);
-}
+bool UserPasswordStore::IsUserInList(const QN::UniString& user) const { return serverPasswords_.ContainsKey(user); }
 
 bool UserPasswordStore::IsUserInServerList(const QN::UniString& user, const QN::UniString& server) const {
   return FindServerPassword(user, server) != nullptr;
@@ -159,7 +156,7 @@ size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN
 }
 
 const UserPasswordStore::ServerPassword* UserPasswordStore::FindServerPassword(const QN::UniString& user,
-                                                                              const QN::UniString& server) const {
+                                                                               const QN::UniString& server) const {
   if (!serverPasswords_.ContainsKey(user)) return nullptr;
   const ServerPasswordList& list = serverPasswords_.Get(user);
   size_t at = IndexOfServer(list, server);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <OVCB/PresenceServiceObserver.hpp>
 #include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
-#include <OVCB/PresenceServiceObserver.hpp>
 
 namespace OVCB {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include <OVCTest/PollUntil.hpp>
-#include <QN/Thread.hpp>
 #include <QN/TS/EventObserver.hpp>
 #include <QN/TS/EventSource.hpp>
+#include <QN/Thread.hpp>
 
 #include "ThreadTestSupport.hpp"
 

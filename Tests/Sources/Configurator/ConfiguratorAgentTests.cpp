@@ -7,9 +7,9 @@
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 
+#include "ConfigTestFolder.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
-#include "ConfigTestFolder.hpp"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <deque>
 #include <memory>
 
+#include <Orvane/Messaging/Client/OrvaneMessage.hpp>
 #include <QN/Array.hpp>
 #include <QN/Lock.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Messaging/Client/OrvaneMessage.hpp>
 #include <ServerSim/World.hpp>
 
 namespace Orvane::Messaging::Client {

@@ -1,5 +1,7 @@
 #include "ManagementCore/AsyncTaskExecuting.hpp"
 
+#include <atomic>
+
 #include <OVCB/MessageLoopRunnable.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/PooledExecutor.hpp>
@@ -89,6 +91,33 @@ void AsyncTaskExecuting::Task::Run() {
   toUserInterface.Run();
 }
 
+// --- TaskRun ---
+
+// What the executor holds for one task: runs the task, and finishes the response with failure when the
+// executor drops it unrun (refused, or dropped with the queue of a cancelled pool). The first finish wins, so
+// a task that ran keeps its own outcome.
+class AsyncTaskExecuting::TaskRun : public QN::Runnable {
+ public:
+  TaskRun(const QN::CountedPtr<Task>& task, const QN::CountedPtr<Response>& response)
+      : task_(task), response_(response) {}
+  ~TaskRun() override {
+    if (!ran_.load()) response_->SetResult(false);
+  }
+  TaskRun(const TaskRun&) = delete;
+  TaskRun& operator=(const TaskRun&) = delete;
+
+  void Run() override {
+    ran_.store(true);
+    QN::Runnable& task = *task_;
+    task.Run();
+  }
+
+ private:
+  const QN::CountedPtr<Task> task_;
+  const QN::CountedPtr<Response> response_;
+  std::atomic<bool> ran_{false};
+};
+
 // --- AsyncTaskExecuting ---
 
 AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Response* response, QN::Executor* executor)
@@ -100,9 +129,10 @@ AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Respons
     executor = ownExecutor_.get();
   }
   task->SetResponse(response_);
-  const QN::RunnableTask runnable{QN::CountedPtr<QN::Runnable>(task)};
-  // A refused task never runs: finish its response now, or its waiter would wait forever.
-  if (executor->IsCanceled() || !executor->Execute(runnable)) response_->SetResult(false);
+  // A refused task's run ends with this scope, an accepted one's when the executor lets go of it: either way
+  // its response is finished, with failure unless the task ran.
+  const QN::RunnableTask run(new TaskRun(task, response_));
+  if (!executor->IsCanceled()) executor->Execute(run);
 }
 
 AsyncTaskExecuting::~AsyncTaskExecuting() = default;

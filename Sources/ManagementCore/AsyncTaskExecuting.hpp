@@ -17,8 +17,9 @@ namespace Orvane::Server::ManagementTool::Core {
 // the waiter reads the outcome under the response's lock, and the response's RunResponse runs on the
 // user-interface thread after the task ended, unless the start was cancelled.
 //
-// A response finishes exactly once. A task that the executor refuses (cancelled or shut down) never runs:
-// its response is finished at once with failure, so nobody waits for it.
+// A response finishes exactly once. A task that the executor never runs — refused by Execute (cancelled or
+// shut down), or accepted and then dropped (a pool cancelled while the task was queued) — finishes its response
+// with failure when the executor lets go of it, so nobody waits for it.
 //
 // Thread rules: bound to one thread (the thread that made it; debug builds check it). The response is shared
 // by counted reference between that thread, the worker and the user-interface thread.
@@ -99,6 +100,8 @@ class AsyncTaskExecuting {
   const QN::CountedPtr<Response>& GetResponse() const { return response_; }
 
  private:
+  class TaskRun;
+
   QN::CountedPtr<Response> response_;
   // Made only when the caller gave no executor; deleting it does not wait for the task.
   std::unique_ptr<QN::Executor> ownExecutor_;

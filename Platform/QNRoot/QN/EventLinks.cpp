@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 
 #include <QN/Thread.hpp>
@@ -12,10 +13,15 @@ namespace QN::detail {
 // Every field but `observer` is guarded by the process-wide event mutex (EventSync::mutex).
 struct EventLink {
   void* observer;
-  ObserverLinks* observerLinks;  // null once the observer side let go
-  SourceLinks* sourceLinks;      // null once the source side let go
+  ObserverLinks* observerLinks;  // null once erased from the observer side
+  SourceLinks* sourceLinks;      // null once erased from the source side
+  // Being detached: no call enters any more, and the link stays listed on both sides until the calls through
+  // it have left, so that every thread detaching it meanwhile finds it and waits too.
   bool detached = false;
   std::vector<uint64_t> callers;  // threads calling into the observer through this link
+
+  // Erases the link from both sides (either may have let go already). The event mutex is held.
+  void Unlink();
 };
 
 namespace {
@@ -33,17 +39,25 @@ EventSync& Sync() {
   return *sync;
 }
 
-void Erase(std::vector<std::shared_ptr<EventLink>>& links, const std::shared_ptr<EventLink>& link) {
-  links.erase(std::remove(links.begin(), links.end(), link), links.end());
+void Erase(std::vector<std::shared_ptr<EventLink>>& links, const EventLink* link) {
+  links.erase(std::remove_if(links.begin(), links.end(), [link](const auto& l) { return l.get() == link; }),
+              links.end());
 }
 
-// Marks a link detached and waits until no other thread calls through it. The mutex is held on entry and exit.
-void Cut(std::unique_lock<std::mutex>& lock, const std::shared_ptr<EventLink>& link) {
+// Marks a link detached (another thread may have marked it already: then this one waits as well) and waits
+// until no other thread calls through it. The mutex is held on entry and exit.
+void AwaitCalls(std::unique_lock<std::mutex>& lock, const std::shared_ptr<EventLink>& link) {
   link->detached = true;
   const uint64_t self = Thread::GetCurrentThreadId();
   Sync().changed.wait(lock, [&] {
     return std::all_of(link->callers.begin(), link->callers.end(), [self](uint64_t t) { return t == self; });
   });
+}
+
+// Detaches a link for good: waits for the calls through it on other threads, then erases it from both sides.
+void Cut(std::unique_lock<std::mutex>& lock, const std::shared_ptr<EventLink>& link) {
+  AwaitCalls(lock, link);
+  link->Unlink();
 }
 
 void Enter(const std::shared_ptr<EventLink>& link) { link->callers.push_back(Thread::GetCurrentThreadId()); }
@@ -56,32 +70,34 @@ void Leave(const std::shared_ptr<EventLink>& link) {
 
 }  // namespace
 
+void EventLink::Unlink() {
+  if (sourceLinks != nullptr) Erase(sourceLinks->links_, this);
+  if (observerLinks != nullptr) Erase(observerLinks->links_, this);
+  sourceLinks = nullptr;
+  observerLinks = nullptr;
+}
+
 void ObserverLinks::DetachAll() {
   std::unique_lock<std::mutex> lock(Sync().mutex);
   while (!links_.empty()) {
-    std::shared_ptr<EventLink> link = links_.back();
-    if (link->sourceLinks != nullptr) Erase(link->sourceLinks->links_, link);
-    link->sourceLinks = nullptr;
+    const std::shared_ptr<EventLink> link = links_.back();
     Cut(lock, link);
-    Erase(links_, link);  // a source's DetachAll may have done so while this thread waited
-    link->observerLinks = nullptr;
   }
 }
 
 SourceLinks::~SourceLinks() {
   std::lock_guard<std::mutex> lock(Sync().mutex);
-  for (const auto& link : links_) {
-    if (link->observerLinks != nullptr) Erase(link->observerLinks->links_, link);
-    link->observerLinks = nullptr;
-    link->sourceLinks = nullptr;
+  while (!links_.empty()) {
+    const std::shared_ptr<EventLink> link = links_.back();
     link->detached = true;
+    link->Unlink();
   }
 }
 
 void SourceLinks::Attach(void* observer, ObserverLinks& links) {
   std::lock_guard<std::mutex> lock(Sync().mutex);
   for (const auto& link : links_) {
-    if (link->observer == observer) return;
+    if (link->observer == observer && !link->detached) return;
   }
   auto link = std::make_shared<EventLink>(EventLink{observer, &links, this, false, {}});
   links_.push_back(link);
@@ -90,24 +106,22 @@ void SourceLinks::Attach(void* observer, ObserverLinks& links) {
 
 void SourceLinks::Detach(const void* observer) {
   std::unique_lock<std::mutex> lock(Sync().mutex);
-  auto it = std::find_if(links_.begin(), links_.end(), [observer](const auto& l) { return l->observer == observer; });
-  if (it == links_.end()) return;
-  std::shared_ptr<EventLink> link = *it;
-  links_.erase(it);
-  link->sourceLinks = nullptr;
-  if (link->observerLinks != nullptr) Erase(link->observerLinks->links_, link);
-  link->observerLinks = nullptr;
-  Cut(lock, link);
+  // The attached link, and any link to the observer that another thread is detaching: both are waited for.
+  std::vector<std::shared_ptr<EventLink>> found;
+  std::copy_if(links_.begin(), links_.end(), std::back_inserter(found),
+               [observer](const auto& l) { return l->observer == observer; });
+  for (const auto& link : found) Cut(lock, link);
 }
 
 bool SourceLinks::IsAttached(const void* observer) const {
   std::lock_guard<std::mutex> lock(Sync().mutex);
-  return std::any_of(links_.begin(), links_.end(), [observer](const auto& l) { return l->observer == observer; });
+  return std::any_of(links_.begin(), links_.end(),
+                     [observer](const auto& l) { return l->observer == observer && !l->detached; });
 }
 
 size_t SourceLinks::GetCount() const {
   std::lock_guard<std::mutex> lock(Sync().mutex);
-  return links_.size();
+  return static_cast<size_t>(std::count_if(links_.begin(), links_.end(), [](const auto& l) { return !l->detached; }));
 }
 
 void SourceLinks::Enumerate(const std::function<void(void*)>& visit) const {
@@ -137,22 +151,23 @@ void SourceLinks::Enumerate(const std::function<void(void*)>& visit) const {
 void SourceLinks::DetachAll(const std::function<void(void*)>& sourceDestroyed) {
   std::unique_lock<std::mutex> lock(Sync().mutex);
   while (!links_.empty()) {
-    std::shared_ptr<EventLink> link = links_.front();
-    links_.erase(links_.begin());
-    link->sourceLinks = nullptr;
-    // Still listed on the observer side, so an observer destroyed meanwhile waits for this call.
-    Cut(lock, link);
-    Enter(link);
-    lock.unlock();
-    try {
-      sourceDestroyed(link->observer);
-    } catch (...) {
-      // A destruction notice cannot fail the source's destruction.
+    const std::shared_ptr<EventLink> link = links_.front();
+    const bool attached = !link->detached;  // an observer being detached meanwhile hears nothing more
+    AwaitCalls(lock, link);
+    // Still listed on both sides, so an observer destroyed meanwhile waits for this call; one whose detacher
+    // finished while this thread waited is gone.
+    if (attached && link->observerLinks != nullptr) {
+      Enter(link);
+      lock.unlock();
+      try {
+        sourceDestroyed(link->observer);
+      } catch (...) {
+        // A destruction notice cannot fail the source's destruction.
+      }
+      lock.lock();
+      Leave(link);
     }
-    lock.lock();
-    Leave(link);
-    if (link->observerLinks != nullptr) Erase(link->observerLinks->links_, link);
-    link->observerLinks = nullptr;
+    link->Unlink();
   }
 }
 

@@ -106,24 +106,32 @@ size_t MessageLoop::RunDueTimers() {
 }
 
 size_t MessageLoop::RunQueuedTasks() {
-  size_t queued = 0;
+  // What each queue holds now runs, normal first; tasks posted meanwhile wait for the next pump in either
+  // queue, so a stream of normal posts cannot starve the low tasks queued before it.
+  size_t normalQueued = 0;
+  size_t lowQueued = 0;
   {
     Synchronized hold(lock_);
-    queued = normal_.size() + low_.size();
+    normalQueued = normal_.size();
+    lowQueued = low_.size();
   }
-  size_t ran = 0;
-  for (; ran < queued; ++ran) {
-    RunnableTask task;
-    {
-      Synchronized hold(lock_);
-      std::deque<RunnableTask>& queue = normal_.empty() ? low_ : normal_;
-      if (queue.empty()) break;  // dropped by Reset
-      task = std::move(queue.front());
-      queue.pop_front();
+  auto runFront = [this](Priority priority, size_t count) {
+    size_t ran = 0;
+    for (; ran < count; ++ran) {
+      RunnableTask task;
+      {
+        Synchronized hold(lock_);
+        std::deque<RunnableTask>& tasks = priority == Priority::Normal ? normal_ : low_;
+        if (tasks.empty()) break;  // dropped by Reset
+        task = std::move(tasks.front());
+        tasks.pop_front();
+      }
+      RunGuarded([&task] { task.Run(); });
     }
-    RunGuarded([&task] { task.Run(); });
-  }
-  return ran;
+    return ran;
+  };
+  const size_t ran = runFront(Priority::Normal, normalQueued);
+  return ran + runFront(Priority::Low, lowQueued);
 }
 
 void MessageLoop::RunDeletions() {

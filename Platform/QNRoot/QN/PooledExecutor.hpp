@@ -23,7 +23,9 @@ class WorkerPool;
 // sleeps. A refused task is reported by Execute's false result and never runs.
 //
 // Destroying the executor cancels it and waits until its threads have ended (unless a task of its own
-// destroys it).
+// destroys it). "Ended" here and in WaitTermination means every worker has counted itself out: the short
+// tail of a worker thread after that touches only state that outlives the pool (see detail::WorkerPool), so
+// stopping an executor from a static destructor is safe.
 //
 // Thread rules: any thread. A task may hand further tasks to its own executor.
 class PooledExecutor : public Executor {

@@ -14,6 +14,8 @@ void RunLogged(const LogLine& failed, const std::function<void()>& run, Interrup
   } catch (const std::exception& e) {
     // A QN::QNException's what() is its message.
     logger.Write(failed, e.what());
+  } catch (...) {
+    logger.Write(failed, "an exception of a type that carries no message");
   }
 }
 

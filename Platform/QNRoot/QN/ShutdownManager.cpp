@@ -4,6 +4,7 @@
 
 #include <QN/Exceptions.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 
 namespace QN {
 
@@ -16,17 +17,28 @@ ShutdownManager& ShutdownManager::GetInstance() {
 void ShutdownManager::AttachShutdownListener(ShutdownListener* listener) {
   if (listener == nullptr) QN_THROW(NullReferenceException, "Null reference.");
   Synchronized hold(lock_);
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+  if (!IsAttachedLocked(listener)) listeners_.push_back(listener);
 }
 
 void ShutdownManager::DetachShutdownListener(ShutdownListener* listener) {
   Synchronized hold(lock_);
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+  while (IsCalledByAnotherThread(listener)) callEnded_.Wait(false);
 }
 
 bool ShutdownManager::IsAttached(const ShutdownListener* listener) const {
   Synchronized hold(lock_);
+  return IsAttachedLocked(listener);
+}
+
+bool ShutdownManager::IsAttachedLocked(const ShutdownListener* listener) const {
   return std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end();
+}
+
+bool ShutdownManager::IsCalledByAnotherThread(const ShutdownListener* listener) const {
+  const uint64_t self = Thread::GetCurrentThreadId();
+  return std::any_of(calls_.begin(), calls_.end(),
+                     [&](const Call& call) { return call.listener == listener && call.thread != self; });
 }
 
 void ShutdownManager::Shutdown() {
@@ -41,8 +53,31 @@ void ShutdownManager::Notify(void (ShutdownListener::*notification)()) {
     snapshot = listeners_;
   }
   for (ShutdownListener* listener : snapshot) {
-    if (IsAttached(listener)) (listener->*notification)();
+    if (!BeginCall(listener)) continue;
+    try {
+      (listener->*notification)();
+    } catch (...) {
+      EndCall(listener);
+      throw;
+    }
+    EndCall(listener);
   }
+}
+
+bool ShutdownManager::BeginCall(ShutdownListener* listener) {
+  Synchronized hold(lock_);
+  if (!IsAttachedLocked(listener)) return false;
+  calls_.push_back(Call{listener, Thread::GetCurrentThreadId()});
+  return true;
+}
+
+void ShutdownManager::EndCall(ShutdownListener* listener) {
+  Synchronized hold(lock_);
+  const uint64_t self = Thread::GetCurrentThreadId();
+  auto it = std::find_if(calls_.begin(), calls_.end(),
+                         [&](const Call& call) { return call.listener == listener && call.thread == self; });
+  if (it != calls_.end()) calls_.erase(it);
+  callEnded_.NotifyAll();
 }
 
 }  // namespace QN

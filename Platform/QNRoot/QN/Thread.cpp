@@ -242,7 +242,14 @@ void Thread::Start() {
     if (state_->started) QN_THROW(LogicErrorException, "The thread was started before.");
     state_->started = true;
   }
-  thread_ = std::thread(&Thread::Main, state_, task_);
+  try {
+    thread_ = std::thread(&Thread::Main, state_, task_);
+  } catch (...) {
+    // No thread was made: not started, so Join returns at once and Start may be called again.
+    std::lock_guard<std::mutex> hold(state_->lifeMutex);
+    state_->started = false;
+    throw;
+  }
   task_ = RunnableTask();
 }
 

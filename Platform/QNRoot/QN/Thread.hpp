@@ -34,7 +34,8 @@ class Thread {
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 
-  // Starts the thread. REQUIRES: not started before; otherwise throws QN::LogicErrorException.
+  // Starts the thread. REQUIRES: not started before; otherwise throws QN::LogicErrorException. When the system
+  // cannot make the thread (std::system_error), the handle stays unstarted.
   void Start();
   // Waits until the thread has ended (returns at once when it was never started).
   // REQUIRES: not called on the thread itself (QN::LogicErrorException).

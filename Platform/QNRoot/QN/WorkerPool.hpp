@@ -16,6 +16,13 @@ namespace QN::detail {
 
 // The worker threads and task queue behind QN::PooledExecutor and QN::ThreadedExecutor. Shared with its
 // worker threads, so it outlives an executor destroyed while tasks still run.
+//
+// WaitTermination returns once every worker has counted itself out (Retire). What a worker does after that,
+// the tail of its thread (forgetting its handle, dropping its task and with it perhaps the pool, its
+// thread-local record), may run while the process's static objects are destroyed, since an executor stopped
+// by a static destructor or exit handler no longer waits for it. So the tail touches only state that outlives
+// the pool: the pool itself (the worker holds it), the thread's own state and the never-destroyed thread
+// registry and log. Whatever is added to the tail keeps to that.
 class WorkerPool : public std::enable_shared_from_this<WorkerPool> {
  public:
   WorkerPool(int32_t minThreads, int32_t maxThreads, int64_t keepAliveMs);

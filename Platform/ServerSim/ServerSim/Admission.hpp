@@ -17,7 +17,8 @@ class Admission {
   Admission(std::vector<std::shared_ptr<Gate>> gates, Failure failure) : gates_(std::move(gates)), failure_(failure) {}
 
   // Waits at every gate the call met (blocking the calling thread, never the world), then returns the
-  // failure the call meets; FailureKind::None when it goes through.
+  // failure the call meets; FailureKind::None when it goes through. A cancelled thread leaves a gate with
+  // QN::InterruptedException, which the client library passes on like any other failure of its call.
   Failure Proceed() const {
     for (const auto& gate : gates_) gate->Pass();
     return failure_;

@@ -31,6 +31,7 @@ Fault& Fault::Fail(FailureKind kind, int32_t code) {
 
 Fault& Fault::Hold(std::shared_ptr<Gate> gate) {
   gate_ = std::move(gate);
+  if (gate_) gate_->NameAfter(server_.ToUtf8() + " " + operation_);
   return *this;
 }
 

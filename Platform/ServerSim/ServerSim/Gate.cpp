@@ -1,17 +1,24 @@
 #include <ServerSim/Gate.hpp>
 
+#include <algorithm>
+
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/UniString.hpp>
 
 namespace ServerSim {
 
-// The waits are not interruptible: a held call stays held until the test opens its gate, also when its
-// thread is cancelled meanwhile.
+void Gate::NameAfter(const std::string& operation) {
+  QN::Synchronized hold(lock_);
+  if (operation_.empty()) operation_ = operation;
+}
 
 void Gate::Pass() {
   QN::Synchronized hold(lock_);
   ++arrivals_;
   changed_.NotifyAll();
-  while (!open_) changed_.Wait(/*interruptible=*/false);
+  while (!open_) changed_.Wait();
 }
 
 void Gate::Open() {
@@ -30,9 +37,21 @@ uint32_t Gate::GetArrivals() const {
   return arrivals_;
 }
 
-void Gate::WaitForArrivals(uint32_t count) const {
+void Gate::WaitForArrivals(uint32_t count, std::chrono::milliseconds limit) const {
+  using RealClock = std::chrono::steady_clock;
+  const RealClock::time_point giveUp = RealClock::now() + limit;
   QN::Synchronized hold(lock_);
-  while (arrivals_ < count) changed_.Wait(/*interruptible=*/false);
+  while (arrivals_ < count) {
+    const std::chrono::duration<double, std::milli> left = giveUp - RealClock::now();
+    if (left.count() <= 0) {
+      QN_THROW(QN::RunTimeErrorException,
+               QN::UniString::Printf("No call of %s reached its gate within %d ms of real time (%u of %u arrived).",
+                                     operation_.empty() ? "the held operation" : operation_.c_str(),
+                                     static_cast<int32_t>(limit.count()), arrivals_, count));
+    }
+    // The wait is measured in clock time: the real time left, at the clock's current scale.
+    changed_.WaitFor(std::max<int64_t>(1, static_cast<int64_t>(left.count() * QN::Clock::GetScale())), false);
+  }
 }
 
 }  // namespace ServerSim

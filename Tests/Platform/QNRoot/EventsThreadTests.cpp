@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <OVCTest/PollUntil.hpp>
 #include <QN/TS/EventObserver.hpp>
 #include <QN/TS/EventSource.hpp>
 #include <QN/Thread.hpp>
@@ -57,26 +58,37 @@ TEST(TSEventsThreadTest, EnumeratingIsSafeWhileObserversComeAndGoOnOtherThreads)
   EXPECT_EQ(feed.GetObserverCount(), 1u);
 }
 
-// An observer whose notification blocks until released.
-class SlowObserver : public Counter {
- public:
-  void Changed() override {
-    entered = true;
-    while (!release) std::this_thread::sleep_for(1ms);
-    ++calls;
-  }
+// A notification held inside an observer until the test releases it. It lives outside the observer, so that
+// an observer freed too early shows up in `inside` rather than as a crash.
+struct HeldCall {
   std::atomic<bool> entered{false};
+  std::atomic<bool> inside{false};
   std::atomic<bool> release{false};
+};
+
+class HoldingObserver : public Counter {
+ public:
+  explicit HoldingObserver(HeldCall& call) : call_(call) {}
+  void Changed() override {
+    HeldCall& call = call_;  // the observer may be gone once the call is released
+    call.inside = true;
+    call.entered = true;
+    while (!call.release) std::this_thread::sleep_for(1ms);
+    call.inside = false;
+  }
+
+ private:
+  HeldCall& call_;
 };
 
 TEST(TSEventsThreadTest, DestroyingAnObserverWaitsForANotificationRunningInIt) {
   Feed feed;
-  auto observer = std::make_unique<SlowObserver>();
-  SlowObserver* raw = observer.get();
+  HeldCall call;
+  auto observer = std::make_unique<HoldingObserver>(call);
   feed.Attach(*observer);
   Thread publisher(RunnableTask::FromFunction([&] { feed.Publish(); }));
   publisher.Start();
-  while (!raw->entered) std::this_thread::yield();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return call.entered.load(); }));
 
   std::atomic<bool> destroyed{false};
   Thread destroyer(RunnableTask::FromFunction([&] {
@@ -86,11 +98,67 @@ TEST(TSEventsThreadTest, DestroyingAnObserverWaitsForANotificationRunningInIt) {
   destroyer.Start();
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(destroyed);  // still inside the notification
-  raw->release = true;
+  call.release = true;
   destroyer.Join();
   publisher.Join();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(feed.GetObserverCount(), 0u);
+}
+
+// Whichever of two threads detaches or destroys the observer first, neither returns while a notification
+// still runs in it.
+TEST(TSEventsThreadTest, EveryDetacherWaitsForANotificationRunningInTheObserver) {
+  enum class Step { Detach, Destroy };
+  struct Row {
+    const char* name;
+    Step first;
+    Step second;
+  };
+  const Row rows[] = {
+      {"Detach, then destroy", Step::Detach, Step::Destroy},
+      {"destroy, then Detach", Step::Destroy, Step::Detach},
+      {"Detach on two threads", Step::Detach, Step::Detach},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Feed feed;
+    HeldCall call;
+    auto observer = std::make_unique<HoldingObserver>(call);
+    HoldingObserver* const raw = observer.get();
+    feed.Attach(*observer);
+    Thread publisher(RunnableTask::FromFunction([&] { feed.Publish(); }));
+    publisher.Start();
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return call.entered.load(); }));
+
+    std::atomic<int> returned{0};
+    std::atomic<int> returnedWhileInside{0};
+    auto perform = [&](Step step) {
+      return RunnableTask::FromFunction([&, step] {
+        if (step == Step::Detach) {
+          feed.Detach(*raw);
+        } else {
+          observer.reset();
+        }
+        if (call.inside) ++returnedWhileInside;
+        ++returned;
+      });
+    };
+    Thread first(perform(row.first));
+    first.Start();
+    // The first one has begun detaching: the observer no longer counts as attached.
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return !feed.IsAttached(*raw); }));
+    Thread second(perform(row.second));
+    second.Start();
+    // Room for the second to return early, were it not waiting.
+    EXPECT_FALSE(OVCTest::PollUntil([&] { return returned > 0; }, 50ms));
+    call.release = true;
+    first.Join();
+    second.Join();
+    publisher.Join();
+    EXPECT_EQ(returned, 2);
+    EXPECT_EQ(returnedWhileInside, 0);
+    EXPECT_EQ(feed.GetObserverCount(), 0u);
+  }
 }
 
 TEST(TSEventsThreadTest, SourceAndObserverDestroyedTogetherOnTwoThreadsLeaveNothingBehind) {

@@ -153,14 +153,28 @@ TEST_F(ExecutorTest, ThreadsBeyondTheMinimumRetireAfterTheKeepAlive) {
 }
 
 TEST_F(ExecutorTest, AFailingTaskDoesNotStopTheWorker) {
-  OVCTest::ScopedLogCapture log;
-  std::atomic<int> ran{0};
-  PooledExecutor executor(1, 1, 300000);
-  ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([] { QN_THROW(RunTimeErrorException, "broke"); })));
-  ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([&] { ++ran; })));
-  executor.Wait();
-  EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(log.Contains("An executor's task ended with an exception: broke"));
+  struct Row {
+    const char* name;
+    void (*fail)();
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"a library exception", [] { QN_THROW(RunTimeErrorException, "broke"); },
+       "An executor's task ended with an exception: broke"},
+      {"an exception of another type", [] { throw 42; },
+       "An executor's task ended with an exception: an exception of a type that carries no message"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OVCTest::ScopedLogCapture log;
+    std::atomic<int> ran{0};
+    PooledExecutor executor(1, 1, 300000);
+    ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction(row.fail)));
+    ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([&] { ++ran; })));
+    executor.Wait();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log.Contains(row.logged));
+  }
 }
 
 TEST_F(ExecutorTest, ATaskMayQueueFurtherTasksOnItsOwnExecutor) {

@@ -52,6 +52,8 @@ TEST(LogTest, RunLoggedKeepsATasksExceptionInTheLog) {
       {"quiet interruption", [] { QN_THROW(InterruptedException, "cancelled"); }, Interruption::Quiet, nullptr},
       {"logged interruption", [] { QN_THROW(InterruptedException, "cancelled"); }, Interruption::Logged,
        "The task failed: cancelled"},
+      {"exception of another type", [] { throw 42; }, Interruption::Quiet,
+       "The task failed: an exception of a type that carries no message"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -169,20 +169,56 @@ TEST_F(MessageLoopDeathTest, PumpingAndTimersOffTheUserInterfaceThreadAbortInDeb
 #endif
 
 TEST_F(MessageLoopTest, AFailingTaskDoesNotStopTheOthers) {
-  int ran = 0;
-  loop.Post(RunnableTask::FromFunction([] { QN_THROW(RunTimeErrorException, "task broke"); }));
-  loop.Post(RunnableTask::FromFunction([&] { ++ran; }));
-  EXPECT_EQ(loop.Pump(), 2u);
-  EXPECT_EQ(ran, 1);
+  struct Row {
+    const char* name;
+    void (*fail)();
+  };
+  const Row rows[] = {
+      {"a library exception", [] { QN_THROW(RunTimeErrorException, "task broke"); }},
+      {"an exception of another type", [] { throw 42; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int ran = 0;
+    loop.Post(RunnableTask::FromFunction(row.fail));
+    loop.Post(RunnableTask::FromFunction([&] { ++ran; }));
+    EXPECT_EQ(loop.Pump(), 2u);
+    EXPECT_EQ(ran, 1);
+  }
 }
 
+// A normal task A posts a normal task X while it runs; a low task L may be queued too. A pump runs what was
+// queued when it began, so X waits for the next pump and never overtakes L.
 TEST_F(MessageLoopTest, TasksPostedByATaskRunOnTheNextPump) {
-  int ran = 0;
-  loop.Post(RunnableTask::FromFunction([&] { loop.Post(RunnableTask::FromFunction([&] { ++ran; })); }));
-  EXPECT_EQ(loop.Pump(), 1u);
-  EXPECT_EQ(ran, 0);
-  EXPECT_EQ(loop.Pump(), 1u);
-  EXPECT_EQ(ran, 1);
+  enum class Low { None, QueuedBeforeA, QueuedAfterA };
+  struct Row {
+    const char* name;
+    Low low;
+    std::string firstPump;
+    std::string secondPump;
+  };
+  const Row rows[] = {
+      {"A alone", Low::None, "A", "X"},
+      {"L queued before A", Low::QueuedBeforeA, "AL", "X"},
+      {"L queued after A", Low::QueuedAfterA, "AL", "X"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    loop.Reset();
+    std::string order;
+    auto postL = [&] { loop.Post(RunnableTask::FromFunction([&] { order += 'L'; }), MessageLoop::Priority::Low); };
+    if (row.low == Low::QueuedBeforeA) postL();
+    loop.Post(RunnableTask::FromFunction([&] {
+      order += 'A';
+      loop.Post(RunnableTask::FromFunction([&] { order += 'X'; }));
+    }));
+    if (row.low == Low::QueuedAfterA) postL();
+    EXPECT_EQ(loop.Pump(), row.firstPump.size());
+    EXPECT_EQ(order, row.firstPump);
+    order.clear();
+    EXPECT_EQ(loop.Pump(), row.secondPump.size());
+    EXPECT_EQ(order, row.secondPump);
+  }
 }
 
 // A user-interface object whose worker results come back bound to its identity.

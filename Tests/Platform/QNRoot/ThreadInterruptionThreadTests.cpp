@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <memory>
+#include <system_error>
+
+#include <pthread.h>
 
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Exceptions.hpp>
@@ -102,6 +105,43 @@ TEST_F(ThreadTest, NonInterruptibleSleepIgnoresCancel) {
   thread.Cancel();
   thread.Join();
   EXPECT_TRUE(completed);
+}
+
+// While it lives, the system cannot make a thread: the default stack it would have to map for one is larger
+// than any address space.
+class ThreadsCannotStart {
+ public:
+  ThreadsCannotStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 60);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~ThreadsCannotStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  ThreadsCannotStart(const ThreadsCannotStart&) = delete;
+  ThreadsCannotStart& operator=(const ThreadsCannotStart&) = delete;
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST_F(ThreadTest, AThreadThatCouldNotStartIsNotRunningAndMayStartLater) {
+  std::atomic<bool> ran{false};
+  Thread thread(RunnableTask::FromFunction([&] { ran = true; }));
+  {
+    ThreadsCannotStart noThreads;
+    EXPECT_THROW(thread.Start(), std::system_error);
+  }
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_TRUE(thread.Join(0));  // nothing to wait for
+  thread.Start();
+  thread.Join();
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ThreadTest, TimedJoinReportsWhetherTheThreadEnded) {

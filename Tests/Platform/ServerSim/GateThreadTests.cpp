@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include <OVCTest/PollUntil.hpp>
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/PooledExecutor.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Scenario.hpp>
 #include <ServerSim/World.hpp>
@@ -69,6 +75,79 @@ TEST(WorldGates, LeavingTheScopeReleasesHeldCallers) {
   }
   caller.join();
   EXPECT_TRUE(gate->IsOpen());
+}
+
+// A worker held at a gate is cancelled by the stop sequence or by its pool's destructor: it leaves the gate
+// interrupted, so the stop ends although nobody opens the gate.
+TEST(WorldGates, ACancelledWorkerLeavesTheGateInterrupted) {
+  enum class Stop { Sequence, Destructor };
+  struct Row {
+    const char* name;
+    Stop stop;
+  };
+  const Row rows[] = {{"the stop sequence", Stop::Sequence}, {"the pool's destructor", Stop::Destructor}};
+  QN::TestClock::SetScale(1000);  // the stop sequence's 500 ms pass in moments
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto world = World::Builder().Server("srv1", 5678).Build();
+    auto gate = world->Hold("srv1", "GetProjects");
+    std::atomic<bool> interrupted{false};
+    auto executor = std::make_unique<QN::PooledExecutor>(1, 1, 300000);
+    ASSERT_TRUE(executor->Execute(QN::RunnableTask::FromFunction([&] {
+      try {
+        world->Admit("srv1", "GetProjects").Proceed();
+      } catch (const QN::InterruptedException&) {
+        interrupted = true;
+      }
+    })));
+    gate->WaitForArrivals();
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      if (row.stop == Stop::Sequence) {
+        executor->Shutdown();
+        executor->WaitTermination(500);
+        executor->Cancel();
+        executor->WaitTermination();
+      } else {
+        executor.reset();
+      }
+      stopped = true;
+    });
+    const bool stoppedWhileClosed = OVCTest::PollUntil([&] { return stopped.load(); });
+    gate->Open();  // lets a worker that ignored its cancellation go, so that a failure ends here
+    stopper.join();
+    EXPECT_TRUE(stoppedWhileClosed);
+    EXPECT_TRUE(interrupted);
+  }
+  QN::TestClock::Reset();
+}
+
+// Waiting for a call that never comes fails the test after a limit of real time, whatever the clock's scale,
+// and the failure names the operation the gate holds.
+TEST(WorldGates, WaitingForACallThatNeverComesFailsNamingTheOperation) {
+  struct Row {
+    const char* name;
+    double scale;
+  };
+  const Row rows[] = {{"clock at real speed", 1}, {"clock a thousand times as fast", 1000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QN::TestClock::SetScale(row.scale);
+    auto world = World::Builder().Server("srv1", 5678).Build();
+    auto gate = world->Hold("srv1", "GetProjects");
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+      gate->WaitForArrivals(1, std::chrono::milliseconds(50));
+    } catch (const QN::RunTimeErrorException& e) {
+      message = e.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(message.find("srv1 GetProjects"), std::string::npos) << message;
+    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+  }
+  QN::TestClock::Reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/MessageLoop.hpp>
@@ -86,6 +87,52 @@ TEST_F(AsyncTaskTest, ARefusedTaskFailsAtOnceWithoutRunning) {
     EXPECT_FALSE(silent.ExecuteTask(task, executor, 2000, &cancelled));
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(task->runs, 0);
+  }
+}
+
+// However a pool's stop meets a request — before Execute, while it is queued, while it runs — its response
+// finishes with failure, so the waiter never waits for a task that will not run to its end.
+TEST_F(AsyncTaskTest, ARequestStoppedBeforeItsEndFailsWhereverTheStopMeetsIt) {
+  enum class Stop { BeforeExecute, WhileQueued, WhileRunning };
+  struct Row {
+    const char* name;
+    Stop stop;
+    int runs;
+  };
+  const Row rows[] = {
+      {"refused by Execute", Stop::BeforeExecute, 0},
+      {"dropped by Cancel", Stop::WhileQueued, 0},
+      {"interrupted while running", Stop::WhileRunning, 1},
+  };
+  constexpr int32_t kHourMs = 3600000;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QN::PooledExecutor executor(1, 1, 300000);
+    std::atomic<bool> workerBusy{false};
+    if (row.stop == Stop::BeforeExecute) executor.Shutdown();
+    if (row.stop == Stop::WhileQueued) {
+      ASSERT_TRUE(executor.Execute(QN::RunnableTask::FromFunction([&] {
+        workerBusy = true;
+        QN::Thread::Sleep(kHourMs);  // until the Cancel interrupts it
+      })));
+      ASSERT_TRUE(OVCTest::PollUntil([&] { return workerBusy.load(); }));
+    }
+    auto task = Task([&] {
+      workerBusy = true;
+      QN::Thread::Sleep(kHourMs);
+      return true;
+    });
+    std::atomic<int> responses{0};
+    std::atomic<bool> onMain{false};
+    AsyncTaskExecuting executing(task, new CountingResponse(responses, onMain), &executor);
+    if (row.stop == Stop::WhileRunning) {
+      ASSERT_TRUE(OVCTest::PollUntil([&] { return workerBusy.load(); }));
+    }
+    executor.Cancel();
+    EXPECT_TRUE(executing.GetResponse()->Wait(10000));
+    EXPECT_FALSE(executing.GetResponse()->HasSucceeded());
+    executor.WaitTermination();
+    EXPECT_EQ(task->runs, row.runs);
   }
 }
 

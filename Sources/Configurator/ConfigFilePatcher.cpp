@@ -225,6 +225,9 @@ std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
 
 void ConfigFilePatcher::WriteText(const IO::Location& target, const std::string& text) {
   IO::AtomicFileWriter writer(target);
+  if (writer.GetStatus() == IO::Error::AccessDenied) {
+    QN_THROW(ConfigError, "Could not open config file for writing");  // the folder refuses a new file
+  }
   if (writer.GetStatus() != IO::Error::NoError) QN_THROW(ConfigError, "Could not create config file.");
   if (writer.Write(text.data(), text.size()) != IO::Error::NoError || writer.Commit() != IO::Error::NoError) {
     QN_THROW(ConfigError, "Error closing config file");

@@ -35,8 +35,10 @@ class ConfigFilePatcher {
   // `text` (UTF-8) with every change applied, in order.
   static std::string PatchText(std::string text, const Changes& changes);
   // Reads `source`, applies the changes and replaces `target` as a whole (a temporary file renamed over
-  // it; the target keeps its permission bits). With no changes the target becomes an exact copy. On any
-  // failure the target keeps its previous content.
+  // it; the target keeps its permission bits, and its owner and group where the system allows it; a
+  // symbolic link stays a link and the file it points to is replaced). With no changes the target becomes
+  // an exact copy. On any failure the target keeps its previous content; a folder that refuses the new file
+  // fails with "Could not open config file for writing".
   static void PatchFile(const IO::Location& source, const IO::Location& target, const Changes& changes);
   // "&", "<", ">", "'" and the double quote as character references (UTF-8 result).
   static std::string EscapeValue(const QN::UniString& value);

@@ -219,6 +219,29 @@ TEST_F(ConfiguratorAgentTest, AValueXMLCannotHoldIsRefusedNamingItsKeyAndTheFile
   }
 }
 
+TEST_F(ConfiguratorAgentTest, AFileNestedDeeperThanAnyStackIsReadOrRefusedWithoutACrash) {
+  constexpr int kDepth = 100000;
+  std::string opening;
+  std::string closing;
+  for (int level = 0; level < kDepth; ++level) {
+    opening += "<a>";
+    closing += "</a>";
+  }
+  std::string key = "a";
+  for (int level = 1; level < kDepth; ++level) key += ".a";
+  key += ".b.port";
+  Write("deep.xml", opening + "<b port=\"1\"/>" + closing);
+  agent_.ParseConfigFile(At("deep.xml"));
+  EXPECT_EQ(agent_.GetValueForKey(QN::UniString(key)), QN::UniString("1"));
+  agent_.SetValueForkey(QN::UniString(key), "2");
+  agent_.PurgeConfiguration();
+  EXPECT_EQ(Read("deep.xml"), opening + "<b port=\"2\"/>" + closing);
+
+  Write("damaged.xml", opening + "<b port=\"1\"/>");
+  EXPECT_EQ(FailureOf([&] { ConfiguratorAgent().ParseConfigFile(At("damaged.xml")); }),
+            QN::UniString("The configuration file is not well-formed XML."));
+}
+
 TEST(ConfiguratorAgentLockNameTest, IsTheHashOfTheJoinedNamesTheSameEverywhere) {
   EXPECT_EQ(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/home/anna/OrvaneServer.config.xml")),
             QN::UniString("930995005_lck"));

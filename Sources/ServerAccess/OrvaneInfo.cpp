@@ -4,6 +4,7 @@
 
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
+#include <OVCB/PasswordCoding.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <QN/XMLIChannel.hpp>
@@ -88,8 +89,8 @@ void OrvaneInfo::SaveOrvaneInfo() {
     // The wait for the lock was interrupted: nothing was written.
   } catch (const Core::FileOpenningError&) {
     ShowFileAlert(kOpeningErrorAlert, file_);
-  } catch (const Core::ErrorWritingFile&) {
-    ShowFileAlert(kWritingErrorAlert, file_);
+  } catch (const Core::ErrorWritingFile& e) {
+    ShowFileAlert(kWritingErrorAlert, e.GetLocation().IsEmpty() ? file_ : e.GetLocation());
   }
 }
 
@@ -239,7 +240,8 @@ void OrvaneInfo::WriteToDisc() const {
   try {
     WriteDocument(channel);
   } catch (const QN::IOException&) {
-    throw Core::ErrorWritingFile(file_);  // the passwords could not be coded: nothing is written
+    // The passwords could not be coded: nothing is written, and the alert names the key file at fault.
+    throw Core::ErrorWritingFile(OVCB::GetPasswordKeyFile());
   }
 }
 

@@ -31,7 +31,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // expires nothing is written and alert 32008 names the file. Reads take no lock.
 //
 // Problems are reported to the user, never to the caller: a damaged or unreadable file gives empty settings
-// and alert 32006 with its path; a failed save shows 32006 (cannot open) or 32008 (cannot write). Without a
+// and alert 32006 with its path; a failed save shows 32006 (cannot open) or 32008 (cannot write; it names
+// the password key file when that is what keeps new passwords from being coded). Without a
 // roaming profile folder the settings are empty and every save fails with 32006; nothing is ever written
 // elsewhere.
 //

@@ -21,6 +21,13 @@ const QN::UniString kDefaultPassword(u"DefaultPassword");
 const QN::UniString kPassword(u"Password");
 const QN::UniString kServerName(u"ServerName");
 
+// Decodes a stored password; a coded text that does not decode stays in `undecodable` (the password is then
+// empty).
+void Decode(const QN::UniString& coded, QN::UniString& password, QN::UniString& undecodable) {
+  password = OVCB::DecodePassword(coded);
+  if (password.IsEmpty() && !coded.IsEmpty()) undecodable = coded;
+}
+
 }  // namespace
 
 void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password,
@@ -28,7 +35,7 @@ void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& 
   if (user.IsEmpty() || password.IsEmpty() || server.IsEmpty()) return;
   ServerPasswordList* list = serverPasswords_.GetPtr(user);
   if (list == nullptr || list->IsEmpty()) {
-    serverPasswords_.Put(user, ServerPasswordList{ServerPassword{password, server}});
+    serverPasswords_.Put(user, ServerPasswordList{ServerPassword{password, server, {}}});
     SetUserDefaultPassword(user, password);
     return;
   }
@@ -41,14 +48,16 @@ void UserPasswordStore::SetUserPassword(const QN::UniString& user, const QN::Uni
   ServerPasswordList& list = serverPasswords_.Get(user);
   if (size_t at = IndexOfServer(list, server); at != QN::MaxUIndex) {
     list[at].password = password;
+    list[at].undecodable.Clear();
   } else {
-    list.Push(ServerPassword{password, server});
+    list.Push(ServerPassword{password, server, {}});
   }
 }
 
 void UserPasswordStore::SetUserDefaultPassword(const QN::UniString& user, const QN::UniString& password) {
   if (user.IsEmpty() || password.IsEmpty()) return;
   defaultPasswords_.Put(user, password);
+  undecodableDefaults_.Delete(user);
 }
 
 QN::UniString UserPasswordStore::GetUserPassword(const QN::UniString& user, const QN::UniString& server) const {
@@ -77,11 +86,13 @@ bool UserPasswordStore::IsUserInDefaultList(const QN::UniString& user) const {
 void UserPasswordStore::RemoveUser(const QN::UniString& user) {
   serverPasswords_.Delete(user);
   defaultPasswords_.Delete(user);
+  undecodableDefaults_.Delete(user);
 }
 
 void UserPasswordStore::Clear() {
   serverPasswords_.Clear();
   defaultPasswords_.Clear();
+  undecodableDefaults_.Clear();
 }
 
 void UserPasswordStore::WriteToChannel_(QN::XMLOChannel* channel) const {
@@ -96,13 +107,14 @@ void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString&
                                   const QN::UniString& defaultPassword) const {
   CheckWritten(channel->StartElement(kItem));
   CheckWritten(channel->WriteText(kUserName, user));
-  CheckWritten(channel->WriteText(kDefaultPassword, OVCB::CodePassword(defaultPassword)));
+  CheckWritten(channel->WriteText(kDefaultPassword, CodedDefaultPassword(user, defaultPassword)));
   const ServerPasswordList* list = serverPasswords_.ContainsKey(user) ? &serverPasswords_.Get(user) : nullptr;
   CheckWritten(channel->WriteUInt32(kSize, list != nullptr ? static_cast<uint32_t>(list->GetSize()) : 0));
   if (list != nullptr) {
     for (const ServerPassword& entry : *list) {
       CheckWritten(channel->StartElement(kItem));
-      CheckWritten(channel->WriteText(kPassword, OVCB::CodePassword(entry.password)));
+      CheckWritten(channel->WriteText(kPassword, entry.undecodable.IsEmpty() ? OVCB::CodePassword(entry.password)
+                                                                              : entry.undecodable));
       CheckWritten(channel->WriteText(kServerName, entry.serverName));
       CheckWritten(channel->EndElement());
     }
@@ -137,7 +149,13 @@ void UserPasswordStore::ReadUser(QN::XMLIChannel* channel) {
   CheckRead(channel->EnterElement(kItem));
   CheckRead(channel->ReadText(kUserName, user));
   CheckRead(channel->ReadText(kDefaultPassword, codedDefault));
-  if (!defaultPasswords_.ContainsKey(user)) defaultPasswords_.Add(user, OVCB::DecodePassword(codedDefault));
+  if (!defaultPasswords_.ContainsKey(user)) {
+    QN::UniString defaultPassword;
+    QN::UniString undecodable;
+    Decode(codedDefault, defaultPassword, undecodable);
+    defaultPasswords_.Add(user, defaultPassword);
+    if (!undecodable.IsEmpty()) undecodableDefaults_.Add(user, undecodable);
+  }
   CheckRead(channel->ReadUInt32(kSize, entries));
   ServerPasswordList list;
   for (uint32_t i = 0; i < entries; ++i) {
@@ -147,11 +165,18 @@ void UserPasswordStore::ReadUser(QN::XMLIChannel* channel) {
     CheckRead(channel->ReadText(kPassword, coded));
     CheckRead(channel->ReadText(kServerName, entry.serverName));
     CheckRead(channel->EndElement());
-    entry.password = OVCB::DecodePassword(coded);
+    Decode(coded, entry.password, entry.undecodable);
     list.Push(entry);
   }
   CheckRead(channel->EndElement());
   if (!list.IsEmpty() && !serverPasswords_.ContainsKey(user)) serverPasswords_.Add(user, list);
+}
+
+QN::UniString UserPasswordStore::CodedDefaultPassword(const QN::UniString& user,
+                                                     const QN::UniString& defaultPassword) const {
+  QN::UniString undecodable;
+  if (undecodableDefaults_.Get(user, &undecodable)) return undecodable;
+  return OVCB::CodePassword(defaultPassword);
 }
 
 size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN::UniString& server) {

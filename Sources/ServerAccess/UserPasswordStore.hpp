@@ -25,7 +25,9 @@ namespace Orvane::Server::ManagementTool::Core {
 //
 // Passwords are plain in memory and never logged. In the settings file ("UserPasswordArray" block) they are
 // stored only coded with the client base's per-user key (OVCB::CodePassword); server and user names are
-// plain:
+// plain. A coded password that cannot be decoded (coded under another key, or the key file is missing or
+// damaged) is kept as it was read and written back unchanged until a new password replaces it; meanwhile it
+// counts as no password remembered: lookups give "" for it, so the user is asked.
 //   <UserPasswordArray> <DataVersion>1</DataVersion> <Size>users</Size>
 //     <Item> <UserName/> <DefaultPassword>coded</DefaultPassword> <Size>entries</Size>
 //       <Item> <Password>coded</Password> <ServerName/> </Item> ... </Item> ...
@@ -39,6 +41,8 @@ class UserPasswordStore {
   struct ServerPassword {
     QN::UniString password;
     QN::UniString serverName;
+    // The coded text read for a password that could not be decoded (`password` is then empty).
+    QN::UniString undecodable;
   };
   using ServerPasswordList = QN::Array<ServerPassword>;
   using DefaultPasswordTable = QN::HashTable<QN::UniString, QN::UniString>;
@@ -93,6 +97,8 @@ class UserPasswordStore {
  private:
   void ReadUsers(QN::XMLIChannel* channel);
   void ReadUser(QN::XMLIChannel* channel);
+  // The default password's coded text: as read when it could not be decoded, otherwise coded now.
+  QN::UniString CodedDefaultPassword(const QN::UniString& user, const QN::UniString& defaultPassword) const;
   void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
   // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
@@ -100,7 +106,9 @@ class UserPasswordStore {
   const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;
 
   QN::HashTable<QN::UniString, ServerPasswordList> serverPasswords_;
-  DefaultPasswordTable defaultPasswords_;
+  DefaultPasswordTable defaultPasswords_;  // "" for a default password that could not be decoded
+  // The coded texts read for default passwords that could not be decoded, by user.
+  QN::HashTable<QN::UniString, QN::UniString> undecodableDefaults_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

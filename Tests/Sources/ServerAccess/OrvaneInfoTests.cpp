@@ -8,6 +8,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/Locations.hpp>
+#include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -304,7 +305,7 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
   EXPECT_EQ(entries, 2u);  // the settings and the password key
 }
 
-TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
+TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008NamingTheKeyFile) {
   {
     OrvaneInfo info;
     info.SetLastServerName("srv.lan");
@@ -316,8 +317,52 @@ TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
   info.AddUser("anna", "secret-pw", "srv");
   VX::Testing::ExpectAlert(32008, 1);
   info.SaveOrvaneInfo();
-  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(OnlyAlertParameter(32008), (SettingsFolder() / "ClientBase.key").string());
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
+  EXPECT_EQ(ReadFileText(SettingsFolder() / "ClientBase.key"), "damaged");
+}
+
+TEST_F(OrvaneInfoTest, APasswordThatDoesNotDecodeIsKeptAsCodedUntilANewOneReplacesIt) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "anna-pw", "srv.lan");
+    info.AddUser("anna", "anna-other", "10.0.0.1");
+    info.AddUser("bert", "bert-pw", "srv.lan");
+    info.SaveOrvaneInfo();
+  }
+  const std::string coded = ReadFileText(SettingsFile());
+  {
+    // The settings reach a place whose key file is missing (another computer, a lost key file)...
+    SettingsTest::SpecialFolders elsewhere;
+    const std::filesystem::path folder = elsewhere.Root() / "Roaming" / "Brassvane";
+    std::filesystem::create_directories(folder);
+    WriteFileText(folder / "OrvaneInfo_v2.xml", coded);
+    QN::logger.ClearRecorded();
+    OrvaneInfo info;
+    EXPECT_FALSE(std::filesystem::exists(folder / "ClientBase.key"));  // reading makes no key
+    EXPECT_EQ(QN::logger.GetRecorded().size(), 1u);                    // the missing key, once
+    EXPECT_TRUE(info.IsUserInServerList("anna", "srv"));
+    EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString());  // no password remembered: ask
+    EXPECT_EQ(info.GetUserDefaultPassword("anna"), QN::UniString());
+    EXPECT_TRUE(info.UserToBeChecked(ProjectLocation("anna", "anna-pw", "srv")));
+    // ...where a new password is set for one entry, and the settings are saved twice, the second time with
+    // a key of that place's own.
+    info.AddUser("bert", "bert-new", "srv");
+    info.SaveOrvaneInfo();
+    OrvaneInfo again;
+    again.SetLastServerName("srv.lan");
+    again.SaveOrvaneInfo();
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    WriteFileText(SettingsFile(), ReadFileText(folder / "OrvaneInfo_v2.xml"));
+  }
+  IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(folders_.Root().string())));
+  OrvaneInfo back;  // with the key they were coded under
+  EXPECT_EQ(back.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
+  EXPECT_EQ(back.GetUserPassword("anna", "10.0.0.1"), QN::UniString("anna-other"));
+  EXPECT_EQ(back.GetUserDefaultPassword("anna"), QN::UniString("anna-pw"));
+  EXPECT_EQ(back.GetUserDefaultPassword("bert"), QN::UniString("bert-pw"));
+  EXPECT_EQ(back.GetUserPassword("bert", "srv"), QN::UniString());  // coded under the other place's key
+  EXPECT_EQ(back.GetLastServerName(), QN::UniString("srv.lan"));
 }
 
 }  // namespace

@@ -95,6 +95,81 @@ void UserPasswordStore::Clear() {
   undecodableDefaults_.Clear();
 }
 
+void UserPasswordStore::ApplyChanges(const UserPasswordStore& from, const UserPasswordStore& to) {
+  for (const auto& [user, defaultPassword] : from.defaultPasswords_) {
+    if (!to.IsUserInDefaultList(user)) RemoveUser(user);
+  }
+  for (const auto& [user, defaultPassword] : to.defaultPasswords_) {
+    if (!from.HasSameDefaultPassword(to, user)) TakeDefaultPassword(to, user);
+    TakeServerChanges(user, from.ServerPasswordsOf(user), to.ServerPasswordsOf(user));
+    if (serverPasswords_.ContainsKey(user) && !IsUserInDefaultList(user)) TakeDefaultPassword(to, user);
+  }
+}
+
+void UserPasswordStore::TakeServerChanges(const QN::UniString& user, const ServerPasswordList* from,
+                                          const ServerPasswordList* to) {
+  auto samePassword = [](const ServerPassword& a, const ServerPassword& b) {
+    return a.password == b.password && a.undecodable == b.undecodable;
+  };
+  if (to != nullptr) {
+    for (const ServerPassword& entry : *to) {
+      size_t was = from != nullptr ? IndexOfServer(*from, entry.serverName) : QN::MaxUIndex;
+      if (was == QN::MaxUIndex || !samePassword((*from)[was], entry)) TakeServerPassword(user, entry);
+    }
+  }
+  if (from != nullptr) {
+    for (const ServerPassword& entry : *from) {
+      if (to == nullptr || IndexOfServer(*to, entry.serverName) == QN::MaxUIndex) {
+        DropServerPassword(user, entry.serverName);
+      }
+    }
+  }
+}
+
+void UserPasswordStore::TakeServerPassword(const QN::UniString& user, const ServerPassword& entry) {
+  ServerPasswordList* list = serverPasswords_.GetPtr(user);
+  if (list == nullptr) {
+    serverPasswords_.Put(user, ServerPasswordList{entry});
+  } else if (size_t at = IndexOfServer(*list, entry.serverName); at == QN::MaxUIndex) {
+    list->Push(entry);
+  } else {
+    (*list)[at].password = entry.password;  // the first stored server name stays, as in SetUserPassword
+    (*list)[at].undecodable = entry.undecodable;
+  }
+}
+
+void UserPasswordStore::DropServerPassword(const QN::UniString& user, const QN::UniString& server) {
+  ServerPasswordList* list = serverPasswords_.GetPtr(user);
+  if (list == nullptr) return;
+  if (size_t at = IndexOfServer(*list, server); at != QN::MaxUIndex) list->Delete(at);
+  if (list->IsEmpty()) serverPasswords_.Delete(user);
+}
+
+bool UserPasswordStore::HasSameDefaultPassword(const UserPasswordStore& other, const QN::UniString& user) const {
+  QN::UniString mine;
+  QN::UniString theirs;
+  if (!defaultPasswords_.Get(user, &mine) || !other.defaultPasswords_.Get(user, &theirs)) return false;
+  QN::UniString myUndecodable;
+  QN::UniString theirUndecodable;
+  undecodableDefaults_.Get(user, &myUndecodable);
+  other.undecodableDefaults_.Get(user, &theirUndecodable);
+  return mine == theirs && myUndecodable == theirUndecodable;
+}
+
+void UserPasswordStore::TakeDefaultPassword(const UserPasswordStore& other, const QN::UniString& user) {
+  defaultPasswords_.Put(user, other.defaultPasswords_.Get(user));
+  QN::UniString undecodable;
+  if (other.undecodableDefaults_.Get(user, &undecodable)) {
+    undecodableDefaults_.Put(user, undecodable);
+  } else {
+    undecodableDefaults_.Delete(user);
+  }
+}
+
+const UserPasswordStore::ServerPasswordList* UserPasswordStore::ServerPasswordsOf(const QN::UniString& user) const {
+  return serverPasswords_.ContainsKey(user) ? &serverPasswords_.Get(user) : nullptr;
+}
+
 void UserPasswordStore::WriteToChannel_(QN::XMLOChannel* channel) const {
   CheckWritten(channel->StartElement(kBlock));
   CheckWritten(channel->WriteUInt16(kDataVersion, kBlockVersion));
@@ -108,7 +183,7 @@ void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString&
   CheckWritten(channel->StartElement(kItem));
   CheckWritten(channel->WriteText(kUserName, user));
   CheckWritten(channel->WriteText(kDefaultPassword, CodedDefaultPassword(user, defaultPassword)));
-  const ServerPasswordList* list = serverPasswords_.ContainsKey(user) ? &serverPasswords_.Get(user) : nullptr;
+  const ServerPasswordList* list = ServerPasswordsOf(user);
   CheckWritten(channel->WriteUInt32(kSize, list != nullptr ? static_cast<uint32_t>(list->GetSize()) : 0));
   if (list != nullptr) {
     for (const ServerPassword& entry : *list) {
@@ -185,10 +260,10 @@ size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN
 
 const UserPasswordStore::ServerPassword* UserPasswordStore::FindServerPassword(const QN::UniString& user,
                                                                               const QN::UniString& server) const {
-  if (!serverPasswords_.ContainsKey(user)) return nullptr;
-  const ServerPasswordList& list = serverPasswords_.Get(user);
-  size_t at = IndexOfServer(list, server);
-  return at == QN::MaxUIndex ? nullptr : &list[at];
+  const ServerPasswordList* list = ServerPasswordsOf(user);
+  if (list == nullptr) return nullptr;
+  size_t at = IndexOfServer(*list, server);
+  return at == QN::MaxUIndex ? nullptr : &(*list)[at];
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

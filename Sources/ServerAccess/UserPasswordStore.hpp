@@ -80,6 +80,14 @@ class UserPasswordStore {
   void RemoveUser(const QN::UniString& user);
   void Clear();
 
+  // Makes in this store the changes that turned `from` into `to`, and no others: a user `to` no longer has
+  // is removed; a default password that differs in `to` (or is new there) is taken from `to`; so is a
+  // server password, matched by server name; a server password `to` no longer has is removed. Everything
+  // `to` left as it was in `from` stays as this store has it. A user this store then has server passwords
+  // for keeps a default password (taken from `to` when it had none). For a store that holds a file as it is
+  // now, with `from` the file as read earlier and `to` what was made of it since.
+  void ApplyChanges(const UserPasswordStore& from, const UserPasswordStore& to);
+
   // The remembered users with their default passwords, in the stored order.
   const DefaultPasswordTable* GetUserList() const { return &defaultPasswords_; }
   uint32_t GetUserNumber() const { return static_cast<uint32_t>(defaultPasswords_.GetSize()); }
@@ -100,6 +108,15 @@ class UserPasswordStore {
   // The default password's coded text: as read when it could not be decoded, otherwise coded now.
   QN::UniString CodedDefaultPassword(const QN::UniString& user, const QN::UniString& defaultPassword) const;
   void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
+  // The user's server passwords, or null.
+  const ServerPasswordList* ServerPasswordsOf(const QN::UniString& user) const;
+  bool HasSameDefaultPassword(const UserPasswordStore& other, const QN::UniString& user) const;
+  // Takes the user's default password as `other` has it.
+  void TakeDefaultPassword(const UserPasswordStore& other, const QN::UniString& user);
+  // Applies the changes from one server password list of the user to the other (either null for none).
+  void TakeServerChanges(const QN::UniString& user, const ServerPasswordList* from, const ServerPasswordList* to);
+  void TakeServerPassword(const QN::UniString& user, const ServerPassword& entry);
+  void DropServerPassword(const QN::UniString& user, const QN::UniString& server);
   // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
   // The user's first server password matching `server`, or null.

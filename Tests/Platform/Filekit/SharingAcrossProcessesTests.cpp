@@ -11,6 +11,7 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/Pipe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,7 @@
 
 namespace {
 
-// A one-byte message channel between the test and a child process.
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
-  ~Pipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  void Send() const { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
-  bool Receive() const {
-    char byte = 0;
-    return ::read(fds_[0], &byte, 1) == 1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using OVCTest::Pipe;
 
 int WaitForChild(pid_t child) {
   int status = 0;

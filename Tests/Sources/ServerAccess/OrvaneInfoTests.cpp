@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,43 @@ TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSave
   EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("new-pw"));
 }
 
+TEST_F(OrvaneInfoTest, ADamagedFileIsKeptBesideItOnceBeforeASaveReplacesIt) {
+  std::filesystem::create_directories(SettingsFolder());
+  const std::string damaged[] = {"<OrvaneInfo><DataVersion>1</DataVersion><UserPasswordArray><Size>2",
+                                 "<OrvaneInfo><DataVersion>1</DataVersion><LastServerName>srv"};
+  const std::filesystem::path kept[] = {SettingsFolder() / "OrvaneInfo_v2.xml.damaged",
+                                        SettingsFolder() / "OrvaneInfo_v2.xml.damaged-2"};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(damaged[i]);
+    WriteFileText(SettingsFile(), damaged[i]);
+    VX::Testing::ExpectAlert(32006, 1);
+    OrvaneInfo info;
+    EXPECT_FALSE(std::filesystem::exists(kept[i]));  // reading alone changes nothing
+    info.AddUser("anna", "pw", "srv");
+    QN::logger.ClearRecorded();
+    {
+      // The disk fills up after the copy: the save fails, the damaged file stays, and the next save finds it
+      // kept already.
+      IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Write, damaged[i].size());
+      VX::Testing::ExpectAlert(32008, 1);
+      info.SaveOrvaneInfo();
+    }
+    EXPECT_EQ(ReadFileText(SettingsFile()), damaged[i]);
+    EXPECT_EQ(ReadFileText(kept[i]), damaged[i]);
+    info.SaveOrvaneInfo();
+    EXPECT_EQ(ReadFileText(kept[i]), damaged[i]);
+    EXPECT_EQ(Mode(kept[i]), 0600u);
+    const auto lines = QN::logger.GetRecorded();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find(kept[i].string()), std::string::npos) << lines[0].text;
+    EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("pw"));
+    VX::Testing::VerifyAllUsed();
+    VX::Testing::Reset();
+  }
+  EXPECT_EQ(ReadFileText(kept[0]), damaged[0]);  // an earlier copy is never replaced
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder()), {}), 4);  // + the key
+}
+
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(SettingsFile(),
@@ -166,6 +204,42 @@ TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   OrvaneInfo info;
   EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("pw"));
   EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, ObjectsBuiltBeforeEitherSavesWriteOnlyTheirOwnChanges) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "anna-pw", "srv");
+    info.AddUser("dora", "dora-pw", "srv");
+    info.SetLastServerName("srv");
+    info.SaveOrvaneInfo();
+  }
+  OrvaneInfo first;
+  OrvaneInfo second;
+  first.AddUser("bert", "bert-pw", "srv");
+  first.RemoveUser("anna");
+  first.AddUser("dora", "dora-first", "srv");
+  first.SetShowMailSendErrorDialog(false);
+  second.AddUser("carl", "carl-pw", "srv");
+  second.AddUser("dora", "dora-second", "srv");  // the same entry: the later save wins
+  second.AddUser("dora", "dora-other", "other.lan");
+  second.SetLastServerName("other.lan");
+  first.SaveOrvaneInfo();
+  EXPECT_FALSE(second.IsUserInDefaultList("bert"));  // until it saves, an object shows its own changes only
+  EXPECT_TRUE(second.IsUserInDefaultList("anna"));
+  second.SaveOrvaneInfo();
+  EXPECT_TRUE(second.IsUserInDefaultList("bert"));  // a save takes what the file holds
+
+  OrvaneInfo read;
+  std::vector<std::string> users;
+  for (const auto& [user, password] : *read.GetUserList()) users.push_back(user.ToUtf8());
+  EXPECT_EQ(users, (std::vector<std::string>{"dora", "bert", "carl"}));  // anna removed; bert in her place
+  EXPECT_EQ(read.GetUserPassword("dora", "srv"), QN::UniString("dora-second"));
+  EXPECT_EQ(read.GetUserPassword("dora", "other"), QN::UniString("dora-other"));
+  EXPECT_FALSE(read.ShowMailSendErrorDialog());
+  EXPECT_EQ(read.GetLastServerName(), QN::UniString("other.lan"));
+  EXPECT_EQ(ReadFileText(SettingsFile()).find(Coded("anna-pw")), std::string::npos);
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
@@ -259,14 +333,8 @@ TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutW
 }
 
 TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothing) {
-  {
-    OrvaneInfo info;
-    info.AddUser("anna", "pw", "srv");
-    info.SaveOrvaneInfo();
-  }
-  const std::string saved = ReadFileText(SettingsFile());
-  QN::NamedSemaphore holder(QN::String(ConfiguratorAgent::GetSemaphoreName(SettingsFolderLocation())));
-  ASSERT_TRUE(holder.Acquire());
+  const std::string saved = SaveOneUser();
+  QN::NamedSemaphore& holder = HoldSettingsLock();
   QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
   OrvaneInfo info;
   info.AddUser("bert", "b", "srv");

@@ -265,6 +265,8 @@ void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings
 void OrvaneInfo::WriteToDisc() {
   if (!HasFolder()) throw Core::FileOpenningError(file_);
   OVC::Inner::XMLOChannelFile output(file_, true);
+  // Before the lock: its alert must not keep other processes' saves waiting.
+  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file_);
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
   if (!AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
   Settings saved = FileWithChanges();

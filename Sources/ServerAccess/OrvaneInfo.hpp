@@ -36,7 +36,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 //
 // Saves are serialised between processes by the folder's inter-process lock
 // (ConfiguratorAgent::GetSemaphoreName of the folder), waited for at most 10 s of clock time; when the wait
-// expires nothing is written and alert 32008 names the file. Reads take no lock.
+// expires nothing is written and alert 32008 names the file. Reads take no lock. No alert is shown while
+// the lock is held: whether the file can be created (alert 32005) is found out before the lock is taken.
 //
 // Problems are reported to the user, never to the caller: a damaged or unreadable file gives empty settings
 // and alert 32006 with its path; a failed save shows 32006 (cannot open) or 32008 (cannot write; it names

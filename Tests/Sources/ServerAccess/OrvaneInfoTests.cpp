@@ -243,6 +243,20 @@ TEST_F(OrvaneInfoTest, ObjectsBuiltBeforeEitherSavesWriteOnlyTheirOwnChanges) {
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
+TEST_F(OrvaneInfoTest, AFileThatCannotBeCreatedIsReportedBeforeTheLockIsWaitedFor) {
+  std::filesystem::create_directories(SettingsFile());  // a folder where the file belongs
+  HoldSettingsLock();
+  QN::TestClock::SetScale(1000);
+  OrvaneInfo info;
+  info.AddUser("anna", "pw", "srv");
+  VX::Testing::ExpectAlert(32005, 1);
+  VX::Testing::ExpectAlert(32006, 1);
+  const int64_t start = QN::Clock::SteadyMillis();
+  info.SaveOrvaneInfo();
+  EXPECT_LT(QN::Clock::SteadyMillis() - start, ConfiguratorAgent::kLockWaitMs);  // the lock was not waited for
+  VX::Testing::VerifyAllUsed();
+}
+
 TEST_F(OrvaneInfoTest, AnEmptyFileThatWasNeverWrittenStandsForNoFile) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(PreviousFile(), PreviousSettings(2));

@@ -14,6 +14,7 @@
 #include <QN/String.hpp>
 #include <QN/XMLIChannel.hpp>
 #include <QN/XMLOChannel.hpp>
+#include <QNXML/XmlText.hpp>
 
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "ManagementCore/FileException.hpp"
@@ -79,6 +80,10 @@ bool AcquireWithinBound(QN::NamedSemaphore& lock) {
   }
 }
 
+// A user or server name as the settings keep it: XML 1.0 cannot hold some characters, and one of them in a
+// name would make every save fail.
+QN::UniString Storable(const QN::UniString& name) { return QNXML::WithXmlCharactersOnly(name); }
+
 // The file a file exception names, or the settings file when it names none.
 const IO::Location& NamedFile(const Core::FileException& exception, const IO::Location& settingsFile) {
   return exception.GetLocation().IsEmpty() ? settingsFile : exception.GetLocation();
@@ -108,41 +113,45 @@ void OrvaneInfo::SaveOrvaneInfo() {
   }
 }
 
+void OrvaneInfo::SetLastUserName(const QN::UniString& user) { current_.lastUserName = Storable(user); }
+
+void OrvaneInfo::SetLastServerName(const QN::UniString& server) { current_.lastServerName = Storable(server); }
+
 void OrvaneInfo::SetLastUserNameAndPassword(const QN::UniString& user, const QN::UniString& password) {
   if (!IsUserInDefaultList(user)) return;
-  current_.store.SetUserDefaultPassword(user, password);
-  current_.lastUserName = user;
+  current_.store.SetUserDefaultPassword(Storable(user), password);
+  current_.lastUserName = Storable(user);
 }
 
 void OrvaneInfo::AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server) {
-  current_.store.AddUser(user, password, server);
+  current_.store.AddUser(Storable(user), password, Storable(server));
 }
 
 QN::UniString OrvaneInfo::GetUserPassword(const QN::UniString& user, const QN::UniString& server) const {
-  return current_.store.GetUserPassword(user, server);
+  return current_.store.GetUserPassword(Storable(user), Storable(server));
 }
 
 void OrvaneInfo::SetUserPassword(const QN::UniString& user, const QN::UniString& password,
                                  const QN::UniString& server) {
-  current_.store.SetUserPassword(user, password, server);
+  current_.store.SetUserPassword(Storable(user), password, Storable(server));
 }
 
 QN::UniString OrvaneInfo::GetUserDefaultPassword(const QN::UniString& user) const {
-  return current_.store.GetUserDefaultPassword(user);
+  return current_.store.GetUserDefaultPassword(Storable(user));
 }
 
 void OrvaneInfo::SetUserDefaultPassword(const QN::UniString& user, const QN::UniString& password) {
-  current_.store.SetUserDefaultPassword(user, password);
+  current_.store.SetUserDefaultPassword(Storable(user), password);
 }
 
-bool OrvaneInfo::IsUserInList(const QN::UniString& user) const { return current_.store.IsUserInList(user); }
+bool OrvaneInfo::IsUserInList(const QN::UniString& user) const { return current_.store.IsUserInList(Storable(user)); }
 
 bool OrvaneInfo::IsUserInServerList(const QN::UniString& user, const QN::UniString& server) const {
-  return current_.store.IsUserInServerList(user, server);
+  return current_.store.IsUserInServerList(Storable(user), Storable(server));
 }
 
 bool OrvaneInfo::IsUserInDefaultList(const QN::UniString& user) const {
-  return current_.store.IsUserInDefaultList(user);
+  return current_.store.IsUserInDefaultList(Storable(user));
 }
 
 const OrvaneInfo::UserPasswordStore::DefaultPasswordTable* OrvaneInfo::GetUserList() const {
@@ -152,8 +161,8 @@ const OrvaneInfo::UserPasswordStore::DefaultPasswordTable* OrvaneInfo::GetUserLi
 uint32_t OrvaneInfo::GetUserNumber() const { return current_.store.GetUserNumber(); }
 
 void OrvaneInfo::RemoveUser(const QN::UniString& user) {
-  current_.store.RemoveUser(user);
-  if (current_.lastUserName == user) current_.lastUserName.Clear();
+  current_.store.RemoveUser(Storable(user));
+  if (current_.lastUserName == Storable(user)) current_.lastUserName.Clear();
 }
 
 bool OrvaneInfo::UserToBeChecked(const IO::Location& projectLocation) const {

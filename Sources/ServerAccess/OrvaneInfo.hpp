@@ -47,6 +47,10 @@ namespace Orvane::Server::ManagementTool::GUI {
 // its content can still be recovered by hand; the log names the copy. Without a roaming profile folder the
 // settings are empty and every save fails with 32006; nothing is ever written elsewhere.
 //
+// User and server names are kept as XML 1.0 can hold them: each character it cannot hold (a control
+// character, an unpaired surrogate) becomes U+FFFD where a name is given, in setters and lookups alike, so
+// no name can make a save fail.
+//
 // Thread rules: one object is used by one thread at a time (objects shared by counted reference on the
 // user-interface thread); the alerts REQUIRE the user-interface thread. Objects see each other's saved
 // changes when they are built and when they save.
@@ -63,9 +67,9 @@ class OrvaneInfo {
   void SaveOrvaneInfo();
 
   QN::UniString GetLastUserName() const { return current_.lastUserName; }
-  void SetLastUserName(const QN::UniString& user) { current_.lastUserName = user; }
+  void SetLastUserName(const QN::UniString& user);
   QN::UniString GetLastServerName() const { return current_.lastServerName; }
-  void SetLastServerName(const QN::UniString& server) { current_.lastServerName = server; }
+  void SetLastServerName(const QN::UniString& server);
   // Only for a remembered user: sets its default password and makes it the last user.
   void SetLastUserNameAndPassword(const QN::UniString& user, const QN::UniString& password);
 

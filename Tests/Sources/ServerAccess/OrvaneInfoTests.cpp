@@ -243,6 +243,27 @@ TEST_F(OrvaneInfoTest, ObjectsBuiltBeforeEitherSavesWriteOnlyTheirOwnChanges) {
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
+TEST_F(OrvaneInfoTest, NamesWithCharactersXMLCannotHoldAreKeptWithReplacementsAndEverythingIsSaved) {
+  const std::u16string user = std::u16string(u"an") + char16_t(0x07) + u"na";
+  const std::u16string server = std::u16string(u"srv") + char16_t(0xD800) + u".lan";
+  {
+    OrvaneInfo info;
+    info.AddUser(QN::UniString(user), "pw", QN::UniString(server));
+    info.AddUser("bert", "bert-pw", "srv");
+    info.SetLastUserName(QN::UniString(user));
+    info.SetLastServerName(QN::UniString(std::u16string(u"last") + char16_t(0x01)));
+    EXPECT_TRUE(info.IsUserInDefaultList(QN::UniString(user)));
+    info.SaveOrvaneInfo();
+  }
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  OrvaneInfo read;
+  EXPECT_EQ(read.GetLastUserName(), QN::UniString(u"an\uFFFDna"));
+  EXPECT_EQ(read.GetLastServerName(), QN::UniString(u"last\uFFFD"));
+  EXPECT_EQ(read.GetUserPassword(QN::UniString(user), QN::UniString(server)), QN::UniString("pw"));
+  EXPECT_TRUE(read.IsUserInServerList(u"an\uFFFDna", u"srv\uFFFD"));
+  EXPECT_EQ(read.GetUserPassword("bert", "srv"), QN::UniString("bert-pw"));
+}
+
 TEST_F(OrvaneInfoTest, AFileThatCannotBeCreatedIsReportedBeforeTheLockIsWaitedFor) {
   std::filesystem::create_directories(SettingsFile());  // a folder where the file belongs
   HoldSettingsLock();

@@ -9,9 +9,10 @@ namespace OVCB {
 //
 // The coded text is authenticated encryption (XSalsa20-Poly1305) under a random key of this user, kept in
 // the key file "ClientBase.key" (mode 0600) in the per-user settings folder (the roaming folder +
-// "Brassvane"), created when a password is first coded; decoding never creates it. It is URL-safe base64 without padding, so it can stand in the
-// password part of a location. The nonce is a keyed hash of the password, so equal passwords code to equal
-// texts on one account (stored locations compare as texts) while revealing nothing of the password.
+// "Brassvane"), created when a password is first coded; decoding never creates it. It is URL-safe base64
+// without padding, so it can stand in the password part of a location. The nonce is a keyed hash of the
+// password, so equal passwords code to equal texts on one account (stored locations compare as texts)
+// while revealing nothing of the password.
 // An empty password codes to an empty text.
 //
 // Thread rules: thread-safe.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
@@ -53,9 +54,12 @@ std::filesystem::path CacheLockFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "OVClient-locks";
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* user = getpwuid(getuid());
-    home = user != nullptr ? user->pw_dir : nullptr;
+  passwd entry {};
+  passwd* user = nullptr;
+  std::vector<char> buffer(16384);
+  if ((home == nullptr || home[0] != '/') &&
+      getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 && user != nullptr) {
+    home = user->pw_dir;
   }
   if (home == nullptr || home[0] != '/') return {};
   return std::filesystem::path(home) / ".cache" / "OVClient-locks";

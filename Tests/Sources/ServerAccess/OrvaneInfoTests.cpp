@@ -266,16 +266,15 @@ TEST_F(OrvaneInfoTest, NamesWithCharactersXMLCannotHoldAreKeptWithReplacementsAn
 
 TEST_F(OrvaneInfoTest, AFileThatCannotBeCreatedIsReportedBeforeTheLockIsWaitedFor) {
   std::filesystem::create_directories(SettingsFile());  // a folder where the file belongs
-  HoldSettingsLock();
+  HoldSettingsLock();  // a save that waited for it would give up with 32008 alone
   QN::TestClock::SetScale(1000);
   OrvaneInfo info;
   info.AddUser("anna", "pw", "srv");
   VX::Testing::ExpectAlert(32005, 1);
   VX::Testing::ExpectAlert(32006, 1);
-  const int64_t start = QN::Clock::SteadyMillis();
   info.SaveOrvaneInfo();
-  EXPECT_LT(QN::Clock::SteadyMillis() - start, ConfiguratorAgent::kLockWaitMs);  // the lock was not waited for
   VX::Testing::VerifyAllUsed();
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 2u);
 }
 
 TEST_F(OrvaneInfoTest, AnEmptyFileThatWasNeverWrittenStandsForNoFile) {

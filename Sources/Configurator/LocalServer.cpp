@@ -102,8 +102,8 @@ int16_t GetLocalServerModelPort(unsigned int version) {
 
 int GetLocalServerState(IO::Location* folder) {
   // The registry numbers versions the configurator's way; so must the product's version be to compare.
-  const unsigned int productVersion =
-      GetServerVersionInConfiguratorFormat(SU::ProductVersionInfo::GetVersionNum1(), SU::ProductVersionInfo::GetVersionNum2());
+  const unsigned int productVersion = GetServerVersionInConfiguratorFormat(SU::ProductVersionInfo::GetVersionNum1(),
+                                                                           SU::ProductVersionInfo::GetVersionNum2());
   KeyHolder serverKey = OpenServerKey();
   if (serverKey == nullptr) return 0;
   unsigned int version = 0;

@@ -59,7 +59,8 @@ AsyncTaskDialogExecutingImplementation* DialogStrategy() {
 
 bool AsyncTaskDialogExecutingImplementation::ExecuteTask(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task,
                                                          QN::Executor* executor, uint32_t delayMs, bool* cancelled) {
-  if (!QN::Thread::IsMain()) return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, cancelled);
+  if (!QN::Thread::IsMain())
+    return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, cancelled);
   AsyncTaskDialog dialog(task, delayMs, executor);
   const bool succeeded = dialog.Invoke();
   if (cancelled != nullptr) *cancelled = dialog.IsCancelled();

@@ -21,9 +21,8 @@ bool FindManagementUrl(const QN::UniString& host, uint16_t modelPort, const QN::
   return true;
 }
 
-Orvane::Common::Containers::Properties MakeUserRepositoryProperties(const QN::UniString& url,
-                                                                     const QN::UniString& user,
-                                                                     const QN::UniString& password) {
+Orvane::Common::Containers::Properties MakeUserRepositoryProperties(const QN::UniString& url, const QN::UniString& user,
+                                                                    const QN::UniString& password) {
   using Keys = Orvane::Server::Management::V1::UserRepositoryProperties;
   Orvane::Common::Containers::Properties properties;
   properties.SetProperty(Keys::UserRepositoryUrl, url);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include <QN/UniString.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -28,8 +28,7 @@ bool FindManagementUrl(const QN::UniString& host, uint16_t modelPort, const QN::
                        const QN::UniString& password, QN::UniString& url);
 
 // The connection properties of a user repository: URL, principal (the login name) and credentials.
-Orvane::Common::Containers::Properties MakeUserRepositoryProperties(const QN::UniString& url,
-                                                                     const QN::UniString& user,
-                                                                     const QN::UniString& password);
+Orvane::Common::Containers::Properties MakeUserRepositoryProperties(const QN::UniString& url, const QN::UniString& user,
+                                                                    const QN::UniString& password);
 
 }  // namespace Orvane::Server::ManagementTool::Core

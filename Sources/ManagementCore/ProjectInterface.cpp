@@ -49,13 +49,13 @@ V1::Project* ProjectInterface::Selected() {
   return const_cast<V1::Project*>(static_cast<const ProjectInterface*>(this)->Selected());
 }
 
-#define OVC_RECORD_TEXT(Field)                                                  \
-  const QN::UniString& ProjectInterface::Get##Field() const {                   \
-    const V1::Project* record = Selected();                                     \
-    return record != nullptr ? record->Get##Field() : defaultText_;             \
-  }                                                                             \
-  void ProjectInterface::Set##Field(const QN::UniString& value) {               \
-    if (V1::Project* record = Selected()) record->Set##Field(value);            \
+#define OVC_RECORD_TEXT(Field)                                       \
+  const QN::UniString& ProjectInterface::Get##Field() const {        \
+    const V1::Project* record = Selected();                          \
+    return record != nullptr ? record->Get##Field() : defaultText_;  \
+  }                                                                  \
+  void ProjectInterface::Set##Field(const QN::UniString& value) {    \
+    if (V1::Project* record = Selected()) record->Set##Field(value); \
   }
 
 OVC_RECORD_TEXT(Id)
@@ -164,8 +164,8 @@ bool ProjectInterface::IsContentEqual(const ProjectInterface& other) const {
 }
 
 bool ProjectInterface::operator==(const ProjectInterface& other) const {
-  return version_ == other.version_ && moduleVersion_ == other.moduleVersion_ &&
-         v1_.GetId() == other.v1_.GetId() && v2_.GetId() == other.v2_.GetId();
+  return version_ == other.version_ && moduleVersion_ == other.moduleVersion_ && v1_.GetId() == other.v1_.GetId() &&
+         v2_.GetId() == other.v2_.GetId();
 }
 
 }  // namespace OVC

@@ -56,22 +56,28 @@ bool ProjectRepositoryInterface::FindProject(const QN::UniString& name, ProjectI
 
 bool ProjectRepositoryInterface::InsertProject(const ProjectInterface& project) {
   if (project.GetVersion() != version_) return false;
-  if (version_ == RepositoryVersion1) v1_->InsertProject(project.GetV1Project());
-  else v2_->InsertProject(project.GetV2Project());
+  if (version_ == RepositoryVersion1)
+    v1_->InsertProject(project.GetV1Project());
+  else
+    v2_->InsertProject(project.GetV2Project());
   return true;
 }
 
 bool ProjectRepositoryInterface::UpdateProject(const ProjectInterface& project) {
   if (project.GetVersion() != version_) return false;
-  if (version_ == RepositoryVersion1) v1_->UpdateProject(project.GetV1Project());
-  else v2_->UpdateProject(project.GetV2Project());
+  if (version_ == RepositoryVersion1)
+    v1_->UpdateProject(project.GetV1Project());
+  else
+    v2_->UpdateProject(project.GetV2Project());
   return true;
 }
 
 bool ProjectRepositoryInterface::DeleteProject(const ProjectInterface& project) {
   if (project.GetVersion() != version_) return false;
-  if (version_ == RepositoryVersion1) v1_->DeleteProject(project.GetV1Project());
-  else v2_->DeleteProject(project.GetV2Project());
+  if (version_ == RepositoryVersion1)
+    v1_->DeleteProject(project.GetV1Project());
+  else
+    v2_->DeleteProject(project.GetV2Project());
   return true;
 }
 
@@ -87,19 +93,25 @@ bool ProjectRepositoryInterface::FindCustomProjectCategory(const QN::UniString& 
 }
 
 void ProjectRepositoryInterface::InsertCustomProjectCategory(const V1::CustomProjectCategory& category) {
-  if (version_ == RepositoryVersion1) v1_->InsertCustomProjectCategory(category);
-  else v2_->InsertCustomProjectCategory(category);
+  if (version_ == RepositoryVersion1)
+    v1_->InsertCustomProjectCategory(category);
+  else
+    v2_->InsertCustomProjectCategory(category);
 }
 
 void ProjectRepositoryInterface::UpdateCustomProjectCategory(const V1::CustomProjectCategory& old,
                                                              const V1::CustomProjectCategory& updated) {
-  if (version_ == RepositoryVersion1) v1_->UpdateCustomProjectCategory(old, updated);
-  else v2_->UpdateCustomProjectCategory(old, updated);
+  if (version_ == RepositoryVersion1)
+    v1_->UpdateCustomProjectCategory(old, updated);
+  else
+    v2_->UpdateCustomProjectCategory(old, updated);
 }
 
 void ProjectRepositoryInterface::DeleteCustomProjectCategory(const V1::CustomProjectCategory& category) {
-  if (version_ == RepositoryVersion1) v1_->DeleteCustomProjectCategory(category);
-  else v2_->DeleteCustomProjectCategory(category);
+  if (version_ == RepositoryVersion1)
+    v1_->DeleteCustomProjectCategory(category);
+  else
+    v2_->DeleteCustomProjectCategory(category);
 }
 
 bool ProjectRepositoryInterface::IsClosed() const {
@@ -107,8 +119,10 @@ bool ProjectRepositoryInterface::IsClosed() const {
 }
 
 void ProjectRepositoryInterface::Close() {
-  if (version_ == RepositoryVersion1) v1_->Close();
-  else v2_->Close();
+  if (version_ == RepositoryVersion1)
+    v1_->Close();
+  else
+    v2_->Close();
 }
 
 }  // namespace OVC

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <OVCB/LogException.hpp>
 #include <OVCB/Locations.hpp>
+#include <OVCB/LogException.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
@@ -446,13 +446,14 @@ int Manager::GetProject(const RepositoryRef& repository, const QN::UniString& id
 }
 
 bool Manager::FindProject(const QN::UniString& name, OVC::ProjectInterface& project) {
-  return AskNewestFirst(project, [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
+  return AskNewestFirst(project,
+                        [&](const RepositoryRef& repository) { return FindProject(repository, name, project); });
 }
 
 bool Manager::FindProject(const RepositoryRef& repository, const QN::UniString& name, OVC::ProjectInterface& project) {
   auto task = QN::MakeCounted<ProjectLookupTask>(repository, name, true);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound}).outcome !=
+      Outcome::Succeeded) {
     return false;
   }
   project = task->result;
@@ -487,16 +488,16 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
-  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound})
-          .outcome != Outcome::Succeeded) {
+  if (RunRequest(task, ServerConnectionManager::NoObject, nullptr, {ServerConnectionManager::TargetNotFound}).outcome !=
+      Outcome::Succeeded) {
     return false;
   }
   category.SetName(task->result.GetName());
   return true;
 }
 
-bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category,
-                             const QN::UniString* alertName, bool alreadyExistingIsDone) {
+bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category, const QN::UniString* alertName,
+                             bool alreadyExistingIsDone) {
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
   std::initializer_list<ErrorType> silentNone = {};
   std::initializer_list<ErrorType> silentExisting = {ServerConnectionManager::ObjectAlreadyExists};
@@ -529,10 +530,9 @@ bool Manager::DeleteCustomProjectCategory(const Category& category) {
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
   auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
-  const Outcome outcome =
-      RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
-                 {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})
-          .outcome;
+  const Outcome outcome = RunRequest(task, ServerConnectionManager::ProjectCategoryObject, nullptr,
+                                     {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound})
+                              .outcome;
   return outcome == Outcome::Succeeded || outcome == Outcome::Silent;
 }
 

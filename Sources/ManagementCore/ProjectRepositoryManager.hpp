@@ -9,8 +9,8 @@
 #include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
 #include <QN/Array.hpp>
 #include <QN/Condition.hpp>
-#include <QN/Lock.hpp>
 #include <QN/HashTable.hpp>
+#include <QN/Lock.hpp>
 #include <QN/Ref.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>

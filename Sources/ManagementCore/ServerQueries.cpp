@@ -54,7 +54,9 @@ bool IsInGroup(const Orvane::Common::Containers::Properties& properties, const Q
   }
 }
 
-QN::UniString ModuleKey(const ServerModuleInfo& module) { return QN::UniString::Printf("%u", module.GetModuleVersion()); }
+QN::UniString ModuleKey(const ServerModuleInfo& module) {
+  return QN::UniString::Printf("%u", module.GetModuleVersion());
+}
 
 void AppendModules(const ServerConfigurationInfo& configuration, QN::PagedArray<ServerModuleInfo, 8>& modules) {
   for (const ServerModuleInfo& module : configuration.GetModules()) modules.Push(module);
@@ -63,9 +65,9 @@ void AppendModules(const ServerConfigurationInfo& configuration, QN::PagedArray<
 }  // namespace
 
 QN::Ref<Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(const QN::UniString& host,
-                                                                          const unsigned short& port,
-                                                                          const QN::UniString& user,
-                                                                          const QN::UniString& password) {
+                                                                           const unsigned short& port,
+                                                                           const QN::UniString& user,
+                                                                           const QN::UniString& password) {
   QN::UniString url;
   if (!FindManagementUrl(host, port, user, password, url)) return {};
   QN::CountedPtr<Management::V2::UserRepositoryFactory> factory =

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include <Orvane/Protocol/ServerConfigurationInfo.hpp>
+#include <Orvane/Protocol/ServerModuleInfo.hpp>
+#include <Orvane/Server/Management/V2/UserRepository.hpp>
 #include <QN/Array.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Protocol/ServerConfigurationInfo.hpp>
-#include <Orvane/Protocol/ServerModuleInfo.hpp>
-#include <Orvane/Server/Management/V2/UserRepository.hpp>
 
 #include "ManagementCore/UserGroupType.hpp"
 
@@ -39,7 +39,8 @@ bool GetServerConfiguration(const QN::UniString& host, short port, Orvane::Proto
 // Appends the server's modules to `modules` (it is not cleared): the server's own for kind 1, its module list
 // for kind 2, the module list of the configuration at its redirect port for kind 3, nothing for other kinds.
 // False when a configuration cannot be read; `modules` then holds what it held.
-bool GetServerModules(const QN::UniString& host, short port, QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>& modules);
+bool GetServerModules(const QN::UniString& host, short port,
+                      QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>& modules);
 // The modules keyed by module version in decimal ("14"); a later module of one version replaces an earlier.
 // False (and `modules` empty) when they cannot be read.
 bool GetServerModules(const QN::UniString& host, short port,

@@ -14,8 +14,8 @@ TargetNotFoundException::TargetNotFoundException(const char* message, const char
   SetCause(cause);
 }
 
-TargetNotFoundException::TargetNotFoundException(const QN::UniString& message, const char* file,
-                                                 unsigned int line, const QN::QNException& cause)
+TargetNotFoundException::TargetNotFoundException(const QN::UniString& message, const char* file, unsigned int line,
+                                                 const QN::QNException& cause)
     : QN::GeneralException(message, file, static_cast<int>(line), kFailureId) {
   SetCause(cause);
 }

@@ -18,8 +18,7 @@ std::atomic<UserAsyncTaskExecutingImplementation*> currentStrategy{&silentStrate
 }  // namespace
 
 bool UserAsyncTaskExecutingImplementation::ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task,
-                                                        QN::Executor* executor, uint32_t /*delayMs*/,
-                                                        bool* cancelled) {
+                                                       QN::Executor* executor, uint32_t /*delayMs*/, bool* cancelled) {
   AsyncTaskExecuting executing(task, new DummyResponse, executor);
   const QN::CountedPtr<AsyncTaskExecuting::Response>& response = executing.GetResponse();
   response->Wait();

@@ -30,8 +30,7 @@ void Decode(const QN::UniString& coded, QN::UniString& password, QN::UniString& 
 
 }  // namespace
 
-void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password,
-                                const QN::UniString& server) {
+void UserPasswordStore::AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server) {
   if (user.IsEmpty() || password.IsEmpty() || server.IsEmpty()) return;
   ServerPasswordList* list = serverPasswords_.GetPtr(user);
   if (list == nullptr || list->IsEmpty()) {
@@ -71,9 +70,7 @@ QN::UniString UserPasswordStore::GetUserDefaultPassword(const QN::UniString& use
   return password;
 }
 
-bool UserPasswordStore::IsUserInList(const QN::UniString& user) const {
-  return serverPasswords_.ContainsKey(user);
-}
+bool UserPasswordStore::IsUserInList(const QN::UniString& user) const { return serverPasswords_.ContainsKey(user); }
 
 bool UserPasswordStore::IsUserInServerList(const QN::UniString& user, const QN::UniString& server) const {
   return FindServerPassword(user, server) != nullptr;
@@ -188,8 +185,8 @@ void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString&
   if (list != nullptr) {
     for (const ServerPassword& entry : *list) {
       CheckWritten(channel->StartElement(kItem));
-      CheckWritten(channel->WriteText(kPassword, entry.undecodable.IsEmpty() ? OVCB::CodePassword(entry.password)
-                                                                              : entry.undecodable));
+      CheckWritten(channel->WriteText(
+          kPassword, entry.undecodable.IsEmpty() ? OVCB::CodePassword(entry.password) : entry.undecodable));
       CheckWritten(channel->WriteText(kServerName, entry.serverName));
       CheckWritten(channel->EndElement());
     }
@@ -248,7 +245,7 @@ void UserPasswordStore::ReadUser(QN::XMLIChannel* channel) {
 }
 
 QN::UniString UserPasswordStore::CodedDefaultPassword(const QN::UniString& user,
-                                                     const QN::UniString& defaultPassword) const {
+                                                      const QN::UniString& defaultPassword) const {
   QN::UniString undecodable;
   if (undecodableDefaults_.Get(user, &undecodable)) return undecodable;
   return OVCB::CodePassword(defaultPassword);
@@ -259,7 +256,7 @@ size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN
 }
 
 const UserPasswordStore::ServerPassword* UserPasswordStore::FindServerPassword(const QN::UniString& user,
-                                                                              const QN::UniString& server) const {
+                                                                               const QN::UniString& server) const {
   const ServerPasswordList* list = ServerPasswordsOf(user);
   if (list == nullptr) return nullptr;
   size_t at = IndexOfServer(*list, server);

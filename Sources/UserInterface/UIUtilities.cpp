@@ -151,8 +151,7 @@ void SortListBoxByColumn(VX::ListBox& list, uint16_t column, SortPredicatum* pre
   DefaultSortPredicatum byText(static_cast<int16_t>(column));
   SortPredicatum& order = predicate != nullptr ? *predicate : byText;
   order.SetDescending(descending);
-  std::stable_sort(captured.begin(), captured.end(),
-                   [&order](const auto& a, const auto& b) { return order(a, b); });
+  std::stable_sort(captured.begin(), captured.end(), [&order](const auto& a, const auto& b) { return order(a, b); });
 
   bool reselected = false;
   for (short row = 1; row <= rows; ++row) {

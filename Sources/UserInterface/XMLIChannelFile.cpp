@@ -14,7 +14,8 @@ XMLIChannelFile::~XMLIChannelFile() {
 QN::XMLIChannel* XMLIChannelFile::Open() {
   if (channel_ != nullptr) return channel_;
   if (!Orvane::Server::ManagementTool::Core::FileExist(file_)) return nullptr;
-  channel_ = CreateChannelWithRetries<QN::XMLIChannel>([this] { return JXUtil::CreateXMLIChannel(file_, false, false); });
+  channel_ =
+      CreateChannelWithRetries<QN::XMLIChannel>([this] { return JXUtil::CreateXMLIChannel(file_, false, false); });
   return channel_;
 }
 

@@ -133,28 +133,66 @@ struct AlertCase {
 TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
   using VX::AlertKind;
   const std::vector<AlertCase> cases = {
-      {32003, AlertKind::Warning, "Warning!", "A role with this name already exists!", "Please choose another name.", {"OK", "", ""}},
+      {32003,
+       AlertKind::Warning,
+       "Warning!",
+       "A role with this name already exists!",
+       "Please choose another name.",
+       {"OK", "", ""}},
       {32005, AlertKind::Error, "File Creating Error", "Error during file creation: %s", "", {"OK", "", ""}},
       {32006, AlertKind::Error, "Cache File Opening Error", "Error while opening the file: %s", "", {"OK", "", ""}},
       {32008, AlertKind::Error, "Cache File Writing Error", "Error while writing the file: %s", "", {"OK", "", ""}},
-      {32013, AlertKind::Warning, "Warning!", "Cannot connect to Server.",
+      {32013,
+       AlertKind::Warning,
+       "Warning!",
+       "Cannot connect to Server.",
        "Please make sure the Velmo Server is running, you are connected to a network and you can access the Velmo "
        "Server through this network.",
        {"Try again", "Cancel", ""}},
-      {32016, AlertKind::Warning, "Warning!", "A category with name \"%s\" already exists.", "Choose another name.", {"OK", "", ""}},
+      {32016,
+       AlertKind::Warning,
+       "Warning!",
+       "A category with name \"%s\" already exists.",
+       "Choose another name.",
+       {"OK", "", ""}},
       {32017, AlertKind::Warning, "Warning!", "The selected %s has been removed from the Server.", "", {"OK", "", ""}},
       {32018, AlertKind::Error, "Error!", "The server cannot process your request.", "", {"OK", "", ""}},
-      {32020, AlertKind::Warning, "Warning", "The server is not responding.",
-       "Use the Network Diagnostic tool to troubleshoot and solve the problem.", {"Start Diagnostic", "Cancel", ""}},
-      {32021, AlertKind::Warning, "Warning!", "Your client is not compatible with the selected server",
-       "Server version: %s\r\nClient version: %s", {"OK", "", ""}},
-      {32022, AlertKind::Warning, "Warning!", "A custom property with the name \"%s\" already exists.", "Choose another name.",
+      {32020,
+       AlertKind::Warning,
+       "Warning",
+       "The server is not responding.",
+       "Use the Network Diagnostic tool to troubleshoot and solve the problem.",
+       {"Start Diagnostic", "Cancel", ""}},
+      {32021,
+       AlertKind::Warning,
+       "Warning!",
+       "Your client is not compatible with the selected server",
+       "Server version: %s\r\nClient version: %s",
        {"OK", "", ""}},
-      {32023, AlertKind::Warning, "Warning!", "The type of this server (module) does not meet the searching criteria.", "",
+      {32022,
+       AlertKind::Warning,
+       "Warning!",
+       "A custom property with the name \"%s\" already exists.",
+       "Choose another name.",
        {"OK", "", ""}},
-      {32027, AlertKind::Warning, "Warning!", "You do not have Administrator access to this server.", "", {"OK", "", ""}},
-      {32041, AlertKind::Warning, "Warning!", "Role changes will be applied the next time the User(s) join a project.",
-       "To enforce role changes immediately, you can Force Leave the users from their Projects, but this means they will "
+      {32023,
+       AlertKind::Warning,
+       "Warning!",
+       "The type of this server (module) does not meet the searching criteria.",
+       "",
+       {"OK", "", ""}},
+      {32027,
+       AlertKind::Warning,
+       "Warning!",
+       "You do not have Administrator access to this server.",
+       "",
+       {"OK", "", ""}},
+      {32041,
+       AlertKind::Warning,
+       "Warning!",
+       "Role changes will be applied the next time the User(s) join a project.",
+       "To enforce role changes immediately, you can Force Leave the users from their Projects, but this means they "
+       "will "
        "lose any unsent changes.",
        {"Apply Changes at next Join", "", "Force Leave Now"}},
   };
@@ -222,10 +260,11 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
   EXPECT_EQ(diagnostic.GetItemData(12).minimum, 5000);
   EXPECT_EQ(diagnostic.GetItemData(13).flags, 0x89u);
   VX::ModalDialog error(module_, 32600);
-  EXPECT_EQ(error.GetItemData(8).text,
-            QN::UniString("Cannot connect to the server on our dedicated ports. A firewall or other software or hardware "
-                          "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
-                          "settings."));
+  EXPECT_EQ(
+      error.GetItemData(8).text,
+      QN::UniString("Cannot connect to the server on our dedicated ports. A firewall or other software or hardware "
+                    "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
+                    "settings."));
   EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
 }
 

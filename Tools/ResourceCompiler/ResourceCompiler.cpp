@@ -54,10 +54,14 @@ Options ReadOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw CompileError(argument + " needs a value");
       return argv[++i];
     };
-    if (argument == "--output") options.output = value();
-    else if (argument == "--function") options.function = value();
-    else if (argument == "--root") options.root = value();
-    else options.files.emplace_back(argument);
+    if (argument == "--output")
+      options.output = value();
+    else if (argument == "--function")
+      options.function = value();
+    else if (argument == "--root")
+      options.root = value();
+    else
+      options.files.emplace_back(argument);
   }
   if (options.output.empty() || options.function.empty() || options.root.empty()) {
     throw CompileError("usage: vxrc --output <file.cpp> --function <Namespace::Function> --root <folder> <file>...");
@@ -114,7 +118,8 @@ void CheckWhole(const std::vector<Entry>& entries) {
   for (const Entry& entry : entries) {
     if (const auto* help = std::get_if<VX::HelpResource>(&entry.resource.data)) {
       auto dialog = seen.find({VX::ResourceType::Dialog, help->id});
-      if (dialog == seen.end()) throw CompileError(Place(entry) + ": help table " + std::to_string(help->id) + " has no dialog");
+      if (dialog == seen.end())
+        throw CompileError(Place(entry) + ": help table " + std::to_string(help->id) + " has no dialog");
       const auto& items = std::get<VX::DialogResource>(dialog->second->resource.data).items;
       for (const VX::HelpItemResource& item : help->items) {
         if (static_cast<size_t>(item.index) > items.size()) {
@@ -142,12 +147,18 @@ std::string RawLiteral(const std::string& text, const std::string& where) {
 
 std::string TypeExpression(VX::ResourceType type) {
   switch (type) {
-    case VX::ResourceType::Dialog: return "VX::ResourceType::Dialog";
-    case VX::ResourceType::Help: return "VX::ResourceType::Help";
-    case VX::ResourceType::Alert: return "VX::ResourceType::Alert";
-    case VX::ResourceType::StringList: return "VX::ResourceType::StringList";
-    case VX::ResourceType::Icon: return "VX::ResourceType::Icon";
-    case VX::ResourceType::Picture: return "VX::ResourceType::Picture";
+    case VX::ResourceType::Dialog:
+      return "VX::ResourceType::Dialog";
+    case VX::ResourceType::Help:
+      return "VX::ResourceType::Help";
+    case VX::ResourceType::Alert:
+      return "VX::ResourceType::Alert";
+    case VX::ResourceType::StringList:
+      return "VX::ResourceType::StringList";
+    case VX::ResourceType::Icon:
+      return "VX::ResourceType::Icon";
+    case VX::ResourceType::Picture:
+      return "VX::ResourceType::Picture";
   }
   throw CompileError("unknown resource type");
 }

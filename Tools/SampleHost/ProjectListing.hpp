@@ -24,7 +24,6 @@ std::optional<HostLogin> ReadHostLogin(const std::string& document);
 // Lists the server's projects the way the host application does: one project repository manager connects
 // every module of the server at `host` and its model `port`, and each request waits behind the library's
 // waiting dialog, which `user` answers. Prints the connected modules, then each module's projects.
-void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user,
-                  std::FILE* out);
+void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user, std::FILE* out);
 
 }  // namespace SampleHost

@@ -24,8 +24,8 @@ const char* CategoryText(int32_t category) {
 
 // Prints what the server reports of itself and its modules, then lists its projects through the library
 // when the scenario names a login and the server answered.
-void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<HostLogin>& login,
-                 HeadlessUser& user, std::FILE* out) {
+void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<HostLogin>& login, HeadlessUser& user,
+                 std::FILE* out) {
   std::fprintf(out, "Server %s:%u", host.ToUtf8().c_str(), port);
   QN::UniString name = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host);
   if (!name.IsEmpty()) std::fprintf(out, " \"%s\"", name.ToUtf8().c_str());
@@ -36,7 +36,8 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
     std::fprintf(out, " (id %s), version %u.%u, kind %d\n", info.GetServerId().ToUtf8().c_str(),
                  info.GetProductVersion().major, info.GetProductVersion().minor, info.GetServerKind());
     QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8> modules = info.GetModules();
-    if (info.GetServerKind() == 1) modules.Push(Orvane::Protocol::ServerModuleInfo(info.GetProductVersion(), info.GetPorts()));
+    if (info.GetServerKind() == 1)
+      modules.Push(Orvane::Protocol::ServerModuleInfo(info.GetProductVersion(), info.GetPorts()));
     for (const Orvane::Protocol::ServerModuleInfo& module : modules) {
       std::fprintf(out, "    module %u: model port %u, management port %u\n", module.GetModuleVersion(),
                    module.GetModelPort(), module.GetManagementPort());

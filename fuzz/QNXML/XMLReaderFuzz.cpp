@@ -20,8 +20,7 @@ bool ReadAsAnyValue(QN::XMLIChannel& channel, const QN::UniString& name) {
          channel.ReadInt16(name, i16) == QN::XMLError::NoError ||
          channel.ReadUInt32(name, u32) == QN::XMLError::NoError ||
          channel.ReadInt32(name, i32) == QN::XMLError::NoError ||
-         channel.ReadBool(name, flag) == QN::XMLError::NoError ||
-         channel.ReadText(name, text) == QN::XMLError::NoError;
+         channel.ReadBool(name, flag) == QN::XMLError::NoError || channel.ReadText(name, text) == QN::XMLError::NoError;
 }
 
 // Visits every element the way the settings readers do: names, then each element read as a value or, when

@@ -13,8 +13,14 @@ uint32_t FourCharCode(const char* code) {
 
 FileType::FileType(const QN::UniString& description, const QN::UniString& extension, uint32_t firstCode,
                    uint32_t secondCode, int32_t, const void*, bool visible)
-    : description_(description), extension_(extension), firstCode_(firstCode), secondCode_(secondCode), visible_(visible) {}
+    : description_(description),
+      extension_(extension),
+      firstCode_(firstCode),
+      secondCode_(secondCode),
+      visible_(visible) {}
 
-QN::UniString FileType::GetMime(uint32_t index) const { return index < mimes_.size() ? mimes_[index] : QN::UniString(); }
+QN::UniString FileType::GetMime(uint32_t index) const {
+  return index < mimes_.size() ? mimes_[index] : QN::UniString();
+}
 
 }  // namespace FTM

@@ -35,7 +35,8 @@ FileTypeManager::FileTypeManager(const char* id) : id_(id) {
   groups_[RootGroup] = Group{};
   groups_[ImageGroup] = Group{u"image/*", RootGroup};
   for (const CommonType& common : kCommonTypes) {
-    FileType type(common.description, common.extension, FourCharCode(common.firstCode), FourCharCode(common.secondCode));
+    FileType type(common.description, common.extension, FourCharCode(common.firstCode),
+                  FourCharCode(common.secondCode));
     type.AddMime(common.mime);
     AddType(type, common.image ? ImageGroup : RootGroup);
   }

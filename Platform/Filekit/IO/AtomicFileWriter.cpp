@@ -148,7 +148,7 @@ int32_t AtomicFileWriter::Commit() {
   temporaryPath_.clear();
   FileDescriptor folder(::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.IsOpen()) SystemCalls::Current().Fsync(folder.Get());  // makes the rename itself durable
-  status_ = Error::NotOpen;  // finished
+  status_ = Error::NotOpen;                                         // finished
   return Error::NoError;
 }
 

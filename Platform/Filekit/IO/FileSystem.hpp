@@ -25,7 +25,12 @@ namespace IO {
 // Thread rules: thread-safe.
 class FileSystem {
  public:
-  enum SpecialLocationId : int32_t { ApplicationFolder = 3, LocalDataFolder = 5, RoamingFolder = 8, TemporaryFolder = 11 };
+  enum SpecialLocationId : int32_t {
+    ApplicationFolder = 3,
+    LocalDataFolder = 5,
+    RoamingFolder = 8,
+    TemporaryFolder = 11
+  };
   enum EntryType : int32_t { FileEntry = 1, FolderEntry = 2 };
 
   // Sets `location` to the special folder. On failure (an unknown id, a lookup made to fail, a folder that

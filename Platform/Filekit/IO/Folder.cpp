@@ -48,8 +48,9 @@ int32_t ReadEntries(const Location& folder, Folder::LinkProcessing links, std::v
     entries.push_back({Name(QN::UniString(raw)), S_ISDIR(info.st_mode)});
   }
   if (errno != 0) return Error::FromErrno(errno);
-  std::sort(entries.begin(), entries.end(),
-            [](const RawEntry& a, const RawEntry& b) { return a.name.GetText().GetContent() < b.name.GetText().GetContent(); });
+  std::sort(entries.begin(), entries.end(), [](const RawEntry& a, const RawEntry& b) {
+    return a.name.GetText().GetContent() < b.name.GetText().GetContent();
+  });
   return Error::NoError;
 }
 

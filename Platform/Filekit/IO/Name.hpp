@@ -16,7 +16,7 @@ class Name {
  public:
   Name() = default;
   Name(const QN::UniString& text) : text_(text) {}  // NOLINT: names are written as texts
-  Name(const char* utf8) : text_(utf8) {}          // NOLINT
+  Name(const char* utf8) : text_(utf8) {}           // NOLINT
 
   const QN::UniString& GetText() const { return text_; }
   bool IsEmpty() const { return text_.IsEmpty(); }

@@ -45,8 +45,8 @@ QN::XMLIChannel* CreateXMLIChannel(const IO::Location& location, bool processNam
 }
 
 QN::XMLOChannel* CreateXMLOChannel(int32_t channelType, const IO::Location& location, const QN::UniString& indent,
-                                   bool standalone, bool byteOrderMark, uint32_t maxDocumentBytes,
-                                   const char* encoding, bool ownerOnly) {
+                                   bool standalone, bool byteOrderMark, uint32_t maxDocumentBytes, const char* encoding,
+                                   bool ownerOnly) {
   if (TakeFailure(outputFailuresLeft) || channelType != 0) return nullptr;
   if (encoding != nullptr && strcasecmp(encoding, "UTF-8") != 0) return nullptr;
   if (!IsFileInExistingFolder(location)) return nullptr;

@@ -27,8 +27,8 @@ QN::XMLIChannel* CreateXMLIChannel(const IO::Location& location, bool processNam
 //  - ownerOnly: the file is written with mode 0600, for files that hold coded passwords.
 // Null also when the location is not a file path in an existing folder, or when a test made creation fail.
 QN::XMLOChannel* CreateXMLOChannel(int32_t channelType, const IO::Location& location, const QN::UniString& indent,
-                                   bool standalone, bool byteOrderMark, uint32_t maxDocumentBytes,
-                                   const char* encoding, bool ownerOnly);
+                                   bool standalone, bool byteOrderMark, uint32_t maxDocumentBytes, const char* encoding,
+                                   bool ownerOnly);
 
 // Deletes a channel made above; null is ignored.
 void DisposeXMLIChannel(QN::XMLIChannel* channel);

@@ -126,22 +126,23 @@ bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& in
   ServerSim::Failure failure =
       world->Admit(QN::UniString(), "ConnectionValidator.GetWorkingConnectionForServer", {info.GetId(), info.GetHost()})
           .Proceed();
-  std::optional<ServerConnectionInfo> found = world->Read([&](const State& state) -> std::optional<ServerConnectionInfo> {
-    ServerConnectionInfo candidate = info;
-    const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
-    if (known != nullptr) {
-      Fill(candidate, *known);
-    } else if (info.GetHost().IsEmpty()) {
-      return std::nullopt;
-    }
-    const ServerSim::Server* server = ServerAt(state, candidate.GetHost(), candidate.GetPort());
-    if (server == nullptr) return std::nullopt;
-    uint32_t version = server->version.major * 100 + server->version.minor;
-    if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
-    candidate.SetId(server->id);
-    candidate.SetName(server->name);
-    return candidate;
-  });
+  std::optional<ServerConnectionInfo> found =
+      world->Read([&](const State& state) -> std::optional<ServerConnectionInfo> {
+        ServerConnectionInfo candidate = info;
+        const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
+        if (known != nullptr) {
+          Fill(candidate, *known);
+        } else if (info.GetHost().IsEmpty()) {
+          return std::nullopt;
+        }
+        const ServerSim::Server* server = ServerAt(state, candidate.GetHost(), candidate.GetPort());
+        if (server == nullptr) return std::nullopt;
+        uint32_t version = server->version.major * 100 + server->version.minor;
+        if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
+        candidate.SetId(server->id);
+        candidate.SetName(server->name);
+        return candidate;
+      });
   if (failure || !found) {
     info.SetHost(QN::UniString());
     return false;
@@ -167,8 +168,8 @@ bool ConnectionValidator::GetWorkingConnectionsForServer(const ServerConnectionI
 
 void ConnectionValidator::SetWorkingConnectionForServer(const ServerConnectionInfo& info, bool) {
   WriteWorld([&](State& state) {
-    KnownServer entry{info.GetId(), info.GetHost(), info.GetPort(), info.GetName(), info.GetVersion(),
-                      info.GetCategory(), true};
+    KnownServer entry{
+        info.GetId(), info.GetHost(), info.GetPort(), info.GetName(), info.GetVersion(), info.GetCategory(), true};
     if (entry.id.IsEmpty()) {
       const ServerSim::Server* server = ServerAt(state, info.GetHost(), info.GetPort());
       entry.id = server != nullptr ? server->id : info.GetHost();
@@ -186,7 +187,8 @@ void ConnectionValidator::SetWorkingConnectionForServer(const ServerConnectionIn
 
 void ConnectionValidator::RemoveServerWithId(const QN::UniString& id) {
   WriteWorld([&](State& state) {
-    std::erase_if(state.machine.knownServers, [&](const KnownServer& k) { return k.id.IsEqual(id, QN::CaseInsensitive); });
+    std::erase_if(state.machine.knownServers,
+                  [&](const KnownServer& k) { return k.id.IsEqual(id, QN::CaseInsensitive); });
   });
 }
 
@@ -204,9 +206,13 @@ QN::UniString ConnectionValidator::GetServerNameForHost(const QN::UniString& hos
   });
 }
 
-QN::UniString ConnectionValidator::GetInternalHostForHost(const QN::UniString& host) const { return AliasFor(host, true); }
+QN::UniString ConnectionValidator::GetInternalHostForHost(const QN::UniString& host) const {
+  return AliasFor(host, true);
+}
 
-QN::UniString ConnectionValidator::GetExternalHostForHost(const QN::UniString& host) const { return AliasFor(host, false); }
+QN::UniString ConnectionValidator::GetExternalHostForHost(const QN::UniString& host) const {
+  return AliasFor(host, false);
+}
 
 QN::UniString ConnectionValidator::GetDirectHostForHost(const QN::UniString& host) const {
   return ReadWorld([&](const State& state) {

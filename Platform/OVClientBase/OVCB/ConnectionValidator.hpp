@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include <OVCB/ServerConnectionInfo.hpp>
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
-#include <OVCB/ServerConnectionInfo.hpp>
 
 namespace OVCB {
 
@@ -36,7 +36,8 @@ class ConnectionValidator {
   // version; otherwise info's host is cleared and false returned. `moduleMask` 0 accepts every server.
   bool GetWorkingConnectionForServer(ServerConnectionInfo& info, bool refresh, uint32_t moduleMask, bool quick) const;
   // Every cached connection of the server info names (by id).
-  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info, QN::Array<ServerConnectionInfo>& connections) const;
+  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info,
+                                      QN::Array<ServerConnectionInfo>& connections) const;
   // Caches info's connection under the server's id, replacing the server's entry. Without an id the server
   // answering at the host gives it (and its name), or else the host stands for the id.
   void SetWorkingConnectionForServer(const ServerConnectionInfo& info, bool quick);

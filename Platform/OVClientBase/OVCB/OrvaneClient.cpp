@@ -12,7 +12,9 @@ OrvaneClient::OrvaneClient(const QN::UniString& host, uint16_t port, const QN::U
                            const QN::UniString& password, bool option)
     : Orvane::Client::OrvaneClient(host, port, user, password, option) {}
 
-void OrvaneClient::Authenticate(const QN::UniString& user, const QN::UniString& password) { LogIn(user, password, true); }
+void OrvaneClient::Authenticate(const QN::UniString& user, const QN::UniString& password) {
+  LogIn(user, password, true);
+}
 
 void OrvaneClient::AuthenticateWithoutVersionCheck(const QN::UniString& user, const QN::UniString& password) {
   LogIn(user, password, false);

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include <QN/UniString.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <Orvane/Protocol/ServerConfigurationInfo.hpp>
+#include <QN/UniString.hpp>
 
 namespace OVCB {
 

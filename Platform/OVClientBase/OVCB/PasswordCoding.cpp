@@ -24,7 +24,7 @@ namespace OVCB {
 namespace {
 
 constexpr uint8_t kFormat = 1;
-constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;        // the encryption key
+constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;         // the encryption key
 constexpr size_t kNonceKeySize = crypto_generichash_KEYBYTES;  // the key of the nonce hash
 constexpr size_t kFileSize = kKeySize + kNonceKeySize;
 
@@ -177,9 +177,9 @@ QN::UniString DecodePassword(const QN::UniString& coded) {
   }
   const unsigned char* nonce = box.data() + 1;
   std::string plain(length - kOverhead, '\0');
-  bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                           nonce + crypto_secretbox_NONCEBYTES,
-                                           length - 1 - crypto_secretbox_NONCEBYTES, nonce, key.secret.data()) == 0;
+  bool opened =
+      crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                 length - 1 - crypto_secretbox_NONCEBYTES, nonce, key.secret.data()) == 0;
   sodium_memzero(key.secret.data(), key.secret.size());
   if (!opened) {
     QN::logger.Write(kUndecodable, static_cast<int64_t>(coded.GetLength()));

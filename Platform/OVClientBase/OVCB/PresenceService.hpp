@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include <QN/ThreadAnnotations.hpp>
 #include <OVCB/PresenceServiceObserver.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 namespace OVCB {
 

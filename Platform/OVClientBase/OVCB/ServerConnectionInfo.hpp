@@ -17,7 +17,11 @@ class ServerConnectionInfo {
   ServerConnectionInfo() = default;
   ServerConnectionInfo(QN::UniString host, uint16_t port, QN::UniString id, QN::UniString name, uint32_t version,
                        int32_t category)
-      : host_(std::move(host)), port_(port), id_(std::move(id)), name_(std::move(name)), version_(version),
+      : host_(std::move(host)),
+        port_(port),
+        id_(std::move(id)),
+        name_(std::move(name)),
+        version_(version),
         category_(category) {}
 
   const QN::UniString& GetHost() const { return host_; }

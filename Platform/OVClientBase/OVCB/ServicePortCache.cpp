@@ -2,9 +2,9 @@
 
 #include <tuple>
 
+#include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/HashTable.hpp>
-#include <Orvane/Client/OrvaneClient.hpp>
 #include <ServerSim/World.hpp>
 
 namespace OVCB {

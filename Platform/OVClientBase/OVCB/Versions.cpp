@@ -1,7 +1,7 @@
 #include <OVCB/Versions.hpp>
 
-#include <QN/Exceptions.hpp>
 #include <OVCB/OrvaneClient.hpp>
+#include <QN/Exceptions.hpp>
 #include <ServerSim/World.hpp>
 
 namespace OVCB {

@@ -9,13 +9,13 @@ namespace Communication {
 // The response codes with which a server refuses a request.
 struct ResponseCode {
   enum Value : int32_t {
-    LoginRefused = 10,      // unknown user or wrong password (also: an empty password)
-    UserDisabled = 13,      // the account is disabled
-    AccessDenied = 16,      // the user may not use the project
-    SessionExists = 17,     // the user already has a session on the project
-    SessionNotFound = 19,   // no such session, or the session has no such attribute
-    ProjectNotFound = 20,   // no such project on the module
-    WriteRefused = 24,      // the project is locked against writing
+    LoginRefused = 10,     // unknown user or wrong password (also: an empty password)
+    UserDisabled = 13,     // the account is disabled
+    AccessDenied = 16,     // the user may not use the project
+    SessionExists = 17,    // the user already has a session on the project
+    SessionNotFound = 19,  // no such session, or the session has no such attribute
+    ProjectNotFound = 20,  // no such project on the module
+    WriteRefused = 24,     // the project is locked against writing
   };
 };
 

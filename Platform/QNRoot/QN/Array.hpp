@@ -47,9 +47,7 @@ class SequenceBase {
     if (index > items_.size()) QN_THROW(IllegalArgumentException, "Index out of range.");
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), item);
   }
-  void Delete(size_t index) {
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Checked(index)));
-  }
+  void Delete(size_t index) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(Checked(index))); }
   // Removes the first element equal to `item`; returns whether one was found.
   bool DeleteFirst(const T& item) {
     size_t index = FindFirst(item);

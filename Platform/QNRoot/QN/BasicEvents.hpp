@@ -37,9 +37,8 @@ class BasicEventSource {
   BasicEventSource(const BasicEventSource&) {}
   BasicEventSource& operator=(const BasicEventSource&) { return *this; }
   virtual ~BasicEventSource() {
-    links_.DetachAll([this](void* observer) {
-      static_cast<Observer*>(observer)->SourceDestroyed(static_cast<Source&>(*this));
-    });
+    links_.DetachAll(
+        [this](void* observer) { static_cast<Observer*>(observer)->SourceDestroyed(static_cast<Source&>(*this)); });
   }
 
   virtual void Attach(Observer& observer) { links_.Attach(&observer, observer.links_); }

@@ -15,14 +15,14 @@ enum class ByteOrder { LittleEndian, BigEndian };
 // The values the channels write and read as numbers: integers of 8 to 64 bits and floating point numbers.
 // bool is written as one byte apart from these.
 template <typename T>
-concept ChannelNumber = (std::integral<T> || std::floating_point<T>) && !std::same_as<T, bool> && sizeof(T) <= 8;
+concept ChannelNumber = (std::integral<T> || std::floating_point<T>)&&!std::same_as<T, bool> && sizeof(T) <= 8;
 
 namespace ByteOrderDetail {
 
 template <typename T>
-using Unsigned = std::conditional_t<sizeof(T) == 1, uint8_t,
-                                    std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                       std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+using Unsigned = std::conditional_t<
+    sizeof(T) == 1, uint8_t,
+    std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
 template <typename U>
 constexpr U Swap(U value) {

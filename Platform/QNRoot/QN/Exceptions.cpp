@@ -17,8 +17,7 @@ QNException::QNException(const UniString& message, const char* file, int line, i
       id_(id),
       what_(message.ToUtf8()) {}
 
-QNException::QNException(const UniString& message, const QNException& cause, const char* file, int line,
-                         int32_t id)
+QNException::QNException(const UniString& message, const QNException& cause, const char* file, int line, int32_t id)
     : QNException(message, file, line, id) {
   SetCause(cause);
 }

@@ -63,13 +63,13 @@ class QNException : public std::exception {
 
 // Declares an exception class `Name` deriving from `Base`, with `Base`'s constructors and the name text
 // `NameText` (conventionally the qualified class name).
-#define QN_DECLARE_EXCEPTION(Name, Base, NameText)                                                     \
-  class Name : public Base {                                                                           \
-   public:                                                                                             \
-    using Base::Base;                                                                                  \
-    const char* GetName() const override { return NameText; }                                          \
+#define QN_DECLARE_EXCEPTION(Name, Base, NameText)                                                      \
+  class Name : public Base {                                                                            \
+   public:                                                                                              \
+    using Base::Base;                                                                                   \
+    const char* GetName() const override { return NameText; }                                           \
     std::unique_ptr<::QN::QNException> Clone() const override { return std::make_unique<Name>(*this); } \
-    [[noreturn]] void Rethrow() const override { throw *this; }                                        \
+    [[noreturn]] void Rethrow() const override { throw *this; }                                         \
   }
 
 namespace QN {

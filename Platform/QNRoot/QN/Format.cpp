@@ -54,8 +54,7 @@ std::u16string Snprintf(const std::string& cspec, T value) {
   char buffer[512];
   int n = std::snprintf(buffer, sizeof buffer, cspec.c_str(), value);
   if (n < 0) return u"";
-  return UniString(std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1)))
-      .GetContent();
+  return UniString(std::string_view(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1))).GetContent();
 }
 
 bool IsInteger(FormatArgKind kind) { return kind == FormatArgKind::Signed || kind == FormatArgKind::Unsigned; }
@@ -106,7 +105,12 @@ std::u16string Pad(std::u16string text, const Spec& spec) {
 std::u16string FormatOne(const Spec& spec, const FormatArg& arg) {
   static const std::u16string kMismatch = u"<?>";
   switch (spec.conversion) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
       return IsInteger(arg.kind) ? FormatInteger(spec, arg) : kMismatch;
     case 'c': {
       if (!IsInteger(arg.kind)) return kMismatch;
@@ -114,9 +118,17 @@ std::u16string FormatOne(const Spec& spec, const FormatArg& arg) {
       const char16_t c = code <= 0xFFFF ? static_cast<char16_t>(code) : u'\uFFFD';
       return Pad(std::u16string(1, c), Spec{spec.flags, spec.width, -1, "", 'c'});
     }
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       return arg.kind == FormatArgKind::Floating ? Snprintf(CSpec(spec, "", spec.conversion), arg.d) : kMismatch;
-    case 'T': case 's':
+    case 'T':
+    case 's':
       return IsText(arg.kind) ? Pad(TextOf(arg), spec) : kMismatch;
     case 'p':
       return arg.kind == FormatArgKind::Pointer ? Snprintf(std::string("%p"), arg.p) : kMismatch;

@@ -63,9 +63,22 @@ consteval bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 consteval bool Accepts(char conversion, bool wideLength, FormatArgKind kind) {
   switch (conversion) {
-    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+    case 'c':
       return kind == FormatArgKind::Signed || kind == FormatArgKind::Unsigned;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
       return kind == FormatArgKind::Floating;
     case 'T':
       return kind == FormatArgKind::UniText;
@@ -129,8 +142,10 @@ struct FormatArg {
   FormatArg(const T& value) : kind(format_detail::KindOf<T>()) {  // NOLINT
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_array_v<U>) {
-      if constexpr (std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) narrow = value;
-      else wide = value;
+      if constexpr (std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>)
+        narrow = value;
+      else
+        wide = value;
     } else if constexpr (std::is_same_v<U, UniString>) {
       uni = &value;
     } else if constexpr (std::is_same_v<U, String>) {
@@ -144,8 +159,10 @@ struct FormatArg {
     } else if constexpr (std::is_same_v<U, const char16_t*> || std::is_same_v<U, char16_t*>) {
       wide = value != nullptr ? std::u16string_view(value) : std::u16string_view(u"(null)");
     } else if constexpr (std::is_enum_v<U>) {
-      if constexpr (std::is_signed_v<std::underlying_type_t<U>>) s = static_cast<int64_t>(value);
-      else u = static_cast<uint64_t>(value);
+      if constexpr (std::is_signed_v<std::underlying_type_t<U>>)
+        s = static_cast<int64_t>(value);
+      else
+        u = static_cast<uint64_t>(value);
     } else if constexpr (std::is_integral_v<U> && (std::is_signed_v<U> || std::is_same_v<U, bool>)) {
       s = static_cast<int64_t>(value);
     } else if constexpr (std::is_integral_v<U>) {

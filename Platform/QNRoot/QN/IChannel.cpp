@@ -28,9 +28,8 @@ int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::vector<std::byte> bytes;
   try {
-    int32_t status = ReadBlockGrowing(bytes, size, [this](std::byte* data, size_t count) {
-      return ReadCounted(data, count);
-    });
+    int32_t status =
+        ReadBlockGrowing(bytes, size, [this](std::byte* data, size_t count) { return ReadCounted(data, count); });
     if (status != ChannelStatus::OK) return status;
   } catch (const std::bad_alloc&) {
     return Fail(ChannelStatus::DeviceError);

@@ -64,7 +64,7 @@ void IChannelX::ReadExactly(void* data, size_t size, int32_t shortStatus) {
     size_t count = source_.Read(next, size);
     if (count == 0) {
       const char* message = shortStatus == ChannelStatus::EndOfInput ? "Unexpected end of input."
-                                                                      : "A length passes the end of the input.";
+                                                                     : "A length passes the end of the input.";
       throw DataIntegrityException(message, __FILE__, __LINE__, shortStatus);
     }
     next += count;

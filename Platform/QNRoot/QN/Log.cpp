@@ -64,8 +64,8 @@ void Logger::WriteArgs(const LogLine& line, std::initializer_list<FormatArg> arg
 
 void Logger::Record(LoggedLine line) {
   if (std::getenv("OVC_LOG_STDERR") != nullptr) {
-    std::fprintf(stderr, "[%s] %s%s%s\n", LevelName(line.level), line.source.c_str(),
-                 line.source.empty() ? "" : ": ", line.text.c_str());
+    std::fprintf(stderr, "[%s] %s%s%s\n", LevelName(line.level), line.source.c_str(), line.source.empty() ? "" : ": ",
+                 line.text.c_str());
   }
   QN::Synchronized lock(mutex_);
   if (recorded_.size() >= kKeptLines) recorded_.erase(recorded_.begin(), recorded_.begin() + kKeptLines / 2);
@@ -85,8 +85,8 @@ void Logger::ClearRecorded() {
 void DebugChannel::Print(const UniString& text) { logger.Record({LogLevel::Debug, "", text.ToUtf8()}); }
 
 void DebugChannel::Print(const QNException& exception) {
-  UniString text = UniString::Printf("%s: %T (%s:%d)", exception.GetName(), exception.GetMessage(),
-                                     exception.GetFile(), exception.GetLine());
+  UniString text = UniString::Printf("%s: %T (%s:%d)", exception.GetName(), exception.GetMessage(), exception.GetFile(),
+                                     exception.GetLine());
   for (const QNException* cause = &exception; cause->HasCause();) {
     cause = &cause->GetCause();
     text += UniString::Printf("; caused by %s: %T", cause->GetName(), cause->GetMessage());

@@ -13,8 +13,7 @@ namespace QN {
 // Thread rules: one thread at a time.
 class MemoryIBinaryChannel : public IBinaryChannel {
  public:
-  MemoryIBinaryChannel(const void* data, size_t size)
-      : bytes_(static_cast<const std::byte*>(data), size) {}
+  MemoryIBinaryChannel(const void* data, size_t size) : bytes_(static_cast<const std::byte*>(data), size) {}
   explicit MemoryIBinaryChannel(std::span<const std::byte> bytes) : bytes_(bytes) {}
 
   size_t Read(void* data, size_t size) override;

@@ -22,9 +22,7 @@ const LogLine kNoProgress{"QNRoot", LogLevel::Error, "The message loop made no p
 // that post nothing.
 constexpr std::chrono::milliseconds kRecheckSlice(5);
 
-void RunGuarded(const std::function<void()>& run) {
-  detail::RunLogged(kTaskFailed, run, detail::Interruption::Logged);
-}
+void RunGuarded(const std::function<void()>& run) { detail::RunLogged(kTaskFailed, run, detail::Interruption::Logged); }
 
 }  // namespace
 
@@ -182,7 +180,8 @@ bool MessageLoop::PumpUntil(const std::function<bool()>& done, int64_t timeoutMs
 void MessageLoop::WaitForWork(int64_t deadline, std::chrono::nanoseconds realLimit) {
   const int64_t untilDue = std::min(deadline, NextTimerDue()) - Clock::SteadyMillis();
   const auto realSlice = std::min<std::chrono::nanoseconds>(realLimit, kRecheckSlice);
-  const auto sliceClockMs = static_cast<int64_t>(std::chrono::duration<double, std::milli>(realSlice).count() * Clock::GetScale());
+  const auto sliceClockMs =
+      static_cast<int64_t>(std::chrono::duration<double, std::milli>(realSlice).count() * Clock::GetScale());
   wake_.WaitFor(std::max<int64_t>(1, std::min(untilDue, sliceClockMs)), false);
 }
 

@@ -12,8 +12,7 @@ namespace QN {
 // Thread rules: thread-safe; tasks may be handed over from any thread.
 class MessageLoopExecutor : public Executor {
  public:
-  explicit MessageLoopExecutor(MessageLoop::Priority priority = MessageLoop::Priority::Normal)
-      : priority_(priority) {}
+  explicit MessageLoopExecutor(MessageLoop::Priority priority = MessageLoop::Priority::Normal) : priority_(priority) {}
 
   // Refused (false, task dropped) while the loop cannot run tasks.
   bool Execute(const RunnableTask& task) override { return MessageLoop::GetInstance().Post(task, priority_); }

@@ -54,11 +54,11 @@ std::filesystem::path CacheLockFolder() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "OVClient-locks";
   const char* home = std::getenv("HOME");
-  passwd entry {};
+  passwd entry{};
   passwd* user = nullptr;
   std::vector<char> buffer(16384);
-  if ((home == nullptr || home[0] != '/') &&
-      getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 && user != nullptr) {
+  if ((home == nullptr || home[0] != '/') && getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 &&
+      user != nullptr) {
     home = user->pw_dir;
   }
   if (home == nullptr || home[0] != '/') return {};

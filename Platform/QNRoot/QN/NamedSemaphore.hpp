@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include <QN/String.hpp>
 #include <QN/Lock.hpp>
+#include <QN/String.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace QN {

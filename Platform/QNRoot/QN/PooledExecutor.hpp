@@ -67,8 +67,7 @@ class PooledExecutor : public Executor {
 // Thread rules: thread-safe.
 class ThreadedExecutor : public PooledExecutor {
  public:
-  ThreadedExecutor()
-      : PooledExecutor(0, std::numeric_limits<int32_t>::max(), 0, OnDestroy::LetTasksFinish) {}
+  ThreadedExecutor() : PooledExecutor(0, std::numeric_limits<int32_t>::max(), 0, OnDestroy::LetTasksFinish) {}
 };
 
 }  // namespace QN

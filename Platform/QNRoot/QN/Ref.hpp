@@ -84,8 +84,8 @@ class Ref {
   Ref(const Ref& other) noexcept : ptr_(other.ptr_), block_(other.block_) { Retain(); }
   Ref(Ref&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)), block_(std::exchange(other.block_, nullptr)) {}
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U, CounterT>& other) noexcept : ptr_(other.ptr_), block_(other.block_) {  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U, CounterT>& other)
+  noexcept : ptr_(other.ptr_), block_(other.block_) {  // NOLINT
     Retain();
   }
   ~Ref() { Drop(); }

@@ -32,9 +32,9 @@ String::String(const UniString& text) {
   if (!converter) return;
   std::string out(source.size() * 2 + 1, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                                   reinterpret_cast<const UChar*>(source.data()),
-                                   static_cast<int32_t>(source.size()), &status);
+  int32_t length =
+      ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
+                      reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), &status);
   if (U_FAILURE(status)) return;
   out.resize(static_cast<size_t>(length));
   bytes_ = std::move(out);
@@ -46,9 +46,9 @@ UniString String::ToUniString() const {
   if (!converter) return {};
   std::u16string out(bytes_.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()),
-                                 static_cast<int32_t>(out.size()), bytes_.data(),
-                                 static_cast<int32_t>(bytes_.size()), &status);
+  int32_t length =
+      ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                    bytes_.data(), static_cast<int32_t>(bytes_.size()), &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<size_t>(length));
   return UniString(std::move(out));

@@ -16,8 +16,7 @@ namespace QN {
 class QN_SCOPED_CAPABILITY Synchronized {
  public:
   explicit Synchronized(Lock& lock) QN_ACQUIRE(lock) : lock_(&lock), release_(&ReleaseAs<Lock>) { lock.Acquire(); }
-  explicit Synchronized(ReentrantLock& lock) QN_ACQUIRE(lock)
-      : lock_(&lock), release_(&ReleaseAs<ReentrantLock>) {
+  explicit Synchronized(ReentrantLock& lock) QN_ACQUIRE(lock) : lock_(&lock), release_(&ReleaseAs<ReentrantLock>) {
     lock.Acquire();
   }
   ~Synchronized() QN_RELEASE() { release_(lock_); }

@@ -22,8 +22,8 @@ struct ThreadState {
   std::atomic<bool> canceled{false};
 
   std::mutex mutex;
-  std::mutex* waitMutex = nullptr;               // guarded by mutex
-  std::condition_variable* waitCv = nullptr;     // guarded by mutex
+  std::mutex* waitMutex = nullptr;            // guarded by mutex
+  std::condition_variable* waitCv = nullptr;  // guarded by mutex
 
   std::mutex lifeMutex;
   std::condition_variable lifeCv;
@@ -258,7 +258,8 @@ void Thread::Start() {
 
 void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task) {
   detail::Adopt(state);
-  detail::RunLogged(detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
+  detail::RunLogged(
+      detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
   // The task is dropped here, on this thread; the state reports the end when the thread's storage goes.
 }
 

@@ -26,8 +26,8 @@ std::u16string DecodeUtf8(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                       utf8.data(), static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &status);
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, utf8.data(),
+                       static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<size_t>(length));
   return out;
@@ -79,8 +79,8 @@ std::string UniString::ToUtf8() const {
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length,
-                     reinterpret_cast<const UChar*>(text_.data()), static_cast<int32_t>(text_.size()),
-                     kReplacement, nullptr, &status);
+                     reinterpret_cast<const UChar*>(text_.data()), static_cast<int32_t>(text_.size()), kReplacement,
+                     nullptr, &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<size_t>(length));
   return out;
@@ -115,17 +115,14 @@ std::strong_ordering UniString::operator<=>(const UniString& other) const {
   return CompareCodePoints(text_, other.text_) <=> 0;
 }
 
-bool UniString::Contains(const UniString& part, CaseSensitivity cs) const {
-  return FindFirst(part, 0, cs) != npos;
-}
+bool UniString::Contains(const UniString& part, CaseSensitivity cs) const { return FindFirst(part, 0, cs) != npos; }
 
 bool UniString::BeginsWith(const UniString& part, CaseSensitivity cs) const {
   return part.GetLength() <= GetLength() && GetSubstring(0, part.GetLength()).IsEqual(part, cs);
 }
 
 bool UniString::EndsWith(const UniString& part, CaseSensitivity cs) const {
-  return part.GetLength() <= GetLength() &&
-         GetSubstring(GetLength() - part.GetLength()).IsEqual(part, cs);
+  return part.GetLength() <= GetLength() && GetSubstring(GetLength() - part.GetLength()).IsEqual(part, cs);
 }
 
 size_t UniString::FindFirst(const UniString& part, size_t from, CaseSensitivity cs) const {

@@ -42,7 +42,8 @@ bool WorkerPool::Execute(const RunnableTask& task) {
 
 bool WorkerPool::StartWorker() {
   try {
-    auto thread = std::make_unique<Thread>(RunnableTask::FromFunction([self = shared_from_this()] { self->RunWorker(); }));
+    auto thread =
+        std::make_unique<Thread>(RunnableTask::FromFunction([self = shared_from_this()] { self->RunWorker(); }));
     thread->Start();
     workers_.push_back(std::move(thread));
     ++threads_;
@@ -57,7 +58,8 @@ void WorkerPool::RunWorker() {
   RunnableTask task;
   while (TakeTask(task)) {
     // An interrupted task ends quietly: the executor was cancelled while it waited.
-    RunLogged(kTaskFailed, [&task] { task.Run(); }, Interruption::Quiet);
+    RunLogged(
+        kTaskFailed, [&task] { task.Run(); }, Interruption::Quiet);
     task = RunnableTask();  // dropped before the count says the task is over
     Synchronized hold(lock_);
     --running_;

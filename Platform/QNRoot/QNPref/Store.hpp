@@ -45,7 +45,7 @@ class Store {
  private:
   struct Domain {
     std::map<std::u16string, std::map<std::u16string, Value>> keys;  // folded key -> folded name -> value
-    std::vector<std::string> unreadable;  // lines kept verbatim
+    std::vector<std::string> unreadable;                             // lines kept verbatim
   };
 
   Store();

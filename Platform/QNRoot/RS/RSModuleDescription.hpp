@@ -28,11 +28,9 @@ inline constexpr uint32_t RSIconType = RSMakeType("ICON");
 // Thread rules: a value; the registered copy is never changed.
 struct RSModuleDescription {
   QN::UniString name;
-  std::map<int32_t, std::vector<QN::UniString>> stringLists;  // list id -> items, item 1 first
+  std::map<int32_t, std::vector<QN::UniString>> stringLists;               // list id -> items, item 1 first
   std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> resources;  // (kind, id) -> bytes
 
   void AddStringList(int32_t id, std::vector<QN::UniString> items) { stringLists[id] = std::move(items); }
-  void AddResource(uint32_t kind, int32_t id, std::vector<uint8_t> bytes) {
-    resources[{kind, id}] = std::move(bytes);
-  }
+  void AddResource(uint32_t kind, int32_t id, std::vector<uint8_t> bytes) { resources[{kind, id}] = std::move(bytes); }
 };

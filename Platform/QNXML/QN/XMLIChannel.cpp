@@ -30,8 +30,7 @@ UniString TrimmedXmlSpace(const UniString& text) {
 
 }  // namespace
 
-XMLIChannel::XMLIChannel(std::string_view document)
-    : document_(std::make_unique<QNXML::ParsedDocument>(document)) {
+XMLIChannel::XMLIChannel(std::string_view document) : document_(std::make_unique<QNXML::ParsedDocument>(document)) {
   if (document_->GetStatus() == XMLError::NoError) levels_.push_back({document_->GetDocument()->getFirstChild()});
 }
 

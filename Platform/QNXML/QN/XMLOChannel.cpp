@@ -34,7 +34,8 @@ const XMLCh kUtf8[] = {u'U', u'T', u'F', u'-', u'8', 0};
 // Xerces' formatter, which turns UTF-16 into UTF-8 and escapes what XML requires.
 struct XMLOChannel::Formatter {
   explicit Formatter(std::string& out)
-      : target(out), formatter(kUtf8, &target, xercesc::XMLFormatter::NoEscapes, xercesc::XMLFormatter::UnRep_CharRef) {}
+      : target(out),
+        formatter(kUtf8, &target, xercesc::XMLFormatter::NoEscapes, xercesc::XMLFormatter::UnRep_CharRef) {}
   void Append(std::u16string_view text, xercesc::XMLFormatter::EscapeFlags escapes) {
     formatter.formatBuf(text.data(), text.size(), escapes);
   }
@@ -65,7 +66,9 @@ void XMLOChannel::NewLine() {
   for (size_t level = 0; level < open_.size(); ++level) AppendMarkup(options_.indent.GetContent());
 }
 
-void XMLOChannel::AppendMarkup(std::u16string_view markup) { formatter_->Append(markup, xercesc::XMLFormatter::NoEscapes); }
+void XMLOChannel::AppendMarkup(std::u16string_view markup) {
+  formatter_->Append(markup, xercesc::XMLFormatter::NoEscapes);
+}
 
 void XMLOChannel::AppendTag(const UniString& name, bool end) {
   AppendMarkup(end ? u"</" : u"<");

@@ -39,8 +39,8 @@ class XMLOChannel {
 
   struct Options {
     UniString indent = u"\t";
-    bool standalone = false;       // declare the document standalone
-    bool byteOrderMark = false;    // start the document with the UTF-8 byte order mark
+    bool standalone = false;         // declare the document standalone
+    bool byteOrderMark = false;      // start the document with the UTF-8 byte order mark
     uint32_t maxBytes = UINT32_MAX;  // the largest document the channel writes
   };
 

@@ -2,7 +2,8 @@
 
 namespace QNXML {
 
-void OChannelXMLFormatTarget::writeChars(const XMLByte* const bytes, const XMLSize_t count, xercesc::XMLFormatter* const) {
+void OChannelXMLFormatTarget::writeChars(const XMLByte* const bytes, const XMLSize_t count,
+                                         xercesc::XMLFormatter* const) {
   channel_.Write(bytes, count);
 }
 

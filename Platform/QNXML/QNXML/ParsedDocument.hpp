@@ -27,9 +27,7 @@ class ParsedDocument {
   ParsedDocument& operator=(const ParsedDocument&) = delete;
 
   // 0, or QN::XMLError::DocumentDamaged.
-  int32_t GetStatus() const {
-    return document_ != nullptr ? QN::XMLError::NoError : QN::XMLError::DocumentDamaged;
-  }
+  int32_t GetStatus() const { return document_ != nullptr ? QN::XMLError::NoError : QN::XMLError::DocumentDamaged; }
   // The document (null when damaged).
   xercesc::DOMDocument* GetDocument() const { return document_; }
   // The root element (null when damaged).

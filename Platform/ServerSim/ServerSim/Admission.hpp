@@ -14,8 +14,7 @@ namespace ServerSim {
 class Admission {
  public:
   Admission() = default;
-  Admission(std::vector<std::shared_ptr<Gate>> gates, Failure failure)
-      : gates_(std::move(gates)), failure_(failure) {}
+  Admission(std::vector<std::shared_ptr<Gate>> gates, Failure failure) : gates_(std::move(gates)), failure_(failure) {}
 
   // Waits at every gate the call met (blocking the calling thread, never the world), then returns the
   // failure the call meets; FailureKind::None when it goes through.

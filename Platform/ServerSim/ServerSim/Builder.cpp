@@ -60,7 +60,8 @@ World::Builder& World::Builder::Server(const QN::UniString& host, uint16_t model
 void World::Builder::AddModule(uint32_t version, uint16_t modelPort, uint16_t managementPort, uint16_t messagingPort) {
   ServerSim::Server& server = CurrentServer();
   if (modelPort == 0) {
-    modelPort = server.modules.empty() ? firstModelPort_ : static_cast<uint16_t>(server.modules.back().GetModelPort() + 10);
+    modelPort =
+        server.modules.empty() ? firstModelPort_ : static_cast<uint16_t>(server.modules.back().GetModelPort() + 10);
   }
   if (managementPort == 0) managementPort = static_cast<uint16_t>(modelPort + 1);
   if (messagingPort == 0) messagingPort = static_cast<uint16_t>(modelPort + 2);
@@ -68,7 +69,8 @@ void World::Builder::AddModule(uint32_t version, uint16_t modelPort, uint16_t ma
   module.version = version;
   module.productVersion = {version, server.version.minor};
   module.ports = {managementPort, messagingPort, modelPort};
-  module.services = {{"DiscoveryService", modelPort}, {"ManagementService", managementPort}, {"MessagingService", messagingPort}};
+  module.services = {
+      {"DiscoveryService", modelPort}, {"ManagementService", managementPort}, {"MessagingService", messagingPort}};
   server.modules.push_back(std::move(module));
   module_ = server.modules.size() - 1;
   project_ = SIZE_MAX;

@@ -99,7 +99,7 @@ class World::Builder {
 
   State state_;
   size_t user_ = SIZE_MAX;     // index into the current server's users
-  size_t module_ = 0;         // index into the current server's modules
+  size_t module_ = 0;          // index into the current server's modules
   size_t project_ = SIZE_MAX;  // index into the current module's projects
   bool explicitModules_ = false;
   uint16_t firstModelPort_ = 0;

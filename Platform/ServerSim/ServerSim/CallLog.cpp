@@ -10,9 +10,8 @@ bool CallLog::Matches(const CallRecord& record, const QN::UniString& server, con
 }
 
 uint32_t CallLog::Count(const QN::UniString& server, const std::string& operation) const {
-  return static_cast<uint32_t>(std::count_if(records_.begin(), records_.end(), [&](const CallRecord& r) {
-    return Matches(r, server, operation);
-  }));
+  return static_cast<uint32_t>(std::count_if(records_.begin(), records_.end(),
+                                             [&](const CallRecord& r) { return Matches(r, server, operation); }));
 }
 
 std::vector<CallRecord> CallLog::Find(const QN::UniString& server, const std::string& operation) const {

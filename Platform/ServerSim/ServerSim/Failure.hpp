@@ -9,17 +9,17 @@ namespace ServerSim {
 // Refused the response-content refusal with Code, AlreadyExists the repository's already-exists variant...).
 enum class FailureKind {
   None,
-  Unreachable,          // the server does not answer: connecting throws
-  Refused,              // the server refuses with the response code in Failure::code
-  AuthenticationFailed, // wrong login or password
-  IncompatibleVersion,  // the server's version does not fit the client
-  AlreadyExists,        // management: the object exists already
-  InUse,                // management: the object is in use
-  NotFound,             // management: the object does not exist
-  Validator,            // management: the object failed validation
-  Generic,              // management: any other failure of the repository
-  ConnectionLost,       // management: the repository connection broke
-  ForcedOffline,        // the client was forced offline
+  Unreachable,           // the server does not answer: connecting throws
+  Refused,               // the server refuses with the response code in Failure::code
+  AuthenticationFailed,  // wrong login or password
+  IncompatibleVersion,   // the server's version does not fit the client
+  AlreadyExists,         // management: the object exists already
+  InUse,                 // management: the object is in use
+  NotFound,              // management: the object does not exist
+  Validator,             // management: the object failed validation
+  Generic,               // management: any other failure of the repository
+  ConnectionLost,        // management: the repository connection broke
+  ForcedOffline,         // the client was forced offline
 };
 
 struct Failure {

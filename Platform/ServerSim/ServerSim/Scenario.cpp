@@ -94,8 +94,10 @@ void AddServer(World::Builder& builder, const json& server) {
     const json& version = server.at("version");
     builder.Version(version.at(0).get<uint32_t>(), version.at(1).get<uint32_t>());
   }
-  for (const json& host : server.value("internalHosts", json::array())) builder.InternalHost(QN::UniString(host.get<std::string>()));
-  for (const json& host : server.value("externalHosts", json::array())) builder.ExternalHost(QN::UniString(host.get<std::string>()));
+  for (const json& host : server.value("internalHosts", json::array()))
+    builder.InternalHost(QN::UniString(host.get<std::string>()));
+  for (const json& host : server.value("externalHosts", json::array()))
+    builder.ExternalHost(QN::UniString(host.get<std::string>()));
   AddModules(builder, server);
   if (server.contains("kind")) builder.Kind(server.at("kind").get<uint32_t>(), Port(server, "redirectPort", 0));
   AddUserStore(builder, server);

@@ -49,7 +49,9 @@ Module* Server::FindModuleByPort(uint16_t port) {
   return nullptr;
 }
 
-const Module* Server::FindModuleByPort(uint16_t port) const { return const_cast<Server*>(this)->FindModuleByPort(port); }
+const Module* Server::FindModuleByPort(uint16_t port) const {
+  return const_cast<Server*>(this)->FindModuleByPort(port);
+}
 
 Module* Server::FindModule(uint32_t version) {
   for (Module& m : modules) {

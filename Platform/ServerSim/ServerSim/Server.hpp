@@ -32,7 +32,7 @@ enum class PortRole : int { Management = 0, Messaging = 1, Model = 2 };
 // ports, its service table and its projects.
 struct Module {
   uint32_t version = 14;
-  Version productVersion;  // major = version
+  Version productVersion;           // major = version
   std::array<uint16_t, 3> ports{};  // management, messaging, model
   std::vector<Service> services;
   std::vector<Project> projects;

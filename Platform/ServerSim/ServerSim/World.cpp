@@ -20,9 +20,7 @@ Server* State::FindServer(const QN::UniString& key) {
   return nullptr;
 }
 
-const Server* State::FindServer(const QN::UniString& key) const {
-  return const_cast<State*>(this)->FindServer(key);
-}
+const Server* State::FindServer(const QN::UniString& key) const { return const_cast<State*>(this)->FindServer(key); }
 
 World::World() = default;
 
@@ -146,8 +144,7 @@ std::vector<QN::UniString> World::GetServerKeys() const {
   return keys;
 }
 
-ScopedWorld::ScopedWorld(std::shared_ptr<World> world)
-    : world_(std::move(world)), previous_(World::Install(world_)) {}
+ScopedWorld::ScopedWorld(std::shared_ptr<World> world) : world_(std::move(world)), previous_(World::Install(world_)) {}
 
 ScopedWorld::~ScopedWorld() {
   world_->OpenAllGates();

@@ -58,7 +58,8 @@ short Alert(ResourceId alertId, const char* parameter1, const char* parameter2, 
   record.title = Fill(alert->title, record.parameters, next);
   record.message = Fill(alert->message, record.parameters, next);
   record.detail = Fill(alert->detail, record.parameters, next);
-  for (size_t i = 0; i < record.buttons.size(); ++i) record.buttons[i] = Fill(alert->buttons[i], record.parameters, next);
+  for (size_t i = 0; i < record.buttons.size(); ++i)
+    record.buttons[i] = Fill(alert->buttons[i], record.parameters, next);
   return Show(std::move(record));
 }
 

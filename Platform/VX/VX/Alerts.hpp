@@ -23,15 +23,15 @@ enum class AlertSource { Resource, RunTime };
 
 struct AlertRecord {
   AlertSource source = AlertSource::RunTime;
-  ResourceId id = 0;      // resource alerts
-  int64_t module = 0;     // resource alerts: the module read
+  ResourceId id = 0;   // resource alerts
+  int64_t module = 0;  // resource alerts: the module read
   AlertKind kind = AlertKind::Warning;
   QN::UniString title;
   QN::UniString message;
   QN::UniString detail;
-  std::array<QN::UniString, 3> buttons;  // empty: no such button
+  std::array<QN::UniString, 3> buttons;   // empty: no such button
   std::vector<QN::UniString> parameters;  // resource alerts: the parameters given
-  bool found = true;      // resource alerts: false when the module has no such alert
+  bool found = true;                      // resource alerts: false when the module has no such alert
   short answer = 0;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <VX/BarControlObserver.hpp>
 #include <VX/Item.hpp>
+#include <cstdint>
 
 namespace VX {
 

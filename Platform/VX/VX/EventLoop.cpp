@@ -7,9 +7,9 @@
 #include <QN/MessageLoop.hpp>
 #include <VX/Item.hpp>
 #include <VX/ItemData.hpp>
-#include <VX/UserItemObserver.hpp>
 #include <VX/ModelessBase.hpp>
 #include <VX/PanelAccess.hpp>
+#include <VX/UserItemObserver.hpp>
 
 namespace VX {
 
@@ -22,7 +22,8 @@ struct LivePanel {
 
 std::vector<LivePanel> OpenPanelsNow() {
   std::vector<LivePanel> panels;
-  for (Panel* panel : PanelAccess::GetOpenPanels()) panels.push_back(LivePanel{PanelAccess::GetAliveToken(*panel), panel});
+  for (Panel* panel : PanelAccess::GetOpenPanels())
+    panels.push_back(LivePanel{PanelAccess::GetAliveToken(*panel), panel});
   return panels;
 }
 
@@ -40,7 +41,8 @@ void EventLoop::DeliverUpdates() {
       if (!item.updatePending || !item.IsShown()) continue;
       item.updatePending = false;
       Item::ForEachView(item, [](Item& view) {
-        view.NotifyObservers<UserItemObserver>([&view](UserItemObserver& o) { o.UserItemUpdate(UserItemUpdateEvent(view)); });
+        view.NotifyObservers<UserItemObserver>(
+            [&view](UserItemObserver& o) { o.UserItemUpdate(UserItemUpdateEvent(view)); });
       });
     }
   }

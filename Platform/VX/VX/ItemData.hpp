@@ -37,9 +37,7 @@ class ItemData {
   bool IsEditKind() const;
   bool IsCheckKind() const { return kind_ == ItemKind::CheckBox || kind_ == ItemKind::PushCheck; }
   bool IsListBoxKind() const { return kind_ == ItemKind::SingleSelListBox || kind_ == ItemKind::MultiSelListBox; }
-  bool IsListViewKind() const {
-    return kind_ == ItemKind::SingleSelListView || kind_ == ItemKind::MultiSelListView;
-  }
+  bool IsListViewKind() const { return kind_ == ItemKind::SingleSelListView || kind_ == ItemKind::MultiSelListView; }
   bool IsTabKind() const { return kind_ == ItemKind::TabControl || kind_ == ItemKind::SimpleTab; }
 
   // Visible on screen: the item and every panel it lies on are visible.
@@ -63,7 +61,7 @@ class ItemData {
   short fontStyle = 0;
   Icon icon;
   uint32_t flags = 0;
-  int64_t value = 0;   // check state, numeric value, date and time, user control value, radio state
+  int64_t value = 0;  // check state, numeric value, date and time, user control value, radio state
   int64_t minimum = 0;
   int64_t maximum = 0;
   short group = 0;
@@ -73,10 +71,10 @@ class ItemData {
   uint64_t redraws = 0;
   bool updatePending = false;  // user items: a redraw asked for and not yet delivered
   uint64_t toolTipUpdates = 0;
-  std::unique_ptr<ListModel> list;      // list boxes and list views
-  std::unique_ptr<PopUpModel> popUp;    // pop-ups
+  std::unique_ptr<ListModel> list;           // list boxes and list views
+  std::unique_ptr<PopUpModel> popUp;         // pop-ups
   UserControlModel* controlModel = nullptr;  // user controls that show a menu (set by the control's class)
-  std::vector<TabPage*> pages;          // tab controls: their pages, first added first
+  std::vector<TabPage*> pages;               // tab controls: their pages, first added first
 
  private:
   Panel& panel_;

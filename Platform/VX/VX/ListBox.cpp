@@ -198,8 +198,10 @@ void ListBox::EnsureVisible(short row) {
   ListModel& list = *GetData().list;
   RowOf(list, row);
   int visibleRows = std::max(1, GetRect().GetHeight() / std::max(1, list.itemHeight));
-  if (row - 1 < list.scrollPosition) list.scrollPosition = static_cast<short>(row - 1);
-  else if (row > list.scrollPosition + visibleRows) list.scrollPosition = static_cast<short>(row - visibleRows);
+  if (row - 1 < list.scrollPosition)
+    list.scrollPosition = static_cast<short>(row - 1);
+  else if (row > list.scrollPosition + visibleRows)
+    list.scrollPosition = static_cast<short>(row - visibleRows);
 }
 
 }  // namespace VX

@@ -28,7 +28,9 @@ class ListBox : public Item {
   void SetItemValue(short row, int64_t value);
   QN::UniString GetTabItemText(short row, short field) const;
   void SetTabItemText(short row, short field, const QN::UniString& text);
-  void SetTabItemText(short row, short field, const QN::String& text) { SetTabItemText(row, field, text.ToUniString()); }
+  void SetTabItemText(short row, short field, const QN::String& text) {
+    SetTabItemText(row, field, text.ToUniString());
+  }
   void SetTabItemText(short row, short field, const char* utf8) { SetTabItemText(row, field, QN::UniString(utf8)); }
   Icon GetTabItemIcon(short row, short field) const;
   void SetTabItemIcon(short row, short field, const Icon& icon);
@@ -116,5 +118,5 @@ bool VXListGetTabFieldData(const VX::ListBox& list, short field, VXTabFieldData*
 void VXListSetTabData(VX::ListBox& list, const VXTabFieldData* data, short count);
 
 // The two selection kinds, which code that uses the list names with it.
+#include <VX/MultiSelListBox.hpp>   // IWYU pragma: export
 #include <VX/SingleSelListBox.hpp>  // IWYU pragma: export
-#include <VX/MultiSelListBox.hpp>  // IWYU pragma: export

@@ -59,7 +59,7 @@ struct ListModel {
   short drawingDisabled = 0;  // nesting count of DisableDraw
   short scrollPosition = 0;
   bool multipleSelection = false;
-  int itemWidth = 0;   // the width of a row in item coordinates
+  int itemWidth = 0;  // the width of a row in item coordinates
   int itemHeight = 18;
 
   // Inserts an empty row before `row` (any number beyond the last appends); returns its number.

@@ -52,5 +52,5 @@ class ListView : public Item {
 }  // namespace VX
 
 // The two selection kinds, which code that uses the list names with it.
+#include <VX/MultiSelListView.hpp>   // IWYU pragma: export
 #include <VX/SingleSelListView.hpp>  // IWYU pragma: export
-#include <VX/MultiSelListView.hpp>  // IWYU pragma: export

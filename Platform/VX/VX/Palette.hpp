@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <VX/ModelessBase.hpp>
+#include <cstdint>
 
 namespace VX {
 

@@ -25,14 +25,19 @@ std::vector<Panel*>& OpenPanels() {
 }  // namespace
 
 Panel::Panel(PanelKind kind, int64_t module, ResourceId id, Panel* parent)
-    : kind_(kind), module_(ResourceAccess::ResolveModule(module)), id_(id), parent_(parent),
+    : kind_(kind),
+      module_(ResourceAccess::ResolveModule(module)),
+      id_(id),
+      parent_(parent),
       alive_(std::make_shared<bool>(true)) {
   RequireUIThread("building a panel");
   if (std::shared_ptr<const DialogResource> layout = ResourceAccess::FindDialog(id, module_)) Build(*layout);
 }
 
 Panel::Panel(const DialogResource& layout, int64_t module)
-    : kind_(layout.kind), module_(ResourceAccess::ResolveModule(module)), id_(layout.id),
+    : kind_(layout.kind),
+      module_(ResourceAccess::ResolveModule(module)),
+      id_(layout.id),
       alive_(std::make_shared<bool>(true)) {
   RequireUIThread("building a panel");
   Build(layout);
@@ -189,14 +194,17 @@ void PanelAccess::SendIdle(Panel& panel) {
 }
 
 void PanelAccess::ResizeByUser(Panel& panel, int dx, int dy) {
-  panel.NotifyObservers<PanelObserver>([&panel](PanelObserver& o) { o.PanelResizeEntered(PanelResizeEvent(panel, 0, 0)); });
+  panel.NotifyObservers<PanelObserver>(
+      [&panel](PanelObserver& o) { o.PanelResizeEntered(PanelResizeEvent(panel, 0, 0)); });
   panel.ChangeSize(dx, dy);
-  panel.NotifyObservers<PanelObserver>([&panel](PanelObserver& o) { o.PanelResizeExited(PanelResizeEvent(panel, 0, 0)); });
+  panel.NotifyObservers<PanelObserver>(
+      [&panel](PanelObserver& o) { o.PanelResizeExited(PanelResizeEvent(panel, 0, 0)); });
 }
 
 bool PanelAccess::PressHotKey(Panel& panel, short keyId) {
   bool processed = false;
-  panel.NotifyObservers<PanelObserver>([&](PanelObserver& o) { o.PanelHotkeyPressed(PanelHotKeyEvent(panel, keyId), &processed); });
+  panel.NotifyObservers<PanelObserver>(
+      [&](PanelObserver& o) { o.PanelHotkeyPressed(PanelHotKeyEvent(panel, keyId), &processed); });
   return processed;
 }
 
@@ -205,9 +213,15 @@ DragResult PanelAccess::Drag(Panel& panel, DragPhase phase, const PanelDragEvent
   if (!panel.IsDragAndDropEventEnabled()) return result;
   panel.NotifyObservers<PanelObserver>([&](PanelObserver& o) {
     switch (phase) {
-      case DragPhase::Entered: o.PanelDragEntered(event, &result); break;
-      case DragPhase::Moved: o.PanelDragMoved(event, &result); break;
-      case DragPhase::Dropped: o.PanelDropped(event, &result); break;
+      case DragPhase::Entered:
+        o.PanelDragEntered(event, &result);
+        break;
+      case DragPhase::Moved:
+        o.PanelDragMoved(event, &result);
+        break;
+      case DragPhase::Dropped:
+        o.PanelDropped(event, &result);
+        break;
     }
   });
   return result;

@@ -48,8 +48,10 @@ void PopUp::DeleteItem(short item) {
   PopUpModel& model = *GetData().popUp;
   EntryOf(model, item);
   model.entries.erase(model.entries.begin() + (item - 1));
-  if (model.selected == item) model.selected = 0;
-  else if (model.selected > item) --model.selected;
+  if (model.selected == item)
+    model.selected = 0;
+  else if (model.selected > item)
+    --model.selected;
 }
 
 void PopUp::DeleteAllItems() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <VX/Item.hpp>
 #include <VX/PosIntEditObserver.hpp>
+#include <cstdint>
 
 namespace VX {
 

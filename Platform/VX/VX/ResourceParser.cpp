@@ -44,7 +44,8 @@ class LineParser {
         break;
       } else if (c == '"') {
         tokens.push_back(ReadText(line, i));
-      } else if ((c >= '0' && c <= '9') || (c == '-' && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9')) {
+      } else if ((c >= '0' && c <= '9') ||
+                 (c == '-' && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9')) {
         tokens.push_back(ReadNumber(line, i));
       } else if (IsWordChar(c)) {
         Token token;
@@ -77,12 +78,23 @@ class LineParser {
       if (i >= line.size()) Fail("text without its closing quote");
       char escaped = line[i++];
       switch (escaped) {
-        case '\\': token.text += '\\'; break;
-        case '"': token.text += '"'; break;
-        case 'r': token.text += '\r'; break;
-        case 'n': token.text += '\n'; break;
-        case 't': token.text += '\t'; break;
-        default: Fail(std::string("unknown escape \\") + escaped);
+        case '\\':
+          token.text += '\\';
+          break;
+        case '"':
+          token.text += '"';
+          break;
+        case 'r':
+          token.text += '\r';
+          break;
+        case 'n':
+          token.text += '\n';
+          break;
+        case 't':
+          token.text += '\t';
+          break;
+        default:
+          Fail(std::string("unknown escape \\") + escaped);
       }
     }
     return token;
@@ -199,7 +211,8 @@ void ReadDialogLine(Cursor& cursor, const std::string& keyword, DialogResource& 
       } else if (attribute == "flags") {
         item.flags = static_cast<uint32_t>(cursor.Number("flags", 0, std::numeric_limits<uint32_t>::max()));
       } else if (attribute == "range") {
-        int64_t min = cursor.Number("minimum", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        int64_t min =
+            cursor.Number("minimum", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         int64_t max = cursor.Number("maximum", min, std::numeric_limits<int32_t>::max());
         item.range = std::make_pair(static_cast<int32_t>(min), static_cast<int32_t>(max));
       } else if (attribute == "group") {
@@ -290,11 +303,16 @@ ParsedResource ReadHeader(Cursor& cursor, const std::string& keyword, int line) 
     DialogResource dialog;
     dialog.id = resource.id;
     std::string kind = cursor.Word("panel kind");
-    if (kind == "modal") dialog.kind = PanelKind::Modal;
-    else if (kind == "modeless") dialog.kind = PanelKind::Modeless;
-    else if (kind == "palette") dialog.kind = PanelKind::Palette;
-    else if (kind == "page") dialog.kind = PanelKind::TabPage;
-    else cursor.Parser().Fail("unknown panel kind '" + kind + "'");
+    if (kind == "modal")
+      dialog.kind = PanelKind::Modal;
+    else if (kind == "modeless")
+      dialog.kind = PanelKind::Modeless;
+    else if (kind == "palette")
+      dialog.kind = PanelKind::Palette;
+    else if (kind == "page")
+      dialog.kind = PanelKind::TabPage;
+    else
+      cursor.Parser().Fail("unknown panel kind '" + kind + "'");
     resource.type = ResourceType::Dialog;
     resource.data = std::move(dialog);
   } else if (keyword == "help") {
@@ -304,11 +322,16 @@ ParsedResource ReadHeader(Cursor& cursor, const std::string& keyword, int line) 
     AlertResource alert;
     alert.id = resource.id;
     std::string kind = cursor.Word("alert kind");
-    if (kind == "error") alert.kind = AlertKind::Error;
-    else if (kind == "warning") alert.kind = AlertKind::Warning;
-    else if (kind == "note") alert.kind = AlertKind::Note;
-    else if (kind == "info") alert.kind = AlertKind::Information;
-    else cursor.Parser().Fail("unknown alert kind '" + kind + "'");
+    if (kind == "error")
+      alert.kind = AlertKind::Error;
+    else if (kind == "warning")
+      alert.kind = AlertKind::Warning;
+    else if (kind == "note")
+      alert.kind = AlertKind::Note;
+    else if (kind == "info")
+      alert.kind = AlertKind::Information;
+    else
+      cursor.Parser().Fail("unknown alert kind '" + kind + "'");
     resource.type = ResourceType::Alert;
     resource.data = std::move(alert);
   } else if (keyword == "strings") {
@@ -328,8 +351,8 @@ ParsedResource ReadHeader(Cursor& cursor, const std::string& keyword, int line) 
 }
 
 bool IsHeader(const std::string& keyword) {
-  return keyword == "dialog" || keyword == "help" || keyword == "alert" || keyword == "strings" ||
-         keyword == "icon" || keyword == "picture";
+  return keyword == "dialog" || keyword == "help" || keyword == "alert" || keyword == "strings" || keyword == "icon" ||
+         keyword == "picture";
 }
 
 void ReadBodyLine(Cursor& cursor, const Token& first, ParsedResource& resource) {

@@ -42,12 +42,18 @@ constexpr std::array<std::pair<ItemKind, std::string_view>, 28> kItemKindNames =
 
 std::string_view ResourceTypeName(ResourceType type) {
   switch (type) {
-    case ResourceType::Dialog: return "QNDG";
-    case ResourceType::Help: return "DLGH";
-    case ResourceType::Alert: return "QALR";
-    case ResourceType::StringList: return "STRS";
-    case ResourceType::Icon: return "ICON";
-    case ResourceType::Picture: return "DATA";
+    case ResourceType::Dialog:
+      return "QNDG";
+    case ResourceType::Help:
+      return "DLGH";
+    case ResourceType::Alert:
+      return "QALR";
+    case ResourceType::StringList:
+      return "STRS";
+    case ResourceType::Icon:
+      return "ICON";
+    case ResourceType::Picture:
+      return "DATA";
   }
   return "????";
 }
@@ -68,10 +74,14 @@ std::optional<ItemKind> ItemKindFromName(std::string_view name) {
 
 std::string_view AlertKindName(AlertKind kind) {
   switch (kind) {
-    case AlertKind::Error: return "error";
-    case AlertKind::Warning: return "warning";
-    case AlertKind::Note: return "note";
-    case AlertKind::Information: return "info";
+    case AlertKind::Error:
+      return "error";
+    case AlertKind::Warning:
+      return "warning";
+    case AlertKind::Note:
+      return "note";
+    case AlertKind::Information:
+      return "info";
   }
   return "?";
 }

@@ -80,11 +80,11 @@ struct ItemResource {
   ItemKind kind = ItemKind::Button;
   Rect rect;
   QN::UniString text;
-  ResourceId icon = 0;     // icon items and icon buttons
-  uint32_t flags = 0;      // item flags as the layout gives them
+  ResourceId icon = 0;                               // icon items and icon buttons
+  uint32_t flags = 0;                                // item flags as the layout gives them
   std::optional<std::pair<int32_t, int32_t>> range;  // numeric edits and bar controls: minimum, maximum
-  short group = 0;         // radio buttons: the group within which one is selected
-  short controlType = 0;   // user controls: the control's type number
+  short group = 0;                                   // radio buttons: the group within which one is selected
+  short controlType = 0;                             // user controls: the control's type number
   short fontStyle = 0;
   bool hidden = false;
   bool disabled = false;
@@ -142,8 +142,7 @@ struct ImageResource {
   QN::UniString description;
 };
 
-using ResourceData =
-    std::variant<DialogResource, HelpResource, AlertResource, StringListResource, ImageResource>;
+using ResourceData = std::variant<DialogResource, HelpResource, AlertResource, StringListResource, ImageResource>;
 
 struct ParsedResource {
   ResourceType type = ResourceType::Dialog;

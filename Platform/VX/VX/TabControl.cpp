@@ -13,7 +13,9 @@ TabPage* TabControl::GetTabPage(short page) const {
   return pages[static_cast<size_t>(page - 1)];
 }
 
-short TabControl::GetSelectedTabPage() const { return GetData().pages.empty() ? 0 : static_cast<short>(GetData().value); }
+short TabControl::GetSelectedTabPage() const {
+  return GetData().pages.empty() ? 0 : static_cast<short>(GetData().value);
+}
 
 void TabControl::SelectTabPage(short page) {
   ItemData& data = GetData();

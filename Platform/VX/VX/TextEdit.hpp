@@ -10,8 +10,7 @@ namespace VX {
 class TextEdit : public TextItem {
  public:
   TextEdit(const Panel& panel, short index)
-      : TextItem(panel, index, {ItemKind::TextEdit, ItemKind::PasswordEdit, ItemKind::MultiLineEdit},
-                 "VX::TextEdit") {}
+      : TextItem(panel, index, {ItemKind::TextEdit, ItemKind::PasswordEdit, ItemKind::MultiLineEdit}, "VX::TextEdit") {}
   void Attach(TextEditObserver& observer) { Item::Attach(observer); }
   void Detach(TextEditObserver& observer) { Item::Detach(observer); }
   // Selects the whole text (the next typed text replaces it).

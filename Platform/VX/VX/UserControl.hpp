@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <VX/Icon.hpp>
 #include <VX/TextItem.hpp>
 #include <VX/UserControlObserver.hpp>
+#include <cstdint>
 
 namespace VX {
 
@@ -13,8 +13,7 @@ class UserControlModel;
 // with a 64-bit value; the user's change sends UserControlChanged.
 class UserControl : public TextItem {
  public:
-  UserControl(const Panel& panel, short index)
-      : TextItem(panel, index, {ItemKind::UserControl}, "VX::UserControl") {}
+  UserControl(const Panel& panel, short index) : TextItem(panel, index, {ItemKind::UserControl}, "VX::UserControl") {}
   void Attach(UserControlObserver& observer) { Item::Attach(observer); }
   void Detach(UserControlObserver& observer) { Item::Detach(observer); }
   // The layout's type number of the control (263: pop-up button, 258: two-state control).

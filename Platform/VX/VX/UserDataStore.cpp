@@ -46,7 +46,8 @@ std::string FileNameOf(const QN::UniString& name) {
 }
 
 bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& block) {
-  IO::Location target = IO::LocationFromPath(QN::UniString(std::filesystem::absolute(path).lexically_normal().string()));
+  IO::Location target =
+      IO::LocationFromPath(QN::UniString(std::filesystem::absolute(path).lexically_normal().string()));
   std::string_view content(reinterpret_cast<const char*>(block.data()), block.size());
   return IO::AtomicFileWriter::ReplaceContent(target, content) == IO::Error::NoError;
 }

@@ -59,17 +59,23 @@ std::vector<std::u16string> LayOut(const QN::UniString& text, short fontSize, in
 
 int GetCharacterWidth(short fontSize) {
   switch (fontSize) {
-    case 4: return 6;
-    case 8: return 5;
-    default: return 7;
+    case 4:
+      return 6;
+    case 8:
+      return 5;
+    default:
+      return 7;
   }
 }
 
 int GetLineHeight(short fontSize) {
   switch (fontSize) {
-    case 4: return 14;
-    case 8: return 12;
-    default: return 16;
+    case 4:
+      return 14;
+    case 8:
+      return 12;
+    default:
+      return 16;
   }
 }
 

@@ -44,8 +44,7 @@ Size GetTextDimensions(const QN::UniString& text, short fontSize, int widthLimit
 
 // `text` with a line feed after each occurrence of `breakText` at which the line would otherwise grow wider
 // than `width`; the break text itself stays at the end of the line.
-QN::UniString WordWrapTextToWidth(const QN::UniString& text, int width, short fontSize,
-                                  const QN::UniString& breakText);
+QN::UniString WordWrapTextToWidth(const QN::UniString& text, int width, short fontSize, const QN::UniString& breakText);
 
 // Whether `text`, wrapped at blanks to the width of `area`, fits into `area`.
 bool CanTextFitInArea(const QN::UniString& text, const Rect& area, short fontSize);

@@ -34,8 +34,12 @@ class Popup : public VX::UserControl, public VX::UserControlModel {
   short GetItemCount() const { return static_cast<short>(entries_.size()); }
   // Appends an entry; returns its number.
   short AppendItem(const QN::UniString& text, const VX::Icon& icon = VX::Icon());
-  short AppendItem(const QN::String& text, const VX::Icon& icon = VX::Icon()) { return AppendItem(text.ToUniString(), icon); }
-  short AppendItem(const char* utf8, const VX::Icon& icon = VX::Icon()) { return AppendItem(QN::UniString(utf8), icon); }
+  short AppendItem(const QN::String& text, const VX::Icon& icon = VX::Icon()) {
+    return AppendItem(text.ToUniString(), icon);
+  }
+  short AppendItem(const char* utf8, const VX::Icon& icon = VX::Icon()) {
+    return AppendItem(QN::UniString(utf8), icon);
+  }
   short AppendSeparator();
   void DeleteItem(short item);
   void DeleteAllItems();

@@ -19,8 +19,8 @@ constexpr short kOkItem = 1;
 constexpr short kCancelItem = 2;
 
 // The run-time layout: the two buttons at the bottom right of a dialog with no panels yet.
-VX::DialogResource MakeLayout(const QN::String& okText, short okWidth, const QN::String& cancelText,
-                              short cancelWidth, const VX::Point* position) {
+VX::DialogResource MakeLayout(const QN::String& okText, short okWidth, const QN::String& cancelText, short cancelWidth,
+                              const VX::Point* position) {
   VX::DialogResource layout;
   layout.kind = VX::PanelKind::Modal;
   layout.width = kWidth;
@@ -74,7 +74,8 @@ class RollDownModalDialog::Surface : public IRollDownSurface {
   IRollPanelGroup* GetShownGroup() const override { return shown_; }
   short GetGroupCount() const override { return static_cast<short>(groups_.size()); }
   IRollPanelGroup* GetGroup(short index) const override {
-    return index >= 1 && static_cast<size_t>(index) <= groups_.size() ? groups_[static_cast<size_t>(index - 1)].get() : nullptr;
+    return index >= 1 && static_cast<size_t>(index) <= groups_.size() ? groups_[static_cast<size_t>(index - 1)].get()
+                                                                      : nullptr;
   }
   IRollPanel* GetSeparatePanel() const override { return nullptr; }
 
@@ -88,7 +89,8 @@ class RollDownModalDialog::Surface : public IRollDownSurface {
     }
     short GetPanelCount() const override { return static_cast<short>(panels_.size()); }
     IRollPanel* GetPanel(short index) const override {
-      return index >= 1 && static_cast<size_t>(index) <= panels_.size() ? panels_[static_cast<size_t>(index - 1)].get() : nullptr;
+      return index >= 1 && static_cast<size_t>(index) <= panels_.size() ? panels_[static_cast<size_t>(index - 1)].get()
+                                                                        : nullptr;
     }
 
    private:
@@ -117,8 +119,7 @@ class RollDownModalDialog::Surface : public IRollDownSurface {
 };
 
 RollDownModalDialog::RollDownModalDialog(const QN::String& okText, short okWidth, const QN::String& cancelText,
-                                         short cancelWidth, const VX::Point* position, short, short,
-                                         const QN::Guid&)
+                                         short cancelWidth, const VX::Point* position, short, short, const QN::Guid&)
     : VX::ModalDialog(MakeLayout(okText, okWidth, cancelText, cancelWidth, position), 0),
       surface_(std::make_unique<Surface>(*this)),
       ok_(*this, kOkItem),
@@ -135,8 +136,10 @@ RollDownModalDialog::~RollDownModalDialog() {
 IRollDownSurface* RollDownModalDialog::GetRollDownSurface() { return surface_.get(); }
 
 void RollDownModalDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &ok_) PostCloseRequest(1);
-  else if (event.GetSource() == &cancel_) PostCloseRequest(2);
+  if (event.GetSource() == &ok_)
+    PostCloseRequest(1);
+  else if (event.GetSource() == &cancel_)
+    PostCloseRequest(2);
 }
 
 }  // namespace WR

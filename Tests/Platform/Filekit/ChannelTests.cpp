@@ -39,8 +39,8 @@ TEST(MemoryChannelTest, RecordsWrittenIntoMemoryReadBack) {
 }
 
 TEST(MemoryChannelTest, LocationsHaveABinaryFormThatRejectsDamage) {
-  const IO::Location locations[] = {IO::Location(u"/lib/root/door.gsm"), IO::Location(u"orvane://anna:c%40d@srv1:5678/Tower"),
-                                    IO::Location()};
+  const IO::Location locations[] = {IO::Location(u"/lib/root/door.gsm"),
+                                    IO::Location(u"orvane://anna:c%40d@srv1:5678/Tower"), IO::Location()};
   IO::MemoryOChannel out;
   for (const IO::Location& location : locations) EXPECT_EQ(location.Write(out), QN::ChannelStatus::OK);
   EXPECT_EQ(UniString(u"relative/not/a/location").Write(out), QN::ChannelStatus::OK);

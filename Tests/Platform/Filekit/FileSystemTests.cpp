@@ -143,7 +143,8 @@ TEST_F(FilesTest, ReplacementKeepsPermissionsAndCanRestrictThemToTheOwner) {
 TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {
   Folder folder(temp_.At("cache/projects"), Folder::CreateIfMissing);
   ASSERT_EQ(folder.GetStatus(), IO::Error::NoError);
-  for (const char* name : {"b.che", "a.che", "performance.che"}) temp_.Write((std::string("cache/projects/") + name).c_str(), "12");
+  for (const char* name : {"b.che", "a.che", "performance.che"})
+    temp_.Write((std::string("cache/projects/") + name).c_str(), "12");
   std::filesystem::create_directory(temp_.PathOf("cache/projects/srv1_Tower_anna"));
   temp_.Write("cache/projects/.ovc-tmp-1-2-a.che", "temporary");
 
@@ -156,10 +157,12 @@ TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a.che", "b.che", "performance.che", "srv1_Tower_anna/"}));
 
   seen.clear();
-  folder.Enumerate([&](const Folder::Entry& entry) {
-    seen.push_back(IO::LocationToPath(entry.location).ToUtf8());
-    return true;
-  }, Folder::FollowLinks, Folder::Folders);
+  folder.Enumerate(
+      [&](const Folder::Entry& entry) {
+        seen.push_back(IO::LocationToPath(entry.location).ToUtf8());
+        return true;
+      },
+      Folder::FollowLinks, Folder::Folders);
   EXPECT_EQ(seen, (std::vector<std::string>{temp_.PathOf("cache/projects/srv1_Tower_anna")}));
 
   EXPECT_EQ(folder.Enumerate([](const Folder::Entry&) { return false; }), IO::Error::Cancelled);

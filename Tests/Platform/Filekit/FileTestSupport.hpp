@@ -17,7 +17,9 @@ class Folder {
   }
   std::string PathOf(const char* relative) const { return (temp_.Path() / relative).string(); }
   std::string Read(const char* relative) const { return OVCTest::ReadFileText(PathOf(relative)); }
-  void Write(const char* relative, const std::string& content) const { OVCTest::WriteFileText(PathOf(relative), content); }
+  void Write(const char* relative, const std::string& content) const {
+    OVCTest::WriteFileText(PathOf(relative), content);
+  }
 
  private:
   OVCTest::TempFolder temp_;

@@ -96,9 +96,9 @@ TEST(LocationTest, LocalPathsHaveAPathTextAUrlAndAnOlderTextForm) {
 }
 
 TEST(LocationTest, RefusesTextsThatAreNotLocationsOrThatClimbOutOfAFolder) {
-  const char* illegal[] = {"relative/path", "gauge.png", "/a/../b", "orvane://h:99999/P", "orvane://h:12x/P",
-                           "orvane://h/a/../b", "orvane://h/%2E%2E", "orvane://h/a%2Fb", "orvane://h/%zz",
-                           "file://otherhost/x", "orvane://h/a//b", "1abc://h"};
+  const char* illegal[] = {"relative/path",    "gauge.png",          "/a/../b",           "orvane://h:99999/P",
+                           "orvane://h:12x/P", "orvane://h/a/../b",  "orvane://h/%2E%2E", "orvane://h/a%2Fb",
+                           "orvane://h/%zz",   "file://otherhost/x", "orvane://h/a//b",   "1abc://h"};
   for (const char* text : illegal) {
     SCOPED_TRACE(text);
     Location location;

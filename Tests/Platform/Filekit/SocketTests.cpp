@@ -62,8 +62,8 @@ TEST_F(SocketTest, NamesResolveFromTheHostTableAndNeverFromTheSystemInTests) {
 }
 
 TEST_F(SocketTest, SubnetMasksFromPrefixesAndFromTexts) {
-  const std::pair<const char*, int32_t> masks[] = {{"255.255.255.0", 24}, {"255.255.240.0", 20}, {"0.0.0.0", 0},
-                                                   {"255.255.255.255", 32}, {"255.0.255.0", -1}, {"255.255.0", -1},
+  const std::pair<const char*, int32_t> masks[] = {{"255.255.255.0", 24},   {"255.255.240.0", 20}, {"0.0.0.0", 0},
+                                                   {"255.255.255.255", 32}, {"255.0.255.0", -1},   {"255.255.0", -1},
                                                    {"0.255.255.255", -1}};
   for (auto [text, prefix] : masks) EXPECT_EQ(SubnetMask::GetPrefixLength(UniString(text)), prefix) << text;
   SubnetMask mask(20);

@@ -16,11 +16,11 @@ using QN::UniString;
 
 class XMLChannelsTest : public ::testing::Test {
  protected:
-  IO::Location At(const char* name) const {
-    return IO::LocationFromPath(UniString((temp_.Path() / name).string()));
-  }
+  IO::Location At(const char* name) const { return IO::LocationFromPath(UniString((temp_.Path() / name).string())); }
   std::string Read(const char* name) const { return OVCTest::ReadFileText(temp_.Path() / name); }
-  void Write(const char* name, const std::string& content) const { OVCTest::WriteFileText(temp_.Path() / name, content); }
+  void Write(const char* name, const std::string& content) const {
+    OVCTest::WriteFileText(temp_.Path() / name, content);
+  }
   static QN::XMLOChannel* CreateOutput(const IO::Location& location, bool ownerOnly = false) {
     return JXUtil::CreateXMLOChannel(0, location, u"\t", false, false, 0xFFFFFFFF, nullptr, ownerOnly);
   }

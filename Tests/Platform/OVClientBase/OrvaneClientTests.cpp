@@ -16,10 +16,17 @@ class ClientBaseTest : public ::testing::Test {
  protected:
   ClientBaseTest()
       : world_(ServerSim::World::Builder()
-                   .Server("srv1", 5678).Name("Main Office").Version(14, 2).InternalHost("10.0.0.5").ExternalHost("office.example")
-                   .Module(13).Module(14)
+                   .Server("srv1", 5678)
+                   .Name("Main Office")
+                   .Version(14, 2)
+                   .InternalHost("10.0.0.5")
+                   .ExternalHost("office.example")
+                   .Module(13)
+                   .Module(14)
                    .User("anna", "pw")
-                   .Server("srv2", 7000).Name("Branch").Version(15, 0)
+                   .Server("srv2", 7000)
+                   .Name("Branch")
+                   .Version(15, 0)
                    .User("anna", "pw")
                    .Known("srv1", 2)
                    .Build()) {}
@@ -38,12 +45,14 @@ TEST_F(ClientBaseTest, AuthenticateChecksTheVersionUnlessAskedNotTo) {
   EXPECT_FALSE(newer.IsAuthenticated());
   newer.AuthenticateWithoutVersionCheck("anna", "pw");
   EXPECT_TRUE(newer.IsAuthenticated());
-  EXPECT_THROW(OVCB::OrvaneClient("srv1", 5678, true).Authenticate("anna", "no"), Communication::ResponseContentException);
+  EXPECT_THROW(OVCB::OrvaneClient("srv1", 5678, true).Authenticate("anna", "no"),
+               Communication::ResponseContentException);
 }
 
 TEST_F(ClientBaseTest, InjectedFailuresBecomeTheClientBasesExceptions) {
   world_->Inject(ServerSim::Fault::On("srv1", "Authenticate").IncompatibleVersion());
-  EXPECT_THROW(OVCB::OrvaneClient("srv1", 5678, true).Authenticate("anna", "pw"), OVCB::IncopatibleServerVersionException);
+  EXPECT_THROW(OVCB::OrvaneClient("srv1", 5678, true).Authenticate("anna", "pw"),
+               OVCB::IncopatibleServerVersionException);
   world_->Inject(ServerSim::Fault::On("srv1", "GetProjects").ForcedOffline());
   OVCB::OrvaneClient client("srv1", 5678, "anna", "pw", true);
   QN::PagedArray<Orvane::Protocol::ProjectInfo, 8> projects;

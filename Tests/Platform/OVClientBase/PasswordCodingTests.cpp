@@ -33,8 +33,7 @@ TEST_F(PasswordCodingTest, RoundTripsAnyPasswordWithoutShowingIt) {
     QN::UniString coded = OVCB::CodePassword(password);
     EXPECT_EQ(OVCB::DecodePassword(coded), password) << text;
     std::string codedText = coded.ToUtf8();
-    EXPECT_EQ(codedText.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+    EXPECT_EQ(codedText.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos)
         << "URL-safe";
     std::string plain = password.ToUtf8();

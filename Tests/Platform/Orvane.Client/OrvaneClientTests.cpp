@@ -25,13 +25,22 @@ class ProtocolClientTest : public ::testing::Test {
  protected:
   ProtocolClientTest()
       : world_(ServerSim::World::Builder()
-                   .Server("srv1", 5678).Name("Main Office").InternalHost("10.0.0.5")
+                   .Server("srv1", 5678)
+                   .Name("Main Office")
+                   .InternalHost("10.0.0.5")
                    .Module(14)
-                   .User("anna", "pw").FullName("Anna", "Berg").Administrator()
+                   .User("anna", "pw")
+                   .FullName("Anna", "Berg")
+                   .Administrator()
                    .User("ben", "secret")
-                   .User("carl", "c").Disabled()
-                   .Project("Tower").ProjectId("P-TOWER").Member("ben")
-                   .Project("Annex").ProjectId("P-ANNEX").Locked()
+                   .User("carl", "c")
+                   .Disabled()
+                   .Project("Tower")
+                   .ProjectId("P-TOWER")
+                   .Member("ben")
+                   .Project("Annex")
+                   .ProjectId("P-ANNEX")
+                   .Locked()
                    .Build()) {}
 
   ServerSim::ScopedWorld world_;
@@ -135,9 +144,15 @@ TEST_F(ProtocolClientTest, OperationsNeedALogin) {
 
 TEST(ServerConfiguration, KindsOneTwoAndThree) {
   ServerSim::ScopedWorld world(ServerSim::World::Builder()
-                                   .Server("one", 100).Kind(1).Version(13, 5)
-                                   .Server("many", 200).Module(13).Module(14)
-                                   .Server("front", 300).Module(15).Kind(3, 399)
+                                   .Server("one", 100)
+                                   .Kind(1)
+                                   .Version(13, 5)
+                                   .Server("many", 200)
+                                   .Module(13)
+                                   .Module(14)
+                                   .Server("front", 300)
+                                   .Module(15)
+                                   .Kind(3, 399)
                                    .Build());
   Orvane::Protocol::ServerConfigurationInfo info;
   OrvaneClient("one", 100, "", "", true).GetServerConfiguration(info);

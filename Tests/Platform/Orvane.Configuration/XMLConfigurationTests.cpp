@@ -41,16 +41,19 @@ TEST_F(XMLConfigurationTest, DottedKeysNameTheAttributeOfTheElementPath) {
   EXPECT_TRUE(config.HasKey(u"OrvaneServer.Services.ModelService.port"));
   EXPECT_EQ(config.GetValue(u"OrvaneServer.Services.ModelService.port"), UniString(u"5678"));
   EXPECT_EQ(config.GetValue(u"OrvaneServer.Storage.note"), UniString(u"a & b \"c\""));
-  EXPECT_EQ(IO::LocationToPath(config.GetLocationValue(u"OrvaneServer.Storage.folder")), UniString(u"/srv/orvane/data"));
+  EXPECT_EQ(IO::LocationToPath(config.GetLocationValue(u"OrvaneServer.Storage.folder")),
+            UniString(u"/srv/orvane/data"));
   EXPECT_FALSE(config.HasKey(u"OrvaneServer.Storage"));
   EXPECT_FALSE(config.HasKey(u"Services.ModelService.port"));
   EXPECT_THROW(config.GetValue(u"OrvaneServer.Missing.key"), QN::IllegalReferenceException);
 
   QN::Array<UniString> keys;
   config.GetKeys(keys);
-  QN::Array<UniString> expected{u"OrvaneServer.version", u"OrvaneServer.Services.ModelService.enabled",
+  QN::Array<UniString> expected{u"OrvaneServer.version",
+                                u"OrvaneServer.Services.ModelService.enabled",
                                 u"OrvaneServer.Services.ModelService.port",
-                                u"OrvaneServer.Services.ManagementService.port", u"OrvaneServer.Storage.folder",
+                                u"OrvaneServer.Services.ManagementService.port",
+                                u"OrvaneServer.Storage.folder",
                                 u"OrvaneServer.Storage.note"};
   EXPECT_EQ(keys, expected);
 }

@@ -30,7 +30,7 @@ class ManagementFixture : public ::testing::Test {
                    .Build()) {}
 
   static Orvane::Server::Management::V1::UserRepositoryProperties UserProperties(uint16_t port, const char* user,
-                                                                                  const char* password) {
+                                                                                 const char* password) {
     using Keys = Orvane::Server::Management::V1::UserRepositoryProperties;
     Keys properties;
     properties.SetProperty(Keys::UserRepositoryUrl, QN::UniString::Printf("http://srv1:%d/root/orvanev2", port));

@@ -64,7 +64,8 @@ TEST_F(ManagedObjectTest, FirstGenerationProjectsAreNotTheExtendedKind) {
 
 TEST_F(ManagedObjectTest, BackupsAreCreatedKeptRolledBackAndDeleted) {
   auto connection = Connect(5689);
-  auto project = connection->GetObject(M::V1::ManagedProjectNames::GetProjectName(TowerId())).Cast<M::V1::ManagedProject>();
+  auto project =
+      connection->GetObject(M::V1::ManagedProjectNames::GetProjectName(TowerId())).Cast<M::V1::ManagedProject>();
   auto backup = project->CreateBackup("anna", "Before review", "");
   EXPECT_EQ(backup->GetType(), 2);
   auto found = connection->GetObject(M::V1::ManagedProjectBackupNames::GetProjectBackupName(backup->GetId()))

@@ -1,6 +1,6 @@
 #include <Orvane/Server/Management/Exceptions.hpp>
-#include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 
 #include "Fixture.hpp"
@@ -83,7 +83,9 @@ TEST_F(ProjectRepositoryTest, CategoriesRenameAndDeleteFollowThroughToProjects) 
 TEST_F(ProjectRepositoryTest, InjectedFailuresBecomeTheirExceptions) {
   auto v2 = M::V2::ProjectRepositoryFactory::GetFactory("WBEM")->CreateRepository(ProjectProperties(5689), true);
   QN::PagedArray<M::V2::Project, 8> list;
-  world_->Inject(ServerSim::Fault::On("srv1", "ProjectRepository.GetProjects").OnCall(2).Fail(ServerSim::FailureKind::ConnectionLost));
+  world_->Inject(ServerSim::Fault::On("srv1", "ProjectRepository.GetProjects")
+                     .OnCall(2)
+                     .Fail(ServerSim::FailureKind::ConnectionLost));
   EXPECT_NO_THROW(v2->GetProjects(list));
   EXPECT_THROW(v2->GetProjects(list), M::ProjectRepositoryException);
   EXPECT_NO_THROW(v2->GetProjects(list));

@@ -13,7 +13,7 @@ class UserRepositoryTest : public ManagementFixture {
  protected:
   QN::Ref<M::V2::UserRepository, QN::Counter> Open(const char* user = "anna", const char* password = "pw") {
     return M::V2::UserRepositoryFactory::GetFactory("WBEM")->CreateRepository(UserProperties(5689, user, password),
-                                                                               true);
+                                                                              true);
   }
 };
 
@@ -56,7 +56,8 @@ TEST_F(UserRepositoryTest, UsersCarryGroupsRolesAndDefaultRoleButNoPassword) {
 }
 
 TEST_F(UserRepositoryTest, TheFirstGenerationFactoryReadsGroups) {
-  auto repository = M::V1::UserRepositoryFactory::GetFactory("WBEM")->CreateRepository(UserProperties(5679, "ben", "secret"), true);
+  auto repository =
+      M::V1::UserRepositoryFactory::GetFactory("WBEM")->CreateRepository(UserProperties(5679, "ben", "secret"), true);
   M::V1::User anna;
   ASSERT_TRUE(repository->FindUserByLoginName("anna", anna));
   EXPECT_TRUE(anna.IsInGroup(M::V1::GroupIdentifiers::Administrators));
@@ -106,7 +107,8 @@ TEST_F(UserRepositoryTest, RenamingAPropertyDefinitionRenamesUserValues) {
   ASSERT_TRUE(repository->FindUserByLoginName("ben", ben));
   ben.SetCustomProperty("Office", "Berlin");
   repository->UpdateUser(ben);
-  repository->UpdateCustomPropertyDefinition(M::V1::CustomPropertyDefinition("Office"), M::V1::CustomPropertyDefinition("Site"));
+  repository->UpdateCustomPropertyDefinition(M::V1::CustomPropertyDefinition("Office"),
+                                             M::V1::CustomPropertyDefinition("Site"));
   ASSERT_TRUE(repository->FindUserByLoginName("ben", ben));
   EXPECT_EQ(ben.GetCustomProperties().Get("Site"), QN::UniString("Berlin"));
   EXPECT_FALSE(ben.GetCustomProperties().ContainsKey("Office"));

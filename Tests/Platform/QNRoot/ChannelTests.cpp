@@ -78,8 +78,8 @@ void ExpectNumberRoundTrip(const ProtocolX& out, const ProtocolX& in, T value) {
 TEST(ChannelXTest, NumbersRoundTripInBothByteOrders) {
   for (const ProtocolX* protocol : {&GetBinOProtocolX(), &GetNetworkByteOrderOProtocolX()}) {
     SCOPED_TRACE(protocol->GetByteOrder() == ByteOrder::BigEndian ? "network order" : "binary order");
-    const ProtocolX& in = protocol->GetByteOrder() == ByteOrder::BigEndian ? GetNetworkByteOrderIProtocolX()
-                                                                           : GetBinIProtocolX();
+    const ProtocolX& in =
+        protocol->GetByteOrder() == ByteOrder::BigEndian ? GetNetworkByteOrderIProtocolX() : GetBinIProtocolX();
     ExpectNumberRoundTrip<int8_t>(*protocol, in, -128);
     ExpectNumberRoundTrip<uint8_t>(*protocol, in, 255);
     ExpectNumberRoundTrip<int16_t>(*protocol, in, -12345);
@@ -205,8 +205,7 @@ TEST(Utf8ChannelTest, LengthFieldCountsBytesInTheChannelsOrder) {
   MemoryOBinaryChannel memory;
   OChannelX writer(memory, GetNetworkByteOrderOProtocolX());
   OBinaryChannelUtilities::WriteUniStringAsUTF8(writer, UniString(u"é😀"), UTF8Serialization::WithLength, false);
-  EXPECT_EQ(BytesOf(memory),
-            (std::vector<uint8_t>{0, 0, 0, 6, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}));
+  EXPECT_EQ(BytesOf(memory), (std::vector<uint8_t>{0, 0, 0, 6, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}));
 }
 
 TEST(Utf8ChannelTest, InvalidBytesAndByteOrderMarks) {
@@ -218,8 +217,14 @@ TEST(Utf8ChannelTest, InvalidBytesAndByteOrderMarks) {
     std::u16string expected;  // empty with `throws`
     bool throws;
   } cases[] = {
-      {"invalid, lenient", "a\xFF" "b", false, false, u"a\uFFFDb", false},
-      {"invalid, strict", "a\xFF" "b", false, true, u"", true},
+      {"invalid, lenient",
+       "a\xFF"
+       "b",
+       false, false, u"a\uFFFDb", false},
+      {"invalid, strict",
+       "a\xFF"
+       "b",
+       false, true, u"", true},
       {"truncated sequence, strict", "a\xE6\x97", false, true, u"", true},
       {"mark skipped", "\xEF\xBB\xBFhi", true, true, u"hi", false},
       {"mark kept", "\xEF\xBB\xBFhi", false, true, u"\uFEFFhi", false},
@@ -229,8 +234,7 @@ TEST(Utf8ChannelTest, InvalidBytesAndByteOrderMarks) {
     RecordingSource source(bytes);
     IChannelX reader(source);
     if (c.throws) {
-      EXPECT_THROW(IBinaryChannelUtilities::ReadUniStringAsUTF8(reader, UTF8Serialization::ToEnd, c.skipMark,
-                                                                c.reject),
+      EXPECT_THROW(IBinaryChannelUtilities::ReadUniStringAsUTF8(reader, UTF8Serialization::ToEnd, c.skipMark, c.reject),
                    DataIntegrityException)
           << c.name;
     } else {
@@ -258,7 +262,9 @@ TEST(Utf8ChannelTest, TextsCutShortAreDamaged) {
     UTF8Serialization form;
     int32_t expected;
   } cases[] = {
-      {"length larger than the input", {0xF0, 0xFF, 0xFF, 0xFF, 'a', 'b'}, UTF8Serialization::WithLength,
+      {"length larger than the input",
+       {0xF0, 0xFF, 0xFF, 0xFF, 'a', 'b'},
+       UTF8Serialization::WithLength,
        ChannelStatus::DamagedData},
       {"length cut short", {0x05, 0x00}, UTF8Serialization::WithLength, ChannelStatus::EndOfInput},
       {"no terminating zero", {'a', 'b'}, UTF8Serialization::ZeroTerminated, ChannelStatus::EndOfInput},

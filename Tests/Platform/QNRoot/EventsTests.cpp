@@ -66,8 +66,8 @@ TEST(EventsTest, ChangesDuringANotificationTakeEffectSafely) {
   button.Attach(*a);
   button.Attach(*b);
   a->onClick = [&] {
-    b.reset();           // destroyed before its turn: not called
-    button.Attach(c);    // attached during the pass: called from the next one on
+    b.reset();         // destroyed before its turn: not called
+    button.Attach(c);  // attached during the pass: called from the next one on
   };
   button.Click();
   EXPECT_EQ(log, (std::vector<std::string>{"a"}));

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include <QN/Thread.hpp>
 #include <QN/TS/EventObserver.hpp>
 #include <QN/TS/EventSource.hpp>
+#include <QN/Thread.hpp>
 
 #include "ThreadTestSupport.hpp"
 

@@ -41,7 +41,8 @@ TEST(FormatTest, RuntimeFormatsNeverReadTheWrongKind) {
 }
 
 TEST(FormatTest, StringPrintfWritesTheCodePage) {
-  EXPECT_EQ(String::Printf("%T: %d", UniString("Größe"), 3).GetBytes(), std::string("Gr\xf6\xdf" "e: 3"));
+  EXPECT_EQ(String::Printf("%T: %d", UniString("Größe"), 3).GetBytes(), std::string("Gr\xf6\xdf"
+                                                                                    "e: 3"));
 }
 
 }  // namespace

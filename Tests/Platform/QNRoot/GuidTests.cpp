@@ -37,17 +37,17 @@ TEST(GuidTest, TextFormsThatParse) {
 TEST(GuidTest, TextsThatDoNotParse) {
   const std::string cases[] = {
       "",
-      "6B29FC40-CA47-1067-B31D-00DD010662D",                // one digit short
-      "6B29FC40-CA47-1067-B31D-00DD010662DA0",              // one digit more
-      "6B29FC40-CA47-1067-B31D-00DD010662DG",               // not hexadecimal
-      "6B29FC40CA47-1067-B31D-00DD010662DA0",               // hyphen moved
-      "6B29FC40_CA47_1067_B31D_00DD010662DA",               // other separators
-      " 6B29FC40-CA47-1067-B31D-00DD010662DA",              // leading space
-      "{6B29FC40-CA47-1067-B31D-00DD010662DA",              // unclosed brace
-      "6B29FC40-CA47-1067-B31D-00DD010662DA}",              // lone closing brace
-      "(6B29FC40-CA47-1067-B31D-00DD010662DA)",             // other brackets
+      "6B29FC40-CA47-1067-B31D-00DD010662D",                     // one digit short
+      "6B29FC40-CA47-1067-B31D-00DD010662DA0",                   // one digit more
+      "6B29FC40-CA47-1067-B31D-00DD010662DG",                    // not hexadecimal
+      "6B29FC40CA47-1067-B31D-00DD010662DA0",                    // hyphen moved
+      "6B29FC40_CA47_1067_B31D_00DD010662DA",                    // other separators
+      " 6B29FC40-CA47-1067-B31D-00DD010662DA",                   // leading space
+      "{6B29FC40-CA47-1067-B31D-00DD010662DA",                   // unclosed brace
+      "6B29FC40-CA47-1067-B31D-00DD010662DA}",                   // lone closing brace
+      "(6B29FC40-CA47-1067-B31D-00DD010662DA)",                  // other brackets
       std::string("6B29FC40-CA47-1067-B31D-00DD0106\0ZDA", 36),  // a zero inside
-      "6B29FC40-CA47-1067-B31D-00DD0106６２DA",             // full-width digits
+      "6B29FC40-CA47-1067-B31D-00DD0106６２DA",                  // full-width digits
   };
   for (const auto& text : cases) {
     EXPECT_FALSE(Guid::TryParse(text).has_value()) << text;

@@ -122,7 +122,8 @@ TEST_F(MessageLoopTest, PumpUntilWaitsForTimersInClockTime) {
   int ticks = 0;
   loop.StartTimer(1000, RunnableTask::FromFunction([&] { ++ticks; }), true);
   Stopwatch watch;
-  EXPECT_TRUE(loop.PumpUntil([&] { return ticks == 3; }, 3600000));  // an hour of clock time: seconds of real time on a loaded machine
+  EXPECT_TRUE(loop.PumpUntil([&] { return ticks == 3; },
+                             3600000));  // an hour of clock time: seconds of real time on a loaded machine
   EXPECT_LT(watch.Elapsed(), 5s);
 }
 

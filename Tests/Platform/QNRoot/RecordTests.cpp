@@ -70,7 +70,9 @@ class LimitedOChannel : public OChannel {
 struct MemoryRecord {
   MemoryOBinaryChannel memory;
   OChannelAdapterForOBinaryChannel channel{memory};
-  std::vector<std::byte> Bytes() const { return std::vector<std::byte>(memory.GetBuffer(), memory.GetBuffer() + memory.GetSize()); }
+  std::vector<std::byte> Bytes() const {
+    return std::vector<std::byte>(memory.GetBuffer(), memory.GetBuffer() + memory.GetSize());
+  }
 };
 
 const ClassInfo mailInfo("Mail", ClassVersion(1, 0));
@@ -114,8 +116,8 @@ struct TestMail {
                         [](const TestAction& x, const TestAction& y) { return x.data == y.data; });
     };
     return id == o.id && read == o.read && sent == o.sent && recipients == o.recipients &&
-           sendingTime == o.sendingTime && importance == o.importance && body == o.body &&
-           same(actions, o.actions) && historical == o.historical && parentId == o.parentId;
+           sendingTime == o.sendingTime && importance == o.importance && body == o.body && same(actions, o.actions) &&
+           historical == o.historical && parentId == o.parentId;
   }
 
   int32_t Write(OChannel& channel, const ClassInfo& info = mailInfo) const {
@@ -206,8 +208,8 @@ TEST(RecordChannelTest, NumbersAreLittleEndian) {
   std::vector<std::byte> bytes = out.Bytes();
   const std::vector<uint8_t> head = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x0A, 0x01};
   ASSERT_EQ(bytes.size(), head.size() + 8);
-  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin(),
-                         [](uint8_t a, std::byte b) { return std::byte{a} == b; }));
+  EXPECT_TRUE(
+      std::equal(head.begin(), head.end(), bytes.begin(), [](uint8_t a, std::byte b) { return std::byte{a} == b; }));
 
   RecordingIChannel in(bytes);
   int32_t i = 0;
@@ -261,7 +263,11 @@ TEST(RecordChannelTest, DeviceExceptionsBecomeStatuses) {
 }
 
 TEST(RecordChannelTest, StringRecordsKeepEveryUnit) {
-  const std::u16string texts[] = {u"", u"Mail", u"Zürich – Ørsted", u"日本語", u"😀𝄞",
+  const std::u16string texts[] = {u"",
+                                  u"Mail",
+                                  u"Zürich – Ørsted",
+                                  u"日本語",
+                                  u"😀𝄞",
                                   std::u16string(1, char16_t{0xD800}) + u"lone surrogate",
                                   std::u16string(u"with\0zero", 9)};
   MemoryRecord out;

@@ -16,7 +16,9 @@ TEST(UniStringTest, Utf8RoundTripKeepsEveryPlane) {
 }
 
 TEST(UniStringTest, InvalidUtf8BecomesReplacementCharacter) {
-  UniString s(std::string_view("a\xff" "b"));
+  UniString s(
+      std::string_view("a\xff"
+                       "b"));
   EXPECT_EQ(s.GetContent(), u"a\uFFFDb");
 }
 
@@ -26,8 +28,8 @@ TEST(UniStringTest, CaseInsensitiveOperationsFoldUnicode) {
     const char* b;
     bool equal;
   } cases[] = {
-      {"SRV", "srv", true}, {"Straße", "STRASSE", false}, {"ÄÖÜ", "äöü", true}, {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true},
-      {"abc", "abd", false}, {"abc", "ab", false},
+      {"SRV", "srv", true},         {"Straße", "STRASSE", false}, {"ÄÖÜ", "äöü", true},
+      {"ΣΊΣΥΦΟΣ", "σίσυφοσ", true}, {"abc", "abd", false},        {"abc", "ab", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UniString(c.a).IsEqual(c.b, CaseInsensitive), c.equal) << c.a << " vs " << c.b;
@@ -68,7 +70,8 @@ TEST(UniStringTest, HashIsFnv1aOverUtf16Units) {
 
 TEST(StringTest, CodePageConversion) {
   String s(UniString("Café €5"));
-  EXPECT_EQ(s.GetBytes(), std::string("Caf\xe9 \x80" "5"));
+  EXPECT_EQ(s.GetBytes(), std::string("Caf\xe9 \x80"
+                                      "5"));
   EXPECT_EQ(s.ToUniString(), UniString("Café €5"));
   EXPECT_EQ(String(UniString("日本")).GetBytes(), "??") << "characters outside the code page";
 }

@@ -14,16 +14,8 @@ TEST(ValuesTest, IntegersParseWholeTextsOnly) {
     bool parses;
     int64_t expected;
   } cases[] = {
-      {"42", true, 42},
-      {"  -7\t", true, -7},
-      {"+15", true, 15},
-      {"", false, 0},
-      {"   ", false, 0},
-      {"+", false, 0},
-      {"12abc", false, 0},
-      {"1 2", false, 0},
-      {"0x10", false, 0},
-      {"9223372036854775808", false, 0},
+      {"42", true, 42}, {"  -7\t", true, -7}, {"+15", true, 15}, {"", false, 0},     {"   ", false, 0},
+      {"+", false, 0},  {"12abc", false, 0},  {"1 2", false, 0}, {"0x10", false, 0}, {"9223372036854775808", false, 0},
   };
   for (const auto& c : cases) {
     int64_t value = 99;

@@ -53,8 +53,8 @@ TEST(XMLChannelTest, WritesAPrettyPrintedDocumentIndentedWithTabs) {
 }
 
 TEST(XMLChannelTest, TypedValuesAndEscapedTextsRoundTripExactly) {
-  const UniString texts[] = {u"<&>", u"\"quoted\" and 'single'", u"ünïcödé ∑ 漢字 😀", u"  padded  ", u"",
-                             u"line\nbreak\r\nand\rreturn", u"]]> <!-- not a comment -->", u"tab\there"};
+  const UniString texts[] = {u"<&>", u"\"quoted\" and 'single'",    u"ünïcödé ∑ 漢字 😀",           u"  padded  ",
+                             u"",    u"line\nbreak\r\nand\rreturn", u"]]> <!-- not a comment -->", u"tab\there"};
   Written out;
   out.channel.StartDocument();
   out.channel.StartElement(u"Cache");

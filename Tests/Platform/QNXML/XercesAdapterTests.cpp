@@ -36,7 +36,8 @@ class FailingChannel : public QN::IBinaryChannel {
 
 TEST(XercesAdapterTest, TheSaxParserReadsFromOurChannels) {
   QNXML::InitializeXerces();
-  const std::string document = R"(<ServerShortcutData Version="2"><ServerModul InfoVersion="1400"/></ServerShortcutData>)";
+  const std::string document =
+      R"(<ServerShortcutData Version="2"><ServerModul InfoVersion="1400"/></ServerShortcutData>)";
   QN::MemoryIBinaryChannel channel(document.data(), document.size());
   QNXML::IBinaryChannelInputSource source(channel);
   std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
@@ -57,7 +58,8 @@ TEST(XercesAdapterTest, TheDomSerialiserWritesIntoOurChannels) {
   xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kLS);
   xercesc::DOMDocument* document = implementation->createDocument(nullptr, u"ServerShortcutData", nullptr);
   document->getDocumentElement()->setAttribute(u"Version", u"2");
-  xercesc::DOMLSSerializer* serializer = static_cast<xercesc::DOMImplementationLS*>(implementation)->createLSSerializer();
+  xercesc::DOMLSSerializer* serializer =
+      static_cast<xercesc::DOMImplementationLS*>(implementation)->createLSSerializer();
   serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMWRTFormatPrettyPrint, true);
   QN::MemoryOBinaryChannel channel;
   QNXML::OChannelXMLFormatTarget target(channel);

@@ -13,12 +13,21 @@ using ServerSim::World;
 
 std::shared_ptr<World> TwoServers() {
   return World::Builder()
-      .Server("srv1", 5678).Name("Main Office").Version(14, 2).InternalHost("10.0.0.5").ExternalHost("office.example")
-      .Module(13).Module(14)
-      .User("anna", "pw").FullName("Anna", "Berg").Administrator()
+      .Server("srv1", 5678)
+      .Name("Main Office")
+      .Version(14, 2)
+      .InternalHost("10.0.0.5")
+      .ExternalHost("office.example")
+      .Module(13)
+      .Module(14)
+      .User("anna", "pw")
+      .FullName("Anna", "Berg")
+      .Administrator()
       .User("ben", "secret")
-      .Project("Tower").Member("anna")
-      .Server("srv2", 7000).Version(15, 0)
+      .Project("Tower")
+      .Member("anna")
+      .Server("srv2", 7000)
+      .Version(15, 0)
       .Build();
 }
 
@@ -44,11 +53,17 @@ TEST(WorldBuilder, LaysOutModulesPortsAndServices) {
 TEST(WorldBuilder, ASessionTakesTheRoleOfTheMembershipElseTheDefaultRole) {
   auto world = World::Builder()
                    .Server("srv1", 5678)
-                   .Role("Readers").Role("Writers")
-                   .User("anna", "pw").DefaultRole("Readers")
-                   .User("ben", "secret").DefaultRole("Readers")
-                   .Project("Tower").Member("anna", "Writers").Member("ben")
-                   .Session("anna", "ANNA-PC").Session("ben", "BEN-PC")
+                   .Role("Readers")
+                   .Role("Writers")
+                   .User("anna", "pw")
+                   .DefaultRole("Readers")
+                   .User("ben", "secret")
+                   .DefaultRole("Readers")
+                   .Project("Tower")
+                   .Member("anna", "Writers")
+                   .Member("ben")
+                   .Session("anna", "ANNA-PC")
+                   .Session("ben", "BEN-PC")
                    .Build();
   auto srv1 = world->GetServer("srv1");
   ASSERT_EQ(srv1->sessions.size(), 2u);
@@ -88,7 +103,7 @@ TEST(WorldDirectory, EveryPortAndAliasResolvesToItsServer) {
     int module;
     PortRole role;
   } cases[] = {
-      {"srv1", 5678, "srv1", 0, PortRole::Model},       {"SRV1", 5679, "srv1", 0, PortRole::Management},
+      {"srv1", 5678, "srv1", 0, PortRole::Model},         {"SRV1", 5679, "srv1", 0, PortRole::Management},
       {"10.0.0.5", 5690, "srv1", 1, PortRole::Messaging}, {"office.example", 5688, "srv1", 1, PortRole::Model},
       {"srv2", 7001, "srv2", 0, PortRole::Management},
   };

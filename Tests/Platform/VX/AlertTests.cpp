@@ -80,7 +80,8 @@ struct FailingAlertCase {
 TEST_F(AlertTest, AlertsThatDoNotFitTheScriptFailTheTest) {
   const std::vector<FailingAlertCase> cases = {
       {"unexpected in strict mode", [] {}, 32041, 3, "unexpected alert 32041"},
-      {"another alert expected", [] { VX::Testing::ExpectAlert(32021, 1); }, 32041, 3, "expected alert 32021, but alert 32041"},
+      {"another alert expected", [] { VX::Testing::ExpectAlert(32021, 1); }, 32041, 3,
+       "expected alert 32021, but alert 32041"},
       {"answer without its button", [] { VX::Testing::ExpectAlert(32041, 2); }, 32041, 2, "has no button 2"},
       {"alert missing from the module", [] { VX::Testing::ExpectAlert(31999, 1); }, 31999, 0, "does not exist"},
   };

@@ -6,19 +6,19 @@
 
 #include <OVCTest/DialogTest.hpp>
 #include <VX/Button.hpp>
-#include <VX/LeftText.hpp>
-#include <VX/TextEdit.hpp>
-#include <VX/UserItem.hpp>
 #include <VX/Focus.hpp>
-#include <VX/SingleSelListBox.hpp>
+#include <VX/LeftText.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/PopUp.hpp>
 #include <VX/PosIntEdit.hpp>
+#include <VX/SingleSelListBox.hpp>
 #include <VX/TabControl.hpp>
 #include <VX/TabPage.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/TextEdit.hpp>
+#include <VX/UserItem.hpp>
 #include <VX/Utils.hpp>
 
 namespace {
@@ -64,8 +64,13 @@ class ItemsDialog : public VX::ModalDialog,
                     public VX::StaticTextObserver {
  public:
   explicit ItemsDialog(int64_t module)
-      : VX::ModalDialog(module, 600), ok_(*this, 1), popUp_(*this, 5), list_(*this, 6), edit_(*this, 7),
-        userItem_(*this, 8), text_(*this, 11) {
+      : VX::ModalDialog(module, 600),
+        ok_(*this, 1),
+        popUp_(*this, 5),
+        list_(*this, 6),
+        edit_(*this, 7),
+        userItem_(*this, 8),
+        text_(*this, 11) {
     VX::PanelObserver& panelObserver = *this;
     Attach(panelObserver);
     ok_.Attach(*this);
@@ -125,13 +130,20 @@ class ItemsDialog : public VX::ModalDialog,
     }
     list_.SetHeaderItemArrowType(column, ascending ? 1 : 2);
   }
-  void ListBoxSelectionChanged(const VX::ListBoxSelectionEvent& event) override { selections.push_back(event.GetListItem()); }
-  void PopUpChanged(const VX::PopUpChangeEvent& event) override { popUpChanges.push_back(event.GetPreviousSelection()); }
-  void ItemCharEntered(const VX::ItemCharEnterEvent& event, bool* deny) override { *deny = event.GetCharCode() == u' '; }
+  void ListBoxSelectionChanged(const VX::ListBoxSelectionEvent& event) override {
+    selections.push_back(event.GetListItem());
+  }
+  void PopUpChanged(const VX::PopUpChangeEvent& event) override {
+    popUpChanges.push_back(event.GetPreviousSelection());
+  }
+  void ItemCharEntered(const VX::ItemCharEnterEvent& event, bool* deny) override {
+    *deny = event.GetCharCode() == u' ';
+  }
   void TextEditChanged(const VX::TextEditChangeEvent&) override { editTexts.push_back(edit_.GetText().ToUtf8()); }
   void UserItemUpdate(const VX::UserItemUpdateEvent&) override { ++updates; }
   void ItemToolTipRequested(const VX::ItemHelpEvent& event, QN::UniString* toolTip) override {
-    if (event.GetSource() == &text_ && !VX::Utils::CanTextFitInArea(text_.GetText(), text_.GetRect(), text_.GetFontSize())) {
+    if (event.GetSource() == &text_ &&
+        !VX::Utils::CanTextFitInArea(text_.GetText(), text_.GetRect(), text_.GetFontSize())) {
       *toolTip = "the whole text";
     }
   }
@@ -195,7 +207,8 @@ TEST_F(ItemsTest, TabFieldDataIsReadAndWrittenWithTheStatusNegated) {
   EXPECT_FALSE(data.disabled);
   EXPECT_FALSE(VXListGetTabFieldData(list, 3, &data));
 
-  const VXTabFieldData fields[] = {{0, 14, 256, 0, false, false}, {14, 130, 0, 4096, false, true}, {130, 380, 0, 0, true, false}};
+  const VXTabFieldData fields[] = {
+      {0, 14, 256, 0, false, false}, {14, 130, 0, 4096, false, true}, {130, 380, 0, 0, true, false}};
   VXListSetTabData(list, fields, 3);
   EXPECT_EQ(list.GetTabFieldCount(), 3);
   EXPECT_EQ(list.GetHeaderItemCount(), 3);
@@ -346,7 +359,8 @@ TEST_F(ItemsTest, ResizingByTheUserBracketsTheChangeAndHotKeysNeedRegistering) {
     std::vector<std::string> events;
     void PanelResizeEntered(const VX::PanelResizeEvent&) override { events.push_back("entered"); }
     void PanelResized(const VX::PanelResizeEvent& e) override {
-      events.push_back("resized " + std::to_string(e.GetHorizontalChange()) + " " + std::to_string(e.GetVerticalChange()));
+      events.push_back("resized " + std::to_string(e.GetHorizontalChange()) + " " +
+                       std::to_string(e.GetVerticalChange()));
     }
     void PanelResizeExited(const VX::PanelResizeEvent&) override { events.push_back("exited"); }
     void PanelHotkeyPressed(const VX::PanelHotKeyEvent& e, bool* processed) override {

@@ -9,12 +9,12 @@
 #include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <VX/Button.hpp>
-#include <VX/TextEdit.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/Palette.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/TextEdit.hpp>
 
 namespace {
 

@@ -54,7 +54,8 @@ TEST_F(ModalLoopThreadTest, TasksPostedByWorkersRunInsideTheModalLoopInPostingOr
       workers.emplace_back([&dialog, w] {
         for (int i = 0; i < kPerWorker; ++i) {
           int value = w * 1000 + i;
-          QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction([&dialog, value] { dialog.ResultArrived(value); }));
+          QN::MessageLoop::GetInstance().Post(
+              QN::RunnableTask::FromFunction([&dialog, value] { dialog.ResultArrived(value); }));
         }
       });
     }

@@ -22,9 +22,9 @@ TEST(TextMetricsTest, DimensionsFollowTheFixedMetricsOfEachFontSize) {
       {"Login", 4, 500, 500, false, {30, 14}},
       {"Login", 8, 500, 500, false, {25, 12}},
       {"one\r\ntwo lines", 0, 500, 500, false, {63, 32}},
-      {"aaaa bbbb cccc", 0, 70, 500, true, {63, 32}},  // 10 characters per line: "aaaa bbbb" / "cccc"
+      {"aaaa bbbb cccc", 0, 70, 500, true, {63, 32}},   // 10 characters per line: "aaaa bbbb" / "cccc"
       {"aaaaaaaaaaaaaaa", 0, 70, 500, true, {70, 32}},  // a word longer than a line is broken inside
-      {"a\nb\nc\nd", 0, 500, 40, false, {7, 40}},        // capped at the height limit
+      {"a\nb\nc\nd", 0, 500, 40, false, {7, 40}},       // capped at the height limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -28,7 +28,8 @@ dialog 700 modal
 
 class PopupDialog : public VX::ModalDialog, public VX::UserControlObserver {
  public:
-  explicit PopupDialog(int64_t module) : VX::ModalDialog(module, 700), menu(*this, 1), control(*this, 2), lock(*this, 3) {
+  explicit PopupDialog(int64_t module)
+      : VX::ModalDialog(module, 700), menu(*this, 1), control(*this, 2), lock(*this, 3) {
     menu.Attach(*this);
     control.Attach(*this);
     lock.Attach(*this);
@@ -46,7 +47,7 @@ class PopupDialog : public VX::ModalDialog, public VX::UserControlObserver {
     control.SelectItem(1);
   }
   void UserControlChanged(const VX::UserControlChangeEvent& event) override {
-    changes.push_back(event.GetSource() == &menu ? "menu " + std::to_string(event.GetValue())
+    changes.push_back(event.GetSource() == &menu      ? "menu " + std::to_string(event.GetValue())
                       : event.GetSource() == &control ? "control " + std::to_string(event.GetValue())
                                                       : "lock " + std::to_string(event.GetValue()));
   }

@@ -70,7 +70,8 @@ TEST_F(RollDownTest, PanelsStackWithTheirPagesAndTheButtonsCloseTheDialog) {
   EXPECT_EQ(dialog.GetRollDownSurface()->GetShownGroup(), group);
   EXPECT_EQ(group->GetPanel(2)->GetTitle(), QN::UniString("Backups"));
   EXPECT_EQ(group->GetPanel(2)->GetState(), 3);
-  EXPECT_GT(group->GetPanel(2)->GetTabControl().GetRect().GetTop(), group->GetPanel(1)->GetTabControl().GetRect().GetBottom());
+  EXPECT_GT(group->GetPanel(2)->GetTabControl().GetRect().GetTop(),
+            group->GetPanel(1)->GetTabControl().GetRect().GetBottom());
   EXPECT_EQ(dialog.GetResourceId(), 0);
 
   VX::Testing::OnDialog<SettingsDialog>([](DialogDriver& d) {

@@ -9,9 +9,9 @@
 
 #include <IO/Testing/FailingSystemCalls.hpp>
 
+#include "ConfigTestFolder.hpp"
 #include "Configurator/ConfigFilePatcher.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
-#include "ConfigTestFolder.hpp"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(ConfigFilePatcherTest, AppliesSeveralChangesInOrder) {
   ConfigFilePatcher::Changes changes{{"OrvaneServer.Services.ModelService.port", "1"},
                                      {"OrvaneServer.Services.transport", "udp"},
                                      {"OrvaneServer.Services.ModelService.port", "2"}};
-  std::string expected = Replaced(Replaced(kFixture, "port = \"1720\"", "port = \"2\""), "transport=\"tcp\"",
-                                  "transport=\"udp\"");
+  std::string expected =
+      Replaced(Replaced(kFixture, "port = \"1720\"", "port = \"2\""), "transport=\"tcp\"", "transport=\"udp\"");
   EXPECT_EQ(ConfigFilePatcher::PatchText(kFixture, changes), expected);
 }
 

@@ -7,9 +7,9 @@
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 
+#include "ConfigTestFolder.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "Configurator/ConfiguratorAgentException.hpp"
-#include "ConfigTestFolder.hpp"
 
 namespace {
 
@@ -172,10 +172,8 @@ TEST_F(ConfiguratorAgentTest, AKeyIsPatchedWhereItsValueWasReadAlsoAcrossDottedE
     const char* read;
   } cases[] = {
       {"<Root><Model.Service port=\"1\"/></Root>", "Root.Model.Service.port", "1"},
-      {"<Root><Model.Service port=\"1\"/><Model><Service port=\"2\"/></Model></Root>", "Root.Model.Service.port",
-       "1"},
-      {"<Root><Model><Service port=\"2\"/></Model><Model.Service port=\"1\"/></Root>", "Root.Model.Service.port",
-       "2"},
+      {"<Root><Model.Service port=\"1\"/><Model><Service port=\"2\"/></Model></Root>", "Root.Model.Service.port", "1"},
+      {"<Root><Model><Service port=\"2\"/></Model><Model.Service port=\"1\"/></Root>", "Root.Model.Service.port", "2"},
       {"<Root.Model><Service port=\"1\"/></Root.Model>", "Root.Model.Service.port", "1"},
       {"<Root><Model service.port=\"1\"/><Model.service port=\"2\"/></Root>", "Root.Model.service.port", "1"},
   };

@@ -106,8 +106,11 @@ TEST_F(LocalServerTest, StateFollowsRegistrationConfigurationAndServices) {
 }
 
 TEST_F(LocalServerTest, ComparesTheRegisteredVersionWithTheProductsInTheConfiguratorNumbering) {
-  ServerSim::ScopedWorld world(
-      ServerSim::World::Builder().RunningDaemon("monitor").RunningDaemon("management").RunningDaemon("messaging").Build());
+  ServerSim::ScopedWorld world(ServerSim::World::Builder()
+                                   .RunningDaemon("monitor")
+                                   .RunningDaemon("management")
+                                   .RunningDaemon("messaging")
+                                   .Build());
   const struct {
     int64_t registered;
     uint32_t major;
@@ -117,8 +120,7 @@ TEST_F(LocalServerTest, ComparesTheRegisteredVersionWithTheProductsInTheConfigur
       {1720, 17, 2, 3},  // the same version
       {1730, 17, 2, 3},  // a newer server
       {1710, 17, 2, 0},  // an older server, though 1710 is above 17 * 100 + 2
-      {1800, 17, 9, 3},
-      {1790, 18, 0, 0},
+      {1800, 17, 9, 3}, {1790, 18, 0, 0},
   };
   for (const auto& c : cases) {
     registry_.MasterVersion(c.registered);

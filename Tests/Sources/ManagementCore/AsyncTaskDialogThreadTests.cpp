@@ -46,10 +46,8 @@ class WaitingDialogTest : public OVCTest::LibraryResourcesTest {
     return QN::MakeCounted<SetServerConnectionTask>("srv1", 5678, "anna", password, AdministratorGroup, false);
   }
 
-  ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", 5678).Version(14, 0)
-                                   .User("anna", "pw-a").Administrator()
-                                   .Build()};
+  ServerSim::ScopedWorld world{
+      ServerSim::World::Builder().Server("srv1", 5678).Version(14, 0).User("anna", "pw-a").Administrator().Build()};
   AsyncTaskDialogExecutingImplementation strategy;
   uint32_t openings = 0;
 };

@@ -71,8 +71,8 @@ TEST_F(AsyncTaskTest, SilentStrategyReturnsTheRequestsOutcome) {
 }
 
 TEST_F(AsyncTaskTest, AThrowingRequestFinishesItsResponseWithFailure) {
-  EXPECT_FALSE(silent.ExecuteTask(Task([]() -> bool { QN_THROW(QN::IOException, "connection lost"); }), nullptr,
-                                  2000, nullptr));
+  EXPECT_FALSE(
+      silent.ExecuteTask(Task([]() -> bool { QN_THROW(QN::IOException, "connection lost"); }), nullptr, 2000, nullptr));
 }
 
 TEST_F(AsyncTaskTest, ARefusedTaskFailsAtOnceWithoutRunning) {
@@ -159,9 +159,9 @@ TEST_F(AsyncTaskTest, EmptyArgumentsAreRefused) {
   std::atomic<int> responses{0};
   std::atomic<bool> onMain{false};
   auto task = Task([] { return true; });
-  EXPECT_THROW(AsyncTaskExecuting(QN::CountedPtr<AsyncTaskExecuting::Task>(), new CountingResponse(responses, onMain),
-                                  nullptr),
-               QN::NullReferenceException);
+  EXPECT_THROW(
+      AsyncTaskExecuting(QN::CountedPtr<AsyncTaskExecuting::Task>(), new CountingResponse(responses, onMain), nullptr),
+      QN::NullReferenceException);
   EXPECT_THROW(AsyncTaskExecuting(task, nullptr, nullptr), QN::NullReferenceException);
 }
 

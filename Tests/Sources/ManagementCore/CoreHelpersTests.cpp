@@ -21,8 +21,7 @@ TEST(ServerVersionTest, ConfiguratorFormatKeepsTheLastDigitOfTheMinorNumber) {
   struct Case {
     unsigned major, minor, expected;
   };
-  for (const Case& c : {Case{17, 2, 1720}, Case{17, 12, 1720}, Case{13, 0, 1300}, Case{0, 9, 90},
-                        Case{26, 10, 2600}}) {
+  for (const Case& c : {Case{17, 2, 1720}, Case{17, 12, 1720}, Case{13, 0, 1300}, Case{0, 9, 90}, Case{26, 10, 2600}}) {
     EXPECT_EQ(GetServerVersionInConfiguratorFormat(c.major, c.minor), c.expected) << c.major << "." << c.minor;
   }
 }
@@ -45,8 +44,7 @@ TEST(ManagementAddressTest, EveryPortFormGivesTheSameText) {
   EXPECT_EQ(PortValue(signedPort), 50000);
   EXPECT_EQ(PortValue(static_cast<uint16_t>(50000)), 50000);
   EXPECT_EQ(SignedPortValue(50000), signedPort);
-  EXPECT_EQ(MakeManagementUrl("srv.example", PortValue(signedPort)).ToUtf8(),
-            "http://srv.example:50000/root/orvanev2");
+  EXPECT_EQ(MakeManagementUrl("srv.example", PortValue(signedPort)).ToUtf8(), "http://srv.example:50000/root/orvanev2");
   EXPECT_EQ(MakeManagementUrl("10.0.0.5", 22001).ToUtf8(), "http://10.0.0.5:22001/root/orvanev2");
 }
 

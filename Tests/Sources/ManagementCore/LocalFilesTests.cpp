@@ -20,9 +20,7 @@ class LocalFilesTest : public ::testing::Test {
     IO::fileSystem.SetSpecialLocationRoot(IO::Location());
   }
   IO::Location Root() const { return IO::LocationFromPath(QN::UniString(temp.Path().string())); }
-  IO::Location At(const char* name) const {
-    return IO::LocationFromPath(QN::UniString((temp.Path() / name).string()));
-  }
+  IO::Location At(const char* name) const { return IO::LocationFromPath(QN::UniString((temp.Path() / name).string())); }
 
   OVCTest::TempFolder temp;
 };

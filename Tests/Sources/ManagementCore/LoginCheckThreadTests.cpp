@@ -26,21 +26,27 @@ class LoginCheckTest : public ::testing::Test {
  protected:
   LoginCheckTest()
       : world(ServerSim::World::Builder()
-                  .Server("srv1", 5678).Version(14, 0)
-                  .User("anna", "pw-a").Administrator()
+                  .Server("srv1", 5678)
+                  .Version(14, 0)
+                  .User("anna", "pw-a")
+                  .Administrator()
                   .User("carl", "pw-c")
-                  .Server("old", 4000).Version(13, 0)
-                  .User("anna", "pw-a").Administrator()
-                  .Server("high", 50000).Version(14, 0)
-                  .User("anna", "pw-a").Administrator()
+                  .Server("old", 4000)
+                  .Version(13, 0)
+                  .User("anna", "pw-a")
+                  .Administrator()
+                  .Server("high", 50000)
+                  .Version(14, 0)
+                  .User("anna", "pw-a")
+                  .Administrator()
                   .Build()) {}
 
   struct Outcome {
     bool result, connected, authenticated, compatible, inGroup;
     bool operator==(const Outcome&) const = default;
   };
-  Outcome Check(const char* host, short port, const char* user, const char* password,
-                Core::UserGroupType::Value group, bool skipVersionCheck = false) {
+  Outcome Check(const char* host, short port, const char* user, const char* password, Core::UserGroupType::Value group,
+                bool skipVersionCheck = false) {
     auto task = QN::MakeCounted<SetServerConnectionTask>(host, port, user, password, group, skipVersionCheck);
     const bool result = silent.ExecuteTask(task, nullptr, 2000, nullptr);
     return {result, task->HasServerConnectionSucceeded(), task->HasUserAuthenticationSucceeded(),

@@ -58,8 +58,11 @@ TEST(ProjectInterfaceTest, StatusMapsBetweenRecordAndStoredState) {
   struct Case {
     int32_t stored;
     ProjectInterface::Status read;
-  } reads[] = {{1, ProjectInterface::Status0}, {2, ProjectInterface::Status1}, {3, ProjectInterface::Status2},
-               {0, ProjectInterface::Status2}, {4, ProjectInterface::Status2}};
+  } reads[] = {{1, ProjectInterface::Status0},
+               {2, ProjectInterface::Status1},
+               {3, ProjectInterface::Status2},
+               {0, ProjectInterface::Status2},
+               {4, ProjectInterface::Status2}};
   for (const auto& c : reads) {
     V1::Project stored;
     stored.SetStatus(c.stored);

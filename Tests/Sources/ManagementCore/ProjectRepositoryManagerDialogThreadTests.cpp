@@ -15,8 +15,8 @@
 namespace Orvane::Server::ManagementTool::Core {
 namespace {
 
-using ServerSim::Fault;
 using ServerSim::FailureKind;
+using ServerSim::Fault;
 using VX::Testing::DialogDriver;
 
 constexpr VX::ResourceId kWaitingDialog = 32420;
@@ -49,10 +49,16 @@ class ProjectRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest 
   }
 
   ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", 5678).Kind(2)
-                                   .Module(13).Project("Old Tower").ProjectId("p-old")
-                                   .Module(14).User("anna", "pw").Administrator()
-                                   .Project("Tower").ProjectId("p-new")
+                                   .Server("srv1", 5678)
+                                   .Kind(2)
+                                   .Module(13)
+                                   .Project("Old Tower")
+                                   .ProjectId("p-old")
+                                   .Module(14)
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .Project("Tower")
+                                   .ProjectId("p-new")
                                    .Build()};
   ProjectRepositoryManager manager;
 };

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
-#include <OVCB/PasswordCoding.hpp>
 #include <QN/Log.hpp>
 #include <ServerSim/Builder.hpp>
 
@@ -20,8 +20,8 @@ namespace Orvane::Server::ManagementTool::Core {
 namespace {
 
 namespace Mgmt = Orvane::Server::Management;
-using ServerSim::Fault;
 using ServerSim::FailureKind;
+using ServerSim::Fault;
 
 // Waits silently like the default strategy, but records every alert and answers it from a script, and can
 // play a user who gives up the next wait.
@@ -100,9 +100,10 @@ TEST_F(ProjectRepositoryManagerTest, ConnectsOneRepositoryOfEachGenerationAndLis
   ASSERT_TRUE(manager_.GetProjects(projects));
   ASSERT_EQ(projects.GetSize(), 3u) << "appended to what the list held";
   std::vector<std::pair<std::string, OVC::RepositoryVersion>> got;
-  for (size_t i = 1; i < projects.GetSize(); ++i) got.emplace_back(projects[i].GetName().ToUtf8(), projects[i].GetVersion());
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, OVC::RepositoryVersion>>{
-                     {"Old Tower", OVC::RepositoryVersion1}, {"Tower", OVC::RepositoryVersion2}}));
+  for (size_t i = 1; i < projects.GetSize(); ++i)
+    got.emplace_back(projects[i].GetName().ToUtf8(), projects[i].GetVersion());
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, OVC::RepositoryVersion>>{{"Old Tower", OVC::RepositoryVersion1},
+                                                                              {"Tower", OVC::RepositoryVersion2}}));
   EXPECT_TRUE(strategy_.alerts.empty());
 }
 

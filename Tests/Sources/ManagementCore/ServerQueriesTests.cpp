@@ -21,12 +21,17 @@ constexpr int16_t kHighPort = static_cast<int16_t>(50000 - 65536);  // 50000 as 
 
 std::shared_ptr<ServerSim::World> OfficeWorld() {
   return ServerSim::World::Builder()
-      .Server("srv1", 5678).Version(14, 0)
-      .User("anna", "pw-a").Administrator()
-      .User("bob", "pw-b").ProjectManager()
+      .Server("srv1", 5678)
+      .Version(14, 0)
+      .User("anna", "pw-a")
+      .Administrator()
+      .User("bob", "pw-b")
+      .ProjectManager()
       .User("carl", "pw-c")
-      .Server("high", 50000).Version(14, 0)
-      .User("anna", "pw-a").Administrator()
+      .Server("high", 50000)
+      .Version(14, 0)
+      .User("anna", "pw-a")
+      .Administrator()
       .Build();
 }
 
@@ -91,9 +96,19 @@ QN::Array<uint16_t> ManagementPortsOf(const QN::PagedArray<ServerModuleInfo, 8>&
 
 TEST(GetServerModulesTest, ReadsTheModulesOfEachServerKind) {
   ServerSim::ScopedWorld world(ServerSim::World::Builder()
-                                   .Server("one", 5000).Version(13, 2).Kind(1)
-                                   .Server("list", 6000).Version(14, 0).Kind(2).Module(13, 6000).Module(14, 6010)
-                                   .Server("redirect", 7000).Version(15, 0).Kind(3, 7010).Module(14, 7000).Module(15, 7010)
+                                   .Server("one", 5000)
+                                   .Version(13, 2)
+                                   .Kind(1)
+                                   .Server("list", 6000)
+                                   .Version(14, 0)
+                                   .Kind(2)
+                                   .Module(13, 6000)
+                                   .Module(14, 6010)
+                                   .Server("redirect", 7000)
+                                   .Version(15, 0)
+                                   .Kind(3, 7010)
+                                   .Module(14, 7000)
+                                   .Module(15, 7010)
                                    .Build());
   QN::PagedArray<ServerModuleInfo, 8> modules;
   ASSERT_TRUE(GetServerModules("one", 5000, modules));
@@ -113,7 +128,11 @@ TEST(GetServerModulesTest, ReadsTheModulesOfEachServerKind) {
 
 TEST(GetServerModulesTest, ARedirectThatDoesNotAnswerLeavesTheListAsItWas) {
   ServerSim::ScopedWorld world(ServerSim::World::Builder()
-                                   .Server("redirect", 7000).Version(15, 0).Kind(3, 7010).Module(14, 7000).Module(15, 7010)
+                                   .Server("redirect", 7000)
+                                   .Version(15, 0)
+                                   .Kind(3, 7010)
+                                   .Module(14, 7000)
+                                   .Module(15, 7010)
                                    .Build());
   world->Inject(ServerSim::Fault::On("redirect", "GetServerConfiguration").OnCall(2).Unreachable());
   QN::PagedArray<ServerModuleInfo, 8> modules;
@@ -127,8 +146,15 @@ TEST(GetServerModulesTest, ARedirectThatDoesNotAnswerLeavesTheListAsItWas) {
 
 TEST(GetServerModulesTest, TablesAreKeyedByModuleVersionAndTheLaterModuleWins) {
   ServerSim::ScopedWorld world(ServerSim::World::Builder()
-                                   .Server("list", 6000).Version(14, 0).Kind(2).Module(13, 6000).Module(14, 6010).Module(14, 6020)
-                                   .Server("high", 50000).Version(14, 0).Kind(1)
+                                   .Server("list", 6000)
+                                   .Version(14, 0)
+                                   .Kind(2)
+                                   .Module(13, 6000)
+                                   .Module(14, 6010)
+                                   .Module(14, 6020)
+                                   .Server("high", 50000)
+                                   .Version(14, 0)
+                                   .Kind(1)
                                    .Build());
   QN::HashTable<QN::UniString, unsigned short> ports;
   ports.Put("99", 1);

@@ -21,7 +21,7 @@ struct Shown {
 };
 
 std::optional<Shown> Expected(int error, int object, bool named) {
-  static const char* const kWords[] = {"",     "custom property", "permission", "permission set", "user",
+  static const char* const kWords[] = {"",     "custom property", "permission", "permission set",  "user",
                                        "role", "group",           "project",    "project category"};
   switch (error) {
     case Manager::ConnectionFailure:

@@ -45,8 +45,9 @@ class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
            "<LastServerName>srv.lan</LastServerName><LastPort>5678</LastPort>"
            "<AutoLogInUserName>bert</AutoLogInUserName><LastUserName>anna</LastUserName>"
            "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size><Item><UserName>anna</UserName>"
-           "<DefaultPassword>" + Coded("old-pw") + "</DefaultPassword><Size>1</Size><Item><Password>" +
-           Coded("old-pw") + "</Password><ServerName>srv.lan</ServerName></Item></Item></UserPasswordArray>"
+           "<DefaultPassword>" +
+           Coded("old-pw") + "</DefaultPassword><Size>1</Size><Item><Password>" + Coded("old-pw") +
+           "</Password><ServerName>srv.lan</ServerName></Item></Item></UserPasswordArray>"
            "<WebServers><Size>2</Size><ServerData><Host>h1</Host><Port>1</Port></ServerData>"
            "<ServerData><Host>h2</Host><Port>2</Port></ServerData></WebServers></OrvaneInfo>\n";
   }
@@ -196,11 +197,13 @@ TEST_F(OrvaneInfoTest, ADamagedFileIsKeptBesideItOnceBeforeASaveReplacesIt) {
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(SettingsFile(),
-            "<OrvaneInfo><DataVersion>2</DataVersion><OVMessageSetting>true</OVMessageSetting>"
-            "<LastServerName>srv</LastServerName><LastUserName>anna</LastUserName>"
-            "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size>"
-            "<Item><UserName>anna</UserName><DefaultPassword>" + Coded("pw") + "</DefaultPassword><Size>0</Size></Item>"
-            "</UserPasswordArray><FutureSetting><Size>x</Size></FutureSetting></OrvaneInfo>");
+                "<OrvaneInfo><DataVersion>2</DataVersion><OVMessageSetting>true</OVMessageSetting>"
+                "<LastServerName>srv</LastServerName><LastUserName>anna</LastUserName>"
+                "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size>"
+                "<Item><UserName>anna</UserName><DefaultPassword>" +
+                    Coded("pw") +
+                    "</DefaultPassword><Size>0</Size></Item>"
+                    "</UserPasswordArray><FutureSetting><Size>x</Size></FutureSetting></OrvaneInfo>");
   OrvaneInfo info;
   EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("pw"));
   EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
@@ -266,7 +269,7 @@ TEST_F(OrvaneInfoTest, NamesWithCharactersXMLCannotHoldAreKeptWithReplacementsAn
 
 TEST_F(OrvaneInfoTest, AFileThatCannotBeCreatedIsReportedBeforeTheLockIsWaitedFor) {
   std::filesystem::create_directories(SettingsFile());  // a folder where the file belongs
-  HoldSettingsLock();  // a save that waited for it would give up with 32008 alone
+  HoldSettingsLock();                                   // a save that waited for it would give up with 32008 alone
   QN::TestClock::SetScale(1000);
   OrvaneInfo info;
   info.AddUser("anna", "pw", "srv");
@@ -319,13 +322,13 @@ TEST_F(OrvaneInfoTest, UserToBeCheckedComparesTheRememberedPassword) {
     const char* server;
     bool check;
   } cases[] = {
-      {"anna", "pw", "SRV", false},           // same short server name, same password
+      {"anna", "pw", "SRV", false},  // same short server name, same password
       {"anna", "pw", "srv.other.net", false},
       {"anna", "other", "srv", true},
-      {"anna", "pw", "elsewhere", false},     // the default password
+      {"anna", "pw", "elsewhere", false},  // the default password
       {"bert", "b", "srv", false},
-      {"carl", "pw", "srv", true},            // not remembered at all
-      {"Anna", "pw", "srv", true},            // user names are case-sensitive
+      {"carl", "pw", "srv", true},  // not remembered at all
+      {"Anna", "pw", "srv", true},  // user names are case-sensitive
   };
   for (const auto& c : cases) {
     EXPECT_EQ(info.UserToBeChecked(ProjectLocation(c.user, c.password, c.server)), c.check)

@@ -66,13 +66,15 @@ std::string Block(const std::string& version, const std::string& users, const st
   return "<UserPasswordArray><DataVersion>" + version + "</DataVersion>" + users + tail + "</UserPasswordArray>";
 }
 
-std::string User(const std::string& name, const std::string& codedDefault, const std::string& entries = "<Size>0</Size>") {
+std::string User(const std::string& name, const std::string& codedDefault,
+                 const std::string& entries = "<Size>0</Size>") {
   return "<Item><UserName>" + name + "</UserName><DefaultPassword>" + codedDefault + "</DefaultPassword>" + entries +
          "</Item>";
 }
 
 TEST_F(PasswordBlockTest, ReadsUsersWithoutServerEntriesDuplicatesAndNewerBlocks) {
-  const std::string entry = "<Size>1</Size><Item><Password>" + Coded("p") + "</Password><ServerName>srv</ServerName></Item>";
+  const std::string entry =
+      "<Size>1</Size><Item><Password>" + Coded("p") + "</Password><ServerName>srv</ServerName></Item>";
   UserPasswordStore store;
   Read(store, Block("1", "<Size>2</Size>" + User("anna", Coded("a")) + User("bert", Coded("b"), entry)));
   EXPECT_EQ(Users(store), (std::vector<std::string>{"anna", "bert"}));
@@ -91,11 +93,11 @@ TEST_F(PasswordBlockTest, ReadsUsersWithoutServerEntriesDuplicatesAndNewerBlocks
 
 TEST_F(PasswordBlockTest, ADamagedBlockEmptiesTheStore) {
   const std::string damaged[] = {
-      Block("1", "<Size>2</Size>" + User("anna", Coded("a"))),                // a user missing
-      Block("1", "<Size>x</Size>"),                                          // not a number
-      Block("1", "<Size>1</Size><Item><UserName>anna</UserName></Item>"),      // no default password
+      Block("1", "<Size>2</Size>" + User("anna", Coded("a"))),                    // a user missing
+      Block("1", "<Size>x</Size>"),                                               // not a number
+      Block("1", "<Size>1</Size><Item><UserName>anna</UserName></Item>"),         // no default password
       Block("1", "<Size>1</Size>" + User("anna", Coded("a"), "<Size>1</Size>")),  // an entry missing
-      "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size><Item>",  // not well-formed
+      "<UserPasswordArray><DataVersion>1</DataVersion><Size>1</Size><Item>",      // not well-formed
       "<Other/>",
   };
   for (const std::string& document : damaged) {

@@ -21,7 +21,9 @@ namespace SettingsTest {
 // the client settings live) into a fresh temporary folder for the life of the object.
 class SpecialFolders {
  public:
-  SpecialFolders() { IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string()))); }
+  SpecialFolders() {
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
   ~SpecialFolders() { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
   SpecialFolders(const SpecialFolders&) = delete;
   SpecialFolders& operator=(const SpecialFolders&) = delete;

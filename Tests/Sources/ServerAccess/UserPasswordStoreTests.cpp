@@ -21,16 +21,11 @@ struct MatchCase {
 
 TEST(ShortServerNameTest, MatchesHostNamesByFirstLabelAndAddressesWhole) {
   const MatchCase cases[] = {
-      {"srv.lan", "SRV", true},
-      {"srv", "srv.example.com", true},
-      {"Srv.Lan", "sRv.other", true},
-      {"a.b.c.d.e", "A", true},
-      {"10.0.0.1", "10.0.0.1", true},
-      {"10.0.0.1", "10.0.0.12", false},
-      {"10.0.0.1", "10.0.0.2", false},
-      {"10.0.0.1", "10", false},
-      {"srv1", "srv2", false},
-      {"srv", "", false},
+      {"srv.lan", "SRV", true},        {"srv", "srv.example.com", true},
+      {"Srv.Lan", "sRv.other", true},  {"a.b.c.d.e", "A", true},
+      {"10.0.0.1", "10.0.0.1", true},  {"10.0.0.1", "10.0.0.12", false},
+      {"10.0.0.1", "10.0.0.2", false}, {"10.0.0.1", "10", false},
+      {"srv1", "srv2", false},         {"srv", "", false},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(ServerNamesMatch(c.stored, c.asked), c.match) << c.stored << " / " << c.asked;

@@ -43,7 +43,9 @@ class ListBoxHelpersTest : public OVCTest::DialogTest {
     OVCTest::DialogTest::TearDown();
   }
 
-  void AddRow(int64_t value, const QN::UniString& name, const QN::UniString& server) { AddRow(list, value, name, server); }
+  void AddRow(int64_t value, const QN::UniString& name, const QN::UniString& server) {
+    AddRow(list, value, name, server);
+  }
   static void AddRow(VX::ListBox& to, int64_t value, const QN::UniString& name, const QN::UniString& server) {
     const short row = to.AppendItem();
     to.SetItemValue(row, value);

@@ -43,7 +43,8 @@ alert 32013 warning
   message "Cannot connect to Server."
   button 1 "Try again"
   button 2 "Cancel"
-)", library);
+)",
+                                                         library);
   }
   void TearDown() override {
     resources.reset();
@@ -55,7 +56,8 @@ alert 32013 warning
   }
   // The module that is active while the next alert is up (an alert runs what was posted to the thread).
   void WatchActiveModuleDuringAlert() {
-    QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction([this] { activeDuringAlert = RSGetActiveModule(); }));
+    QN::MessageLoop::GetInstance().Post(
+        QN::RunnableTask::FromFunction([this] { activeDuringAlert = RSGetActiveModule(); }));
   }
 
   int64_t library = 0;

@@ -25,9 +25,7 @@ class XMLChannelFileTest : public ::testing::Test {
     JXUtil::Testing::FailCreations(0, 0);
     QN::TestClock::Reset();
   }
-  IO::Location At(const char* name) const {
-    return IO::LocationFromPath(QN::UniString((temp.Path() / name).string()));
-  }
+  IO::Location At(const char* name) const { return IO::LocationFromPath(QN::UniString((temp.Path() / name).string())); }
   void WriteFile(const char* name, const char* content) const { OVCTest::WriteFileText(temp.Path() / name, content); }
 
   OVCTest::TempFolder temp;

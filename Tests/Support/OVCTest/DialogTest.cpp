@@ -26,7 +26,8 @@ TextResources::TextResources(std::string_view text, int64_t module) : module_(mo
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   for (const VX::ParsedResource& resource : VX::ResourceParser::Parse(text, "test resources")) {
     std::string own;
-    for (int line = resource.firstLine; line <= resource.lastLine; ++line) own += lines[static_cast<size_t>(line - 1)] + "\n";
+    for (int line = resource.firstLine; line <= resource.lastLine; ++line)
+      own += lines[static_cast<size_t>(line - 1)] + "\n";
     texts_[{resource.type, resource.id}] = own;
   }
   previous_ = VX::ResourceAccess::SetProvider(this);

@@ -52,7 +52,8 @@ TEST_F(ResourceCompilerTest, WritesEveryResourceSortedByTypeAndIdIntoTheFunction
   std::string source = OVCTest::ReadFileText(Output());
   size_t dialog = source.find("{VX::ResourceType::Dialog, 32100, \"a.vxr\",\n     R\"vxr(dialog 32100 modal\n");
   size_t help = source.find("{VX::ResourceType::Help, 32100, \"b.vxr\"");
-  size_t five = source.find("{VX::ResourceType::StringList, 5, \"b.vxr\",\n     R\"vxr(strings 5\n  1 \"five\"\n)vxr\"}");
+  size_t five =
+      source.find("{VX::ResourceType::StringList, 5, \"b.vxr\",\n     R\"vxr(strings 5\n  1 \"five\"\n)vxr\"}");
   size_t seven = source.find("{VX::ResourceType::StringList, 7, \"a.vxr\"");
   ASSERT_NE(dialog, std::string::npos) << source;
   ASSERT_NE(help, std::string::npos) << source;

@@ -70,8 +70,8 @@ InternetAddress InternetAddress::GetLocalHost() {
 }
 
 QN::UniString InternetAddress::GetHostAddress() const {
-  return QN::UniString::Printf("%u.%u.%u.%u", (address_ >> 24) & 0xFF, (address_ >> 16) & 0xFF,
-                               (address_ >> 8) & 0xFF, address_ & 0xFF);
+  return QN::UniString::Printf("%u.%u.%u.%u", (address_ >> 24) & 0xFF, (address_ >> 16) & 0xFF, (address_ >> 8) & 0xFF,
+                               address_ & 0xFF);
 }
 
 QN::UniString InternetAddress::GetHostName() const { return hostName_.IsEmpty() ? GetHostAddress() : hostName_; }

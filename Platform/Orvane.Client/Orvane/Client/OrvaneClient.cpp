@@ -29,7 +29,8 @@ Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, con
 }
 
 Orvane::Protocol::ServerModuleInfo ToModuleInfo(const ServerSim::Module& module) {
-  return Orvane::Protocol::ServerModuleInfo({module.productVersion.major, module.productVersion.minor, 0}, module.ports);
+  return Orvane::Protocol::ServerModuleInfo({module.productVersion.major, module.productVersion.minor, 0},
+                                            module.ports);
 }
 
 }  // namespace
@@ -98,7 +99,8 @@ auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString>
     if (server == nullptr || server->modules.empty()) {
       QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
     }
-    size_t index = module_ >= 0 && static_cast<size_t>(module_) < server->modules.size() ? static_cast<size_t>(module_) : 0;
+    size_t index =
+        module_ >= 0 && static_cast<size_t>(module_) < server->modules.size() ? static_cast<size_t>(module_) : 0;
     return body(*server, server->modules[index]);
   });
 }
@@ -106,12 +108,11 @@ auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString>
 template <typename Body>
 auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
   if (!IsLoggedIn()) Refuse(ResponseCode::LoginRefused);
-  return Call(operation, std::move(arguments),
-              [&](ServerSim::Server& server, ServerSim::Module& module) {
-                ServerSim::User* user = server.users.FindUserByLogin(login_);
-                if (user == nullptr) Refuse(ResponseCode::LoginRefused);
-                return body(server, module, *user);
-              });
+  return Call(operation, std::move(arguments), [&](ServerSim::Server& server, ServerSim::Module& module) {
+    ServerSim::User* user = server.users.FindUserByLogin(login_);
+    if (user == nullptr) Refuse(ResponseCode::LoginRefused);
+    return body(server, module, *user);
+  });
 }
 
 void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info) {
@@ -150,29 +151,25 @@ void OrvaneClient::GetServicePortList(const QN::UniString& host, uint16_t port, 
 }
 
 void OrvaneClient::GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>& projects, bool membersOnly) {
-  Call("GetProjects", {membersOnly ? "true" : "false"},
-       [&](ServerSim::Server& server, ServerSim::Module& module) {
-         const ServerSim::User* user = IsLoggedIn() ? server.users.FindUserByLogin(login_) : nullptr;
-         for (const ServerSim::Project& p : module.projects) {
-           bool member = user != nullptr && server.MayUseProject(p, *user);
-           if (membersOnly && !member) continue;
-           projects.Push(Orvane::Protocol::ProjectInfo{p.id, p.name, p.description, p.category, p.status, p.state,
-                                                      p.size, p.modificationTime, p.locked, p.version, module.version,
-                                                      member});
-         }
-       });
+  Call("GetProjects", {membersOnly ? "true" : "false"}, [&](ServerSim::Server& server, ServerSim::Module& module) {
+    const ServerSim::User* user = IsLoggedIn() ? server.users.FindUserByLogin(login_) : nullptr;
+    for (const ServerSim::Project& p : module.projects) {
+      bool member = user != nullptr && server.MayUseProject(p, *user);
+      if (membersOnly && !member) continue;
+      projects.Push(Orvane::Protocol::ProjectInfo{p.id, p.name, p.description, p.category, p.status, p.state, p.size,
+                                                  p.modificationTime, p.locked, p.version, module.version, member});
+    }
+  });
 }
 
 bool OrvaneClient::ProjectExists(const QN::UniString& projectId) {
-  return Call("ProjectExists", {projectId}, [&](ServerSim::Server&, ServerSim::Module& module) {
-    return module.FindProject(projectId) != nullptr;
-  });
+  return Call("ProjectExists", {projectId},
+              [&](ServerSim::Server&, ServerSim::Module& module) { return module.FindProject(projectId) != nullptr; });
 }
 
 bool OrvaneClient::ProjectExistsByName(const QN::UniString& name) {
-  return Call("ProjectExistsByName", {name}, [&](ServerSim::Server&, ServerSim::Module& module) {
-    return module.FindProjectByName(name) != nullptr;
-  });
+  return Call("ProjectExistsByName", {name},
+              [&](ServerSim::Server&, ServerSim::Module& module) { return module.FindProjectByName(name) != nullptr; });
 }
 
 bool OrvaneClient::IsProjectMember(const QN::UniString& projectId) {
@@ -183,8 +180,9 @@ bool OrvaneClient::IsProjectMember(const QN::UniString& projectId) {
                       });
 }
 
-void OrvaneClient::GetSessions(const QN::UniString& projectId, QN::PagedArray<Orvane::Protocol::SessionInfo, 8>& sessions,
-                               bool ownOnly, bool withDetails) {
+void OrvaneClient::GetSessions(const QN::UniString& projectId,
+                               QN::PagedArray<Orvane::Protocol::SessionInfo, 8>& sessions, bool ownOnly,
+                               bool withDetails) {
   CallLoggedIn("GetSessions", {projectId, ownOnly ? "true" : "false", withDetails ? "true" : "false"},
                [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User& user) {
                  for (const ServerSim::Session& s : server.sessions) {
@@ -195,14 +193,16 @@ void OrvaneClient::GetSessions(const QN::UniString& projectId, QN::PagedArray<Or
                });
 }
 
-void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session) {
+void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access,
+                                Orvane::Protocol::SessionInfo& session) {
   CallLoggedIn("StartSession", {projectId, QN::UniString::Printf("%d", access)},
                [&](ServerSim::Server& server, ServerSim::Module& module, ServerSim::User& user) {
                  const ServerSim::Project* project = module.FindProject(projectId);
                  if (project == nullptr) Refuse(ResponseCode::ProjectNotFound);
                  if (!server.MayUseProject(*project, user)) Refuse(ResponseCode::AccessDenied);
                  for (const ServerSim::Session& s : server.sessions) {
-                   if (!s.forcedOut && s.userId == user.id && s.projectId == project->id) Refuse(ResponseCode::SessionExists);
+                   if (!s.forcedOut && s.userId == user.id && s.projectId == project->id)
+                     Refuse(ResponseCode::SessionExists);
                  }
                  if (access == 1 && project->locked) Refuse(ResponseCode::WriteRefused);
                  session = ToSessionInfo(server, server.OpenSession(user, *project, access));
@@ -247,10 +247,10 @@ bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN:
 
 void OrvaneClient::SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
                                        uint32_t count) {
-  CallLoggedIn("SetSessionAttribute", {sessionId, name},
-               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                 RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
-               });
+  CallLoggedIn(
+      "SetSessionAttribute", {sessionId, name}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+        RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
+      });
 }
 
 void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
@@ -262,19 +262,18 @@ void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
 
 void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
                                      QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8>& members) {
-  CallLoggedIn("GetProjectMembers", {sessionId},
-               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                 ServerSim::Project& project = RequireProject(server, RequireSession(server, sessionId));
-                 for (const ServerSim::User* user : server.ExpandMembers(project)) {
-                   Orvane::Protocol::ProjectMemberInfoEx member;
-                   member.fullName = user->GetFullName();
-                   member.login = user->login;
-                   member.userNumber = user->number;
-                   member.userId = user->id;
-                   member.color = user->color;
-                   members.Push(member);
-                 }
-               });
+  CallLoggedIn("GetProjectMembers", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ServerSim::Project& project = RequireProject(server, RequireSession(server, sessionId));
+    for (const ServerSim::User* user : server.ExpandMembers(project)) {
+      Orvane::Protocol::ProjectMemberInfoEx member;
+      member.fullName = user->GetFullName();
+      member.login = user->login;
+      member.userNumber = user->number;
+      member.userId = user->id;
+      member.color = user->color;
+      members.Push(member);
+    }
+  });
 }
 
 int32_t OrvaneClient::GetProjectState(const QN::UniString& sessionId) {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include <QN/Array.hpp>
-#include <QN/HashTable.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Protocol/ProductVersion.hpp>
 #include <Orvane/Protocol/ProjectInfo.hpp>
 #include <Orvane/Protocol/ProjectMemberInfo.hpp>
 #include <Orvane/Protocol/ServerConfigurationInfo.hpp>
 #include <Orvane/Protocol/SessionInfo.hpp>
+#include <QN/Array.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/UniString.hpp>
 #include <ServerSim/Failure.hpp>
 #include <ServerSim/World.hpp>
 
@@ -73,7 +73,8 @@ class OrvaneClient {
   void SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
                            uint32_t count);
   // Appends the project's members, groups and "everyone" expanded to their users.
-  void GetProjectMembers(const QN::UniString& sessionId, QN::PagedArray<Orvane::Protocol::ProjectMemberInfo, 8>& members);
+  void GetProjectMembers(const QN::UniString& sessionId,
+                         QN::PagedArray<Orvane::Protocol::ProjectMemberInfo, 8>& members);
   void GetProjectMembers(const QN::UniString& sessionId,
                          QN::PagedArray<Orvane::Protocol::ProjectMemberInfoEx, 8>& members);
   int32_t GetProjectState(const QN::UniString& sessionId);

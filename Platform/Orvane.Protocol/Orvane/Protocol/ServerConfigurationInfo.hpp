@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include <QN/Array.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Protocol/ProductVersion.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
+#include <QN/Array.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Protocol {
 

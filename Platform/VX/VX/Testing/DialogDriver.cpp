@@ -94,8 +94,7 @@ bool DialogDriver::ReachPanel(const char* action) {
   }
   ModalDialog* innermost = ModalDialog::GetInnermost();
   if (innermost != nullptr && WindowOf(panel_) != innermost) {
-    Failure(std::string("cannot ") + action + ": dialog " + std::to_string(innermost->GetResourceId()) +
-            " covers it");
+    Failure(std::string("cannot ") + action + ": dialog " + std::to_string(innermost->GetResourceId()) + " covers it");
     return false;
   }
   return true;
@@ -219,7 +218,8 @@ void DialogDriver::SetText(short item, const QN::UniString& text) {
       return;
     }
     data->SetNumber(value);
-    Tell<PosIntEditObserver>(*data, [](PosIntEditObserver& o, Item& view) { o.PosIntEditChanged(PosIntEditChangeEvent(view)); });
+    Tell<PosIntEditObserver>(
+        *data, [](PosIntEditObserver& o, Item& view) { o.PosIntEditChanged(PosIntEditChangeEvent(view)); });
     return;
   }
   if (!data->IsEditKind()) {
@@ -246,7 +246,8 @@ void DialogDriver::Type(short item, const QN::UniString& text) {
     if (alive.expired()) return;
     if (deny) continue;
     data->text += c;
-    Tell<TextEditObserver>(*data, [](TextEditObserver& o, Item& view) { o.TextEditChanged(TextEditChangeEvent(view)); });
+    Tell<TextEditObserver>(*data,
+                           [](TextEditObserver& o, Item& view) { o.TextEditChanged(TextEditChangeEvent(view)); });
     if (alive.expired()) return;
   }
 }
@@ -257,7 +258,8 @@ void DialogDriver::Click(short item) {
   switch (data->GetKind()) {
     case ItemKind::Button:
     case ItemKind::IconButton:
-      Tell<ButtonItemObserver>(*data, [](ButtonItemObserver& o, Item& view) { o.ButtonClicked(ButtonClickEvent(view)); });
+      Tell<ButtonItemObserver>(*data,
+                               [](ButtonItemObserver& o, Item& view) { o.ButtonClicked(ButtonClickEvent(view)); });
       return;
     case ItemKind::CheckBox:
     case ItemKind::PushCheck:
@@ -269,7 +271,8 @@ void DialogDriver::Click(short item) {
     case ItemKind::LeftText:
     case ItemKind::CenterText:
     case ItemKind::RightText:
-      Tell<StaticTextObserver>(*data, [](StaticTextObserver& o, Item& view) { o.StaticTextClicked(StaticTextClickEvent(view)); });
+      Tell<StaticTextObserver>(
+          *data, [](StaticTextObserver& o, Item& view) { o.StaticTextClicked(StaticTextClickEvent(view)); });
       return;
     case ItemKind::UserControl:
       if (data->controlType != kTwoStateControl || data->controlModel != nullptr) break;
@@ -297,7 +300,8 @@ void DialogDriver::Check(short item, bool checked) {
   }
   if ((data->value != 0) == checked) return;
   data->value = checked ? 1 : 0;
-  Tell<CheckItemObserver>(*data, [](CheckItemObserver& o, Item& view) { o.CheckItemChanged(CheckItemChangeEvent(view)); });
+  Tell<CheckItemObserver>(*data,
+                          [](CheckItemObserver& o, Item& view) { o.CheckItemChanged(CheckItemChangeEvent(view)); });
 }
 
 void DialogDriver::SelectRadio(short item) {
@@ -309,7 +313,8 @@ void DialogDriver::SelectRadio(short item) {
   }
   if (data->value != 0) return;
   VX::SelectRadio(*data);
-  Tell<RadioItemObserver>(*data, [](RadioItemObserver& o, Item& view) { o.RadioItemChanged(RadioItemChangeEvent(view)); });
+  Tell<RadioItemObserver>(*data,
+                          [](RadioItemObserver& o, Item& view) { o.RadioItemChanged(RadioItemChangeEvent(view)); });
 }
 
 void DialogDriver::SelectPopUpItem(short item, short entry) {
@@ -332,7 +337,8 @@ void DialogDriver::SelectPopUpItem(short item, short entry) {
   }
   short previous = model.selected;
   model.selected = entry;
-  Tell<PopUpObserver>(*data, [previous](PopUpObserver& o, Item& view) { o.PopUpChanged(PopUpChangeEvent(view, previous)); });
+  Tell<PopUpObserver>(*data,
+                      [previous](PopUpObserver& o, Item& view) { o.PopUpChanged(PopUpChangeEvent(view, previous)); });
 }
 
 void DialogDriver::SelectPopUpItem(short item, const QN::UniString& text) {
@@ -382,18 +388,21 @@ void DialogDriver::SetValue(short item, int64_t value) {
       return;
     case ItemKind::BarControl:
       data->value = std::clamp(value, data->minimum, std::max(data->minimum, data->maximum));
-      Tell<BarControlObserver>(*data, [](BarControlObserver& o, Item& view) { o.BarControlChanged(BarControlChangeEvent(view)); });
+      Tell<BarControlObserver>(
+          *data, [](BarControlObserver& o, Item& view) { o.BarControlChanged(BarControlChangeEvent(view)); });
       return;
     case ItemKind::DateControl:
     case ItemKind::TimeControl:
       data->value = value;
-      Tell<DateTimeObserver>(*data, [](DateTimeObserver& o, Item& view) { o.DateTimeChanged(DateTimeChangeEvent(view)); });
+      Tell<DateTimeObserver>(*data,
+                             [](DateTimeObserver& o, Item& view) { o.DateTimeChanged(DateTimeChangeEvent(view)); });
       return;
     case ItemKind::PosIntEdit:
       SetText(item, QN::valuetostr(value));
       return;
     default:
-      Failure("item " + std::to_string(item) + " (" + std::string(ItemKindName(data->GetKind())) + ") has no value to set");
+      Failure("item " + std::to_string(item) + " (" + std::string(ItemKindName(data->GetKind())) +
+              ") has no value to set");
   }
 }
 
@@ -415,9 +424,12 @@ void DialogDriver::SelectRow(short item, short row) {
   if (row > 0) list.rows[static_cast<size_t>(row - 1)].selected = true;
   if (!changed) return;
   if (data->IsListBoxKind()) {
-    Tell<ListBoxObserver>(*data, [row](ListBoxObserver& o, Item& view) { o.ListBoxSelectionChanged(ListBoxSelectionEvent(view, row)); });
+    Tell<ListBoxObserver>(
+        *data, [row](ListBoxObserver& o, Item& view) { o.ListBoxSelectionChanged(ListBoxSelectionEvent(view, row)); });
   } else {
-    Tell<ListViewObserver>(*data, [row](ListViewObserver& o, Item& view) { o.ListViewSelectionChanged(ListViewSelectionEvent(view, row)); });
+    Tell<ListViewObserver>(*data, [row](ListViewObserver& o, Item& view) {
+      o.ListViewSelectionChanged(ListViewSelectionEvent(view, row));
+    });
   }
 }
 
@@ -429,9 +441,13 @@ void DialogDriver::ClickRow(short item, short row, int x) {
   if (data == nullptr || !data->list) return;
   Point offset{x, 1};
   if (data->IsListBoxKind()) {
-    Tell<ListBoxObserver>(*data, [row, offset](ListBoxObserver& o, Item& view) { o.ListBoxClicked(ListBoxClickEvent(view, row, offset)); });
+    Tell<ListBoxObserver>(*data, [row, offset](ListBoxObserver& o, Item& view) {
+      o.ListBoxClicked(ListBoxClickEvent(view, row, offset));
+    });
   } else {
-    Tell<ListViewObserver>(*data, [row, offset](ListViewObserver& o, Item& view) { o.ListViewClicked(ListViewClickEvent(view, row, offset)); });
+    Tell<ListViewObserver>(*data, [row, offset](ListViewObserver& o, Item& view) {
+      o.ListViewClicked(ListViewClickEvent(view, row, offset));
+    });
   }
 }
 
@@ -514,7 +530,8 @@ void DialogDriver::DragSplitter(short item, int delta) {
   }
   bool horizontal = data->rect.GetWidth() >= data->rect.GetHeight();
   int position = (horizontal ? data->rect.GetTop() : data->rect.GetLeft()) + delta;
-  Tell<SplitterObserver>(*data, [position](SplitterObserver& o, Item& view) { o.SplitterDragged(SplitterDragEvent(view, position)); });
+  Tell<SplitterObserver>(
+      *data, [position](SplitterObserver& o, Item& view) { o.SplitterDragged(SplitterDragEvent(view, position)); });
 }
 
 void DialogDriver::PressHotkey(short key, short modifiers) {
@@ -540,7 +557,8 @@ void DialogDriver::Resize(int dx, int dy) {
 
 short DialogDriver::DropFiles(const std::vector<QN::UniString>& paths) {
   if (!ReachPanel("drop on")) return 0;
-  PanelDragEvent event(*panel_, kDragFileFormat, paths, Point{panel_->GetClientWidth() / 2, panel_->GetClientHeight() / 2});
+  PanelDragEvent event(*panel_, kDragFileFormat, paths,
+                       Point{panel_->GetClientWidth() / 2, panel_->GetClientHeight() / 2});
   std::weak_ptr<bool> alive = alive_;
   DragResult entered = PanelAccess::Drag(*panel_, PanelAccess::DragPhase::Entered, event);
   if (alive.expired()) return entered.effect;

@@ -74,7 +74,8 @@ std::string Describe(Panel& panel) {
 }
 
 std::string Describe(const AlertRecord& alert) {
-  std::string description = alert.source == AlertSource::Resource ? "alert " + std::to_string(alert.id) : "run-time alert";
+  std::string description =
+      alert.source == AlertSource::Resource ? "alert " + std::to_string(alert.id) : "run-time alert";
   description += " " + Quoted(alert.title) + " " + Quoted(alert.message);
   if (!alert.detail.IsEmpty()) description += " " + Quoted(alert.detail);
   for (const QN::UniString& button : alert.buttons) {
@@ -189,8 +190,10 @@ void SetFailureHandler(FailureHandler handler) { GetState().failureHandler = std
 
 void Fail(const std::string& message) {
   State& state = GetState();
-  if (state.failureHandler) state.failureHandler(message);
-  else state.failures.push_back(message);
+  if (state.failureHandler)
+    state.failureHandler(message);
+  else
+    state.failures.push_back(message);
 }
 
 std::vector<std::string> TakeFailures() { return std::exchange(GetState().failures, {}); }

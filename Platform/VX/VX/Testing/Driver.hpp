@@ -51,8 +51,8 @@ void OnDialogMatching(std::function<bool(Panel&)> matches, std::string descripti
 // A script for the next open panel of class `PanelClass` (dialogs made without a layout id).
 template <typename PanelClass>
 void OnDialog(Script script) {
-  OnDialogMatching([](Panel& panel) { return dynamic_cast<PanelClass*>(&panel) != nullptr; },
-                   typeid(PanelClass).name(), std::move(script));
+  OnDialogMatching([](Panel& panel) { return dynamic_cast<PanelClass*>(&panel) != nullptr; }, typeid(PanelClass).name(),
+                   std::move(script));
 }
 // Lets the dialog run without a script in strict mode.
 void AllowUnscripted(ResourceId id);

@@ -5,10 +5,10 @@
 #include <memory>
 #include <mutex>
 
+#include <Orvane/Messaging/Client/OrvaneMessage.hpp>
 #include <QN/Array.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Messaging/Client/OrvaneMessage.hpp>
 #include <ServerSim/World.hpp>
 
 namespace Orvane::Messaging::Client {

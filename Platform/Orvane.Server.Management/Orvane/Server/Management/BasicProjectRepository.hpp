@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
 
 namespace Orvane::Server::Management {
 

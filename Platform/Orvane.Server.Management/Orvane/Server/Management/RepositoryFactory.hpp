@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QN/Ref.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
+#include <QN/Ref.hpp>
 
 namespace Orvane::Server::Management {
 

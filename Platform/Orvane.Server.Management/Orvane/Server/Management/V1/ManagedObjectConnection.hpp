@@ -1,8 +1,8 @@
 #pragma once
 
+#include <Orvane/Server/Management/V1/ManagedObject.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/ManagedObject.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

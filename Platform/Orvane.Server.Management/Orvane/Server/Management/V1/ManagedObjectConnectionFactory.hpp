@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QN/Ref.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectConnection.hpp>
+#include <QN/Ref.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V1 {
 
@@ -18,8 +18,8 @@ class ManagedObjectConnectionFactory {
   // The connection at the properties' URL (ManagedObjectConnectionProperties), or an empty reference when
   // the address leads to no management service. Throws ManagedObjectAuthorizationException for a refused
   // login and ManagedObjectException when the server does not answer.
-  virtual QN::CountedPtr<ManagedObjectConnection> CreateConnection(const Orvane::Common::Containers::Properties& properties,
-                                                                   bool verify) = 0;
+  virtual QN::CountedPtr<ManagedObjectConnection> CreateConnection(
+      const Orvane::Common::Containers::Properties& properties, bool verify) = 0;
 };
 
 }  // namespace Orvane::Server::Management::V1

@@ -24,7 +24,9 @@ struct ManagedAuthenticatorNames {
 namespace Orvane::Server::Management::V2 {
 
 struct ManagedProjectExNames {
-  static QN::UniString GetProjectName(const QN::UniString& projectId) { return V1::ManagedProjectNames::GetProjectName(projectId); }
+  static QN::UniString GetProjectName(const QN::UniString& projectId) {
+    return V1::ManagedProjectNames::GetProjectName(projectId);
+  }
 };
 
 }  // namespace Orvane::Server::Management::V2

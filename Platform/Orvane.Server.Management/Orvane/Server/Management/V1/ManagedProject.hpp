@@ -1,10 +1,10 @@
 #pragma once
 
+#include <Orvane/Server/Management/V1/ManagedObject.hpp>
+#include <Orvane/Server/Management/V1/ManagedProjectBackup.hpp>
 #include <QN/Array.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/ManagedObject.hpp>
-#include <Orvane/Server/Management/V1/ManagedProjectBackup.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

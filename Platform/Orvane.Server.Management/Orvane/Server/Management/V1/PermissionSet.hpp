@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include <QN/HashTable.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Server/Management/RecordSets.hpp>
 #include <Orvane/Server/Management/V1/Permission.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include <Orvane/Server/Management/RecordSets.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/RecordSets.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QN/Ref.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Server/Management/RepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepository.hpp>
+#include <QN/Ref.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

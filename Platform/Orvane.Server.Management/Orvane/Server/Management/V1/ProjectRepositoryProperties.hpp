@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QN/UniString.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

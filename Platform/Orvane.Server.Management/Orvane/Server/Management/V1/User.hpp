@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include <Orvane/Server/Management/V1/Group.hpp>
+#include <Orvane/Server/Management/V1/Role.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/Group.hpp>
-#include <Orvane/Server/Management/V1/Role.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

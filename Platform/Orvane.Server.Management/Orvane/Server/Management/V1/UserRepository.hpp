@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QN/UniString.hpp>
 #include <Orvane/Server/Management/V1/User.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V1 {
 

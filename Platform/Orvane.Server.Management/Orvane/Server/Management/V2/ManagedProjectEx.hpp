@@ -1,10 +1,10 @@
 #pragma once
 
+#include <Orvane/Server/Management/V1/ManagedProject.hpp>
+#include <Orvane/Server/Management/V2/ManagedProjectMember.hpp>
 #include <QN/Array.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/V1/ManagedProject.hpp>
-#include <Orvane/Server/Management/V2/ManagedProjectMember.hpp>
 
 namespace Orvane::Server::Management::V2 {
 

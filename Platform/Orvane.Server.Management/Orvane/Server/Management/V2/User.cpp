@@ -26,7 +26,10 @@ bool SameProperties(const QN::HashTable<QN::UniString, QN::UniString>& a,
 }  // namespace
 
 User::User(const User& other)
-    : V1::User(other), color_(other.color_), photo_(CopyPhoto(other.photo_)), customProperties_(other.customProperties_) {}
+    : V1::User(other),
+      color_(other.color_),
+      photo_(CopyPhoto(other.photo_)),
+      customProperties_(other.customProperties_) {}
 
 User& User::operator=(const User& other) {
   if (this == &other) return *this;

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include <Orvane/Server/Management/Photo.hpp>
+#include <Orvane/Server/Management/V1/User.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
-#include <Orvane/Server/Management/Photo.hpp>
-#include <Orvane/Server/Management/V1/User.hpp>
 
 namespace Orvane::Server::Management::V2 {
 

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include <QN/Array.hpp>
-#include <QN/UniString.hpp>
 #include <Orvane/Server/Management/V1/CustomPropertyDefinition.hpp>
 #include <Orvane/Server/Management/V1/Group.hpp>
 #include <Orvane/Server/Management/V1/Permission.hpp>
 #include <Orvane/Server/Management/V1/PermissionSet.hpp>
 #include <Orvane/Server/Management/V1/Role.hpp>
 #include <Orvane/Server/Management/V2/User.hpp>
+#include <QN/Array.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::Management::V2 {
 

@@ -175,8 +175,8 @@ ServerSim::Project FromProject(const V1::Project& record, const ServerSim::Proje
   project.location = record.GetProjectLocation();
   project.members.clear();
   for (const V1::ProjectMember& m : record.GetMembers()) {
-    project.members.push_back(ServerSim::ProjectMember{m.GetMemberId(), m.GetRoleId(), ToVector(m.GetGrantedPermissions()),
-                                                       ToVector(m.GetRevokedPermissions())});
+    project.members.push_back(ServerSim::ProjectMember{
+        m.GetMemberId(), m.GetRoleId(), ToVector(m.GetGrantedPermissions()), ToVector(m.GetRevokedPermissions())});
   }
   project.backupSchedules.clear();
   for (const V1::ProjectBackupSchedule& s : record.GetBackupSchedules()) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QN/UniString.hpp>
 #include <Orvane/Server/Management/V1/Group.hpp>
 #include <Orvane/Server/Management/V1/Permission.hpp>
 #include <Orvane/Server/Management/V1/PermissionSet.hpp>
 #include <Orvane/Server/Management/V1/Role.hpp>
 #include <Orvane/Server/Management/V2/Project.hpp>
 #include <Orvane/Server/Management/V2/User.hpp>
+#include <QN/UniString.hpp>
 #include <ServerSim/ProjectStore.hpp>
 #include <ServerSim/UserStore.hpp>
 

@@ -8,7 +8,8 @@ std::optional<Target> ResolveManagementUrl(const QN::UniString& url) {
   const QN::UniString scheme("http://");
   const QN::UniString path("/root/orvanev2");
   if (!url.BeginsWith(scheme, QN::CaseInsensitive) || !url.EndsWith(path)) return std::nullopt;
-  QN::UniString authority = url.GetSubstring(scheme.GetLength(), url.GetLength() - scheme.GetLength() - path.GetLength());
+  QN::UniString authority =
+      url.GetSubstring(scheme.GetLength(), url.GetLength() - scheme.GetLength() - path.GetLength());
   size_t colon = authority.FindLast(u':');
   if (colon == QN::UniString::npos || colon == 0) return std::nullopt;
   int64_t port = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <QN/UniString.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
+#include <QN/UniString.hpp>
 #include <ServerSim/World.hpp>
 
 namespace Orvane::Server::Management::Wbem {

@@ -28,11 +28,10 @@ std::optional<Wbem::Target> ConnectUserRepository(const Orvane::Common::Containe
 // `firstGeneration`: the module must speak the first interface generation (13), else a later one.
 template <bool firstGeneration>
 std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Containers::Properties& properties) {
-  std::optional<Wbem::Target> target = Wbem::Connect(
-      properties, V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
-      V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal,
-      V1::ProjectRepositoryProperties::ProjectRepositoryCredentials, "ProjectRepository",
-      &Wbem::ThrowProjectRepositoryFailure);
+  std::optional<Wbem::Target> target = Wbem::Connect(properties, V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
+                                                     V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal,
+                                                     V1::ProjectRepositoryProperties::ProjectRepositoryCredentials,
+                                                     "ProjectRepository", &Wbem::ThrowProjectRepositoryFailure);
   if (target && (target->moduleVersion == 13) != firstGeneration) {
     QN_THROW(ProjectRepositoryException, "The management service speaks another interface generation.");
   }

@@ -1,4 +1,3 @@
-#include <QN/Clock.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ManagedAuthenticator.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectConnectionFactory.hpp>
@@ -7,6 +6,7 @@
 #include <Orvane/Server/Management/V2/ManagedProjectEx.hpp>
 #include <Orvane/Server/Management/Wbem/Failures.hpp>
 #include <Orvane/Server/Management/Wbem/Target.hpp>
+#include <QN/Clock.hpp>
 
 // The managed objects of the simulated servers: projects with their backups and members, and the
 // authenticator. Every operation is one call "ManagedObjects.<Operation>".
@@ -53,14 +53,17 @@ ServerSim::Backup& RequireBackup(Module& module, const QN::UniString& id) {
   QN_THROW(ManagedObjectException, "Backup not found.");
 }
 
-QN::CountedPtr<V1::ManagedProject> MakeProject(std::shared_ptr<Session> session, const QN::UniString& id, uint32_t version);
+QN::CountedPtr<V1::ManagedProject> MakeProject(std::shared_ptr<Session> session, const QN::UniString& id,
+                                               uint32_t version);
 
 class WbemBackup : public V1::ManagedProjectBackup {
  public:
   WbemBackup(std::shared_ptr<Session> session, ServerSim::Backup backup)
       : session_(std::move(session)), backup_(std::move(backup)) {}
 
-  QN::UniString GetObjectName() const override { return V1::ManagedProjectBackupNames::GetProjectBackupName(backup_.id); }
+  QN::UniString GetObjectName() const override {
+    return V1::ManagedProjectBackupNames::GetProjectBackupName(backup_.id);
+  }
   QN::UniString GetId() const override { return backup_.id; }
   QN::UniString GetName() const override { return backup_.name; }
   int32_t GetType() const override { return backup_.type; }
@@ -187,7 +190,8 @@ class WbemAuthenticator : public V1::ManagedAuthenticator {
   std::shared_ptr<Session> session_;
 };
 
-QN::CountedPtr<V1::ManagedProject> MakeProject(std::shared_ptr<Session> session, const QN::UniString& id, uint32_t version) {
+QN::CountedPtr<V1::ManagedProject> MakeProject(std::shared_ptr<Session> session, const QN::UniString& id,
+                                               uint32_t version) {
   if (version > 13) return QN::CountedPtr<V1::ManagedProject>(new WbemProjectEx(std::move(session), id));
   return QN::CountedPtr<V1::ManagedProject>(new WbemProject<V1::ManagedProject>(std::move(session), id));
 }
@@ -246,7 +250,8 @@ class WbemConnectionFactory : public V1::ManagedObjectConnectionFactory {
 
 }  // namespace
 
-QN::CountedPtr<V1::ManagedObjectConnectionFactory> V1::ManagedObjectConnectionFactory::GetFactory(const QN::UniString& name) {
+QN::CountedPtr<V1::ManagedObjectConnectionFactory> V1::ManagedObjectConnectionFactory::GetFactory(
+    const QN::UniString& name) {
   static const QN::CountedPtr<V1::ManagedObjectConnectionFactory> factory(new WbemConnectionFactory());
   return name == QN::UniString("WBEM") ? factory : QN::CountedPtr<V1::ManagedObjectConnectionFactory>();
 }

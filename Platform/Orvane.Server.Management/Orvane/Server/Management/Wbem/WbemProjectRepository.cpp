@@ -26,7 +26,9 @@ void RequireText(const QN::UniString& text, const char* what) {
   if (QN::UniString(text).Trim().IsEmpty()) QN_THROW(ProjectRepositoryValidatorException, what);
 }
 
-[[noreturn]] void ThrowExists() { QN_THROW(ProjectRepositoryObjectAlreadyExistsException, "The object already exists."); }
+[[noreturn]] void ThrowExists() {
+  QN_THROW(ProjectRepositoryObjectAlreadyExistsException, "The object already exists.");
+}
 [[noreturn]] void ThrowMissing() { QN_THROW(ProjectRepositoryObjectNotFoundException, "The object does not exist."); }
 
 }  // namespace
@@ -70,7 +72,7 @@ bool WbemProjectRepository<Interface, ProjectRecord>::GetProject(const QN::UniSt
 
 template <typename Interface, typename ProjectRecord>
 bool WbemProjectRepository<Interface, ProjectRecord>::FindProjectByName(const QN::UniString& name,
-                                                                         ProjectRecord& found) {
+                                                                        ProjectRecord& found) {
   return Run("FindProjectByName", {name}, [&](ServerSim::Module& module) {
     ServerSim::Project* p = ByName(module, name);
     if (p != nullptr) ToProject(*p, found);
@@ -123,7 +125,7 @@ uint32_t WbemProjectRepository<Interface, ProjectRecord>::GetCustomProjectCatego
 
 template <typename Interface, typename ProjectRecord>
 bool WbemProjectRepository<Interface, ProjectRecord>::FindCustomProjectCategory(const QN::UniString& name,
-                                                                                 V1::CustomProjectCategory& found) {
+                                                                                V1::CustomProjectCategory& found) {
   return Run("FindCustomProjectCategory", {name}, [&](ServerSim::Module& module) {
     ServerSim::ProjectCategory* c = CategoryByName(module, name);
     if (c != nullptr) found = V1::CustomProjectCategory(c->name);

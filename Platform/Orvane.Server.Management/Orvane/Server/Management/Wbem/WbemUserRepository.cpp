@@ -70,7 +70,8 @@ void DeleteById(std::vector<T>& items, const QN::UniString& id) {
 }
 
 bool Contains(const std::vector<QN::UniString>& ids, const QN::UniString& id) {
-  return std::any_of(ids.begin(), ids.end(), [&](const QN::UniString& x) { return x.IsEqual(id, QN::CaseInsensitive); });
+  return std::any_of(ids.begin(), ids.end(),
+                     [&](const QN::UniString& x) { return x.IsEqual(id, QN::CaseInsensitive); });
 }
 
 bool IsBuiltInGroup(const QN::UniString& id) {
@@ -333,7 +334,8 @@ void WbemUserRepository::DeleteGroup(const V1::Group& group) {
   Run("DeleteGroup", {group.GetId()}, [&](UserStore& store, ServerSim::Server&) {
     if (IsBuiltInGroup(group.GetId())) ThrowInUse();
     for (auto& user : store.users) {
-      std::erase_if(user.groupIds, [&](const QN::UniString& id) { return id.IsEqual(group.GetId(), QN::CaseInsensitive); });
+      std::erase_if(user.groupIds,
+                    [&](const QN::UniString& id) { return id.IsEqual(group.GetId(), QN::CaseInsensitive); });
     }
     DeleteById(store.groups, group.GetId());
   });

@@ -7,6 +7,7 @@
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <QNXML/XmlText.hpp>
 
 #include "Configurator/ConfiguratorAgentException.hpp"
 
@@ -29,29 +30,17 @@ bool IsNameChar(char c) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::vector<std::string> SplitKey(const QN::UniString& key) {
-  std::vector<std::string> parts;
-  std::string text = key.ToUtf8();
-  size_t from = 0;
-  while (true) {
-    size_t dot = text.find('.', from);
-    parts.push_back(text.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
-    if (dot == std::string::npos) return parts;
-    from = dot + 1;
-  }
-}
-
-// Walks the markup of an XML text and finds the value of the attribute that a dotted key names. Each open
-// element carries which leading key parts the path from the root down to it matches (`depths[k]`: the
-// first k parts are this element and its ancestors), so nesting is followed without building a tree.
+// Walks the markup of an XML text and finds the value of the attribute that a dotted key names, the way
+// Orvane::Configuration::XMLConfiguration reads keys: the names of the elements from the root down and then
+// the attribute's name, joined with '.', make the key, whatever dots the names hold themselves; of several
+// attributes with that key, the first in document order is the one read. Each open element carries how much
+// of the key the names down to it spell, so nesting is followed without building a tree.
 class PropertyFinder {
  public:
-  PropertyFinder(const std::string& text, std::vector<std::string> parts) : text_(text), parts_(std::move(parts)) {}
+  PropertyFinder(const std::string& text, std::string key) : text_(text), key_(std::move(key)) {}
 
   std::optional<ValueRange> Find() {
-    std::vector<std::vector<bool>> open;
-    std::vector<bool> document(parts_.size(), false);
-    document[0] = true;  // the root element may match the first part
+    std::vector<KeyPrefix> open;
     while (at_ < text_.size()) {
       at_ = text_.find('<', at_);
       if (at_ == std::string::npos) return std::nullopt;
@@ -68,29 +57,42 @@ class PropertyFinder {
       ++at_;
       std::string_view name = ReadName();
       if (name.empty()) continue;  // a lone '<' in damaged text
-      std::vector<bool> depths = Depths(open.empty() ? document : open.back(), name);
+      KeyPrefix element = open.empty() ? RootPrefix(name) : ChildPrefix(open.back(), name);
       std::optional<ValueRange> found;
       bool selfClosing = false;
-      if (!ReadAttributes(depths.back(), found, selfClosing)) return std::nullopt;
+      if (!ReadAttributes(WantedAttribute(element), found, selfClosing)) return std::nullopt;
       if (found) return found;
-      if (!selfClosing) open.push_back(std::move(depths));
+      if (!selfClosing) open.push_back(element);
     }
     return std::nullopt;
   }
 
  private:
-  // Which leading parts an element named `name` completes, given its parent's.
-  std::vector<bool> Depths(const std::vector<bool>& parent, std::string_view name) const {
-    std::vector<bool> depths(parts_.size(), false);
-    for (size_t k = 0; k + 1 < parts_.size(); ++k) {
-      if (parent[k] && name == parts_[k]) depths[k + 1] = true;
-    }
-    return depths;
+  // Whether the element names from the root down to an element spell the key's first `length` bytes.
+  struct KeyPrefix {
+    bool spelled;
+    size_t length;
+  };
+
+  KeyPrefix RootPrefix(std::string_view name) const {
+    return KeyPrefix{key_.compare(0, name.size(), name) == 0, name.size()};
   }
 
-  // Reads the attributes of a start tag up to its '>'. `wanted`: this element closes the key's element
-  // chain, so its attribute named by the last part is the property. False for damaged markup.
-  bool ReadAttributes(bool wanted, std::optional<ValueRange>& found, bool& selfClosing) {
+  KeyPrefix ChildPrefix(const KeyPrefix& parent, std::string_view name) const {
+    bool spelled = parent.spelled && key_.size() > parent.length && key_[parent.length] == '.' &&
+                   key_.compare(parent.length + 1, name.size(), name) == 0;
+    return KeyPrefix{spelled, parent.length + 1 + name.size()};
+  }
+
+  // The name of the element's attribute that the key names; empty when the key names none of its attributes.
+  std::string_view WantedAttribute(const KeyPrefix& element) const {
+    if (!element.spelled || key_.size() <= element.length + 1 || key_[element.length] != '.') return {};
+    return std::string_view(key_).substr(element.length + 1);
+  }
+
+  // Reads the attributes of a start tag up to its '>'; the value of the attribute named `wanted` (when not
+  // empty) is the property. False for damaged markup.
+  bool ReadAttributes(std::string_view wanted, std::optional<ValueRange>& found, bool& selfClosing) {
     while (true) {
       SkipSpace();
       if (at_ >= text_.size()) return false;
@@ -112,7 +114,7 @@ class PropertyFinder {
       if (at_ >= text_.size() || (text_[at_] != '"' && text_[at_] != '\'')) return false;
       size_t close = text_.find(text_[at_], at_ + 1);
       if (close == std::string::npos) return false;
-      if (wanted && name == parts_.back()) {
+      if (!wanted.empty() && name == wanted) {
         found = ValueRange{at_ + 1, close};
         return true;
       }
@@ -169,7 +171,7 @@ class PropertyFinder {
   }
 
   const std::string& text_;
-  const std::vector<std::string> parts_;
+  const std::string key_;  // UTF-8
   size_t at_ = 0;
 };
 
@@ -203,7 +205,12 @@ std::string ConfigFilePatcher::EscapeValue(const QN::UniString& value) {
 
 std::string ConfigFilePatcher::PatchText(std::string text, const Changes& changes) {
   for (const Change& change : changes) {
-    std::optional<ValueRange> range = PropertyFinder(text, SplitKey(change.key)).Find();
+    if (!QNXML::IsXmlText(change.value.GetContent())) {
+      // Written raw, such a character would leave a file that neither the server nor the agent can read.
+      QN_THROW(ConfigError, QN::UniString(u"The value for the key \"") + change.key +
+                                QN::UniString(u"\" holds a character a configuration file cannot hold."));
+    }
+    std::optional<ValueRange> range = PropertyFinder(text, change.key.ToUtf8()).Find();
     if (!range) QN_THROW(ConfigError, "Could not find property in config file");
     text.replace(range->begin, range->end - range->begin, EscapeValue(change.value));
   }
@@ -235,6 +242,9 @@ std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
 
 void ConfigFilePatcher::WriteText(const IO::Location& target, const std::string& text) {
   IO::AtomicFileWriter writer(target);
+  if (writer.GetStatus() == IO::Error::AccessDenied) {
+    QN_THROW(ConfigError, "Could not open config file for writing");  // the folder refuses a new file
+  }
   if (writer.GetStatus() != IO::Error::NoError) QN_THROW(ConfigError, "Could not create config file.");
   if (writer.Write(text.data(), text.size()) != IO::Error::NoError || writer.Commit() != IO::Error::NoError) {
     QN_THROW(ConfigError, "Error closing config file");

@@ -43,8 +43,10 @@ class ConfiguratorAgent {
   void SetLocationForKey(const QN::UniString& key, const IO::Location& location);
 
   // Writes the loaded file with the changes to `target`, without the lock; another target than the loaded
-  // file gets a copy even without changes. The target is replaced as a whole (keeping its permission bits),
-  // so a failed save leaves it as it was. "Failed to save configuration file." with the cause.
+  // file gets a copy even without changes. The target is replaced as a whole (keeping its permission bits,
+  // and its owner and group where allowed; a symbolic link stays a link and its file is replaced), so a
+  // failed save leaves it as it was. "Failed to save configuration file." with the cause (a changed value
+  // with a character XML cannot hold fails so, its cause naming the key).
   // REQUIRES: target legal and not empty; otherwise QN::IllegalArgumentException.
   void SaveConfiguration(const IO::Location& target);
   // Writes the changes back to the loaded file under its lock (nothing when nothing changed).

@@ -1,14 +1,21 @@
 #include "ServerAccess/OrvaneInfo.hpp"
 
 #include <exception>
+#include <string>
 
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
+#include <IOUtil/LoadFileContent.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <QN/XMLIChannel.hpp>
 #include <QN/XMLOChannel.hpp>
+#include <QNXML/XmlText.hpp>
 
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "ManagementCore/FileException.hpp"
@@ -30,6 +37,8 @@ constexpr int16_t kOpeningErrorAlert = 32006;
 constexpr int16_t kWritingErrorAlert = 32008;
 constexpr uint16_t kDataVersion = 1;
 constexpr uint32_t kFirstVersionForProjects = 1400;
+// How many kept copies of damaged settings files may lie beside the file, told apart by their numbers.
+constexpr int kMostDamagedCopies = 100;
 
 const IO::Name kFileName("OrvaneInfo_v2.xml");
 const IO::Name kPreviousFileName("OrvaneInfo.xml");
@@ -45,6 +54,8 @@ const QN::UniString kSize(u"Size");
 const QN::UniString kServerData(u"ServerData");
 const QN::UniString kHost(u"Host");
 const QN::UniString kPort(u"Port");
+const QN::LogLine kDamagedFileKept{"OVClient", QN::LogLevel::Information,
+                                   "The damaged settings file was kept as % before it was replaced."};
 
 // Shows a file alert naming `file`; without a settings folder the file has no path and its name stands in.
 void ShowFileAlert(int16_t alert, const IO::Location& file) {
@@ -71,6 +82,15 @@ bool AcquireWithinBound(QN::NamedSemaphore& lock) {
   }
 }
 
+// A user or server name as the settings keep it: XML 1.0 cannot hold some characters, and one of them in a
+// name would make every save fail.
+QN::UniString Storable(const QN::UniString& name) { return QNXML::WithXmlCharactersOnly(name); }
+
+// The file a file exception names, or the settings file when it names none.
+const IO::Location& NamedFile(const Core::FileException& exception, const IO::Location& settingsFile) {
+  return exception.GetLocation().IsEmpty() ? settingsFile : exception.GetLocation();
+}
+
 }  // namespace
 
 OrvaneInfo::OrvaneInfo() : folder_(Core::GetRoamingProfileFolderLocation()) {
@@ -83,62 +103,68 @@ OrvaneInfo::OrvaneInfo() : folder_(Core::GetRoamingProfileFolderLocation()) {
 }
 
 void OrvaneInfo::SaveOrvaneInfo() {
-  if (!IsUserInDefaultList(lastUserName_)) lastUserName_.Clear();
+  if (!IsUserInDefaultList(current_.lastUserName)) current_.lastUserName.Clear();
   try {
     WriteToDisc();
   } catch (const QN::InterruptedException&) {
     // The wait for the lock was interrupted: nothing was written.
-  } catch (const Core::FileOpenningError&) {
-    ShowFileAlert(kOpeningErrorAlert, file_);
-  } catch (const Core::ErrorWritingFile&) {
-    ShowFileAlert(kWritingErrorAlert, file_);
+  } catch (const Core::FileOpenningError& e) {
+    ShowFileAlert(kOpeningErrorAlert, NamedFile(e, file_));
+  } catch (const Core::ErrorWritingFile& e) {
+    ShowFileAlert(kWritingErrorAlert, NamedFile(e, file_));
   }
 }
 
+void OrvaneInfo::SetLastUserName(const QN::UniString& user) { current_.lastUserName = Storable(user); }
+
+void OrvaneInfo::SetLastServerName(const QN::UniString& server) { current_.lastServerName = Storable(server); }
+
 void OrvaneInfo::SetLastUserNameAndPassword(const QN::UniString& user, const QN::UniString& password) {
-  if (!store_.IsUserInDefaultList(user)) return;
-  store_.SetUserDefaultPassword(user, password);
-  lastUserName_ = user;
+  if (!IsUserInDefaultList(user)) return;
+  current_.store.SetUserDefaultPassword(Storable(user), password);
+  current_.lastUserName = Storable(user);
 }
 
 void OrvaneInfo::AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server) {
-  store_.AddUser(user, password, server);
+  current_.store.AddUser(Storable(user), password, Storable(server));
 }
 
 QN::UniString OrvaneInfo::GetUserPassword(const QN::UniString& user, const QN::UniString& server) const {
-  return store_.GetUserPassword(user, server);
+  return current_.store.GetUserPassword(Storable(user), Storable(server));
 }
 
 void OrvaneInfo::SetUserPassword(const QN::UniString& user, const QN::UniString& password,
                                  const QN::UniString& server) {
-  store_.SetUserPassword(user, password, server);
+  current_.store.SetUserPassword(Storable(user), password, Storable(server));
 }
 
 QN::UniString OrvaneInfo::GetUserDefaultPassword(const QN::UniString& user) const {
-  return store_.GetUserDefaultPassword(user);
+  return current_.store.GetUserDefaultPassword(Storable(user));
 }
 
 void OrvaneInfo::SetUserDefaultPassword(const QN::UniString& user, const QN::UniString& password) {
-  store_.SetUserDefaultPassword(user, password);
+  current_.store.SetUserDefaultPassword(Storable(user), password);
 }
 
-bool OrvaneInfo::IsUserInList(const QN::UniString& user) const { return store_.IsUserInList(user); }
+bool OrvaneInfo::IsUserInList(const QN::UniString& user) const { return current_.store.IsUserInList(Storable(user)); }
 
 bool OrvaneInfo::IsUserInServerList(const QN::UniString& user, const QN::UniString& server) const {
-  return store_.IsUserInServerList(user, server);
+  return current_.store.IsUserInServerList(Storable(user), Storable(server));
 }
 
-bool OrvaneInfo::IsUserInDefaultList(const QN::UniString& user) const { return store_.IsUserInDefaultList(user); }
+bool OrvaneInfo::IsUserInDefaultList(const QN::UniString& user) const {
+  return current_.store.IsUserInDefaultList(Storable(user));
+}
 
 const OrvaneInfo::UserPasswordStore::DefaultPasswordTable* OrvaneInfo::GetUserList() const {
-  return store_.GetUserList();
+  return current_.store.GetUserList();
 }
 
-uint32_t OrvaneInfo::GetUserNumber() const { return store_.GetUserNumber(); }
+uint32_t OrvaneInfo::GetUserNumber() const { return current_.store.GetUserNumber(); }
 
 void OrvaneInfo::RemoveUser(const QN::UniString& user) {
-  store_.RemoveUser(user);
-  if (lastUserName_ == user) lastUserName_.Clear();
+  current_.store.RemoveUser(Storable(user));
+  if (current_.lastUserName == Storable(user)) current_.lastUserName.Clear();
 }
 
 bool OrvaneInfo::UserToBeChecked(const IO::Location& projectLocation) const {
@@ -155,70 +181,86 @@ bool OrvaneInfo::IsAvailableVersionForProjects(const ServerData& server) {
   return server.version >= kFirstVersionForProjects;
 }
 
+void OrvaneInfo::Settings::ApplyChanges(const Settings& from, const Settings& to) {
+  store.ApplyChanges(from.store, to.store);
+  if (to.lastServerName != from.lastServerName) lastServerName = to.lastServerName;
+  if (to.lastUserName != from.lastUserName) lastUserName = to.lastUserName;
+  if (to.showMailSendErrorDialog != from.showMailSendErrorDialog) showMailSendErrorDialog = to.showMailSendErrorDialog;
+}
+
 void OrvaneInfo::ClearData() {
-  store_.Clear();
-  lastUserName_.Clear();
-  lastServerName_.Clear();
+  current_.store.Clear();
+  current_.lastUserName.Clear();
+  current_.lastServerName.Clear();
 }
 
 void OrvaneInfo::ReadFromDisc() {
   ClearData();
-  if (!HasFolder()) return;
-  if (!Core::FileExist(file_) || IsNeverWritten(file_)) {
-    ConvertFromPrevVersion();
-    return;
+  try {
+    ReadSettings(current_);
+  } catch (const QN::InterruptedException&) {
+    // Ends the reading silently with what was read so far.
+  } catch (const Core::FileException& e) {
+    ClearData();
+    ShowFileAlert(kOpeningErrorAlert, NamedFile(e, file_));
+  } catch (const std::exception&) {
+    ClearData();  // any other failure gives empty settings without a message
   }
-  ReadFile(file_, &OrvaneInfo::ReadCurrentLayout);
+  read_ = current_;
 }
 
-void OrvaneInfo::ConvertFromPrevVersion() {
+void OrvaneInfo::ReadSettings(Settings& settings) const {
+  if (!HasFolder()) return;
+  if (!Core::FileExist(file_) || IsNeverWritten(file_)) {
+    ConvertFromPrevVersion(settings);
+    return;
+  }
+  ReadFile(file_, &OrvaneInfo::ReadCurrentLayout, settings);
+}
+
+void OrvaneInfo::ConvertFromPrevVersion(Settings& settings) const {
   IO::Location previous = file_;
   if (previous.DeleteLastLocalName() != 0 || previous.AppendLocalName(kPreviousFileName) != 0) return;
   if (!Core::FileExist(previous)) return;
-  ReadFile(previous, &OrvaneInfo::ReadPreviousLayout);
+  ReadFile(previous, &OrvaneInfo::ReadPreviousLayout, settings);
 }
 
-void OrvaneInfo::ReadFile(const IO::Location& file, ReadLayout readLayout) {
+void OrvaneInfo::ReadFile(const IO::Location& file, ReadLayout readLayout, Settings& settings) {
+  OVC::Inner::XMLIChannelFile input(file);
+  QN::XMLIChannel* channel = input.Open();
+  if (channel == nullptr) throw Core::FileOpenningError(file);
   try {
-    OVC::Inner::XMLIChannelFile input(file);
-    QN::XMLIChannel* channel = input.Open();
-    if (channel == nullptr) throw Core::FileOpenningError(file);
-    (this->*readLayout)(channel);
-  } catch (const QN::InterruptedException&) {
-    // Ends the reading silently with what was read so far.
-  } catch (const Core::FileException&) {
-    ClearData();
-    ShowFileAlert(kOpeningErrorAlert, file);
-  } catch (const QN::QNException&) {
-    ClearData();
+    readLayout(channel, settings);
+  } catch (const Core::ErrorReadingFile&) {
+    throw Core::ErrorReadingFile(file);
   }
 }
 
-void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel) {
+void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings) {
   uint16_t version = 0;
   CheckRead(channel->EnterElement(kRoot));
   CheckRead(channel->ReadUInt16(kDataVersionName, version));
-  CheckRead(channel->ReadBool(kMessageSetting, showMailSendErrorDialog_));
-  CheckRead(channel->ReadText(kLastServerName, lastServerName_));
-  CheckRead(channel->ReadText(kLastUserName, lastUserName_));
-  store_.ReadFromChannel_(channel);
+  CheckRead(channel->ReadBool(kMessageSetting, settings.showMailSendErrorDialog));
+  CheckRead(channel->ReadText(kLastServerName, settings.lastServerName));
+  CheckRead(channel->ReadText(kLastUserName, settings.lastUserName));
+  settings.store.ReadFromChannel_(channel);
   if (version > kDataVersion) return;  // what a newer writer put after the passwords is not ours to read
   CheckRead(channel->EndElement());
 }
 
-void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel) {
+void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings) {
   uint16_t version = 0;
   uint16_t droppedPort = 0;
   QN::UniString droppedText;
   uint32_t servers = 0;
   CheckRead(channel->EnterElement(kRoot));
   CheckRead(channel->ReadUInt16(kDataVersionName, version));
-  if (version >= 2) CheckRead(channel->ReadBool(kMessageSetting, showMailSendErrorDialog_));
-  CheckRead(channel->ReadText(kLastServerName, lastServerName_));
+  if (version >= 2) CheckRead(channel->ReadBool(kMessageSetting, settings.showMailSendErrorDialog));
+  CheckRead(channel->ReadText(kLastServerName, settings.lastServerName));
   CheckRead(channel->ReadUInt16(kLastPort, droppedPort));
   CheckRead(channel->ReadText(kAutoLogInUserName, droppedText));
-  CheckRead(channel->ReadText(kLastUserName, lastUserName_));
-  store_.ReadFromChannel_(channel);
+  CheckRead(channel->ReadText(kLastUserName, settings.lastUserName));
+  settings.store.ReadFromChannel_(channel);
   CheckRead(channel->EnterElement(kWebServers));
   CheckRead(channel->ReadUInt32(kSize, servers));
   for (uint32_t i = 0; i < servers; ++i) {
@@ -231,28 +273,70 @@ void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel) {
   CheckRead(channel->EndElement());
 }
 
-void OrvaneInfo::WriteToDisc() const {
+void OrvaneInfo::WriteToDisc() {
   if (!HasFolder()) throw Core::FileOpenningError(file_);
+  OVC::Inner::XMLOChannelFile output(file_, OVC::Inner::FileAccess::OwnerOnly);
+  // Before the lock: its alert must not keep other processes' saves waiting.
+  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file_);
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
   if (!AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
-  OVC::Inner::XMLOChannelFile output(file_, OVC::Inner::FileAccess::OwnerOnly);
+  Settings saved = FileWithChanges();
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file_);
   try {
-    WriteDocument(channel);
+    WriteDocument(channel, saved);
   } catch (const QN::IOException&) {
-    throw Core::ErrorWritingFile(file_);  // the passwords could not be coded: nothing is written
+    // The passwords could not be coded: nothing is written, and the alert names the key file at fault.
+    throw Core::ErrorWritingFile(OVCB::GetPasswordKeyFile());
   }
+  current_ = saved;
+  read_ = saved;
 }
 
-void OrvaneInfo::WriteDocument(QN::XMLOChannel* channel) const {
+OrvaneInfo::Settings OrvaneInfo::FileWithChanges() const {
+  Settings file;
+  try {
+    ReadSettings(file);
+  } catch (const Core::ErrorReadingFile& e) {
+    if (e.GetLocation() == file_) KeepDamagedFile();
+    file = Settings();  // what could not be read counts as empty, as when reading
+  }
+  file.ApplyChanges(read_, current_);
+  if (!file.store.IsUserInDefaultList(file.lastUserName)) file.lastUserName.Clear();
+  return file;
+}
+
+void OrvaneInfo::KeepDamagedFile() const {
+  std::string damaged;
+  if (IOUtil::LoadFileContent(file_, damaged) != IO::Error::NoError) throw Core::FileOpenningError(file_);
+  for (int copy = 1; copy <= kMostDamagedCopies; ++copy) {
+    IO::Location kept = folder_;
+    const QN::UniString suffix = copy == 1 ? QN::UniString(u".damaged") : QN::UniString::Printf(".damaged-%d", copy);
+    if (kept.AppendLocalName(IO::Name(kFileName.GetText() + suffix)) != 0) break;
+    if (Core::FileExist(kept)) {
+      std::string earlier;
+      if (IOUtil::LoadFileContent(kept, earlier) == IO::Error::NoError && earlier == damaged) return;  // kept before
+      continue;
+    }
+    IO::AtomicFileWriter::Options ownerOnly;
+    ownerOnly.ownerOnly = true;
+    if (IO::AtomicFileWriter::ReplaceContent(kept, damaged, ownerOnly) != IO::Error::NoError) {
+      throw Core::ErrorWritingFile(kept);
+    }
+    QN::logger.Write(kDamagedFileKept, IO::LocationToPath(kept));
+    return;
+  }
+  throw Core::ErrorWritingFile(file_);  // no free name left for a copy: the damaged file is not replaced
+}
+
+void OrvaneInfo::WriteDocument(QN::XMLOChannel* channel, const Settings& settings) {
   CheckWritten(channel->StartDocument());
   CheckWritten(channel->StartElement(kRoot));
   CheckWritten(channel->WriteUInt16(kDataVersionName, kDataVersion));
-  CheckWritten(channel->WriteBool(kMessageSetting, showMailSendErrorDialog_));
-  CheckWritten(channel->WriteText(kLastServerName, lastServerName_));
-  CheckWritten(channel->WriteText(kLastUserName, lastUserName_));
-  store_.WriteToChannel_(channel);
+  CheckWritten(channel->WriteBool(kMessageSetting, settings.showMailSendErrorDialog));
+  CheckWritten(channel->WriteText(kLastServerName, settings.lastServerName));
+  CheckWritten(channel->WriteText(kLastUserName, settings.lastUserName));
+  settings.store.WriteToChannel_(channel);
   CheckWritten(channel->StartElement(kWebServers));
   CheckWritten(channel->WriteUInt32(kSize, 0));
   CheckWritten(channel->EndElement());

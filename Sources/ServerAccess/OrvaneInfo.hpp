@@ -26,18 +26,34 @@ namespace Orvane::Server::ManagementTool::GUI {
 // previous or the new settings, and a failed save leaves the previous file whole. Passwords are stored only
 // coded with the client base's per-user key.
 //
+// Several objects, in one process or in several, may hold the settings at once, so a save writes this
+// object's own changes, not its whole state: each object keeps the settings as it read them, and a save
+// reads the file again, makes in it exactly the changes this object made since (users and passwords added,
+// changed or removed; the last server name; the last user name; the send-error flag), writes the result,
+// and takes it as its own settings. Where two objects changed the same entry (a user's default password,
+// one server password, one of the names, the flag), the later save wins for that entry only; a removed user
+// stays removed. Until it saves, an object shows only its own changes.
+//
 // Saves are serialised between processes by the folder's inter-process lock
 // (ConfiguratorAgent::GetSemaphoreName of the folder), waited for at most 10 s of clock time; when the wait
-// expires nothing is written and alert 32008 names the file. Reads take no lock.
+// expires nothing is written and alert 32008 names the file. Reads take no lock. No alert is shown while
+// the lock is held: whether the file can be created (alert 32005) is found out before the lock is taken.
 //
 // Problems are reported to the user, never to the caller: a damaged or unreadable file gives empty settings
-// and alert 32006 with its path; a failed save shows 32006 (cannot open) or 32008 (cannot write). Without a
-// roaming profile folder the settings are empty and every save fails with 32006; nothing is ever written
-// elsewhere.
+// and alert 32006 with its path; a failed save shows 32006 (cannot open) or 32008 (cannot write; it names
+// the password key file when that is what keeps new passwords from being coded). Before a save replaces a
+// damaged file, the file is kept beside it, readable by its owner only, as "OrvaneInfo_v2.xml.damaged" (or
+// "OrvaneInfo_v2.xml.damaged-2" and so on when an earlier, different damaged file is kept there), so that
+// its content can still be recovered by hand; the log names the copy. Without a roaming profile folder the
+// settings are empty and every save fails with 32006; nothing is ever written elsewhere.
+//
+// User and server names are kept as XML 1.0 can hold them: each character it cannot hold (a control
+// character, an unpaired surrogate) becomes U+FFFD where a name is given, in setters and lookups alike, so
+// no name can make a save fail.
 //
 // Thread rules: one thread at a time. Objects shared by counted reference stay on the user-interface thread,
-// and the alerts REQUIRE the user-interface thread (debug builds abort on other threads). Objects do not see
-// each other's changes until one saves and the other is built again.
+// and the alerts REQUIRE the user-interface thread (debug builds abort on other threads). Objects see each
+// other's saved changes when they are built and when they save.
 class OrvaneInfo {
  public:
   using UserPasswordStore = Core::UserPasswordStore;
@@ -50,16 +66,16 @@ class OrvaneInfo {
   // Forgets the last user name unless that user is remembered, then writes the file.
   void SaveOrvaneInfo();
 
-  QN::UniString GetLastUserName() const { return lastUserName_; }
-  void SetLastUserName(const QN::UniString& user) { lastUserName_ = user; }
-  QN::UniString GetLastServerName() const { return lastServerName_; }
-  void SetLastServerName(const QN::UniString& server) { lastServerName_ = server; }
+  QN::UniString GetLastUserName() const { return current_.lastUserName; }
+  void SetLastUserName(const QN::UniString& user);
+  QN::UniString GetLastServerName() const { return current_.lastServerName; }
+  void SetLastServerName(const QN::UniString& server);
   // Only for a remembered user: sets its default password and makes it the last user.
   void SetLastUserNameAndPassword(const QN::UniString& user, const QN::UniString& password);
 
   // True until the user asks not to see the dialog again (also when no file says otherwise).
-  bool ShowMailSendErrorDialog() const { return showMailSendErrorDialog_; }
-  void SetShowMailSendErrorDialog(bool show) { showMailSendErrorDialog_ = show; }
+  bool ShowMailSendErrorDialog() const { return current_.showMailSendErrorDialog; }
+  void SetShowMailSendErrorDialog(bool show) { current_.showMailSendErrorDialog = show; }
 
   // The password store's operations (see Core::UserPasswordStore).
   void AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server);
@@ -83,26 +99,46 @@ class OrvaneInfo {
   static bool IsAvailableVersionForProjects(const ServerData& server);
 
  private:
+  // The settings as an object holds them, or as a file holds them.
+  struct Settings {
+    UserPasswordStore store;
+    QN::UniString lastUserName;
+    QN::UniString lastServerName;
+    bool showMailSendErrorDialog = true;
+
+    // Makes here the changes that turned `from` into `to` (see UserPasswordStore::ApplyChanges).
+    void ApplyChanges(const Settings& from, const Settings& to);
+  };
+
+  // Reads the file into the settings, reporting its failures to the user (alert 32006 naming the file) with
+  // empty settings.
   void ReadFromDisc();
-  void ConvertFromPrevVersion();
-  void WriteToDisc() const;
+  // Reads the file as it is now into `settings`: "OrvaneInfo_v2.xml", or while that is missing or was
+  // never written, the previous release's file (ConvertFromPrevVersion). Failures throw: FileOpenningError
+  // or ErrorReadingFile naming the file read, QN::InterruptedException, and whatever else reading met.
+  void ReadSettings(Settings& settings) const;
+  void ConvertFromPrevVersion(Settings& settings) const;
+  // Writes this object's changes into the file under the lock and takes the result as its settings.
+  void WriteToDisc();
+  // The file as it is now with this object's changes made in it; a damaged file counts as empty, after a
+  // copy was kept (KeepDamagedFile).
+  Settings FileWithChanges() const;
+  // Keeps a copy of the damaged settings file beside it; throws a file exception when none can be made.
+  void KeepDamagedFile() const;
   void ClearData();
 
-  using ReadLayout = void (OrvaneInfo::*)(QN::XMLIChannel* channel);
-  // Reads one settings file with `readLayout`, reporting its failures to the user (alert 32006 naming
-  // `file`) with empty settings.
-  void ReadFile(const IO::Location& file, ReadLayout readLayout);
-  void ReadCurrentLayout(QN::XMLIChannel* channel);
-  void ReadPreviousLayout(QN::XMLIChannel* channel);
-  void WriteDocument(QN::XMLOChannel* channel) const;
+  using ReadLayout = void (*)(QN::XMLIChannel* channel, Settings& settings);
+  // Reads one settings file with `readLayout`; a failed read throws ErrorReadingFile naming `file`.
+  static void ReadFile(const IO::Location& file, ReadLayout readLayout, Settings& settings);
+  static void ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings);
+  static void ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings);
+  static void WriteDocument(QN::XMLOChannel* channel, const Settings& settings);
   bool HasFolder() const { return !folder_.IsEmpty(); }
 
-  UserPasswordStore store_;
   IO::Location folder_;  // empty when the roaming profile folder is unavailable
   IO::Location file_;
-  QN::UniString lastUserName_;
-  QN::UniString lastServerName_;
-  bool showMailSendErrorDialog_ = true;
+  Settings current_;
+  Settings read_;  // the settings as this object read or last saved them
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

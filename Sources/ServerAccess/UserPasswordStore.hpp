@@ -25,7 +25,9 @@ namespace Orvane::Server::ManagementTool::Core {
 //
 // Passwords are plain in memory and never logged. In the settings file ("UserPasswordArray" block) they are
 // stored only coded with the client base's per-user key (OVCB::CodePassword); server and user names are
-// plain:
+// plain. A coded password that cannot be decoded (coded under another key, or the key file is missing or
+// damaged) is kept as it was read and written back unchanged until a new password replaces it; meanwhile it
+// counts as no password remembered: lookups give "" for it, so the user is asked.
 //   <UserPasswordArray> <DataVersion>1</DataVersion> <Size>users</Size>
 //     <Item> <UserName/> <DefaultPassword>coded</DefaultPassword> <Size>entries</Size>
 //       <Item> <Password>coded</Password> <ServerName/> </Item> ... </Item> ...
@@ -39,6 +41,8 @@ class UserPasswordStore {
   struct ServerPassword {
     QN::UniString password;
     QN::UniString serverName;
+    // The coded text read for a password that could not be decoded (`password` is then empty).
+    QN::UniString undecodable;
   };
   using ServerPasswordList = QN::Array<ServerPassword>;
   using DefaultPasswordTable = QN::HashTable<QN::UniString, QN::UniString>;
@@ -76,6 +80,14 @@ class UserPasswordStore {
   void RemoveUser(const QN::UniString& user);
   void Clear();
 
+  // Makes in this store the changes that turned `from` into `to`, and no others: a user `to` no longer has
+  // is removed; a default password that differs in `to` (or is new there) is taken from `to`; so is a
+  // server password, matched by server name; a server password `to` no longer has is removed. Everything
+  // `to` left as it was in `from` stays as this store has it. A user this store then has server passwords
+  // for keeps a default password (taken from `to` when it had none). For a store that holds a file as it is
+  // now, with `from` the file as read earlier and `to` what was made of it since.
+  void ApplyChanges(const UserPasswordStore& from, const UserPasswordStore& to);
+
   // The remembered users with their default passwords, in the stored order.
   const DefaultPasswordTable* GetUserList() const { return &defaultPasswords_; }
   uint32_t GetUserNumber() const { return static_cast<uint32_t>(defaultPasswords_.GetSize()); }
@@ -93,14 +105,27 @@ class UserPasswordStore {
  private:
   void ReadUsers(QN::XMLIChannel* channel);
   void ReadUser(QN::XMLIChannel* channel);
+  // The default password's coded text: as read when it could not be decoded, otherwise coded now.
+  QN::UniString CodedDefaultPassword(const QN::UniString& user, const QN::UniString& defaultPassword) const;
   void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
+  // The user's server passwords, or null.
+  const ServerPasswordList* ServerPasswordsOf(const QN::UniString& user) const;
+  bool HasSameDefaultPassword(const UserPasswordStore& other, const QN::UniString& user) const;
+  // Takes the user's default password as `other` has it.
+  void TakeDefaultPassword(const UserPasswordStore& other, const QN::UniString& user);
+  // Applies the changes from one server password list of the user to the other (either null for none).
+  void TakeServerChanges(const QN::UniString& user, const ServerPasswordList* from, const ServerPasswordList* to);
+  void TakeServerPassword(const QN::UniString& user, const ServerPassword& entry);
+  void DropServerPassword(const QN::UniString& user, const QN::UniString& server);
   // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
   // The user's first server password matching `server`, or null.
   const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;
 
   QN::HashTable<QN::UniString, ServerPasswordList> serverPasswords_;
-  DefaultPasswordTable defaultPasswords_;
+  DefaultPasswordTable defaultPasswords_;  // "" for a default password that could not be decoded
+  // The coded texts read for default passwords that could not be decoded, by user.
+  QN::HashTable<QN::UniString, QN::UniString> undecodableDefaults_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -25,12 +25,7 @@ XMLOChannelFile::~XMLOChannelFile() {
 
 QN::XMLOChannel* XMLOChannelFile::Create() {
   if (channel_ != nullptr) return channel_;
-  if (!EnsureFileExists()) {
-    QN_CHECK_USER_INTERFACE_THREAD();
-    const QN::String path(IO::LocationToPath(file_));
-    LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
-    return nullptr;
-  }
+  if (!EnsureFileExists()) return nullptr;
   channel_ = CreateChannelWithRetries<QN::XMLOChannel>([this] {
     return JXUtil::CreateXMLOChannel(kFileChannel, file_, kIndentation, /*standalone=*/false,
                                      /*byteOrderMark=*/false, kNoSizeLimit, /*encoding=*/nullptr,
@@ -39,15 +34,20 @@ QN::XMLOChannel* XMLOChannelFile::Create() {
   return channel_;
 }
 
-bool XMLOChannelFile::EnsureFileExists() const {
+bool XMLOChannelFile::EnsureFileExists() {
   using Orvane::Server::ManagementTool::Core::FileExist;
-  if (FileExist(file_)) return true;
+  if (fileExists_ || FileExist(file_)) return fileExists_ = true;
   try {
     IO::File created(file_, IO::File::CreateIfMissing);
   } catch (const QN::QNException&) {
-    return false;
   }
-  return FileExist(file_);
+  fileExists_ = FileExist(file_);
+  if (!fileExists_) {
+    QN_CHECK_USER_INTERFACE_THREAD();
+    const QN::String path(IO::LocationToPath(file_));
+    LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
+  }
+  return fileExists_;
 }
 
 }  // namespace OVC::Inner

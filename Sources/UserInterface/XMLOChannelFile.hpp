@@ -28,12 +28,16 @@ class XMLOChannelFile {
   // alert), no channel after 10 attempts, or the thread was interrupted while waiting. A second call returns
   // the channel the first one made.
   QN::XMLOChannel* Create();
+  // The first step of Create on its own: makes sure the file exists (an empty one when it was missing);
+  // false, after alert 32005, when it cannot be created. Create does not repeat it once it succeeded, so a
+  // caller that holds a lock other processes wait for calls it before taking the lock: no alert is then
+  // shown while they wait.
+  bool EnsureFileExists();
 
  private:
-  bool EnsureFileExists() const;
-
   IO::Location file_;
   FileAccess access_;
+  bool fileExists_ = false;
   QN::XMLOChannel* channel_ = nullptr;
 };
 

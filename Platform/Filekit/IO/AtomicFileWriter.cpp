@@ -1,11 +1,14 @@
 #include <IO/AtomicFileWriter.hpp>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
@@ -16,8 +19,63 @@ namespace {
 constexpr int kNameAttempts = 100;
 // Keeps the temporary name within the 255 bytes a name may have.
 constexpr size_t kTargetNameBytes = 180;
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int kMostLinks = 40;
+const std::string kTemporaryPrefix = ".ovc-tmp-";
 
 std::atomic<uint32_t> temporaryCounter{0};
+
+// The file a path names in the end: each symbolic link is followed (a relative link from its own folder,
+// left for the system to resolve), also one that points to nothing yet. Empty when the links go round.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  for (int link = 0; link <= kMostLinks; ++link) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::error_code error;
+    std::filesystem::path destination = std::filesystem::read_symlink(path, error);
+    if (error) return path;
+    path = destination.is_absolute() ? destination : path.parent_path() / destination;
+  }
+  return {};
+}
+
+// The process id in a temporary file name ".ovc-tmp-<pid>-<n>-<target name>" made for `name`; 0 when the
+// file is not one of those.
+pid_t WriterOfTemporary(const std::string& file, const std::string& name) {
+  if (file.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return 0;
+  size_t pidEnd = file.find('-', kTemporaryPrefix.size());
+  if (pidEnd == std::string::npos) return 0;
+  size_t counterEnd = file.find('-', pidEnd + 1);
+  if (counterEnd == std::string::npos || file.compare(counterEnd + 1, std::string::npos, name) != 0) return 0;
+  pid_t pid = 0;
+  for (size_t at = kTemporaryPrefix.size(); at < pidEnd; ++at) {
+    if (file[at] < '0' || file[at] > '9' || pid > 10000000) return 0;
+    pid = pid * 10 + (file[at] - '0');
+  }
+  return pid;
+}
+
+bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes what writers that died left of their replacements of the file `name` in `folder`: temporary
+// files of this user made for exactly that name by a process that no longer exists. A name cut short in
+// its temporary names could stand for another file too, so its leftovers are kept.
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
+  if (name.size() > kTargetNameBytes) return;
+  DIR* entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string file = entry->d_name;
+    pid_t writer = WriterOfTemporary(file, name);
+    if (writer <= 0 || ProcessExists(writer)) continue;
+    const std::string path = folder + "/" + file;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(entries);
+}
 
 }  // namespace
 
@@ -27,15 +85,19 @@ AtomicFileWriter::AtomicFileWriter(const Location& target, Options options) {
     status_ = Error::IllegalLocation;
     return;
   }
-  Location folder = target;
-  folder.DeleteLastLocalName();
-  targetPath_ = target.ToNativePath();
-  folderPath_ = folder.ToNativePath();
-  status_ = CreateTemporary(folderPath_, name.GetText().ToUtf8(), options);
+  const std::filesystem::path file = FollowLinks(target.ToNativePath());
+  if (file.empty() || !file.has_filename()) {
+    status_ = Error::IllegalLocation;
+    return;
+  }
+  targetPath_ = file.string();
+  folderPath_ = file.parent_path().string();
+  RemoveAbandonedTemporaries(folderPath_, file.filename().string());
+  status_ = CreateTemporary(folderPath_, file.filename().string(), options);
 }
 
 int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::string& name, Options options) {
-  std::string prefix = (folder == "/" ? folder : folder + "/") + ".ovc-tmp-" + std::to_string(::getpid()) + "-";
+  std::string prefix = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + std::to_string(::getpid()) + "-";
   mode_t mode = options.ownerOnly ? 0600 : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string path = prefix + std::to_string(temporaryCounter.fetch_add(1)) + "-" + name.substr(0, kTargetNameBytes);
@@ -46,15 +108,23 @@ int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::
     }
     temporary_ = FileDescriptor(fd);
     temporaryPath_ = path;
-    struct stat previous {};
-    if (options.ownerOnly) {
-      ::fchmod(fd, 0600);
-    } else if (::stat(targetPath_.c_str(), &previous) == 0) {
-      ::fchmod(fd, previous.st_mode & 07777);
-    }
+    TakeOverAttributes(fd, options);
     return Error::NoError;
   }
   return Error::IOFailure;
+}
+
+void AtomicFileWriter::TakeOverAttributes(int fd, Options options) const {
+  struct stat previous {};
+  bool replaces = ::stat(targetPath_.c_str(), &previous) == 0;
+  // Where the system allows it (an elevated process, or a group of this user's), the file stays its
+  // owner's and its group's, so that the account it belongs to can still read it.
+  if (replaces) (void)!::fchown(fd, previous.st_uid, previous.st_gid);
+  if (options.ownerOnly) {
+    ::fchmod(fd, 0600);
+  } else if (replaces) {
+    ::fchmod(fd, previous.st_mode & 07777);
+  }
 }
 
 int32_t AtomicFileWriter::Write(const void* data, size_t size) {

@@ -17,9 +17,15 @@ namespace IO {
 //  2. Commit() flushes it to the disk (fsync) and renames it over the target, then flushes the folder;
 //  3. on any failure, or when the writer is destroyed or discarded without a commit, the temporary file is
 //     removed and the target keeps its previous content.
-// The new file takes the permission bits of the file it replaces; a new target gets the usual ones (0666
-// less the umask). With Options::ownerOnly the file is readable and writable by its owner only (0600), for
-// files that hold coded passwords.
+// The new file takes the permission bits of the file it replaces, and its owner and group where the system
+// allows it; a new target gets the usual ones (0666 less the umask). With Options::ownerOnly the file is
+// readable and writable by its owner only (0600), for files that hold coded passwords. A target that is a
+// symbolic link stays one: the file it points to (through every link) is the one replaced.
+//
+// A writer that dies between 1 and 2 leaves its temporary file behind. Before it writes, a writer removes
+// the temporary files of its own user made for the same target name in the same folder by processes that no
+// longer exist; temporary files of other targets, of other users and of live processes stay (so do those of
+// names longer than the part of a name a temporary name keeps, which cannot be told apart).
 //
 // Thread rules: one thread at a time.
 class AtomicFileWriter {
@@ -53,6 +59,8 @@ class AtomicFileWriter {
 
  private:
   int32_t CreateTemporary(const std::string& folder, const std::string& name, Options options);
+  // Gives the temporary file the permission bits, owner and group of the target it replaces.
+  void TakeOverAttributes(int fd, Options options) const;
   void RemoveTemporary();
 
   std::string targetPath_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,21 @@ constexpr size_t kNonceKeySize = crypto_generichash_KEYBYTES;  // the key of the
 constexpr size_t kFileSize = kKeySize + kNonceKeySize;
 
 const QN::LogLine kUndecodable{"OVCB", QN::LogLevel::Error, "A stored password could not be decoded (% characters)."};
+const QN::LogLine kNoKey{"OVCB", QN::LogLevel::Error, "Stored passwords cannot be decoded: %"};
 
 struct Key {
   std::array<unsigned char, kKeySize> secret{};
   std::array<unsigned char, kNonceKeySize> nonceKey{};
 };
 
+// Whether a missing key file may be made: coding makes one, decoding never does (a key made then could
+// decode nothing, and would stand in the way of the lost key coming back).
+enum class MissingKey { Create, Fail };
+
 QN::Lock keysLock;
 std::map<std::string, Key> keys QN_GUARDED_BY(keysLock);  // by key file path
+// Key file paths whose problem was logged.
+std::set<std::string> reportedKeyProblems QN_GUARDED_BY(keysLock);
 
 void InitSodium() {
   static const int result = sodium_init();
@@ -45,21 +53,24 @@ void InitSodium() {
 }
 
 std::string KeyFilePath() {
-  IO::Location folder;
-  if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::RoamingFolder, folder) != 0 ||
-      folder.AppendLocalName(IO::Name("Brassvane")) != 0 || IO::fileSystem.CreateFolderTree(folder) != 0) {
-    QN_THROW(QN::IOException, "The per-user settings folder is not available.");
-  }
-  return folder.ToNativePath() + "/ClientBase.key";
+  IO::Location file = GetPasswordKeyFile();
+  if (file.IsEmpty()) QN_THROW(QN::IOException, "The per-user settings folder is not available.");
+  return file.ToNativePath();
 }
 
+[[noreturn]] void ThrowKeyFile(const std::string& path, const char* problem) {
+  QN_THROW(QN::IOException, QN::UniString("The password key file " + path + " " + problem));
+}
+
+// The key in the file; none when there is no such file.
 std::optional<Key> ReadKey(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0) ThrowKeyFile(path, "cannot be read.");
   std::array<unsigned char, kFileSize + 1> bytes{};
   ssize_t got = ::read(fd, bytes.data(), bytes.size());
   ::close(fd);
-  if (got != static_cast<ssize_t>(kFileSize)) QN_THROW(QN::IOException, "The password key file is damaged.");
+  if (got != static_cast<ssize_t>(kFileSize)) ThrowKeyFile(path, "is damaged.");
   Key key;
   std::copy_n(bytes.begin(), kKeySize, key.secret.begin());
   std::copy_n(bytes.begin() + kKeySize, kNonceKeySize, key.nonceKey.begin());
@@ -70,11 +81,15 @@ std::optional<Key> ReadKey(const std::string& path) {
 // Writes a new key to a temporary file and links it into place, so that of two processes creating the key
 // at once exactly one key wins and both use it.
 void CreateKey(const std::string& path) {
+  IO::Location folder = GetPasswordKeyFile();
+  if (folder.DeleteLastLocalName() != 0 || IO::fileSystem.CreateFolderTree(folder) != 0) {
+    QN_THROW(QN::IOException, "The per-user settings folder is not available.");
+  }
   std::string temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
-  if (fd < 0) QN_THROW(QN::IOException, "The password key file cannot be created.");
+  if (fd < 0) ThrowKeyFile(path, "cannot be created.");
   ::fchmod(fd, S_IRUSR | S_IWUSR);
   std::array<unsigned char, kFileSize> bytes{};
   randombytes_buf(bytes.data(), bytes.size());
@@ -83,30 +98,51 @@ void CreateKey(const std::string& path) {
   ::close(fd);
   bool linked = written && (::link(name.data(), path.c_str()) == 0 || errno == EEXIST);
   ::unlink(name.data());
-  if (!linked) QN_THROW(QN::IOException, "The password key file cannot be created.");
+  if (!linked) ThrowKeyFile(path, "cannot be created.");
 }
 
-Key GetKey() {
+Key GetKey(MissingKey missing) {
   InitSodium();
   std::string path = KeyFilePath();
   QN::Synchronized hold(keysLock);
   auto cached = keys.find(path);
   if (cached != keys.end()) return cached->second;
   std::optional<Key> key = ReadKey(path);
+  if (!key && missing == MissingKey::Fail) ThrowKeyFile(path, "is missing.");
   if (!key) {
     CreateKey(path);
     key = ReadKey(path);
   }
-  if (!key) QN_THROW(QN::IOException, "The password key file cannot be read.");
+  if (!key) ThrowKeyFile(path, "cannot be read.");
   keys.emplace(path, *key);
   return *key;
 }
 
+// Logs why no password can be decoded, once per key file and process (not once per password).
+void ReportKeyProblem(const QN::QNException& problem) {
+  IO::Location file = GetPasswordKeyFile();
+  std::string path = file.IsEmpty() ? std::string() : file.ToNativePath();
+  {
+    QN::Synchronized hold(keysLock);
+    if (!reportedKeyProblems.insert(path).second) return;
+  }
+  QN::logger.Write(kNoKey, problem.GetMessage());
+}
+
 }  // namespace
+
+IO::Location GetPasswordKeyFile() {
+  IO::Location file;
+  if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::RoamingFolder, file) != 0 ||
+      file.AppendLocalName(IO::Name("Brassvane")) != 0 || file.AppendLocalName(IO::Name("ClientBase.key")) != 0) {
+    return IO::Location();
+  }
+  return file;
+}
 
 QN::UniString CodePassword(const QN::UniString& password) {
   if (password.IsEmpty()) return QN::UniString();
-  Key key = GetKey();
+  Key key = GetKey(MissingKey::Create);
   std::string plain = password.ToUtf8();
   std::vector<unsigned char> box(1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
   box[0] = kFormat;
@@ -137,9 +173,9 @@ QN::UniString DecodePassword(const QN::UniString& coded) {
   }
   Key key;
   try {
-    key = GetKey();
-  } catch (const QN::QNException&) {
-    QN::logger.Write(kUndecodable, static_cast<int64_t>(coded.GetLength()));
+    key = GetKey(MissingKey::Fail);
+  } catch (const QN::QNException& problem) {
+    ReportKeyProblem(problem);
     return QN::UniString();
   }
   const unsigned char* nonce = box.data() + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <IO/Location.hpp>
 #include <QN/UniString.hpp>
 
 namespace OVCB {
@@ -8,18 +9,24 @@ namespace OVCB {
 //
 // The coded text is authenticated encryption (XSalsa20-Poly1305) under a random key of this user, kept in
 // the key file "ClientBase.key" (mode 0600) in the per-user settings folder (the roaming folder +
-// "Brassvane"), created on first use. It is URL-safe base64 without padding, so it can stand in the
-// password part of a location. The nonce is a keyed hash of the password, so equal passwords code to equal
-// texts on one account (stored locations compare as texts) while revealing nothing of the password.
+// "Brassvane"), created when a password is first coded; decoding never creates it. It is URL-safe base64
+// without padding, so it can stand in the password part of a location. The nonce is a keyed hash of the
+// password, so equal passwords code to equal texts on one account (stored locations compare as texts)
+// while revealing nothing of the password.
 // An empty password codes to an empty text.
 //
 // Thread rules: any thread.
 
-// Throws QN::IOException when the key file can be neither read nor created.
+// Throws QN::IOException, naming the key file, when the key file can be neither read nor created (a
+// damaged key file is never replaced).
 QN::UniString CodePassword(const QN::UniString& password);
 
 // The password coded in `coded`; an empty text for an empty, damaged or foreign coded text (which is
-// logged without the text itself).
+// logged without the text itself), and for every text while the key file is missing or damaged (logged
+// once, naming the key file).
 QN::UniString DecodePassword(const QN::UniString& coded);
+
+// The key file: "ClientBase.key" in the per-user settings folder; empty when that folder is unknown.
+IO::Location GetPasswordKeyFile();
 
 }  // namespace OVCB

@@ -1,6 +1,7 @@
 #include <QN/NamedSemaphore.hpp>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
@@ -29,24 +31,54 @@ constexpr int32_t kPollMs = 10;
 Lock folderLock;
 std::filesystem::path folderOverride QN_GUARDED_BY(folderLock);
 
-std::filesystem::path DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / "OVClient-locks";
-  return std::filesystem::path("/tmp") / ("OVClient-" + std::to_string(getuid()));
-}
-
 [[noreturn]] void ThrowIO(const std::string& what) {
   QN_THROW(IOException, UniString(what + ": " + std::strerror(errno)));
+}
+
+// Whether the folder is a real folder of this user that nobody else may enter.
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 // Makes the folder when missing and refuses one that another user could tamper with.
 void EnsurePrivateFolder(const std::filesystem::path& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowIO("Cannot create the lock folder " + folder.string());
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) ThrowIO("Cannot examine the lock folder " + folder.string());
-  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  if (!IsPrivateFolder(folder)) {
     QN_THROW(IOException, UniString("The lock folder " + folder.string() + " is not a private folder of this user."));
   }
+}
+
+// OVClient-locks in the user's own cache folder ($XDG_CACHE_HOME, else ".cache" in the home folder); empty
+// when the user has no home folder.
+std::filesystem::path CacheLockFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "OVClient-locks";
+  const char* home = std::getenv("HOME");
+  passwd entry{};
+  passwd* user = nullptr;
+  std::vector<char> buffer(16384);
+  if ((home == nullptr || home[0] != '/') && getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 &&
+      user != nullptr) {
+    home = user->pw_dir;
+  }
+  if (home == nullptr || home[0] != '/') return {};
+  return std::filesystem::path(home) / ".cache" / "OVClient-locks";
+}
+
+// See NamedSemaphore: the per-user folder, or the cache's once another user took that folder's name.
+std::filesystem::path DefaultFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path first = runtime != nullptr && runtime[0] == '/'
+                                          ? std::filesystem::path(runtime) / "OVClient-locks"
+                                          : std::filesystem::path("/tmp") / ("OVClient-" + std::to_string(getuid()));
+  const std::filesystem::path fallback = CacheLockFolder();
+  if (!fallback.empty() && IsPrivateFolder(fallback)) return fallback;
+  if (fallback.empty() || mkdir(first.c_str(), 0700) == 0 || IsPrivateFolder(first)) return first;
+  std::error_code ignored;
+  std::filesystem::create_directories(fallback.parent_path(), ignored);  // a failure shows when it is made
+  return fallback;
 }
 
 // A file name that keeps letters, digits, '-' and '_' and codes every other byte, so no name can leave the

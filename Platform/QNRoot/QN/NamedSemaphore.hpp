@@ -10,9 +10,14 @@
 namespace QN {
 
 // A lock shared by every process (and thread) that names it the same: a binary semaphore with an initial
-// count of 1. It is an exclusive flock on a lock file named after the semaphore in a per-user runtime folder
-// ($XDG_RUNTIME_DIR/OVClient-locks, else /tmp/OVClient-<uid>, made private to the user), so the system
-// releases it when its holder dies, even by SIGKILL.
+// count of 1. It is an exclusive flock on a lock file named after the semaphore in a per-user folder, so the
+// system releases it when its holder dies, even by SIGKILL.
+//
+// The folder is $XDG_RUNTIME_DIR/OVClient-locks, else /tmp/OVClient-<uid>, made with mode 0700. When a folder
+// of that name is not this user's with no access for others (in the shared /tmp another local user can make
+// it first), the folder is OVClient-locks in the user's own cache folder ($XDG_CACHE_HOME, else ~/.cache),
+// which no other user can make, and stays so for good once made: a foreign folder never makes the semaphore
+// fail, and every process of the user takes the same folder, also after the foreign one is gone.
 //
 // Acquire waits at most a bounded time (clock time; a wait that never ends would hang the user interface)
 // and reports whether it got the semaphore; the wait is interruptible.
@@ -37,7 +42,8 @@ class NamedSemaphore {
   void Release();
   bool IsHeld() const;
 
-  // The folder of the lock files; tests point it at a temporary folder.
+  // The folder of the lock files; tests point it at a temporary folder (which must be private to the user,
+  // as above, or Acquire fails). An empty folder stands for the per-user folder above.
   static void SetFolder(const std::filesystem::path& folder);
   static std::filesystem::path GetFolder();
 

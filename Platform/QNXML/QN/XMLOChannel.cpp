@@ -6,6 +6,7 @@
 #include <QN/UTF8Serialization.hpp>
 #include <QN/XMLError.hpp>
 #include <QNXML/XercesPlatform.hpp>
+#include <QNXML/XmlText.hpp>
 
 namespace QN {
 namespace {
@@ -24,21 +25,6 @@ class StringTarget : public xercesc::XMLFormatTarget {
 
 bool IsXmlName(const UniString& name) {
   return !name.IsEmpty() && xercesc::XMLChar1_0::isValidName(name.ToUStr(), name.GetLength());
-}
-
-// Whether XML 1.0 can hold every character of the text.
-bool IsXmlText(const std::u16string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      ++i;
-    } else if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE ||
-               c == 0xFFFF) {
-      return false;
-    }
-  }
-  return true;
 }
 
 const XMLCh kUtf8[] = {u'U', u'T', u'F', u'-', u'8', 0};
@@ -145,7 +131,7 @@ int32_t XMLOChannel::EndElement() {
 int32_t XMLOChannel::WriteValue(const UniString& name, const UniString& text) {
   if (status_ != XMLError::NoError) return status_;
   if (open_.empty()) return Fail(XMLError::WrongOrder);
-  if (!IsXmlName(name) || !IsXmlText(text.GetContent())) return Fail(XMLError::UnwritableText);
+  if (!IsXmlName(name) || !QNXML::IsXmlText(text.GetContent())) return Fail(XMLError::UnwritableText);
   open_.back().hasChildren = true;
   NewLine();
   AppendTag(name, /*end=*/false);

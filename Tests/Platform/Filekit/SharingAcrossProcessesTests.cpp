@@ -1,12 +1,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
+#include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/Pipe.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,23 +19,7 @@
 
 namespace {
 
-// A one-byte message channel between the test and a child process.
-class Pipe {
- public:
-  Pipe() { EXPECT_EQ(::pipe(fds_), 0); }
-  ~Pipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  void Send() const { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
-  bool Receive() const {
-    char byte = 0;
-    return ::read(fds_[0], &byte, 1) == 1;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
+using OVCTest::Pipe;
 
 int WaitForChild(pid_t child) {
   int status = 0;
@@ -81,6 +70,44 @@ TEST(SharingAcrossProcessesTest, AReaderInAnotherProcessNeverSeesATornFile) {
     ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(target, versions[round % 2]), IO::Error::NoError);
   }
   EXPECT_EQ(WaitForChild(child), 0);
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> Entries(const FilekitTest::Folder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.PathOf(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SharingAcrossProcessesTest, AReplacementRemovesWhatAWriterKilledMidReplacementLeftOfTheSameFile) {
+  FilekitTest::Folder temp;
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp.At("CacheInfo.xml"), "previous"), IO::Error::NoError);
+  OVCTest::ChildProcesses children;
+  Pipe written;
+  const pid_t writer = children.Start([&]() -> int {
+    IO::AtomicFileWriter replacement(temp.At("CacheInfo.xml"));
+    replacement.Write("half", 4);
+    written.Send();
+    for (;;) ::pause();
+  });
+  ASSERT_GT(writer, 0);
+  ASSERT_TRUE(written.Receive());
+  children.Kill(writer);
+  ASSERT_EQ(Entries(temp).size(), 2u) << "the killed writer's temporary file";
+  // What the dead writer left of another file, and what a live writer (this process) is writing, stay.
+  const std::string otherFile = ".ovc-tmp-" + std::to_string(writer) + "-0-Other.xml";
+  const std::string liveWriter = ".ovc-tmp-" + std::to_string(::getpid()) + "-999999-CacheInfo.xml";
+  temp.Write(otherFile.c_str(), "other");
+  temp.Write(liveWriter.c_str(), "live");
+
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp.At("CacheInfo.xml"), "next"), IO::Error::NoError);
+  EXPECT_EQ(temp.Read("CacheInfo.xml"), "next");
+  std::vector<std::string> kept = {"CacheInfo.xml", otherFile, liveWriter};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(temp), kept);
 }
 
 }  // namespace

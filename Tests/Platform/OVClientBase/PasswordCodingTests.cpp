@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 
 namespace {
@@ -81,6 +84,40 @@ TEST_F(PasswordCodingTest, AnotherUsersKeyCannotDecode) {
   IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
   EXPECT_TRUE(OVCB::DecodePassword(coded).IsEmpty());
   EXPECT_NE(OVCB::CodePassword("pw"), coded);
+}
+
+TEST_F(PasswordCodingTest, AMissingOrDamagedKeyFileIsNeverReplacedByDecodingAndIsLoggedOnce) {
+  const QN::UniString coded = OVCB::CodePassword("pw");
+  const struct {
+    const char* what;
+    const char* keyContent;  // null: no key file
+  } cases[] = {{"missing", nullptr}, {"damaged", "damaged"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVCTest::TempFolder other;
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
+    const std::filesystem::path keyFile = other.Path() / "Roaming" / "Brassvane" / "ClientBase.key";
+    if (c.keyContent != nullptr) {
+      std::filesystem::create_directories(keyFile.parent_path());
+      std::ofstream(keyFile) << c.keyContent;
+    }
+    QN::logger.ClearRecorded();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(OVCB::DecodePassword(coded).IsEmpty());
+    const auto lines = QN::logger.GetRecorded();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find(keyFile.string()), std::string::npos) << lines[0].text;
+    EXPECT_EQ(std::filesystem::exists(keyFile), c.keyContent != nullptr);
+    EXPECT_EQ(OVCB::GetPasswordKeyFile(), IO::Location(QN::UniString(keyFile.string())));
+    if (c.keyContent == nullptr) continue;
+    try {
+      OVCB::CodePassword("pw");
+      ADD_FAILURE() << "no exception";
+    } catch (const QN::IOException& e) {
+      EXPECT_NE(e.GetMessage().ToUtf8().find(keyFile.string()), std::string::npos);
+    }
+    std::ifstream kept(keyFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.keyContent);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <OVCTest/TempFolder.hpp>
@@ -118,6 +122,66 @@ TEST_F(NamedSemaphoreTest, AFolderOtherUsersCouldWriteIsRefused) {
   NamedSemaphore::SetFolder(shared);
   NamedSemaphore semaphore("x");
   EXPECT_THROW((void)semaphore.Acquire(0), IOException);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* previous = std::getenv(name)) previous_ = previous;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      setenv(name_, previous_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+TEST_F(NamedSemaphoreTest, ALockFolderNameAnotherUserTookIsPassedOverForOneInTheUsersCacheFolder) {
+  NamedSemaphore::SetFolder({});  // the per-user folder
+  const bool elevated = geteuid() == 0;
+  const passwd* nobody = getpwnam("nobody");
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool otherOwner;
+  } cases[] = {
+      {"open to everyone", 0777, false},
+      {"readable by others", 0755, false},
+      {"another user's", 0700, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && (!elevated || nobody == nullptr)) continue;  // only an elevated process can make it
+    const std::filesystem::path root = folder.Path() / c.what;
+    const std::filesystem::path taken = root / "run" / "OVClient-locks";
+    std::filesystem::create_directories(taken);
+    ASSERT_EQ(chmod(taken.c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(taken.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (root / "run").string());
+    ScopedEnvironment cache("XDG_CACHE_HOME", (root / "cache").string());
+
+    NamedSemaphore holder("settings");
+    ASSERT_TRUE(holder.Acquire(0));
+    EXPECT_TRUE(std::filesystem::exists(root / "cache" / "OVClient-locks" / "settings.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    NamedSemaphore other("settings");
+    EXPECT_FALSE(other.Acquire(0));
+    std::filesystem::remove(taken);  // the cache folder stays the folder once made
+    EXPECT_FALSE(other.Acquire(0));
+    EXPECT_FALSE(std::filesystem::exists(taken));
+  }
 }
 
 }  // namespace

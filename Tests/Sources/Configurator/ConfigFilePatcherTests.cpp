@@ -1,3 +1,8 @@
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -166,6 +171,72 @@ TEST_F(ConfigFileTest, UnreadableSourceAndUncreatableTargetFailWithTheirTexts) {
   } catch (const ConfiguratorAgentException& e) {
     EXPECT_EQ(e.GetMessage(), QN::UniString("Could not create config file."));
   }
+}
+
+const char kPortKey[] = "OrvaneServer.Services.ModelService.port";
+
+// The unprivileged account "nobody", which owns none of the test's files.
+struct Account {
+  uid_t user;
+  gid_t group;
+};
+Account Nobody() {
+  const passwd* entry = ::getpwnam("nobody");
+  return entry != nullptr ? Account{entry->pw_uid, entry->pw_gid} : Account{65534, 65534};
+}
+
+TEST_F(ConfigFileTest, ASymbolicLinkStaysALinkAndTheFileItPointsToIsPatched) {
+  std::filesystem::create_directories(folder_.Path() / "Server/Config");
+  Write("Server/Config/OrvaneServer.config.xml", kFixture);
+  std::filesystem::create_symlink("Config/OrvaneServer.config.xml", folder_.Path() / "Server/current.xml");
+  std::filesystem::create_symlink(folder_.Path() / "Server/current.xml", folder_.Path() / "link.xml");
+  ConfigFilePatcher::PatchFile(At("link.xml"), At("link.xml"), One(kPortKey, "5000"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "link.xml"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "Server/current.xml"));
+  EXPECT_EQ(Read("Server/Config/OrvaneServer.config.xml"), Replaced(kFixture, "\"1720\"", "\"5000\""));
+  EXPECT_EQ(EntryCount(), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path() / "Server/Config"), {}), 1);
+}
+
+TEST_F(ConfigFileTest, AFileOfAnotherAccountKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only an elevated process replaces a file of another account";
+  Write("a.xml", kFixture);
+  const std::string path = (folder_.Path() / "a.xml").string();
+  ASSERT_EQ(::chown(path.c_str(), Nobody().user, Nobody().group), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kPortKey, "5000"));
+  EXPECT_EQ(Read("a.xml"), Replaced(kFixture, "\"1720\"", "\"5000\""));
+  const struct stat info = folder_.Stat("a.xml");
+  EXPECT_EQ(info.st_uid, Nobody().user);
+  EXPECT_EQ(info.st_gid, Nobody().group);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ConfigFileTest, AFolderThatRefusesTheNewFileFailsWithCouldNotOpenForWriting) {
+  Write("a.xml", kFixture);
+  std::filesystem::permissions(folder_.Path(), std::filesystem::perms(0755));
+  // The file stays readable, but its folder takes no new file from this thread: as root, the thread acts
+  // on files as "nobody"; otherwise the folder is made read-only.
+  const bool elevated = ::geteuid() == 0;
+  if (elevated) {
+    ::setfsuid(Nobody().user);
+  } else {
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms(0555));
+  }
+  std::string failure;
+  try {
+    ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kPortKey, "5000"));
+  } catch (const ConfiguratorAgentException& e) {
+    failure = e.GetMessage().ToUtf8();
+  }
+  if (elevated) {
+    ::setfsuid(0);
+  } else {
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms(0755));
+  }
+  EXPECT_EQ(failure, "Could not open config file for writing");
+  EXPECT_EQ(Read("a.xml"), kFixture);
+  EXPECT_EQ(EntryCount(), 1u);
 }
 
 }  // namespace

@@ -165,6 +165,81 @@ TEST_F(ConfiguratorAgentTest, AStuckLockHolderMakesLoadingAndSavingGiveUpAfterTh
   EXPECT_NE(Read("OrvaneServer.config.xml"), kConfig);
 }
 
+TEST_F(ConfiguratorAgentTest, AKeyIsPatchedWhereItsValueWasReadAlsoAcrossDottedElementNames) {
+  const struct {
+    const char* text;
+    const char* key;
+    const char* read;
+  } cases[] = {
+      {"<Root><Model.Service port=\"1\"/></Root>", "Root.Model.Service.port", "1"},
+      {"<Root><Model.Service port=\"1\"/><Model><Service port=\"2\"/></Model></Root>", "Root.Model.Service.port", "1"},
+      {"<Root><Model><Service port=\"2\"/></Model><Model.Service port=\"1\"/></Root>", "Root.Model.Service.port", "2"},
+      {"<Root.Model><Service port=\"1\"/></Root.Model>", "Root.Model.Service.port", "1"},
+      {"<Root><Model service.port=\"1\"/><Model.service port=\"2\"/></Root>", "Root.Model.service.port", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("dotted.xml", c.text);
+    ConfiguratorAgent agent;
+    agent.ParseConfigFile(At("dotted.xml"));
+    ASSERT_EQ(agent.GetValueForKey(c.key), QN::UniString(c.read));
+    agent.SetValueForkey(c.key, "9");
+    agent.PurgeConfiguration();
+    std::string expected = c.text;
+    expected.replace(expected.find(std::string("\"") + c.read + "\""), 3, "\"9\"");
+    EXPECT_EQ(Read("dotted.xml"), expected);
+    ConfiguratorAgent reread;
+    reread.ParseConfigFile(At("dotted.xml"));
+    EXPECT_EQ(reread.GetValueForKey(c.key), QN::UniString("9"));
+  }
+}
+
+TEST_F(ConfiguratorAgentTest, AValueXMLCannotHoldIsRefusedNamingItsKeyAndTheFileStaysAsItWas) {
+  const std::u16string values[] = {u"17\u0007", std::u16string(u"a") + char16_t(0xD800) + u"b", u"\uFFFE",
+                                   std::u16string(1, u'\0')};
+  for (const std::u16string& value : values) {
+    ConfiguratorAgent agent;
+    agent.ParseConfigFile(At("OrvaneServer.config.xml"));
+    agent.SetValueForkey(kPortKey, QN::UniString(value));
+    for (bool back : {true, false}) {
+      SCOPED_TRACE(back ? "purge" : "save elsewhere");
+      try {
+        back ? agent.PurgeConfiguration() : agent.SaveConfiguration(At("copy.xml"));
+        ADD_FAILURE() << "no exception";
+      } catch (const ConfiguratorAgentException& e) {
+        EXPECT_EQ(e.GetMessage(), QN::UniString("Failed to save configuration file."));
+        const std::string cause = e.GetCause().GetMessage().ToUtf8();
+        EXPECT_NE(cause.find(kPortKey), std::string::npos) << cause;
+      }
+    }
+    EXPECT_EQ(Read("OrvaneServer.config.xml"), kConfig);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "copy.xml"));
+  }
+}
+
+TEST_F(ConfiguratorAgentTest, AFileNestedDeeperThanAnyStackIsReadOrRefusedWithoutACrash) {
+  constexpr int kDepth = 100000;
+  std::string opening;
+  std::string closing;
+  for (int level = 0; level < kDepth; ++level) {
+    opening += "<a>";
+    closing += "</a>";
+  }
+  std::string key = "a";
+  for (int level = 1; level < kDepth; ++level) key += ".a";
+  key += ".b.port";
+  Write("deep.xml", opening + "<b port=\"1\"/>" + closing);
+  agent_.ParseConfigFile(At("deep.xml"));
+  EXPECT_EQ(agent_.GetValueForKey(QN::UniString(key)), QN::UniString("1"));
+  agent_.SetValueForkey(QN::UniString(key), "2");
+  agent_.PurgeConfiguration();
+  EXPECT_EQ(Read("deep.xml"), opening + "<b port=\"2\"/>" + closing);
+
+  Write("damaged.xml", opening + "<b port=\"1\"/>");
+  EXPECT_EQ(FailureOf([&] { ConfiguratorAgent().ParseConfigFile(At("damaged.xml")); }),
+            QN::UniString("The configuration file is not well-formed XML."));
+}
+
 TEST(ConfiguratorAgentLockNameTest, IsTheHashOfTheJoinedNamesTheSameEverywhere) {
   EXPECT_EQ(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath("/home/anna/OrvaneServer.config.xml")),
             QN::UniString("930995005_lck"));

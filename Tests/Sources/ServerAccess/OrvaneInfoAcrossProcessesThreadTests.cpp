@@ -1,12 +1,17 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/Pipe.hpp>
+#include <QN/Thread.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "OrvaneInfoTestSupport.hpp"
@@ -15,67 +20,122 @@
 namespace {
 
 using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
-using UserSet = std::map<std::string, std::string>;  // user -> default password
+using OVCTest::ReadFileText;
 
-const UserSet kWriterA = {{"anna", "a-1"}, {"bert", "b-1"}, {"carl", "c-1"}, {"dora", "d-1"}};
-const UserSet kWriterB = {{"emil", "e-2"}, {"fred", "f-2"}, {"gina", "g-2"}};
-constexpr int kSaves = 200;
+constexpr int kWriters = 3;
+constexpr int kUsersEach = 20;
 
-UserSet Read(const OrvaneInfo& info) {
-  UserSet users;
-  for (const auto& [user, password] : *info.GetUserList()) users[user.ToUtf8()] = password.ToUtf8();
-  return users;
-}
+std::string UserName(int writer, int user) { return "w" + std::to_string(writer) + "-" + std::to_string(user); }
 
-// Replaces every remembered user with `users` and saves.
-void SaveOnly(const UserSet& users) {
-  OrvaneInfo info;
-  for (const auto& [user, password] : Read(info)) info.RemoveUser(QN::UniString(user));
-  for (const auto& [user, password] : users) info.AddUser(QN::UniString(user), QN::UniString(password), "srv.lan");
-  info.SaveOrvaneInfo();
-}
-
-// Saves its user set `kSaves` times in a child process; exits 0 when no save showed an alert.
-pid_t StartWriter(const UserSet& users) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    for (int i = 0; i < kSaves; ++i) SaveOnly(users);
-    ::_exit(VX::Testing::GetAlerts().empty() ? 0 : 1);
+// Adds its users one save at a time, each in a settings object of its own; the last save waits until the
+// gate opens. Exits 0 when no save showed an alert.
+int AddUsers(int writer, const OVCTest::Pipe& lastSave) {
+  for (int user = 0; user < kUsersEach; ++user) {
+    if (user == kUsersEach - 1 && !lastSave.Receive()) return 2;
+    OrvaneInfo info;
+    info.AddUser(QN::UniString(UserName(writer, user)), "pw", "srv.lan");
+    info.SaveOrvaneInfo();
   }
-  return child;
+  return VX::Testing::GetAlerts().empty() ? 0 : 1;
+}
+
+// How many users of each writer a read found; -1 when a writer's users are not its first ones without a gap
+// (a save lost another's user).
+std::vector<int> SavedPerWriter(const OrvaneInfo& info) {
+  std::vector<std::vector<bool>> found(kWriters, std::vector<bool>(kUsersEach, false));
+  for (const auto& [user, password] : *info.GetUserList()) {
+    for (int writer = 0; writer < kWriters; ++writer) {
+      for (int number = 0; number < kUsersEach; ++number) {
+        if (user == QN::UniString(UserName(writer, number))) found[writer][number] = true;
+      }
+    }
+  }
+  std::vector<int> saved(kWriters, 0);
+  for (int writer = 0; writer < kWriters; ++writer) {
+    while (saved[writer] < kUsersEach && found[writer][saved[writer]]) ++saved[writer];
+    for (int number = saved[writer]; number < kUsersEach; ++number) {
+      if (found[writer][number]) saved[writer] = -1;
+    }
+  }
+  return saved;
 }
 
 class OrvaneInfoAcrossProcessesTest : public SettingsTest::OrvaneInfoTest {};
 
-TEST_F(OrvaneInfoAcrossProcessesTest, EveryReadSeesOneWritersWholeUserSet) {
-  SaveOnly(kWriterA);  // the file exists, and so does the password key, before the processes start
-  ASSERT_EQ(Read(OrvaneInfo()), kWriterA);
+TEST_F(OrvaneInfoAcrossProcessesTest, ProcessesSavingAtOnceKeepEveryUserAndReadersSeeWholeFiles) {
+  {
+    OrvaneInfo seed;  // the file exists, and so does the password key, before the processes start
+    seed.AddUser("seed", "pw", "srv.lan");
+    seed.SaveOrvaneInfo();
+  }
+  OVCTest::ChildProcesses children;
+  OVCTest::Pipe lastSaves;
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    writers.push_back(children.Start([&, writer] { return AddUsers(writer, lastSaves); }));
+    ASSERT_GT(writers.back(), 0);
+  }
 
-  std::vector<pid_t> writers = {StartWriter(kWriterA), StartWriter(kWriterB)};
-  int reads = 0;
-  int readsOfB = 0;
-  size_t running = writers.size();
-  std::vector<int> statuses(writers.size(), 0);
-  std::vector<bool> ended(writers.size(), false);
-  while (running > 0) {
-    UserSet users = Read(OrvaneInfo());
-    ASSERT_TRUE(users == kWriterA || users == kWriterB) << "a read saw " << users.size() << " users";
-    ++reads;
-    readsOfB += users == kWriterB ? 1 : 0;
-    for (size_t i = 0; i < writers.size(); ++i) {
-      if (!ended[i] && ::waitpid(writers[i], &statuses[i], WNOHANG) == writers[i]) {
-        ended[i] = true;
-        --running;
+  // Reads while the writers save: every read finds a whole file, in which no writer's user is missing. Once
+  // the reads found every writer saving (some users saved, its last one held back), the last saves may go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int readsMidway = 0;
+  std::vector<bool> seenSaving(kWriters, false);
+  bool gateOpen = false;
+  std::vector<int> exitCodes(kWriters, -2);
+  for (int ended = 0; ended < kWriters;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writers did not end in time";
+    OrvaneInfo info;
+    ASSERT_TRUE(info.IsUserInDefaultList("seed"));
+    const std::vector<int> saved = SavedPerWriter(info);
+    bool midway = false;
+    for (int writer = 0; writer < kWriters; ++writer) {
+      ASSERT_GE(saved[writer], 0) << "writer " << writer << " lost a user";
+      if (saved[writer] > 0 && saved[writer] < kUsersEach) {
+        seenSaving[writer] = true;
+        midway = true;
       }
     }
+    readsMidway += midway ? 1 : 0;
+    if (!gateOpen && std::find(seenSaving.begin(), seenSaving.end(), false) == seenSaving.end()) {
+      for (int writer = 0; writer < kWriters; ++writer) lastSaves.Send();
+      gateOpen = true;
+    }
+    for (int writer = 0; writer < kWriters; ++writer) {
+      if (exitCodes[writer] == -2 && children.HasEnded(writers[writer], exitCodes[writer])) ++ended;
+    }
   }
-  for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int code : exitCodes) EXPECT_EQ(code, 0);
+  EXPECT_GT(readsMidway, 0);
+
+  OrvaneInfo last;
+  EXPECT_EQ(SavedPerWriter(last), std::vector<int>(kWriters, kUsersEach));
+  EXPECT_EQ(last.GetUserNumber(), static_cast<uint32_t>(kWriters * kUsersEach + 1));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
-  EXPECT_GT(reads, 0);
-  UserSet last = Read(OrvaneInfo());
-  EXPECT_TRUE(last == kWriterA || last == kWriterB);
-  RecordProperty("reads", reads);
-  RecordProperty("readsOfB", readsOfB);
+  for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder())) {
+    EXPECT_EQ(entry.path().filename().string().find(".ovc-tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(OrvaneInfoAcrossProcessesTest, AnInterruptedWaitForTheLockWritesNothingAndShowsNoAlert) {
+  const std::string saved = SaveOneUser();
+  HoldSettingsLock();
+  std::atomic<bool> saving{false};
+  std::atomic<bool> returned{false};
+  QN::Thread saver(QN::RunnableTask::FromFunction([&] {
+    OrvaneInfo info;
+    info.AddUser("bert", "b", "srv");
+    saving = true;
+    info.SaveOrvaneInfo();  // waits for the lock until interrupted
+    returned = true;
+  }));
+  saver.Start();
+  while (!saving) std::this_thread::yield();
+  saver.Cancel();
+  saver.Join(false);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(ReadFileText(SettingsFile()), saved);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <IO/Location.hpp>
@@ -10,7 +11,10 @@
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
+#include <QN/String.hpp>
 
+#include "Configurator/ConfiguratorAgent.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
 #include "SettingsTestSupport.hpp"
 
 namespace SettingsTest {
@@ -39,8 +43,24 @@ class OrvaneInfoTest : public OVCTest::LibraryResourcesTest {
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
   }
+  // Saves settings that remember one user, "anna"; the file's content.
+  std::string SaveOneUser() const {
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo info;
+    info.AddUser("anna", "pw", "srv");
+    info.SaveOrvaneInfo();
+    return OVCTest::ReadFileText(SettingsFile());
+  }
+  // Takes the settings folder's inter-process lock, as another process saving would hold it, until the
+  // test ends or releases it.
+  QN::NamedSemaphore& HoldSettingsLock() {
+    using Orvane::Server::Configurator::Core::ConfiguratorAgent;
+    settingsLock_.emplace(QN::String(ConfiguratorAgent::GetSemaphoreName(SettingsFolderLocation())));
+    EXPECT_TRUE(settingsLock_->Acquire());
+    return *settingsLock_;
+  }
 
   SpecialFolders folders_;
+  std::optional<QN::NamedSemaphore> settingsLock_;
 };
 
 }  // namespace SettingsTest

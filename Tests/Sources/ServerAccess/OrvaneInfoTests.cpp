@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
+#include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -160,6 +162,43 @@ TEST_F(OrvaneInfoTest, ADamagedFileGivesEmptySettingsAndAlert32006AndTheNextSave
   EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("new-pw"));
 }
 
+TEST_F(OrvaneInfoTest, ADamagedFileIsKeptBesideItOnceBeforeASaveReplacesIt) {
+  std::filesystem::create_directories(SettingsFolder());
+  const std::string damaged[] = {"<OrvaneInfo><DataVersion>1</DataVersion><UserPasswordArray><Size>2",
+                                 "<OrvaneInfo><DataVersion>1</DataVersion><LastServerName>srv"};
+  const std::filesystem::path kept[] = {SettingsFolder() / "OrvaneInfo_v2.xml.damaged",
+                                        SettingsFolder() / "OrvaneInfo_v2.xml.damaged-2"};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(damaged[i]);
+    WriteFileText(SettingsFile(), damaged[i]);
+    VX::Testing::ExpectAlert(32006, 1);
+    OrvaneInfo info;
+    EXPECT_FALSE(std::filesystem::exists(kept[i]));  // reading alone changes nothing
+    info.AddUser("anna", "pw", "srv");
+    QN::logger.ClearRecorded();
+    {
+      // The disk fills up after the copy: the save fails, the damaged file stays, and the next save finds it
+      // kept already.
+      IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Write, damaged[i].size());
+      VX::Testing::ExpectAlert(32008, 1);
+      info.SaveOrvaneInfo();
+    }
+    EXPECT_EQ(ReadFileText(SettingsFile()), damaged[i]);
+    EXPECT_EQ(ReadFileText(kept[i]), damaged[i]);
+    info.SaveOrvaneInfo();
+    EXPECT_EQ(ReadFileText(kept[i]), damaged[i]);
+    EXPECT_EQ(Mode(kept[i]), 0600u);
+    const auto lines = QN::logger.GetRecorded();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find(kept[i].string()), std::string::npos) << lines[0].text;
+    EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("pw"));
+    VX::Testing::VerifyAllUsed();
+    VX::Testing::Reset();
+  }
+  EXPECT_EQ(ReadFileText(kept[0]), damaged[0]);  // an earlier copy is never replaced
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder()), {}), 4);  // + the key
+}
+
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(SettingsFile(),
@@ -174,6 +213,76 @@ TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("pw"));
   EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, ObjectsBuiltBeforeEitherSavesWriteOnlyTheirOwnChanges) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "anna-pw", "srv");
+    info.AddUser("dora", "dora-pw", "srv");
+    info.SetLastServerName("srv");
+    info.SaveOrvaneInfo();
+  }
+  OrvaneInfo first;
+  OrvaneInfo second;
+  first.AddUser("bert", "bert-pw", "srv");
+  first.RemoveUser("anna");
+  first.AddUser("dora", "dora-first", "srv");
+  first.SetShowMailSendErrorDialog(false);
+  second.AddUser("carl", "carl-pw", "srv");
+  second.AddUser("dora", "dora-second", "srv");  // the same entry: the later save wins
+  second.AddUser("dora", "dora-other", "other.lan");
+  second.SetLastServerName("other.lan");
+  first.SaveOrvaneInfo();
+  EXPECT_FALSE(second.IsUserInDefaultList("bert"));  // until it saves, an object shows its own changes only
+  EXPECT_TRUE(second.IsUserInDefaultList("anna"));
+  second.SaveOrvaneInfo();
+  EXPECT_TRUE(second.IsUserInDefaultList("bert"));  // a save takes what the file holds
+
+  OrvaneInfo read;
+  std::vector<std::string> users;
+  for (const auto& [user, password] : *read.GetUserList()) users.push_back(user.ToUtf8());
+  EXPECT_EQ(users, (std::vector<std::string>{"dora", "bert", "carl"}));  // anna removed; bert in her place
+  EXPECT_EQ(read.GetUserPassword("dora", "srv"), QN::UniString("dora-second"));
+  EXPECT_EQ(read.GetUserPassword("dora", "other"), QN::UniString("dora-other"));
+  EXPECT_FALSE(read.ShowMailSendErrorDialog());
+  EXPECT_EQ(read.GetLastServerName(), QN::UniString("other.lan"));
+  EXPECT_EQ(ReadFileText(SettingsFile()).find(Coded("anna-pw")), std::string::npos);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(OrvaneInfoTest, NamesWithCharactersXMLCannotHoldAreKeptWithReplacementsAndEverythingIsSaved) {
+  const std::u16string user = std::u16string(u"an") + char16_t(0x07) + u"na";
+  const std::u16string server = std::u16string(u"srv") + char16_t(0xD800) + u".lan";
+  {
+    OrvaneInfo info;
+    info.AddUser(QN::UniString(user), "pw", QN::UniString(server));
+    info.AddUser("bert", "bert-pw", "srv");
+    info.SetLastUserName(QN::UniString(user));
+    info.SetLastServerName(QN::UniString(std::u16string(u"last") + char16_t(0x01)));
+    EXPECT_TRUE(info.IsUserInDefaultList(QN::UniString(user)));
+    info.SaveOrvaneInfo();
+  }
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  OrvaneInfo read;
+  EXPECT_EQ(read.GetLastUserName(), QN::UniString(u"an\uFFFDna"));
+  EXPECT_EQ(read.GetLastServerName(), QN::UniString(u"last\uFFFD"));
+  EXPECT_EQ(read.GetUserPassword(QN::UniString(user), QN::UniString(server)), QN::UniString("pw"));
+  EXPECT_TRUE(read.IsUserInServerList(u"an\uFFFDna", u"srv\uFFFD"));
+  EXPECT_EQ(read.GetUserPassword("bert", "srv"), QN::UniString("bert-pw"));
+}
+
+TEST_F(OrvaneInfoTest, AFileThatCannotBeCreatedIsReportedBeforeTheLockIsWaitedFor) {
+  std::filesystem::create_directories(SettingsFile());  // a folder where the file belongs
+  HoldSettingsLock();                                   // a save that waited for it would give up with 32008 alone
+  QN::TestClock::SetScale(1000);
+  OrvaneInfo info;
+  info.AddUser("anna", "pw", "srv");
+  VX::Testing::ExpectAlert(32005, 1);
+  VX::Testing::ExpectAlert(32006, 1);
+  info.SaveOrvaneInfo();
+  VX::Testing::VerifyAllUsed();
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 2u);
 }
 
 TEST_F(OrvaneInfoTest, AnEmptyFileThatWasNeverWrittenStandsForNoFile) {
@@ -266,14 +375,8 @@ TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutW
 }
 
 TEST_F(OrvaneInfoTest, AStuckLockHolderMakesTheSaveGiveUpWith32008AndWriteNothing) {
-  {
-    OrvaneInfo info;
-    info.AddUser("anna", "pw", "srv");
-    info.SaveOrvaneInfo();
-  }
-  const std::string saved = ReadFileText(SettingsFile());
-  QN::NamedSemaphore holder(QN::String(ConfiguratorAgent::GetSemaphoreName(SettingsFolderLocation())));
-  ASSERT_TRUE(holder.Acquire());
+  const std::string saved = SaveOneUser();
+  QN::NamedSemaphore& holder = HoldSettingsLock();
   QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
   OrvaneInfo info;
   info.AddUser("bert", "b", "srv");
@@ -312,7 +415,7 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
   EXPECT_EQ(entries, 2u);  // the settings and the password key
 }
 
-TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
+TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008NamingTheKeyFile) {
   {
     OrvaneInfo info;
     info.SetLastServerName("srv.lan");
@@ -324,8 +427,52 @@ TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008) {
   info.AddUser("anna", "secret-pw", "srv");
   VX::Testing::ExpectAlert(32008, 1);
   info.SaveOrvaneInfo();
-  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(OnlyAlertParameter(32008), (SettingsFolder() / "ClientBase.key").string());
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
+  EXPECT_EQ(ReadFileText(SettingsFolder() / "ClientBase.key"), "damaged");
+}
+
+TEST_F(OrvaneInfoTest, APasswordThatDoesNotDecodeIsKeptAsCodedUntilANewOneReplacesIt) {
+  {
+    OrvaneInfo info;
+    info.AddUser("anna", "anna-pw", "srv.lan");
+    info.AddUser("anna", "anna-other", "10.0.0.1");
+    info.AddUser("bert", "bert-pw", "srv.lan");
+    info.SaveOrvaneInfo();
+  }
+  const std::string coded = ReadFileText(SettingsFile());
+  {
+    // The settings reach a place whose key file is missing (another computer, a lost key file)...
+    SettingsTest::SpecialFolders elsewhere;
+    const std::filesystem::path folder = elsewhere.Root() / "Roaming" / "Brassvane";
+    std::filesystem::create_directories(folder);
+    WriteFileText(folder / "OrvaneInfo_v2.xml", coded);
+    QN::logger.ClearRecorded();
+    OrvaneInfo info;
+    EXPECT_FALSE(std::filesystem::exists(folder / "ClientBase.key"));  // reading makes no key
+    EXPECT_EQ(QN::logger.GetRecorded().size(), 1u);                    // the missing key, once
+    EXPECT_TRUE(info.IsUserInServerList("anna", "srv"));
+    EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString());  // no password remembered: ask
+    EXPECT_EQ(info.GetUserDefaultPassword("anna"), QN::UniString());
+    EXPECT_TRUE(info.UserToBeChecked(ProjectLocation("anna", "anna-pw", "srv")));
+    // ...where a new password is set for one entry, and the settings are saved twice, the second time with
+    // a key of that place's own.
+    info.AddUser("bert", "bert-new", "srv");
+    info.SaveOrvaneInfo();
+    OrvaneInfo again;
+    again.SetLastServerName("srv.lan");
+    again.SaveOrvaneInfo();
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    WriteFileText(SettingsFile(), ReadFileText(folder / "OrvaneInfo_v2.xml"));
+  }
+  IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(folders_.Root().string())));
+  OrvaneInfo back;  // with the key they were coded under
+  EXPECT_EQ(back.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
+  EXPECT_EQ(back.GetUserPassword("anna", "10.0.0.1"), QN::UniString("anna-other"));
+  EXPECT_EQ(back.GetUserDefaultPassword("anna"), QN::UniString("anna-pw"));
+  EXPECT_EQ(back.GetUserDefaultPassword("bert"), QN::UniString("bert-pw"));
+  EXPECT_EQ(back.GetUserPassword("bert", "srv"), QN::UniString());  // coded under the other place's key
+  EXPECT_EQ(back.GetLastServerName(), QN::UniString("srv.lan"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/XMLIChannel.hpp>
-#include <QN/XMLOChannel.hpp>
 
 #include "ManagementCore/FileException.hpp"
 #include "ServerAccess/UserPasswordStore.hpp"
@@ -18,21 +17,6 @@ using Orvane::Server::ManagementTool::Core::UserPasswordStore;
 
 class PasswordBlockTest : public ::testing::Test {
  protected:
-  // The store's block as a whole document.
-  static std::string Written(const UserPasswordStore& store) {
-    std::string document;
-    QN::XMLOChannel channel(
-        [&](std::string_view text) {
-          document = std::string(text);
-          return 0;
-        },
-        QN::XMLOChannel::Options());
-    EXPECT_EQ(channel.StartDocument(), 0);
-    store.WriteToChannel_(&channel);
-    EXPECT_EQ(channel.EndDocument(), 0);
-    return document;
-  }
-
   static void Read(UserPasswordStore& store, const std::string& document) {
     QN::XMLIChannel channel(document);
     store.ReadFromChannel_(&channel);
@@ -59,7 +43,7 @@ TEST_F(PasswordBlockTest, RoundTripsEveryUserInOrderWithPasswordsOnlyCoded) {
   store.AddUser("anna", "s3cret-Ä", "srv.lan");
   store.AddUser("anna", "other<&>", "10.0.0.1");
 
-  std::string document = Written(store);
+  std::string document = SettingsTest::WrittenBlock(store);
   for (const char* plain : {"s3cret", "other", "default-only", "c-pass"}) {
     SCOPED_TRACE(plain);
     EXPECT_EQ(document.find(plain), std::string::npos);
@@ -76,7 +60,7 @@ TEST_F(PasswordBlockTest, RoundTripsEveryUserInOrderWithPasswordsOnlyCoded) {
   EXPECT_EQ(read.GetUserPassword("bert", "srv"), QN::UniString("default-only"));
   EXPECT_FALSE(read.IsUserInList("bert"));
   EXPECT_EQ(read.GetUserPassword("carl", "srv.x"), QN::UniString("c-pass"));
-  EXPECT_EQ(Written(read), document);
+  EXPECT_EQ(SettingsTest::WrittenBlock(read), document);
 }
 
 std::string Block(const std::string& version, const std::string& users, const std::string& tail = "") {

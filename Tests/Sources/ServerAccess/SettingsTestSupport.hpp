@@ -1,12 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/UniString.hpp>
+#include <QN/XMLOChannel.hpp>
+
+#include "ServerAccess/UserPasswordStore.hpp"
 
 namespace SettingsTest {
 
@@ -26,5 +33,20 @@ class SpecialFolders {
  private:
   OVCTest::TempFolder temp_;
 };
+
+// The store's password block as a whole document (coding needs the per-user key: see SpecialFolders).
+inline std::string WrittenBlock(const Orvane::Server::ManagementTool::Core::UserPasswordStore& store) {
+  std::string document;
+  QN::XMLOChannel channel(
+      [&](std::string_view text) {
+        document = std::string(text);
+        return 0;
+      },
+      QN::XMLOChannel::Options());
+  EXPECT_EQ(channel.StartDocument(), 0);
+  store.WriteToChannel_(&channel);
+  EXPECT_EQ(channel.EndDocument(), 0);
+  return document;
+}
 
 }  // namespace SettingsTest

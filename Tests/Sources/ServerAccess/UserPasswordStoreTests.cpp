@@ -1,7 +1,11 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ServerAccess/ShortServerName.hpp"
 #include "ServerAccess/UserPasswordStore.hpp"
+#include "SettingsTestSupport.hpp"
 
 namespace {
 
@@ -55,6 +59,7 @@ TEST(UserPasswordStoreTest, UserNamesAreCaseSensitive) {
 }
 
 TEST(UserPasswordStoreTest, KnownUserReplacesMatchingServerPasswordOrAppendsOneAndKeepsTheDefault) {
+  SettingsTest::SpecialFolders folders;  // the key that codes the written block
   UserPasswordStore store;
   store.AddUser("anna", "p1", "srv.lan");
   store.AddUser("anna", "p2", "SRV");       // matches srv.lan: replaced, first stored name kept
@@ -65,6 +70,9 @@ TEST(UserPasswordStoreTest, KnownUserReplacesMatchingServerPasswordOrAppendsOneA
   EXPECT_EQ(store.GetUserPassword("anna", "10.0.0.12"), QN::UniString("p4"));
   EXPECT_EQ(store.GetUserPassword("anna", "10.0.0.2"), QN::UniString("p1"));
   EXPECT_EQ(store.GetUserDefaultPassword("anna"), QN::UniString("p1"));
+  const std::string block = SettingsTest::WrittenBlock(store);
+  EXPECT_NE(block.find("<ServerName>srv.lan</ServerName>"), std::string::npos) << block;
+  EXPECT_EQ(block.find("<ServerName>SRV</ServerName>"), std::string::npos) << block;
 }
 
 TEST(UserPasswordStoreTest, EmptyArgumentsChangeNothing) {
@@ -114,6 +122,42 @@ TEST(UserPasswordStoreTest, RemovingAUserMovesTheLastIntoItsPlace) {
   store.RemoveUser("carl");
   EXPECT_FALSE(store.IsUserInDefaultList("carl"));
   EXPECT_EQ(store.GetUserNumber(), 1u);
+}
+
+TEST(UserPasswordStoreTest, ApplyingChangesMakesOnlyThoseMadeSinceTheStoreWasRead) {
+  UserPasswordStore read;  // as an object read the file
+  read.AddUser("anna", "a", "srv");
+  read.AddUser("anna", "a-x", "x.lan");
+  read.AddUser("bert", "b", "srv");
+  UserPasswordStore changed = read;  // what the object made of it
+  changed.RemoveUser("anna");
+  changed.AddUser("anna", "a", "srv");  // anna again, without her password for x.lan
+  changed.SetUserPassword("bert", "b-new", "srv");
+  changed.AddUser("dora", "d", "srv");
+  UserPasswordStore file = read;  // meanwhile another process saved
+  file.SetUserPassword("anna", "a-other", "SRV");
+  file.RemoveUser("bert");
+  file.AddUser("carl", "c", "srv");
+
+  file.ApplyChanges(read, changed);
+  std::vector<std::string> users;
+  for (const auto& [user, password] : *file.GetUserList()) users.push_back(user.ToUtf8());
+  EXPECT_EQ(users, (std::vector<std::string>{"anna", "carl", "bert", "dora"}));
+  EXPECT_EQ(file.GetUserPassword("anna", "srv"), QN::UniString("a-other"));  // not changed by the object
+  EXPECT_EQ(file.GetUserPassword("anna", "x"), QN::UniString("a"));          // the default: x.lan is gone
+  EXPECT_FALSE(file.IsUserInServerList("anna", "x"));
+  EXPECT_EQ(file.GetUserPassword("bert", "srv"), QN::UniString("b-new"));  // its change brings bert back
+  EXPECT_EQ(file.GetUserDefaultPassword("bert"), QN::UniString("b"));
+  EXPECT_EQ(file.GetUserPassword("carl", "srv"), QN::UniString("c"));
+  EXPECT_EQ(file.GetUserPassword("dora", "srv"), QN::UniString("d"));
+
+  UserPasswordStore removed = read;
+  removed.RemoveUser("anna");
+  UserPasswordStore unchanged = read;
+  unchanged.ApplyChanges(read, removed);
+  EXPECT_FALSE(unchanged.IsUserInDefaultList("anna"));
+  EXPECT_FALSE(unchanged.IsUserInList("anna"));
+  EXPECT_EQ(unchanged.GetUserNumber(), 1u);
 }
 
 TEST(UserPasswordStoreTest, CopiesAreIndependent) {

@@ -20,8 +20,10 @@ namespace Orvane::Configuration {
 //
 // gives the key "OrvaneServer.Services.ModelService.port" with the value "5678". Keys are listed element by
 // element in document order, the attributes of one element by name; when two elements give the same key
-// (sibling elements of one name), the first one in document order holds the key and later ones are not
-// listed. Element text is not part of any key.
+// (sibling elements of one name, or names joined as they are: `<Model.Service port="1"/>` and
+// `<Model><Service port="2"/></Model>` both give "...Model.Service.port"), the first one in document order
+// holds the key and later ones are not listed. Element text is not part of any key. Elements are read at
+// any depth the parser takes (the walk does not recurse).
 //
 // Thread rules: one thread at a time.
 class XMLConfiguration {

@@ -102,7 +102,8 @@ AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Respons
   task->SetResponse(response_);
   const QN::RunnableTask runnable{QN::CountedPtr<QN::Runnable>(task)};
   // A refused task never runs: finish its response now, or its waiter would wait forever.
-  if (executor->IsCanceled() || !executor->Execute(runnable)) response_->SetResult(false);
+  refused_ = executor->IsCanceled() || !executor->Execute(runnable);
+  if (refused_) response_->SetResult(false);
 }
 
 AsyncTaskExecuting::~AsyncTaskExecuting() = default;

@@ -18,7 +18,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // user-interface thread after the task ended, unless the start was cancelled.
 //
 // A response finishes exactly once. A task that the executor refuses (cancelled or shut down) never runs:
-// its response is finished at once with failure, so nobody waits for it.
+// its response is finished at once with failure, so nobody waits for it, and IsRefused tells the waiter so.
 //
 // Thread rules: bound to one thread (the thread that made it; debug builds check it). The response is shared
 // by counted reference between that thread, the worker and the user-interface thread.
@@ -97,9 +97,13 @@ class AsyncTaskExecuting {
   // From now on the response's RunResponse does not run.
   void CancelTask();
   const QN::CountedPtr<Response>& GetResponse() const { return response_; }
+  // Whether the executor refused the task: it never runs, and its response failed already. Unlike a response
+  // that is merely finished, this cannot be a request that was quick.
+  bool IsRefused() const { return refused_; }
 
  private:
   QN::CountedPtr<Response> response_;
+  bool refused_ = false;
   // Made only when the caller gave no executor; deleting it does not wait for the task.
   std::unique_ptr<QN::Executor> ownExecutor_;
   [[no_unique_address]] QN::ThreadChecker threadChecker_;

@@ -144,10 +144,16 @@ TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
 TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {
   QN::PooledExecutor executor(1, 1, 300000);
   executor.Cancel();
-  bool cancelled = true;
-  EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
+  for (const uint32_t delayMs : {2000u, 0u}) {
+    SCOPED_TRACE(delayMs);
+    bool cancelled = true;
+    EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, delayMs, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  EXPECT_EQ(openings, 0u);
   EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);
+  VX::Testing::Reset();  // the script stays unused
 }
 
 TEST_F(WaitingDialogTest, OffTheUserInterfaceThreadTheWaitIsSilent) {

@@ -2,7 +2,9 @@
 
 #include <IO/File.hpp>
 #include <JXUtil/XMLChannels.hpp>
+#include <QN/Log.hpp>
 #include <QN/String.hpp>
+#include <QN/Thread.hpp>
 #include <QN/ThreadChecker.hpp>
 
 #include "ManagementCore/LocalFiles.hpp"
@@ -13,6 +15,7 @@ namespace OVC::Inner {
 
 namespace {
 constexpr int16_t kFileCreatingErrorAlert = 32005;
+const QN::LogLine kFileCreatingErrorLine{"OVClient", QN::LogLevel::Error, "Error during file creation: %"};
 constexpr int32_t kFileChannel = 0;
 constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
 // Every settings file is indented with one tab per level.
@@ -26,9 +29,7 @@ XMLOChannelFile::~XMLOChannelFile() {
 QN::XMLOChannel* XMLOChannelFile::Create() {
   if (channel_ != nullptr) return channel_;
   if (!EnsureFileExists()) {
-    QN_CHECK_USER_INTERFACE_THREAD();
-    const QN::String path(IO::LocationToPath(file_));
-    LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
+    ReportCreatingError();
     return nullptr;
   }
   channel_ = CreateChannelWithRetries<QN::XMLOChannel>([this] {
@@ -37,6 +38,19 @@ QN::XMLOChannel* XMLOChannelFile::Create() {
                                      /*ownerOnly=*/access_ == FileAccess::OwnerOnly);
   });
   return channel_;
+}
+
+void XMLOChannelFile::ReportCreatingError() const {
+  const QN::UniString path = IO::LocationToPath(file_);
+  // An alert needs the user-interface thread (and switches the process-wide resource module): any other
+  // writer only logs the failure.
+  if (!QN::Thread::IsMain()) {
+    QN::logger.Write(kFileCreatingErrorLine, path);
+    return;
+  }
+  QN_CHECK_USER_INTERFACE_THREAD();
+  const QN::String text(path);
+  LibResAlertParam(kFileCreatingErrorAlert, text.ToCStr(), nullptr, nullptr, nullptr);
 }
 
 bool XMLOChannelFile::EnsureFileExists() const {

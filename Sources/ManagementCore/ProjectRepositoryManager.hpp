@@ -153,7 +153,8 @@ class ProjectRepositoryManager {
   bool ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                      uint32_t moduleVersion);
-  void CloseRepositories();
+  // Closes every repository and empties the table. Never throws: a failure while closing is logged.
+  void CloseRepositories() noexcept;
   RepositoryRef RepositoryOf(uint32_t moduleVersion) const;
   RepositoryRef NewestRepository() const;
 

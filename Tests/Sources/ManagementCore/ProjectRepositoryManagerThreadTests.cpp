@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -27,8 +31,15 @@ using ServerSim::Fault;
 // anna's password on srv1, which no log line holds unless it gives the password away.
 constexpr char kPassword[] = "pw-anna";
 
+// A response with nothing to do on the user-interface thread.
+class QuietResponse : public AsyncTaskExecuting::Response {
+ protected:
+  void RunResponse() override {}
+};
+
 // Waits silently like the default strategy, but records every alert and answers it from a script, and can
-// play a user who gives up the next wait.
+// play a user who gives up the next wait: before the request starts (cancelNext) or once it has started and
+// goes on without a waiter (abandonNext).
 class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
  public:
   struct Alert {
@@ -39,8 +50,9 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
 
   bool ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,
                    bool* cancelled) override {
-    if (cancelNext) {
-      cancelNext = false;
+    if (cancelNext || abandonNext) {
+      if (abandonNext) AsyncTaskExecuting(task, new QuietResponse, executor).CancelTask();
+      cancelNext = abandonNext = false;
       if (cancelled != nullptr) *cancelled = true;
       return false;
     }
@@ -58,10 +70,12 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
   std::vector<Alert> alerts;
   std::deque<int16_t> answers;
   bool cancelNext = false;
+  bool abandonNext = false;
 };
 
 // A server "srv1" with module 13 (model port 5678) holding "Old Tower" and module 14 (model port 5688)
-// holding "Tower" and the category "Housing"; anna is an administrator.
+// holding "Tower" and the category "Housing"; anna is an administrator. A server "twin" has two modules of
+// version 14, holding "First" and "Second".
 class ProjectRepositoryManagerTest : public ::testing::Test {
  protected:
   ProjectRepositoryManagerTest()
@@ -77,6 +91,14 @@ class ProjectRepositoryManagerTest : public ::testing::Test {
                    .Administrator()
                    .Project("Tower")
                    .ProjectId("p-new")
+                   .Server("twin", 6000)
+                   .Kind(2)
+                   .Module(14)
+                   .Project("First")
+                   .Module(14)
+                   .Project("Second")
+                   .User("anna", kPassword)
+                   .Administrator()
                    .Build()) {
     SetUserAsyncTaskExecutingImplementation(&strategy_);
   }
@@ -240,6 +262,32 @@ TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothing
   ProjectRepositoryManager fresh;
   EXPECT_FALSE(fresh.ResetConnection());
   EXPECT_TRUE(log.NoneContains(kPassword));
+}
+
+// Closing every repository goes on past one that fails to close (the server is gone): the failure is logged,
+// and neither a new connection nor the destructor is stopped by it.
+TEST_F(ProjectRepositoryManagerTest, ARepositoryThatFailsToCloseIsLoggedAndLetGo) {
+  using Owner = std::unique_ptr<ProjectRepositoryManager>;
+  struct Case {
+    const char* what;
+    std::function<void(Owner&)> closeAll;
+  } cases[] = {
+      {"a new connection", [](Owner& m) { EXPECT_TRUE(m->SetConnection("srv1", 5678, "anna", kPassword, false)); }},
+      {"a reset", [](Owner& m) { EXPECT_TRUE(m->ResetConnection()); }},
+      {"the destructor", [](Owner& m) { m.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owner manager = std::make_unique<ProjectRepositoryManager>();
+    ASSERT_TRUE(manager->SetConnection("srv1", 5678, "anna", kPassword, false));
+    world_->ClearCalls();
+    world_->Inject(Fault::On("srv1", "ProjectRepository.Close").Times(2).Fail(FailureKind::ConnectionLost));
+    OVCTest::ScopedLogCapture log;
+    EXPECT_NO_THROW(c.closeAll(manager));
+    EXPECT_EQ(Calls("ProjectRepository.Close"), 2u) << "both modules, the second after the first failed";
+    EXPECT_TRUE(log.Contains("The project repository failed."));
+    if (manager != nullptr) EXPECT_EQ(manager->GetConnectedModules().GetSize(), 2u);
+  }
 }
 
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {

@@ -329,17 +329,19 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   CloseRepositories();
   ModuleList modules;
   if (!GetServerModules(host, PortValue(port), modules)) return false;
+  // A module that fails, or an interruption of the wait (which goes on to the caller), leaves nothing of the
+  // new server behind next to the previous server's parameters.
+  QN::ScopeExit forgetNewServer([this] { CloseRepositories(); });
   for (const auto& module : modules) {
     RepositoryRef repository;
     if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository,
                        module.GetModuleVersion())) {
-      // Leave nothing of the new server behind next to the previous server's parameters.
-      CloseRepositories();
       return false;
     }
     repositories_.Put(module.GetModuleVersion(), repository);
     connectedVersions_.Push(module.GetModuleVersion());
   }
+  forgetNewServer.Cancel();
   connectedVersions_.Sort();
   host_ = host;
   userName_ = userName;

@@ -290,6 +290,33 @@ TEST_F(ProjectRepositoryManagerTest, ARepositoryThatFailsToCloseIsLoggedAndLetGo
   }
 }
 
+// An interruption of the wait while a later module connects leaves nothing connected, as a failed module
+// does, and reaches the caller.
+TEST_F(ProjectRepositoryManagerTest, AnInterruptedConnectionLeavesNothingConnected) {
+  auto gate = std::make_shared<ServerSim::Gate>();
+  world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").OnCall(2).Hold(gate));
+  std::atomic<bool> interrupted{false};
+  std::atomic<size_t> modulesLeft{0};
+  QN::Thread caller(QN::RunnableTask::FromFunction([&] {
+    ProjectRepositoryManager manager;
+    try {
+      manager.SetConnection("srv1", 5678, "anna", kPassword, false);
+    } catch (const QN::InterruptedException&) {
+      interrupted = true;
+    }
+    modulesLeft = manager.GetConnectedModules().GetSize();
+  }));
+  caller.Start();
+  gate->WaitForArrivals();
+  caller.Cancel();
+  caller.Join();
+  gate->Open();
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(modulesLeft, 0u);
+  // The one worker runs this after the abandoned connection of module 14.
+  EXPECT_TRUE(Connect());
+}
+
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
   IO::Location location;
   ASSERT_EQ(location.Set("orvane://anna@srv1:5678/Tower"), 0);

@@ -333,13 +333,16 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   // new server behind next to the previous server's parameters.
   QN::ScopeExit forgetNewServer([this] { CloseRepositories(); });
   for (const auto& module : modules) {
-    RepositoryRef repository;
-    if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository,
-                       module.GetModuleVersion())) {
+    const uint32_t version = module.GetModuleVersion();
+    // The table keeps one repository per version: a second module of a version replaces the first, and
+    // ConnectModule closes the repository it replaces.
+    RepositoryRef repository = RepositoryOf(version);
+    const bool replacing = !repository.IsNull();
+    if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository, version)) {
       return false;
     }
-    repositories_.Put(module.GetModuleVersion(), repository);
-    connectedVersions_.Push(module.GetModuleVersion());
+    repositories_.Put(version, repository);
+    if (!replacing) connectedVersions_.Push(version);
   }
   forgetNewServer.Cancel();
   connectedVersions_.Sort();

@@ -264,6 +264,19 @@ TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothing
   EXPECT_TRUE(log.NoneContains(kPassword));
 }
 
+TEST_F(ProjectRepositoryManagerTest, TwoModulesOfOneVersionKeepOneRepositoryAskedOnce) {
+  ASSERT_TRUE(manager_.SetConnection("twin", 6000, "anna", kPassword, false));
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 1u);
+  EXPECT_EQ(world_->CountCalls("twin", "ProjectRepository.Close"), 1u) << "the replaced repository was closed";
+  OVC::ProjectInterface record(0);
+  EXPECT_FALSE(manager_.FindProject("Nowhere", record));
+  EXPECT_EQ(world_->CountCalls("twin", "ProjectRepository.FindProjectByName"), 1u) << "the version is asked once";
+  ProjectRepositoryManager::ProjectList projects;
+  ASSERT_TRUE(manager_.GetProjects(projects));
+  ASSERT_EQ(projects.GetSize(), 1u);
+  EXPECT_EQ(projects[0].GetName(), QN::UniString("Second"));
+}
+
 // Closing every repository goes on past one that fails to close (the server is gone): the failure is logged,
 // and neither a new connection nor the destructor is stopped by it.
 TEST_F(ProjectRepositoryManagerTest, ARepositoryThatFailsToCloseIsLoggedAndLetGo) {

@@ -330,6 +330,144 @@ TEST_F(ProjectRepositoryManagerTest, AnInterruptedConnectionLeavesNothingConnect
   EXPECT_TRUE(Connect());
 }
 
+TEST_F(ProjectRepositoryManagerTest, ConnectingAModuleTriesAgainAtOnceWithoutAReset) {
+  world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").Fail(FailureKind::ConnectionLost));
+  strategy_.answers = {1};
+  ASSERT_TRUE(Connect());
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ConnectionFailure);
+  EXPECT_EQ(strategy_.alerts[0].object, ServerConnectionManager::NoObject);
+  EXPECT_EQ(Calls("ProjectRepository.Connect"), 3u) << "module 13 twice, then module 14";
+  EXPECT_EQ(Calls("GetServerConfiguration"), 1u) << "no reset";
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 2u);
+}
+
+TEST_F(ProjectRepositoryManagerTest, TryAgainEndsWhenTheResetMadeNoRepositoryForTheRequestsModule) {
+  ASSERT_TRUE(Connect());
+  // Module 14 leaves the server: its repository fails, and the reset finds module 13 only.
+  world_->Write([](ServerSim::State& state) { state.FindServer("srv1")->modules.pop_back(); });
+  world_->ClearCalls();
+  strategy_.answers = {1};
+  ProjectRepositoryManager::CategoryList categories;
+  EXPECT_FALSE(manager_.GetCustomProjectCategories(categories));
+  EXPECT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(Calls("ProjectRepository.GetCustomProjectCategories"), 1u) << "not repeated on module 13";
+  EXPECT_TRUE(manager_.IsConnected(13));
+  EXPECT_FALSE(manager_.IsConnected(14));
+}
+
+// Each category operation in four situations: the category exists; it does not; the request fails and the
+// user cancels; the request fails and the user tries again, but the reset cannot reach the server.
+TEST_F(ProjectRepositoryManagerTest, CategoryOperationsInEachSituation) {
+  using Category = ProjectRepositoryManager::Category;
+  using E = ServerConnectionManager;
+  enum class Situation { Existing, Missing, FailedThenCancel, FailedThenResetFails };
+  struct Alert {
+    E::ErrorType error;
+    E::ObjectType object;
+    const char* name;
+  };
+  struct Operation {
+    const char* name;
+    const char* call;  // the repository operation it makes
+    // Runs the operation on `category` (a merge: followed by two new categories).
+    std::function<bool(ProjectRepositoryManager&, const char* category)> run;
+  };
+  const Operation find{"find", "FindCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                         Category found;
+                         return m.FindCustomProjectCategory(name, found);
+                       }};
+  const Operation insert{"insert", "InsertCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.InsertCustomProjectCategory(Category(name));
+                         }};
+  const Operation update{"update", "UpdateCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.UpdateCustomProjectCategory(Category(name), Category("Renamed"));
+                         }};
+  const Operation remove{"delete", "DeleteCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.DeleteCustomProjectCategory(Category(name));
+                         }};
+  const Operation merge{"merge", "InsertCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                          ProjectRepositoryManager::CategoryList list;
+                          for (const char* each : {name, "Schools", "Parks"}) list.Push(Category(each));
+                          return m.MergeCustomProjectCategories(list);
+                        }};
+  constexpr auto kFailure = E::ConnectionFailure;
+  struct Case {
+    const Operation& operation;
+    Situation situation;
+    const char* category;
+    bool result;
+    std::vector<Alert> alerts;
+    uint32_t calls;
+  } cases[] = {
+      {find, Situation::Existing, "Housing", true, {}, 1},
+      {find, Situation::Missing, "Offices", false, {}, 1},
+      {find, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {find, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {insert,
+       Situation::Existing,
+       "Housing",
+       true,
+       {{E::ObjectAlreadyExists, E::ProjectCategoryObject, "Housing"}},
+       1},
+      {insert, Situation::Missing, "Offices", true, {}, 1},
+      {insert, Situation::FailedThenCancel, "Offices", false, {{kFailure, E::ProjectCategoryObject, "Offices"}}, 1},
+      {insert, Situation::FailedThenResetFails, "Offices", false, {{kFailure, E::ProjectCategoryObject, "Offices"}}, 1},
+      {update, Situation::Existing, "Housing", true, {}, 1},
+      {update, Situation::Missing, "Offices", false, {{E::ObjectNotFound, E::NoObject, ""}}, 1},
+      {update, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {update, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {remove, Situation::Existing, "Housing", true, {}, 1},
+      {remove, Situation::Missing, "Offices", true, {}, 1},
+      {remove, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {remove, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {merge, Situation::Existing, "Housing", true, {}, 3},
+      {merge, Situation::Missing, "Offices", true, {}, 3},
+      {merge, Situation::FailedThenCancel, "Offices", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {merge, Situation::FailedThenResetFails, "Offices", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation.name) + " " + c.category + " in situation " +
+                 std::to_string(static_cast<int>(c.situation)));
+    // Every case starts from module 14 holding "Housing" only.
+    world_->Write([](ServerSim::State& state) {
+      state.FindServer("srv1")->modules.back().categories = {ServerSim::ProjectCategory{"Housing"}};
+    });
+    ProjectRepositoryManager manager;
+    ASSERT_TRUE(manager.SetConnection("srv1", 5678, "anna", kPassword, false));
+    world_->ClearCalls();
+    strategy_.alerts.clear();
+    const std::string call = std::string("ProjectRepository.") + c.operation.call;
+    if (c.situation == Situation::FailedThenCancel || c.situation == Situation::FailedThenResetFails) {
+      world_->Inject(Fault::On("srv1", call).Fail(FailureKind::ConnectionLost));
+    }
+    if (c.situation == Situation::FailedThenResetFails) {
+      world_->Inject(Fault::On("srv1", "GetServerConfiguration").Always().Unreachable());
+    }
+    strategy_.answers = {c.situation == Situation::FailedThenResetFails ? int16_t{1} : int16_t{2}};
+    EXPECT_EQ(c.operation.run(manager, c.category), c.result);
+    ASSERT_EQ(strategy_.alerts.size(), c.alerts.size());
+    for (size_t i = 0; i < c.alerts.size(); ++i) {
+      EXPECT_EQ(strategy_.alerts[i].error, c.alerts[i].error);
+      EXPECT_EQ(strategy_.alerts[i].object, c.alerts[i].object);
+      EXPECT_EQ(strategy_.alerts[i].name.ToUtf8(), c.alerts[i].name);
+    }
+    EXPECT_EQ(Calls(call), c.calls) << "a merge stops at a failure it does not repeat";
+    world_->ClearFaults();
+  }
+}
+
+// A category that already exists counts as inserted, unless the user chose "Try again" and the reset that
+// follows fails.
+TEST_F(ProjectRepositoryManagerTest, InsertingACategoryFailsWhenTheResetAfterTryAgainFails) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "GetServerConfiguration").Always().Unreachable());
+  strategy_.answers = {1};
+  EXPECT_FALSE(manager_.InsertCustomProjectCategory(ProjectRepositoryManager::Category("Housing")));
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ObjectAlreadyExists);
+}
+
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {
   IO::Location location;
   ASSERT_EQ(location.Set("orvane://anna@srv1:5678/Tower"), 0);

@@ -299,7 +299,9 @@ TEST_F(ProjectRepositoryManagerTest, ARepositoryThatFailsToCloseIsLoggedAndLetGo
     EXPECT_NO_THROW(c.closeAll(manager));
     EXPECT_EQ(Calls("ProjectRepository.Close"), 2u) << "both modules, the second after the first failed";
     EXPECT_TRUE(log.Contains("The project repository failed."));
-    if (manager != nullptr) EXPECT_EQ(manager->GetConnectedModules().GetSize(), 2u);
+    if (manager != nullptr) {
+      EXPECT_EQ(manager->GetConnectedModules().GetSize(), 2u);
+    }
   }
 }
 
@@ -466,6 +468,34 @@ TEST_F(ProjectRepositoryManagerTest, InsertingACategoryFailsWhenTheResetAfterTry
   EXPECT_FALSE(manager_.InsertCustomProjectCategory(ProjectRepositoryManager::Category("Housing")));
   ASSERT_EQ(strategy_.alerts.size(), 1u);
   EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ObjectAlreadyExists);
+}
+
+// The manager's direct project changes run on the caller's thread, also while a request the caller stopped
+// waiting for still uses the same repository on the worker: here both are let go on together, inside the
+// repository (the tsan stage watches the two).
+TEST_F(ProjectRepositoryManagerTest, ADirectChangeMayOverlapAnAbandonedRequestOnTheSameRepository) {
+  ASSERT_TRUE(Connect());
+  auto lookUp = std::make_shared<ServerSim::Gate>();
+  auto insert = std::make_shared<ServerSim::Gate>();
+  world_->Inject(Fault::On("srv1", "ProjectRepository.GetProject").Hold(lookUp));
+  world_->Inject(Fault::On("srv1", "ProjectRepository.InsertProject").Hold(insert));
+  strategy_.abandonNext = true;
+  OVC::ProjectInterface record(14);
+  EXPECT_EQ(manager_.GetProject("p-new", record), ProjectRepositoryManager::kNoResult);
+  lookUp->WaitForArrivals();
+  QN::Thread opener(QN::RunnableTask::FromFunction([&] {
+    insert->WaitForArrivals();
+    lookUp->Open();
+    insert->Open();
+  }));
+  opener.Start();
+  OVC::ProjectInterface fresh(14);
+  fresh.SetId("p-fresh");
+  fresh.SetName("Fresh");
+  EXPECT_TRUE(manager_.InsertProject(fresh));
+  opener.Join();
+  OVC::ProjectInterface found(0);
+  EXPECT_TRUE(manager_.FindProject("Fresh", found)) << "after the abandoned look-up, on the one worker";
 }
 
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {

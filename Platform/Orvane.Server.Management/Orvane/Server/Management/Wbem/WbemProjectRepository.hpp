@@ -15,7 +15,8 @@ namespace Orvane::Server::Management::Wbem {
 // ("ProjectRepository.<Operation>") that faults can hold or fail. Close is one too, told to the server after
 // the repository is marked closed, so a failed Close (the server is gone) leaves it closed all the same.
 //
-// Thread rules: one thread at a time. IsClosed and Close: any thread, also while an operation runs.
+// Thread rules: any thread. The target does not change after construction, the closed flag is atomic, and
+// every call reaches the world under the world's lock.
 template <typename Interface, typename ProjectRecord>
 class WbemProjectRepository : public Interface {
  public:

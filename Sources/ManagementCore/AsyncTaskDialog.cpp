@@ -60,7 +60,9 @@ bool AsyncTaskDialog::Invoke() {
   });
 
   const QN::CountedPtr<Core::AsyncTaskExecuting::Response>& outcome = executing.GetResponse();
-  if (delayMs_ != 0 && outcome->Wait(delayMs_)) {
+  // A refused request has failed already: no dialog for any delay. (A request that is merely finished by now
+  // still shows the dialog when the delay is 0.)
+  if (executing.IsRefused() || (delayMs_ != 0 && outcome->Wait(delayMs_))) {
     executing.CancelTask();
     return outcome->HasSucceeded();
   }

@@ -18,7 +18,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // Waits for one request behind the modal "Communicating with Server" dialog (32420). The dialog appears
 // only when the request outlives the delay (at once for a delay of 0), alternates its text every 3 seconds,
 // and closes by itself when the request ends: with accept when it succeeded, with cancel when it failed.
-// The user's Cancel ends the wait; the request runs on and its outcome is dropped.
+// The user's Cancel ends the wait; the request runs on and its outcome is dropped. A request that the
+// executor refuses fails at once, without the dialog, whatever the delay.
 //
 // At most one waiting dialog is on screen: a wait that would show a second one returns false at once.
 //

@@ -132,7 +132,7 @@ AsyncTaskExecuting::AsyncTaskExecuting(const QN::CountedPtr<Task>& task, Respons
   // A refused task's run ends with this scope, an accepted one's when the executor lets go of it: either way
   // its response is finished, with failure unless the task ran.
   const QN::RunnableTask run(new TaskRun(task, response_));
-  if (!executor->IsCanceled()) executor->Execute(run);
+  refused_ = executor->IsCanceled() || !executor->Execute(run);
 }
 
 AsyncTaskExecuting::~AsyncTaskExecuting() = default;

@@ -20,6 +20,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // A response finishes exactly once. A task that the executor never runs — refused by Execute (cancelled or
 // shut down), or accepted and then dropped (a pool cancelled while the task was queued) — finishes its response
 // with failure when the executor lets go of it, so nobody waits for it.
+// IsRefused tells the waiter that the executor refused the task.
 //
 // Thread rules: bound to one thread (the thread that made it; debug builds check it). The response is shared
 // by counted reference between that thread, the worker and the user-interface thread.
@@ -98,11 +99,15 @@ class AsyncTaskExecuting {
   // From now on the response's RunResponse does not run.
   void CancelTask();
   const QN::CountedPtr<Response>& GetResponse() const { return response_; }
+  // Whether the executor refused the task: it never runs, and its response failed already. Unlike a response
+  // that is merely finished, this cannot be a request that was quick.
+  bool IsRefused() const { return refused_; }
 
  private:
   class TaskRun;
 
   QN::CountedPtr<Response> response_;
+  bool refused_ = false;
   // Made only when the caller gave no executor; deleting it does not wait for the task.
   std::unique_ptr<QN::Executor> ownExecutor_;
   [[no_unique_address]] QN::ThreadChecker threadChecker_;

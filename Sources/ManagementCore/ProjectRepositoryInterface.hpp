@@ -17,8 +17,12 @@ namespace OVC {
 // records tagged with this repository's module version. Repository failures arrive as the management
 // library's exceptions and pass through unchanged.
 //
-// Thread rules: one thread at a time. Held by QN::CountedPtr: a request task may still hold a reference on
-// the request worker after its caller stopped waiting, so references are released from two threads.
+// Thread rules: any thread. A repository is used from two threads: the manager's direct project changes run
+// on the caller's thread while a request task that its caller stopped waiting for may still use the same
+// repository on the request worker. That is safe because nothing of this object changes after construction
+// and every operation is one call of the management library's repository, whose thread rule is "any thread":
+// it guards what its calls share with its own lock. Held by QN::CountedPtr, so references are released from both
+// threads.
 class ProjectRepositoryInterface {
  public:
   using ProjectList = QN::PagedArray<ProjectInterface, 8>;

@@ -32,6 +32,22 @@ constexpr uint32_t kDialogDelayMs = 2000;
 // How long a failed attempt may take to hand over its outcome before the task may run again.
 constexpr int64_t kIdleWaitMs = 5000;
 
+const QN::LogLine kCloseFailed{"OVClient", QN::LogLevel::Error, "A project repository failed while closing."};
+
+// Closes `repository` unless it is empty or closed already. A failure while closing (the server is gone) is
+// logged and dropped: the repository is let go either way, and whoever closes it may be a destructor or a
+// clean-up that must run to its end.
+void CloseRepository(const Manager::RepositoryRef& repository) noexcept {
+  if (repository.IsNull()) return;
+  try {
+    if (!repository->IsClosed()) repository->Close();
+  } catch (const QN::QNException& e) {
+    OVCB::LogException(e);
+  } catch (...) {
+    QN::logger.Write(kCloseFailed);
+  }
+}
+
 // --- The request tasks --------------------------------------------------------------------------------------
 
 class SetConnectionTask : public Manager::ParentTask {
@@ -235,8 +251,7 @@ bool Manager::ParentTask::RunTask() {
       status = ServerConnectionManager::ConnectionFailure;
     } else if (dynamic_cast<const Mgmt::ProjectRepositoryException*>(&e) != nullptr) {
       QN::dbChannel.Print(e);
-      RepositoryRef repository = GetRepository();
-      if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
+      CloseRepository(GetRepository());
       SetRepository(RepositoryRef());
       status = ServerConnectionManager::ConnectionFailure;
     }
@@ -297,15 +312,13 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
                             uint32_t moduleVersion) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
   if (RunRequest(task, {.repeat = Repeat::Directly}).outcome != Outcome::Succeeded) return false;
-  if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
+  CloseRepository(repository);
   repository = task->GetRepository();
   return true;
 }
 
-void Manager::CloseRepositories() {
-  for (auto& [version, repository] : repositories_) {
-    if (!repository.IsNull() && !repository->IsClosed()) repository->Close();
-  }
+void Manager::CloseRepositories() noexcept {
+  for (const auto& [version, repository] : repositories_) CloseRepository(repository);
   repositories_.Clear();
   connectedVersions_.Clear();
 }
@@ -316,17 +329,22 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   CloseRepositories();
   ModuleList modules;
   if (!GetServerModules(host, PortValue(port), modules)) return false;
+  // A module that fails, or an interruption of the wait (which goes on to the caller), leaves nothing of the
+  // new server behind next to the previous server's parameters.
+  QN::ScopeExit forgetNewServer([this] { CloseRepositories(); });
   for (const auto& module : modules) {
-    RepositoryRef repository;
-    if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository,
-                       module.GetModuleVersion())) {
-      // Leave nothing of the new server behind next to the previous server's parameters.
-      CloseRepositories();
+    const uint32_t version = module.GetModuleVersion();
+    // The table keeps one repository per version: a second module of a version replaces the first, and
+    // ConnectModule closes the repository it replaces.
+    RepositoryRef repository = RepositoryOf(version);
+    const bool replacing = !repository.IsNull();
+    if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository, version)) {
       return false;
     }
-    repositories_.Put(module.GetModuleVersion(), repository);
-    connectedVersions_.Push(module.GetModuleVersion());
+    repositories_.Put(version, repository);
+    if (!replacing) connectedVersions_.Push(version);
   }
+  forgetNewServer.Cancel();
   connectedVersions_.Sort();
   host_ = host;
   userName_ = userName;

@@ -50,8 +50,9 @@ class ProjectRepositoryManager {
   ProjectRepositoryManager(const ProjectRepositoryManager&) = delete;
   ProjectRepositoryManager& operator=(const ProjectRepositoryManager&) = delete;
 
-  // Connects every module of the server at `host` and its model `port`. On failure no repository stays
-  // connected and the previous parameters and module list stay stored.
+  // Connects every module of the server at `host` and its model `port`; of two modules with one version the
+  // later one is kept. On failure, and when an interruption of a wait (QN::InterruptedException) passes
+  // through, no repository stays connected and the previous parameters and module list stay stored.
   bool SetConnection(const QN::UniString& host, short port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag);
   // The same for the location's validated server name, port, user name and decoded password.
@@ -153,7 +154,8 @@ class ProjectRepositoryManager {
   bool ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                      uint32_t moduleVersion);
-  void CloseRepositories();
+  // Closes every repository and empties the table. Never throws: a failure while closing is logged.
+  void CloseRepositories() noexcept;
   RepositoryRef RepositoryOf(uint32_t moduleVersion) const;
   RepositoryRef NewestRepository() const;
 

@@ -48,6 +48,11 @@ SetServerConnectionTask& SetServerConnectionTask::operator=(const SetServerConne
 }
 
 bool SetServerConnectionTask::RunTask() {
+  // Each run reports its own outcome, not one left from an earlier run or from the task it was copied from.
+  connectionSucceeded_ = false;
+  userAuthenticated_ = false;
+  serverCompatible_ = true;
+  userInRequiredGroup_ = false;
   try {
     OVCB::OrvaneClient client(host_, Core::PortValue(port_), /*option=*/false);
     connectionSucceeded_ = true;

@@ -12,8 +12,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 // Checks that a user can log in to a server and belongs to a group: connects, logs in (with or without the
 // server version check) and asks whether the user is in the required group. The request succeeds when the
-// user is authenticated and in the group; the four outcome flags tell the caller what went wrong. An empty
-// user name or password connects only.
+// user is authenticated and in the group; the four outcome flags tell the caller what went wrong (each run
+// starts them afresh). An empty user name or password connects only.
 //
 // Thread rules: any thread. RunTask runs on the worker; the outcome flags may be read also while a cancelled
 // check still runs (they are then not final).

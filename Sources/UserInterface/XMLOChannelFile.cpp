@@ -2,7 +2,9 @@
 
 #include <IO/File.hpp>
 #include <JXUtil/XMLChannels.hpp>
+#include <QN/Log.hpp>
 #include <QN/String.hpp>
+#include <QN/Thread.hpp>
 #include <QN/ThreadChecker.hpp>
 
 #include "ManagementCore/LocalFiles.hpp"
@@ -13,6 +15,7 @@ namespace OVC::Inner {
 
 namespace {
 constexpr int16_t kFileCreatingErrorAlert = 32005;
+const QN::LogLine kFileCreatingErrorLine{"OVClient", QN::LogLevel::Error, "Error during file creation: %"};
 constexpr int32_t kFileChannel = 0;
 constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
 // Every settings file is indented with one tab per level.
@@ -34,6 +37,19 @@ QN::XMLOChannel* XMLOChannelFile::Create() {
   return channel_;
 }
 
+void XMLOChannelFile::ReportCreatingError() const {
+  const QN::UniString path = IO::LocationToPath(file_);
+  // An alert needs the user-interface thread (and switches the process-wide resource module): any other
+  // writer only logs the failure.
+  if (!QN::Thread::IsMain()) {
+    QN::logger.Write(kFileCreatingErrorLine, path);
+    return;
+  }
+  QN_CHECK_USER_INTERFACE_THREAD();
+  const QN::String text(path);
+  LibResAlertParam(kFileCreatingErrorAlert, text.ToCStr(), nullptr, nullptr, nullptr);
+}
+
 bool XMLOChannelFile::EnsureFileExists() {
   using Orvane::Server::ManagementTool::Core::FileExist;
   if (fileExists_ || FileExist(file_)) return fileExists_ = true;
@@ -42,11 +58,7 @@ bool XMLOChannelFile::EnsureFileExists() {
   } catch (const QN::QNException&) {
   }
   fileExists_ = FileExist(file_);
-  if (!fileExists_) {
-    QN_CHECK_USER_INTERFACE_THREAD();
-    const QN::String path(IO::LocationToPath(file_));
-    LibResAlertParam(kFileCreatingErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
-  }
+  if (!fileExists_) ReportCreatingError();
   return fileExists_;
 }
 

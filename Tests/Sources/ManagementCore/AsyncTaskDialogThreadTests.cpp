@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
@@ -53,15 +54,29 @@ class WaitingDialogTest : public OVCTest::LibraryResourcesTest {
 };
 
 TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
-  QN::TestClock::Reset();  // real time: the requests end well within 2 s
+  // Clock time all but stands still, so only the test moves it, and by less than the delay, while the login
+  // is held at the server.
+  QN::TestClock::SetScale(0.001);
   VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
-  bool cancelled = true;
-  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
-  EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
+  QN::PooledExecutor executor(1, 1, 300000);
+  for (const char* password : {"pw-a", "wrong"}) {
+    SCOPED_TRACE(password);
+    auto gate = world->Hold("srv1", "Authenticate");
+    QN::Thread server(QN::RunnableTask::FromFunction([&] {
+      gate->WaitForArrivals();
+      QN::TestClock::Advance(1999);
+      gate->Open();
+    }));
+    server.Start();
+    bool cancelled = true;
+    EXPECT_EQ(strategy.ExecuteTask(Login(password), &executor, 2000, &cancelled), password == std::string("pw-a"));
+    EXPECT_FALSE(cancelled);
+    server.Join();
+  }
+  // The worker has posted both responses once its tasks are over; pumping them reaches no dialog.
+  executor.Shutdown();
+  executor.WaitTermination();
   QN::MessageLoop::GetInstance().Pump();
-  QN::MessageLoop::GetInstance().Pump();  // no response reaches a dialog that is gone
   EXPECT_EQ(openings, 0u);
   VX::Testing::Reset();  // the script stays unused
 }
@@ -144,10 +159,16 @@ TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
 TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {
   QN::PooledExecutor executor(1, 1, 300000);
   executor.Cancel();
-  bool cancelled = true;
-  EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
+  for (const uint32_t delayMs : {2000u, 0u}) {
+    SCOPED_TRACE(delayMs);
+    bool cancelled = true;
+    EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, delayMs, &cancelled));
+    EXPECT_FALSE(cancelled);
+  }
+  EXPECT_EQ(openings, 0u);
   EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);
+  VX::Testing::Reset();  // the script stays unused
 }
 
 TEST_F(WaitingDialogTest, OffTheUserInterfaceThreadTheWaitIsSilent) {

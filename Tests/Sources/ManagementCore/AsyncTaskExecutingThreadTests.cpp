@@ -166,18 +166,21 @@ TEST_F(AsyncTaskTest, TheResponseRunsOnTheUserInterfaceThreadUnlessCancelled) {
   EXPECT_TRUE(onMain);
 
   ServerSim::Gate gate;
+  QN::PooledExecutor executor(1, 1, 300000);
   {
     AsyncTaskExecuting executing(Task([&] {
                                    gate.Pass();
                                    return true;
                                  }),
-                                 new CountingResponse(responses, onMain), nullptr);
+                                 new CountingResponse(responses, onMain), &executor);
     executing.CancelTask();
     EXPECT_TRUE(executing.GetResponse()->IsCancelled());
     gate.Open();
     executing.GetResponse()->Wait();
   }
-  QN::MessageLoop::GetInstance().Pump();
+  // The worker has posted the response once its task is over: only then does pumping show it was dropped.
+  executor.Shutdown();
+  executor.WaitTermination();
   QN::MessageLoop::GetInstance().Pump();
   EXPECT_EQ(responses, 1);
 }

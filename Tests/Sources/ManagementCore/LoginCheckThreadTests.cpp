@@ -20,6 +20,7 @@ namespace {
 using Core::UserGroupType::AdministratorGroup;
 using Core::UserGroupType::AnyUser;
 using Core::UserGroupType::ProjectManagerGroup;
+using ServerSim::Fault;
 
 constexpr short kHighPort = static_cast<short>(50000 - 65536);
 
@@ -91,6 +92,22 @@ TEST_F(LoginCheckTest, ACopyCarriesTheCheckAndItsOutcome) {
   EXPECT_TRUE(copy.IsUserInRequiredGroup());
   auto again = QN::MakeCounted<SetServerConnectionTask>(copy);
   EXPECT_TRUE(silent.ExecuteTask(again, nullptr, 2000, nullptr));
+}
+
+TEST_F(LoginCheckTest, EachRunReportsItsOwnOutcome) {
+  auto task = QN::MakeCounted<SetServerConnectionTask>("old", 4000, "anna", "pw-a", AdministratorGroup, false);
+  ASSERT_FALSE(silent.ExecuteTask(task, nullptr, 2000, nullptr));
+  ASSERT_FALSE(task->IsServerCompatible());
+  world->Write([](ServerSim::State& state) { state.FindServer("old")->version = {14, 0}; });
+  EXPECT_TRUE(silent.ExecuteTask(task, nullptr, 2000, nullptr)) << "the same task, run again";
+  EXPECT_TRUE(task->IsServerCompatible());
+
+  world->Inject(Fault::On("old", "Connect").Always().Unreachable());
+  auto copy = QN::MakeCounted<SetServerConnectionTask>(*task);
+  EXPECT_FALSE(silent.ExecuteTask(copy, nullptr, 2000, nullptr)) << "a copy of a task that succeeded";
+  EXPECT_FALSE(copy->HasServerConnectionSucceeded());
+  EXPECT_FALSE(copy->HasUserAuthenticationSucceeded());
+  EXPECT_FALSE(copy->IsUserInRequiredGroup());
 }
 
 class PostToMessageLoopTest : public ::testing::Test {

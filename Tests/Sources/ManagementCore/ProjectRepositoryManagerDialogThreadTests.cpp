@@ -95,9 +95,9 @@ TEST_F(ProjectRepositoryManagerDialogTest, AWaitEndedBehindTheDialogGivesNoResul
 }
 
 TEST_F(ProjectRepositoryManagerDialogTest, AnUnknownProjectIsToldAsRemovedFromTheServer) {
-  // Look-ups end well within the dialog's delay at real time; one that failed behind the dialog would give
-  // no result instead.
-  QN::TestClock::Reset();
+  // Clock time all but stands still, so every request ends within the dialog's delay; one that failed behind
+  // the dialog would give no result instead.
+  QN::TestClock::SetScale(0.001);
   VX::Testing::ExpectAlert(32017, 1);
   OVC::ProjectInterface record(0);
   EXPECT_EQ(manager.GetProject("p-gone", record), ProjectRepositoryManager::kNotFound);

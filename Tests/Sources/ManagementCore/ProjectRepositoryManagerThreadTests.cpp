@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,6 +13,8 @@
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -27,8 +31,15 @@ using ServerSim::Fault;
 // anna's password on srv1, which no log line holds unless it gives the password away.
 constexpr char kPassword[] = "pw-anna";
 
+// A response with nothing to do on the user-interface thread.
+class QuietResponse : public AsyncTaskExecuting::Response {
+ protected:
+  void RunResponse() override {}
+};
+
 // Waits silently like the default strategy, but records every alert and answers it from a script, and can
-// play a user who gives up the next wait.
+// play a user who gives up the next wait: before the request starts (cancelNext) or once it has started and
+// goes on without a waiter (abandonNext).
 class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
  public:
   struct Alert {
@@ -39,8 +50,9 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
 
   bool ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,
                    bool* cancelled) override {
-    if (cancelNext) {
-      cancelNext = false;
+    if (cancelNext || abandonNext) {
+      if (abandonNext) AsyncTaskExecuting(task, new QuietResponse, executor).CancelTask();
+      cancelNext = abandonNext = false;
       if (cancelled != nullptr) *cancelled = true;
       return false;
     }
@@ -58,10 +70,12 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
   std::vector<Alert> alerts;
   std::deque<int16_t> answers;
   bool cancelNext = false;
+  bool abandonNext = false;
 };
 
 // A server "srv1" with module 13 (model port 5678) holding "Old Tower" and module 14 (model port 5688)
-// holding "Tower" and the category "Housing"; anna is an administrator.
+// holding "Tower" and the category "Housing"; anna is an administrator. A server "twin" has two modules of
+// version 14, holding "First" and "Second".
 class ProjectRepositoryManagerTest : public ::testing::Test {
  protected:
   ProjectRepositoryManagerTest()
@@ -77,6 +91,14 @@ class ProjectRepositoryManagerTest : public ::testing::Test {
                    .Administrator()
                    .Project("Tower")
                    .ProjectId("p-new")
+                   .Server("twin", 6000)
+                   .Kind(2)
+                   .Module(14)
+                   .Project("First")
+                   .Module(14)
+                   .Project("Second")
+                   .User("anna", kPassword)
+                   .Administrator()
                    .Build()) {
     SetUserAsyncTaskExecutingImplementation(&strategy_);
   }
@@ -240,6 +262,240 @@ TEST_F(ProjectRepositoryManagerTest, FailedConnectionOnALaterModuleLeavesNothing
   ProjectRepositoryManager fresh;
   EXPECT_FALSE(fresh.ResetConnection());
   EXPECT_TRUE(log.NoneContains(kPassword));
+}
+
+TEST_F(ProjectRepositoryManagerTest, TwoModulesOfOneVersionKeepOneRepositoryAskedOnce) {
+  ASSERT_TRUE(manager_.SetConnection("twin", 6000, "anna", kPassword, false));
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 1u);
+  EXPECT_EQ(world_->CountCalls("twin", "ProjectRepository.Close"), 1u) << "the replaced repository was closed";
+  OVC::ProjectInterface record(0);
+  EXPECT_FALSE(manager_.FindProject("Nowhere", record));
+  EXPECT_EQ(world_->CountCalls("twin", "ProjectRepository.FindProjectByName"), 1u) << "the version is asked once";
+  ProjectRepositoryManager::ProjectList projects;
+  ASSERT_TRUE(manager_.GetProjects(projects));
+  ASSERT_EQ(projects.GetSize(), 1u);
+  EXPECT_EQ(projects[0].GetName(), QN::UniString("Second"));
+}
+
+// Closing every repository goes on past one that fails to close (the server is gone): the failure is logged,
+// and neither a new connection nor the destructor is stopped by it.
+TEST_F(ProjectRepositoryManagerTest, ARepositoryThatFailsToCloseIsLoggedAndLetGo) {
+  using Owner = std::unique_ptr<ProjectRepositoryManager>;
+  struct Case {
+    const char* what;
+    std::function<void(Owner&)> closeAll;
+  } cases[] = {
+      {"a new connection", [](Owner& m) { EXPECT_TRUE(m->SetConnection("srv1", 5678, "anna", kPassword, false)); }},
+      {"a reset", [](Owner& m) { EXPECT_TRUE(m->ResetConnection()); }},
+      {"the destructor", [](Owner& m) { m.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Owner manager = std::make_unique<ProjectRepositoryManager>();
+    ASSERT_TRUE(manager->SetConnection("srv1", 5678, "anna", kPassword, false));
+    world_->ClearCalls();
+    world_->Inject(Fault::On("srv1", "ProjectRepository.Close").Times(2).Fail(FailureKind::ConnectionLost));
+    OVCTest::ScopedLogCapture log;
+    EXPECT_NO_THROW(c.closeAll(manager));
+    EXPECT_EQ(Calls("ProjectRepository.Close"), 2u) << "both modules, the second after the first failed";
+    EXPECT_TRUE(log.Contains("The project repository failed."));
+    if (manager != nullptr) {
+      EXPECT_EQ(manager->GetConnectedModules().GetSize(), 2u);
+    }
+  }
+}
+
+// An interruption of the wait while a later module connects leaves nothing connected, as a failed module
+// does, and reaches the caller.
+TEST_F(ProjectRepositoryManagerTest, AnInterruptedConnectionLeavesNothingConnected) {
+  auto gate = std::make_shared<ServerSim::Gate>();
+  world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").OnCall(2).Hold(gate));
+  std::atomic<bool> interrupted{false};
+  std::atomic<size_t> modulesLeft{0};
+  QN::Thread caller(QN::RunnableTask::FromFunction([&] {
+    ProjectRepositoryManager manager;
+    try {
+      manager.SetConnection("srv1", 5678, "anna", kPassword, false);
+    } catch (const QN::InterruptedException&) {
+      interrupted = true;
+    }
+    modulesLeft = manager.GetConnectedModules().GetSize();
+  }));
+  caller.Start();
+  gate->WaitForArrivals();
+  caller.Cancel();
+  caller.Join();
+  gate->Open();
+  EXPECT_TRUE(interrupted);
+  EXPECT_EQ(modulesLeft, 0u);
+  // The one worker runs this after the abandoned connection of module 14.
+  EXPECT_TRUE(Connect());
+}
+
+TEST_F(ProjectRepositoryManagerTest, ConnectingAModuleTriesAgainAtOnceWithoutAReset) {
+  world_->Inject(Fault::On("srv1", "ProjectRepository.Connect").Fail(FailureKind::ConnectionLost));
+  strategy_.answers = {1};
+  ASSERT_TRUE(Connect());
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ConnectionFailure);
+  EXPECT_EQ(strategy_.alerts[0].object, ServerConnectionManager::NoObject);
+  EXPECT_EQ(Calls("ProjectRepository.Connect"), 3u) << "module 13 twice, then module 14";
+  EXPECT_EQ(Calls("GetServerConfiguration"), 1u) << "no reset";
+  EXPECT_EQ(manager_.GetConnectedModules().GetSize(), 2u);
+}
+
+TEST_F(ProjectRepositoryManagerTest, TryAgainEndsWhenTheResetMadeNoRepositoryForTheRequestsModule) {
+  ASSERT_TRUE(Connect());
+  // Module 14 leaves the server: its repository fails, and the reset finds module 13 only.
+  world_->Write([](ServerSim::State& state) { state.FindServer("srv1")->modules.pop_back(); });
+  world_->ClearCalls();
+  strategy_.answers = {1};
+  ProjectRepositoryManager::CategoryList categories;
+  EXPECT_FALSE(manager_.GetCustomProjectCategories(categories));
+  EXPECT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(Calls("ProjectRepository.GetCustomProjectCategories"), 1u) << "not repeated on module 13";
+  EXPECT_TRUE(manager_.IsConnected(13));
+  EXPECT_FALSE(manager_.IsConnected(14));
+}
+
+// Each category operation in four situations: the category exists; it does not; the request fails and the
+// user cancels; the request fails and the user tries again, but the reset cannot reach the server.
+TEST_F(ProjectRepositoryManagerTest, CategoryOperationsInEachSituation) {
+  using Category = ProjectRepositoryManager::Category;
+  using E = ServerConnectionManager;
+  enum class Situation { Existing, Missing, FailedThenCancel, FailedThenResetFails };
+  struct Alert {
+    E::ErrorType error;
+    E::ObjectType object;
+    const char* name;
+  };
+  struct Operation {
+    const char* name;
+    const char* call;  // the repository operation it makes
+    // Runs the operation on `category` (a merge: followed by two new categories).
+    std::function<bool(ProjectRepositoryManager&, const char* category)> run;
+  };
+  const Operation find{"find", "FindCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                         Category found;
+                         return m.FindCustomProjectCategory(name, found);
+                       }};
+  const Operation insert{"insert", "InsertCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.InsertCustomProjectCategory(Category(name));
+                         }};
+  const Operation update{"update", "UpdateCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.UpdateCustomProjectCategory(Category(name), Category("Renamed"));
+                         }};
+  const Operation remove{"delete", "DeleteCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                           return m.DeleteCustomProjectCategory(Category(name));
+                         }};
+  const Operation merge{"merge", "InsertCustomProjectCategory", [](ProjectRepositoryManager& m, const char* name) {
+                          ProjectRepositoryManager::CategoryList list;
+                          for (const char* each : {name, "Schools", "Parks"}) list.Push(Category(each));
+                          return m.MergeCustomProjectCategories(list);
+                        }};
+  constexpr auto kFailure = E::ConnectionFailure;
+  struct Case {
+    const Operation& operation;
+    Situation situation;
+    const char* category;
+    bool result;
+    std::vector<Alert> alerts;
+    uint32_t calls;
+  } cases[] = {
+      {find, Situation::Existing, "Housing", true, {}, 1},
+      {find, Situation::Missing, "Offices", false, {}, 1},
+      {find, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {find, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {insert,
+       Situation::Existing,
+       "Housing",
+       true,
+       {{E::ObjectAlreadyExists, E::ProjectCategoryObject, "Housing"}},
+       1},
+      {insert, Situation::Missing, "Offices", true, {}, 1},
+      {insert, Situation::FailedThenCancel, "Offices", false, {{kFailure, E::ProjectCategoryObject, "Offices"}}, 1},
+      {insert, Situation::FailedThenResetFails, "Offices", false, {{kFailure, E::ProjectCategoryObject, "Offices"}}, 1},
+      {update, Situation::Existing, "Housing", true, {}, 1},
+      {update, Situation::Missing, "Offices", false, {{E::ObjectNotFound, E::NoObject, ""}}, 1},
+      {update, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {update, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::NoObject, ""}}, 1},
+      {remove, Situation::Existing, "Housing", true, {}, 1},
+      {remove, Situation::Missing, "Offices", true, {}, 1},
+      {remove, Situation::FailedThenCancel, "Housing", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {remove, Situation::FailedThenResetFails, "Housing", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {merge, Situation::Existing, "Housing", true, {}, 3},
+      {merge, Situation::Missing, "Offices", true, {}, 3},
+      {merge, Situation::FailedThenCancel, "Offices", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+      {merge, Situation::FailedThenResetFails, "Offices", false, {{kFailure, E::ProjectCategoryObject, ""}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation.name) + " " + c.category + " in situation " +
+                 std::to_string(static_cast<int>(c.situation)));
+    // Every case starts from module 14 holding "Housing" only.
+    world_->Write([](ServerSim::State& state) {
+      state.FindServer("srv1")->modules.back().categories = {ServerSim::ProjectCategory{"Housing"}};
+    });
+    ProjectRepositoryManager manager;
+    ASSERT_TRUE(manager.SetConnection("srv1", 5678, "anna", kPassword, false));
+    world_->ClearCalls();
+    strategy_.alerts.clear();
+    const std::string call = std::string("ProjectRepository.") + c.operation.call;
+    if (c.situation == Situation::FailedThenCancel || c.situation == Situation::FailedThenResetFails) {
+      world_->Inject(Fault::On("srv1", call).Fail(FailureKind::ConnectionLost));
+    }
+    if (c.situation == Situation::FailedThenResetFails) {
+      world_->Inject(Fault::On("srv1", "GetServerConfiguration").Always().Unreachable());
+    }
+    strategy_.answers = {c.situation == Situation::FailedThenResetFails ? int16_t{1} : int16_t{2}};
+    EXPECT_EQ(c.operation.run(manager, c.category), c.result);
+    ASSERT_EQ(strategy_.alerts.size(), c.alerts.size());
+    for (size_t i = 0; i < c.alerts.size(); ++i) {
+      EXPECT_EQ(strategy_.alerts[i].error, c.alerts[i].error);
+      EXPECT_EQ(strategy_.alerts[i].object, c.alerts[i].object);
+      EXPECT_EQ(strategy_.alerts[i].name.ToUtf8(), c.alerts[i].name);
+    }
+    EXPECT_EQ(Calls(call), c.calls) << "a merge stops at a failure it does not repeat";
+    world_->ClearFaults();
+  }
+}
+
+// A category that already exists counts as inserted, unless the user chose "Try again" and the reset that
+// follows fails.
+TEST_F(ProjectRepositoryManagerTest, InsertingACategoryFailsWhenTheResetAfterTryAgainFails) {
+  ASSERT_TRUE(Connect());
+  world_->Inject(Fault::On("srv1", "GetServerConfiguration").Always().Unreachable());
+  strategy_.answers = {1};
+  EXPECT_FALSE(manager_.InsertCustomProjectCategory(ProjectRepositoryManager::Category("Housing")));
+  ASSERT_EQ(strategy_.alerts.size(), 1u);
+  EXPECT_EQ(strategy_.alerts[0].error, ServerConnectionManager::ObjectAlreadyExists);
+}
+
+// The manager's direct project changes run on the caller's thread, also while a request the caller stopped
+// waiting for still uses the same repository on the worker: here both are let go on together, inside the
+// repository (the tsan stage watches the two).
+TEST_F(ProjectRepositoryManagerTest, ADirectChangeMayOverlapAnAbandonedRequestOnTheSameRepository) {
+  ASSERT_TRUE(Connect());
+  auto lookUp = std::make_shared<ServerSim::Gate>();
+  auto insert = std::make_shared<ServerSim::Gate>();
+  world_->Inject(Fault::On("srv1", "ProjectRepository.GetProject").Hold(lookUp));
+  world_->Inject(Fault::On("srv1", "ProjectRepository.InsertProject").Hold(insert));
+  strategy_.abandonNext = true;
+  OVC::ProjectInterface record(14);
+  EXPECT_EQ(manager_.GetProject("p-new", record), ProjectRepositoryManager::kNoResult);
+  lookUp->WaitForArrivals();
+  QN::Thread opener(QN::RunnableTask::FromFunction([&] {
+    insert->WaitForArrivals();
+    lookUp->Open();
+    insert->Open();
+  }));
+  opener.Start();
+  OVC::ProjectInterface fresh(14);
+  fresh.SetId("p-fresh");
+  fresh.SetName("Fresh");
+  EXPECT_TRUE(manager_.InsertProject(fresh));
+  opener.Join();
+  OVC::ProjectInterface found(0);
+  EXPECT_TRUE(manager_.FindProject("Fresh", found)) << "after the abandoned look-up, on the one worker";
 }
 
 TEST_F(ProjectRepositoryManagerTest, ProjectListFromALocation) {

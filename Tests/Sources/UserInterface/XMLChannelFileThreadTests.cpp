@@ -8,6 +8,7 @@
 #include <JXUtil/XMLChannels.hpp>
 #include <OVCTest/DialogTest.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Thread.hpp>
@@ -80,7 +81,9 @@ TEST_F(XMLChannelFileTest, AFileThatBecomesReadableWithinTheAttemptsIsOpened) {
 
 TEST_F(XMLChannelFileTest, AnInterruptedWaitGivesNoChannel) {
   WriteFile("options.xml", "<Options/>");
-  JXUtil::Testing::FailCreations(10, 0);
+  QN::TestClock::SetScale(1000);
+  // Fewer failures than attempts: only the interruption explains a null channel.
+  JXUtil::Testing::FailCreations(5, 0);
   std::atomic<bool> opened{true};
   QN::Thread reader(QN::RunnableTask::FromFunction([&] {
     XMLIChannelFile file(At("options.xml"));
@@ -157,6 +160,23 @@ TEST_F(XMLOChannelFileTest, AFileThatCannotBeCreatedIsReportedWithItsPath) {
   ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
   const std::string path = (temp.Path() / "missing folder/options.xml").string();
   EXPECT_EQ(VX::Testing::GetAlerts()[0].message.ToUtf8(), "Error during file creation: " + path);
+  // No channel was tried: the one failure made to happen is still pending.
+  EXPECT_EQ(JXUtil::CreateXMLOChannel(0, At("other.xml"), "\t", false, false, 0xFFFFFFFFu, nullptr, false), nullptr);
+}
+
+TEST_F(XMLOChannelFileTest, OffTheUserInterfaceThreadAFileThatCannotBeCreatedIsLoggedWithItsPath) {
+  JXUtil::Testing::FailCreations(0, 1);
+  OVCTest::ScopedLogCapture log;
+  std::atomic<bool> created{true};
+  QN::Thread writer(QN::RunnableTask::FromFunction([&] {
+    XMLOChannelFile owner(At("missing folder/options.xml"));
+    created = owner.Create() != nullptr;
+  }));
+  writer.Start();
+  writer.Join();
+  EXPECT_FALSE(created);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  EXPECT_TRUE(log.Contains("Error during file creation: " + (temp.Path() / "missing folder/options.xml").string()));
   // No channel was tried: the one failure made to happen is still pending.
   EXPECT_EQ(JXUtil::CreateXMLOChannel(0, At("other.xml"), "\t", false, false, 0xFFFFFFFFu, nullptr, false), nullptr);
 }

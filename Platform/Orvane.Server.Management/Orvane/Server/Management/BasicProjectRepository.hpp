@@ -19,7 +19,8 @@ namespace Orvane::Server::Management {
 // ProjectRepositoryValidatorException for an object without identifier or name, and
 // ProjectRepositoryException when the repository is closed or the server cannot be reached.
 //
-// Thread rules: one thread at a time.
+// Thread rules: any thread. A repository guards what its calls share with its own lock, so a request worker
+// and a caller may use one repository at once.
 template <typename ProjectRecord>
 class BasicProjectRepository {
  public:

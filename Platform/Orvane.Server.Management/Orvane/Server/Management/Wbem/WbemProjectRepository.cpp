@@ -50,6 +50,13 @@ auto WbemProjectRepository<Interface, ProjectRecord>::Run(const char* operation,
 }
 
 template <typename Interface, typename ProjectRecord>
+void WbemProjectRepository<Interface, ProjectRecord>::Close() {
+  closed_.store(true);
+  ServerSim::Failure failure = Admit(target_, "ProjectRepository.Close", {});
+  if (failure) ThrowProjectRepositoryFailure(failure);
+}
+
+template <typename Interface, typename ProjectRecord>
 uint32_t WbemProjectRepository<Interface, ProjectRecord>::GetProjects(QN::PagedArray<ProjectRecord, 8>& list) {
   return Run("GetProjects", {}, [&](ServerSim::Module& module) {
     for (const ServerSim::Project& p : module.projects) {

@@ -12,9 +12,11 @@ namespace Orvane::Server::Management::Wbem {
 
 // The project repository of one module of a simulated server, in the generation `Interface` speaks
 // (V1::ProjectRepository or V2::ProjectRepository). Every operation is one call to the world
-// ("ProjectRepository.<Operation>") that faults can hold or fail.
+// ("ProjectRepository.<Operation>") that faults can hold or fail. Close is one too, told to the server after
+// the repository is marked closed, so a failed Close (the server is gone) leaves it closed all the same.
 //
-// Thread rules: one thread at a time. IsClosed and Close: any thread, also while an operation runs.
+// Thread rules: any thread. The target does not change after construction, the closed flag is atomic, and
+// every call reaches the world under the world's lock.
 template <typename Interface, typename ProjectRecord>
 class WbemProjectRepository : public Interface {
  public:
@@ -35,7 +37,7 @@ class WbemProjectRepository : public Interface {
   void DeleteCustomProjectCategory(const V1::CustomProjectCategory& category) override;
 
   bool IsClosed() const override { return closed_.load(); }
-  void Close() override { closed_.store(true); }
+  void Close() override;
 
  private:
   template <typename Body>

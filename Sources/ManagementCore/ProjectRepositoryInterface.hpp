@@ -27,8 +27,8 @@ class ProjectRepositoryInterface {
  public:
   using ProjectList = QN::PagedArray<ProjectInterface, 8>;
   using CategoryList = QN::PagedArray<Orvane::Server::Management::V1::CustomProjectCategory, 8>;
-  using V1Repository = QN::Ref<Orvane::Server::Management::V1::ProjectRepository, QN::Counter>;
-  using V2Repository = QN::Ref<Orvane::Server::Management::V2::ProjectRepository, QN::Counter>;
+  using V1Repository = QN::CountedPtr<Orvane::Server::Management::V1::ProjectRepository>;
+  using V2Repository = QN::CountedPtr<Orvane::Server::Management::V2::ProjectRepository>;
 
   ProjectRepositoryInterface(V1Repository repository, unsigned int moduleVersion);
   ProjectRepositoryInterface(V2Repository repository, unsigned int moduleVersion);

@@ -64,10 +64,10 @@ void AppendModules(const ServerConfigurationInfo& configuration, QN::PagedArray<
 
 }  // namespace
 
-QN::Ref<Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(const QN::UniString& host,
-                                                                           const unsigned short& port,
-                                                                           const QN::UniString& user,
-                                                                           const QN::UniString& password) {
+QN::CountedPtr<Management::V2::UserRepository> GetWBEMUserRepository(const QN::UniString& host,
+                                                                     const unsigned short& port,
+                                                                     const QN::UniString& user,
+                                                                     const QN::UniString& password) {
   QN::UniString url;
   if (!FindManagementUrl(host, port, user, password, url)) return {};
   QN::CountedPtr<Management::V2::UserRepositoryFactory> factory =

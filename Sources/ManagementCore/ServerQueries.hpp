@@ -24,8 +24,10 @@ namespace Orvane::Server::ManagementTool::Core {
 // The server's second-generation user repository, logged in as `user`. Empty when no management port is
 // found. Failures of the client base or of the repository factory, and a missing "WBEM" factory
 // (QN::NullReferenceException), reach the caller.
-QN::Ref<Orvane::Server::Management::V2::UserRepository, QN::Counter> GetWBEMUserRepository(
-    const QN::UniString& host, const unsigned short& port, const QN::UniString& user, const QN::UniString& password);
+QN::CountedPtr<Orvane::Server::Management::V2::UserRepository> GetWBEMUserRepository(const QN::UniString& host,
+                                                                                     const unsigned short& port,
+                                                                                     const QN::UniString& user,
+                                                                                     const QN::UniString& password);
 
 // Whether `user` belongs to `group` on the server: true for AnyUser without asking the server; otherwise
 // true only when the user is found by login name and is in the project managers (ProjectManagerGroup) or

@@ -11,7 +11,7 @@ namespace M = Orvane::Server::Management;
 
 class UserRepositoryTest : public ManagementFixture {
  protected:
-  QN::Ref<M::V2::UserRepository, QN::Counter> Open(const char* user = "anna", const char* password = "pw") {
+  QN::CountedPtr<M::V2::UserRepository> Open(const char* user = "anna", const char* password = "pw") {
     return M::V2::UserRepositoryFactory::GetFactory("WBEM")->CreateRepository(UserProperties(5689, user, password),
                                                                               true);
   }

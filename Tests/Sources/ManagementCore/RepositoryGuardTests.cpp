@@ -21,21 +21,21 @@ struct FakeRepository {
 };
 
 TEST(RepositoryGuardTest, ClosesAnOpenRepositoryOnce) {
-  QN::Ref<FakeRepository> repository(new FakeRepository);
+  QN::CountedPtr<FakeRepository> repository(new FakeRepository);
   { RepositoryGuard<FakeRepository> guard(repository); }
   EXPECT_TRUE(repository->closed);
   EXPECT_EQ(repository->closeCalls, 1);
 }
 
 TEST(RepositoryGuardTest, LeavesAClosedRepositoryAlone) {
-  QN::Ref<FakeRepository> repository(new FakeRepository);
+  QN::CountedPtr<FakeRepository> repository(new FakeRepository);
   repository->closed = true;
   { RepositoryGuard<FakeRepository> guard(repository); }
   EXPECT_EQ(repository->closeCalls, 0);
 }
 
 TEST(RepositoryGuardTest, SwallowsAFailedClose) {
-  QN::Ref<FakeRepository> repository(new FakeRepository);
+  QN::CountedPtr<FakeRepository> repository(new FakeRepository);
   repository->failOnClose = true;
   EXPECT_NO_THROW({ RepositoryGuard<FakeRepository> guard(repository); });
   EXPECT_EQ(repository->closeCalls, 1);
@@ -43,7 +43,7 @@ TEST(RepositoryGuardTest, SwallowsAFailedClose) {
 
 TEST(RepositoryGuardTest, RefusesAnEmptyReference) {
   try {
-    RepositoryGuard<FakeRepository> guard{QN::Ref<FakeRepository>()};
+    RepositoryGuard<FakeRepository> guard{QN::CountedPtr<FakeRepository>()};
     FAIL() << "an empty repository was accepted";
   } catch (const QN::IllegalArgumentException& e) {
     EXPECT_EQ(e.GetMessage().ToUtf8(), "Invalid repository: repository is null.");
@@ -51,7 +51,7 @@ TEST(RepositoryGuardTest, RefusesAnEmptyReference) {
 }
 
 TEST(RepositoryGuardTest, ClosesWhenAnExceptionLeavesTheScope) {
-  QN::Ref<FakeRepository> repository(new FakeRepository);
+  QN::CountedPtr<FakeRepository> repository(new FakeRepository);
   try {
     RepositoryGuard<FakeRepository> guard(repository);
     QN_THROW(QN::IOException, "request failed");

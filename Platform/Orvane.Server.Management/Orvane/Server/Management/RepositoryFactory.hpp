@@ -24,8 +24,8 @@ class RepositoryFactory {
   // (UserRepositoryConnectionException, ProjectRepositoryException) when the server does not answer or
   // refuses the login. `verify` asks the factory to check the login at once; the simulated services
   // always do.
-  virtual QN::Ref<Repository, QN::Counter> CreateRepository(const Orvane::Common::Containers::Properties& properties,
-                                                            bool verify) = 0;
+  virtual QN::CountedPtr<Repository> CreateRepository(const Orvane::Common::Containers::Properties& properties,
+                                                      bool verify) = 0;
 };
 
 }  // namespace Orvane::Server::Management

@@ -15,7 +15,7 @@ namespace Orvane::Server::Management::Common {
 template <typename Repository>
 class RepositoryGuard {
  public:
-  explicit RepositoryGuard(const QN::Ref<Repository, QN::Counter>& repository) : repository_(repository) {
+  explicit RepositoryGuard(const QN::CountedPtr<Repository>& repository) : repository_(repository) {
     if (repository_.IsNull()) QN_THROW(QN::IllegalArgumentException, "Invalid repository: repository is null.");
   }
   RepositoryGuard(const RepositoryGuard&) = delete;
@@ -33,7 +33,7 @@ class RepositoryGuard {
   }
 
  private:
-  QN::Ref<Repository, QN::Counter> repository_;
+  QN::CountedPtr<Repository> repository_;
 };
 
 }  // namespace Orvane::Server::Management::Common

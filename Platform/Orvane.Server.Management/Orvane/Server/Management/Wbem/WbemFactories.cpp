@@ -44,7 +44,7 @@ template <typename Base, typename Implementation,
           std::optional<Wbem::Target> (*connect)(const Orvane::Common::Containers::Properties&)>
 class WbemFactory : public Base {
  public:
-  using RepositoryRef = QN::Ref<typename Base::Repository, QN::Counter>;
+  using RepositoryRef = QN::CountedPtr<typename Base::Repository>;
 
   RepositoryRef CreateRepository(const Orvane::Common::Containers::Properties& properties, bool) override {
     std::optional<Wbem::Target> target = connect(properties);

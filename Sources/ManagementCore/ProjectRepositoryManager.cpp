@@ -1,7 +1,5 @@
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 
-#include <algorithm>
-
 #include <OVCB/Locations.hpp>
 #include <OVCB/LogException.hpp>
 #include <OVCB/OrvaneClient.hpp>
@@ -12,7 +10,6 @@
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
-#include <QN/Synchronized.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ServerQueries.hpp"
@@ -26,11 +23,6 @@ using ErrorType = ServerConnectionManager::ErrorType;
 using Manager = ProjectRepositoryManager;
 
 namespace {
-
-// How long the waiting dialog may stay hidden while a repository request runs.
-constexpr uint32_t kDialogDelayMs = 2000;
-// How long a failed attempt may take to hand over its outcome before the task may run again.
-constexpr int64_t kIdleWaitMs = 5000;
 
 const QN::LogLine kCloseFailed{"OVClient", QN::LogLevel::Error, "A project repository failed while closing."};
 
@@ -191,76 +183,19 @@ using Change = ChangeCustomProjectCategoryTask::Change;
 
 // --- ParentTask ---------------------------------------------------------------------------------------------
 
-Manager::ParentTask::ParentTask(RepositoryRef repository) : repository_(std::move(repository)) {}
-
-Manager::RepositoryRef Manager::ParentTask::GetRepository() const {
-  QN::Synchronized hold(repositoryLock_);
-  return repository_;
-}
-
-void Manager::ParentTask::SetRepository(const RepositoryRef& repository) {
-  QN::Synchronized hold(repositoryLock_);
-  repository_ = repository;
-}
-
-Manager::RepositoryRef Manager::ParentTask::RequireRepository() const {
-  RepositoryRef repository = GetRepository();
-  if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
-  return repository;
-}
-
-void Manager::ParentTask::Run() {
-  SetRunning(true);
-  QN::ScopeExit idle([this] { SetRunning(false); });
-  AsyncTaskExecuting::Task::Run();
-}
-
-void Manager::ParentTask::SetRunning(bool running) {
-  QN::Synchronized hold(idleLock_);
-  running_ = running;
-  if (!running) idle_.NotifyAll();
-}
-
-void Manager::ParentTask::BeginAttempt() { ran_.store(false, std::memory_order_release); }
-
-bool Manager::ParentTask::WaitUntilIdle() {
-  QN::Synchronized hold(idleLock_);
-  int64_t left = kIdleWaitMs;
-  while (running_ && left > 0) left = idle_.WaitFor(left, /*interruptible=*/false);
-  return !running_;
-}
-
-bool Manager::ParentTask::RunTask() {
-  ErrorType status = ServerConnectionManager::OtherError;
-  try {
-    Execute();
-    status_.store(ServerConnectionManager::NoError, std::memory_order_release);
-    ran_.store(true, std::memory_order_release);
-    return true;
-  } catch (const QN::QNException& e) {
-    OVCB::LogException(e);
-    if (dynamic_cast<const TargetNotFoundException*>(&e) != nullptr) {
-      status = ServerConnectionManager::TargetNotFound;
-    } else if (dynamic_cast<const Mgmt::ProjectRepositoryObjectAlreadyExistsException*>(&e) != nullptr) {
-      status = ServerConnectionManager::ObjectAlreadyExists;
-    } else if (dynamic_cast<const Mgmt::ProjectRepositoryObjectNotFoundException*>(&e) != nullptr) {
-      status = ServerConnectionManager::ObjectNotFound;
-    } else if (dynamic_cast<const Mgmt::ProjectRepositoryValidatorException*>(&e) != nullptr) {
-      status = ServerConnectionManager::ValidationFailed;
-    } else if (dynamic_cast<const QN::InterruptedException*>(&e) != nullptr) {
-      status = ServerConnectionManager::ConnectionFailure;
-    } else if (dynamic_cast<const Mgmt::ProjectRepositoryException*>(&e) != nullptr) {
-      QN::dbChannel.Print(e);
-      CloseRepository(GetRepository());
-      SetRepository(RepositoryRef());
-      status = ServerConnectionManager::ConnectionFailure;
-    }
-  } catch (...) {
-    status = ServerConnectionManager::OtherError;
+ErrorType Manager::ParentTask::StatusOf(const QN::QNException& e) {
+  if (Is<TargetNotFoundException>(e)) return ServerConnectionManager::TargetNotFound;
+  if (Is<Mgmt::ProjectRepositoryObjectAlreadyExistsException>(e)) return ServerConnectionManager::ObjectAlreadyExists;
+  if (Is<Mgmt::ProjectRepositoryObjectNotFoundException>(e)) return ServerConnectionManager::ObjectNotFound;
+  if (Is<Mgmt::ProjectRepositoryValidatorException>(e)) return ServerConnectionManager::ValidationFailed;
+  if (Is<QN::InterruptedException>(e)) return ServerConnectionManager::ConnectionFailure;
+  if (Is<Mgmt::ProjectRepositoryException>(e)) {
+    QN::dbChannel.Print(e);
+    CloseRepository(GetRepository());
+    SetRepository(RepositoryRef());
+    return ServerConnectionManager::ConnectionFailure;
   }
-  status_.store(status, std::memory_order_release);
-  ran_.store(true, std::memory_order_release);
-  return false;
+  return ServerConnectionManager::OtherError;
 }
 
 // --- The manager --------------------------------------------------------------------------------------------
@@ -272,46 +207,27 @@ Manager::~ProjectRepositoryManager() {
   CloseRepositories();
 }
 
-Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options) {
+Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options,
+                                       Repeat repeat) {
   RepositoryRef started = task->GetRepository();
   const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
-  QN::Executor* executor = ServerConnectionManager::GetInstance().GetExecutor();
-  const bool reportsCancel = options.noResult == NoResult::Cancelled;
-  for (;;) {
-    UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
-    bool userCancelled = false;
-    task->BeginAttempt();
-    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, reportsCancel ? &userCancelled : nullptr)) {
-      return {Outcome::Succeeded, ServerConnectionManager::NoError};
-    }
-    // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
-    // neither told nor repeated. A caller that asks for NoResult::Cancelled learns that the wait ended
-    // without a result, the same as after the user's Cancel.
-    if (userCancelled || (reportsCancel && !task->HasRun())) {
-      return {Outcome::Cancelled, ServerConnectionManager::NoError};
-    }
-    if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};
-    const ErrorType status = task->GetStatus();
-    if (std::find(options.silent.begin(), options.silent.end(), status) != options.silent.end()) {
-      return {Outcome::Silent, status};
-    }
-    if (strategy->ShowAlert(status, options.object, options.name) != 1 || !task->WaitUntilIdle()) {
-      return {Outcome::NotRepeated, status};
-    }
-    if (options.repeat == Repeat::Directly) continue;
-    if (!ResetConnection()) return {Outcome::ResetFailed, status};
+  return RetryingRequest::Run(task, options, [&] {
+    using Reconnection = RetryingRequest::Reconnection;
+    if (repeat == Repeat::Directly) return Reconnection::Ready;
+    if (!ResetConnection()) return Reconnection::Failed;
     // The reset closed the repository the request started with; repeat on the one it made for that module.
     RepositoryRef again = RepositoryOf(moduleVersion);
-    if (again.IsNull()) return {Outcome::NotRepeated, status};
+    if (again.IsNull()) return Reconnection::NoRepository;
     task->SetRepository(again);
-  }
+    return Reconnection::Ready;
+  });
 }
 
 bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
-  if (RunRequest(task, {.repeat = Repeat::Directly}).outcome != Outcome::Succeeded) return false;
+  if (RunRequest(task, RequestOptions(), Repeat::Directly).outcome != Outcome::Succeeded) return false;
   CloseRepository(repository);
   repository = task->GetRepository();
   return true;

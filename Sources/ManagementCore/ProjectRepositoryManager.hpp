@@ -1,24 +1,21 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
 #include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
 #include <QN/Array.hpp>
-#include <QN/Condition.hpp>
 #include <QN/HashTable.hpp>
-#include <QN/Lock.hpp>
 #include <QN/Ref.hpp>
-#include <QN/ThreadAnnotations.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/AsyncTaskExecuting.hpp"
 #include "ManagementCore/ProjectInterface.hpp"
 #include "ManagementCore/ProjectRepositoryInterface.hpp"
+#include "ManagementCore/RepositoryTask.hpp"
+#include "ManagementCore/RetryingRequest.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
@@ -85,66 +82,24 @@ class ProjectRepositoryManager {
   bool MergeCustomProjectCategories(const CategoryList& categories);
 
   // The base of every request task: runs Execute and turns its exception into an error status.
-  class ParentTask : public AsyncTaskExecuting::Task {
+  class ParentTask : public RepositoryTask<OVC::ProjectRepositoryInterface> {
    public:
-    explicit ParentTask(RepositoryRef repository);
-
-    RepositoryRef GetRepository() const;
-    virtual void SetRepository(const RepositoryRef& repository);
-    // The status of the last attempt. Meaningful once HasRun().
-    ServerConnectionManager::ErrorType GetStatus() const { return status_.load(std::memory_order_acquire); }
-    // Whether an attempt ended (its status is final).
-    bool HasRun() const { return ran_.load(std::memory_order_acquire); }
-    // Marks the start of an attempt: HasRun is false until it ends. Called before each submission.
-    void BeginAttempt();
-    // Waits (bounded) until the last attempt handed over its outcome completely, so the task may be run
-    // again; false when it did not.
-    bool WaitUntilIdle();
+    using RepositoryTask::RepositoryTask;
 
    protected:
-    void Run() override;
-    bool RunTask() override;
-    virtual void Execute() {}
-    // The repository for Execute; throws QN::NullReferenceException "Null reference." when there is none.
-    RepositoryRef RequireRepository() const;
-
-   private:
-    void SetRunning(bool running);
-
-    std::atomic<ServerConnectionManager::ErrorType> status_{ServerConnectionManager::NoError};
-    std::atomic<bool> ran_{false};
-    mutable QN::Lock repositoryLock_;
-    RepositoryRef repository_ QN_GUARDED_BY(repositoryLock_);
-    QN::Lock idleLock_;
-    QN::Condition idle_{idleLock_};
-    bool running_ QN_GUARDED_BY(idleLock_) = false;
+    ServerConnectionManager::ErrorType StatusOf(const QN::QNException& e) override;
   };
 
  private:
-  enum class Outcome { Succeeded, Cancelled, Silent, NotRepeated, ResetFailed };
+  using Outcome = RetryingRequest::Outcome;
+  using RunResult = RetryingRequest::Result;
+  using NoResult = RetryingRequest::NoResult;
+  using RequestOptions = RetryingRequest::Options;
   // How "Try again" repeats a request: after reconnecting the server, or at once (connecting one module).
   enum class Repeat { AfterReset, Directly };
-  struct RunResult {
-    Outcome outcome;
-    ServerConnectionManager::ErrorType status;
-  };
 
-  // What a wait that ended without a result gives: NotRepeated (the strategy is not asked whether the user
-  // cancelled, so a failure behind the waiting dialog is still told), or Cancelled (the user's Cancel, and a
-  // wait that ended before the attempt did).
-  enum class NoResult { NotRepeated, Cancelled };
-  // How RunRequest tells and repeats a failed request.
-  struct RequestOptions {
-    // The object a failure alert speaks of, and its name (null: none).
-    ServerConnectionManager::ObjectType object = ServerConnectionManager::NoObject;
-    const QN::UniString* name = nullptr;
-    // Failure statuses that end the request without an alert (Outcome::Silent).
-    std::vector<ServerConnectionManager::ErrorType> silent = {};
-    NoResult noResult = NoResult::NotRepeated;
-    Repeat repeat = Repeat::AfterReset;
-  };
-
-  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options);
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options,
+                       Repeat repeat = Repeat::AfterReset);
   // With the default options (a default argument cannot use the options' member initializers here).
   RunResult RunRequest(const QN::CountedPtr<ParentTask>& task) { return RunRequest(task, RequestOptions()); }
   // Asks the repository of each connected version, newest first, skipping versions other than the record's

@@ -11,6 +11,7 @@
 #include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
 
+#include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ServerQueries.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
@@ -26,18 +27,8 @@ namespace {
 
 const QN::LogLine kCloseFailed{"OVClient", QN::LogLevel::Error, "A project repository failed while closing."};
 
-// Closes `repository` unless it is empty or closed already. A failure while closing (the server is gone) is
-// logged and dropped: the repository is let go either way, and whoever closes it may be a destructor or a
-// clean-up that must run to its end.
 void CloseRepository(const Manager::RepositoryRef& repository) noexcept {
-  if (repository.IsNull()) return;
-  try {
-    if (!repository->IsClosed()) repository->Close();
-  } catch (const QN::QNException& e) {
-    OVCB::LogException(e);
-  } catch (...) {
-    QN::logger.Write(kCloseFailed);
-  }
+  Core::CloseRepository(repository, kCloseFailed);
 }
 
 // --- The request tasks --------------------------------------------------------------------------------------

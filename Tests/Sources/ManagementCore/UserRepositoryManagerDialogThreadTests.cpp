@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <OVCB/PasswordCoding.hpp>
+#include <Orvane/Server/Management/Exceptions.hpp>
+#include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <QN/Clock.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include <OVCTest/LibraryResourcesTest.hpp>
+#include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "ManagementCore/UserRepositoryManager.hpp"
+
+namespace Orvane::Server::ManagementTool::Core {
+namespace {
+
+namespace Mgmt = Orvane::Server::Management;
+using Manager = UserRepositoryManager;
+using ServerSim::FailureKind;
+using ServerSim::Fault;
+
+constexpr uint16_t kManagementPort = 5679;
+constexpr short kTryAgain = 1;
+constexpr short kCancel = 2;
+// The run-time warning of an existing user, which is no resource alert.
+constexpr int kUserWarning = -1;
+
+// The manager behind the library's own waiting strategy: a server "srv1" (model port 5678, management port
+// 5679) with the administrator anna, the project manager carl, the user ben, the role "Readers", the group
+// "Editors" and the custom property "Colour". Clock time all but stands still, so every request ends within
+// the waiting dialog's delay and no dialog shows.
+class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    GUI::SetAsyncTaskDialogExecutingImplementationForCore();
+    QN::TestClock::SetScale(0.001);
+  }
+  void TearDown() override {
+    QN::TestClock::Reset();
+    SetUserAsyncTaskExecutingImplementation(nullptr);
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  bool Connect() { return manager.SetConnection("srv1", kManagementPort, "anna", "pw", false); }
+  uint32_t Calls(const std::string& operation) { return world->CountCalls("srv1", "UserRepository." + operation); }
+  Manager::User Find(const char* login) {
+    Manager::User user;
+    EXPECT_TRUE(manager.FindUser(login, user)) << login;
+    return user;
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", 5678)
+                                   .Module(14)
+                                   .Permission("P-READ", "Read")
+                                   .Role("Readers", {"P-READ"})
+                                   .Group("G-EDIT", "Editors")
+                                   .CustomProperty("Colour")
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .User("carl", "c-pw")
+                                   .ProjectManager()
+                                   .User("ben", "secret")
+                                   .Build()};
+  Manager manager;
+};
+
+TEST_F(UserRepositoryManagerDialogTest, EachOperationEndsAFailureAsItsRowSays) {
+  Manager::Role readers;
+  Manager::Group editors;
+  Manager::CustomPropertyDefinition colour;
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(manager.FindRole("Readers", readers));
+  ASSERT_TRUE(manager.FindGroup("G-EDIT", editors));
+  ASSERT_TRUE(manager.FindCustomPropertyDefinition("Colour", colour));
+  Manager::User anna = Find("anna");
+  Manager::User found;
+
+  struct Case {
+    const char* what;
+    const char* method;  // the repository call that fails; null: none fails
+    FailureKind failure;
+    int alert;  // 0: none
+    std::function<bool()> operation;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"finding an unknown user", nullptr, FailureKind::None, 0, [&] { return manager.FindUser("nobody", found); },
+       false},
+      {"getting an unknown user", nullptr, FailureKind::None, 32017, [&] { return manager.GetUser("u-0", found); },
+       false},
+      {"finding an unknown role", nullptr, FailureKind::None, 0,
+       [&] {
+         Manager::Role role;
+         return manager.FindRole("Writers", role);
+       },
+       false},
+      {"getting an unknown group", nullptr, FailureKind::None, 0,
+       [&] {
+         Manager::Group group;
+         return manager.GetGroup("G-NONE", group);
+       },
+       false},
+      {"inserting an existing user", "InsertUser", FailureKind::AlreadyExists, kUserWarning,
+       [&] { return manager.InsertUser(anna); }, true},
+      {"inserting an existing role", "InsertRole", FailureKind::AlreadyExists, 32003,
+       [&] { return manager.InsertRole(readers); }, true},
+      {"inserting an existing custom property", "InsertCustomPropertyDefinition", FailureKind::AlreadyExists, 32022,
+       [&] { return manager.InsertCustomPropertyDefinition(colour); }, true},
+      {"inserting an existing group", "InsertGroup", FailureKind::AlreadyExists, 0,
+       [&] { return manager.InsertGroup(editors); }, false},
+      {"deleting a role already gone", "DeleteRole", FailureKind::NotFound, 0,
+       [&] { return manager.DeleteRole(readers); }, true},
+      {"deleting a user already gone", "DeleteUser", FailureKind::NotFound, 0, [&] { return manager.DeleteUser(anna); },
+       true},
+      {"deleting a custom property already gone", "DeleteCustomPropertyDefinition", FailureKind::NotFound, 0,
+       [&] { return manager.DeleteCustomPropertyDefinition(colour); }, true},
+      {"deleting a group already gone", "DeleteGroup", FailureKind::NotFound, 0,
+       [&] { return manager.DeleteGroup(editors); }, false},
+      {"deleting a role in use", "DeleteRole", FailureKind::InUse, 0, [&] { return manager.DeleteRole(readers); },
+       false},
+      {"updating a user refused by the validator", "UpdateUser", FailureKind::Validator, 32018,
+       [&] { return manager.UpdateUser(anna); }, false},
+      {"inserting a user when the connection broke", "InsertUser", FailureKind::ConnectionLost, 32013,
+       [&] { return manager.InsertUser(anna); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!manager.IsConnected()) {
+      ASSERT_TRUE(Connect());
+    }
+    if (c.method != nullptr)
+      world->Inject(Fault::On("srv1", std::string("UserRepository.") + c.method).Fail(c.failure));
+    if (c.alert == kUserWarning) VX::Testing::ExpectRunTimeAlert("A user with this name", 1);
+    // The connection alert offers "Try again" and "Cancel"; the others have one button.
+    if (c.alert > 0) VX::Testing::ExpectAlert(static_cast<VX::ResourceId>(c.alert), c.alert == 32013 ? kCancel : 1);
+    const size_t alertsBefore = VX::Testing::GetAlerts().size();
+    found = Manager::User();
+
+    EXPECT_EQ(c.operation(), c.expected);
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alertsBefore + (c.alert != 0 ? 1 : 0));
+    EXPECT_TRUE(found.GetId().IsEmpty()) << "a failed look-up leaves the caller's record alone";
+    VX::Testing::VerifyAllUsed();
+  }
+  EXPECT_EQ(VX::Testing::GetAlerts()[0].message.ToUtf8(), "The selected user has been removed from the Server.");
+}
+
+TEST_F(UserRepositoryManagerDialogTest, TryAgainReconnectsWithTheStoredParametersAndRepeatsTheRequest) {
+  ASSERT_TRUE(Connect());
+  world->Inject(Fault::On("srv1", "UserRepository.GetUsers").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+  world->ClearCalls();
+
+  Manager::List<Manager::User> users;
+  ASSERT_TRUE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 3u);
+  EXPECT_EQ(Calls("Connect"), 1u) << "one reconnection";
+  EXPECT_EQ(Calls("GetUsers"), 2u) << "the same request, repeated";
+  EXPECT_TRUE(manager.IsConnected());
+  VX::Testing::VerifyAllUsed();
+}
+
+TEST_F(UserRepositoryManagerDialogTest, ANewManagerAsksNothingAndFailsItsRequestsWithTheErrorAlert) {
+  EXPECT_FALSE(manager.IsConnected());
+  EXPECT_FALSE(manager.ResetConnection());
+  EXPECT_FALSE(manager.IsServerAdministrator(Manager::User()));
+  EXPECT_EQ(Calls("Connect") + Calls("GetGroup"), 0u) << "no request";
+
+  VX::Testing::ExpectAlert(32018, 1);
+  Manager::List<Manager::User> users;
+  users.Push(Manager::User());
+  EXPECT_FALSE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 1u) << "the caller's list stays as it was";
+  VX::Testing::VerifyAllUsed();
+}
+
+// A group read that fails (the connection broke, and the user cancels) tells nothing about the membership: the
+// operation returns false and leaves the record alone.
+TEST_F(UserRepositoryManagerDialogTest, AdministratorGroupsChangeTheRecordOnlyWhenEveryReadSucceeded) {
+  enum class Change { Add, Remove };
+  enum class Group { Server, Project };
+  struct Case {
+    const char* what;
+    Change change;
+    Group group;
+    const char* login;
+    uint32_t failingRead;  // 0: none
+    bool expected;
+    bool changed;
+    uint32_t reads;
+  };
+  const Case cases[] = {
+      {"add to the server group, a member", Change::Add, Group::Server, "anna", 0, true, false, 1},
+      {"add to the server group, not a member", Change::Add, Group::Server, "ben", 0, true, true, 3},
+      {"add to the server group, its check fails", Change::Add, Group::Server, "ben", 1, false, false, 1},
+      {"add to the project group, a member", Change::Add, Group::Project, "carl", 0, true, false, 1},
+      {"add to the project group, not a member", Change::Add, Group::Project, "anna", 0, true, true, 3},
+      {"add to the project group, the last read fails", Change::Add, Group::Project, "anna", 3, false, false, 3},
+      {"remove from the server group, a member", Change::Remove, Group::Server, "anna", 0, true, true, 3},
+      {"remove from the server group, not a member", Change::Remove, Group::Server, "ben", 0, true, false, 1},
+      {"remove from the server group, its check fails", Change::Remove, Group::Server, "anna", 1, false, false, 1},
+      {"remove from the project group, a member", Change::Remove, Group::Project, "carl", 0, true, true, 3},
+      {"remove from the project group, not a member", Change::Remove, Group::Project, "ben", 0, true, false, 1},
+      {"remove from the project group, the group read fails", Change::Remove, Group::Project, "carl", 2, false, false,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!manager.IsConnected()) {
+      ASSERT_TRUE(Connect());
+    }
+    Manager::User user = Find(c.login);
+    const Manager::User before = user;
+    const QN::UniString& groupId = c.group == Group::Server ? Mgmt::V1::GroupIdentifiers::Administrators
+                                                            : Mgmt::V1::GroupIdentifiers::ProjectManagers;
+    if (c.failingRead != 0) {
+      world->Inject(
+          Fault::On("srv1", "UserRepository.GetGroup").OnCall(c.failingRead).Fail(FailureKind::ConnectionLost));
+      VX::Testing::ExpectAlert(32013, kCancel);
+    }
+    world->ClearCalls();
+
+    bool result = false;
+    if (c.change == Change::Add) {
+      result =
+          c.group == Group::Server ? manager.AddToServerAdministrators(user) : manager.AddToProjectAdministrators(user);
+    } else {
+      result = c.group == Group::Server ? manager.RemoveFromServerAdministrators(user)
+                                        : manager.RemoveFromProjectAdministrators(user);
+    }
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(Calls("GetGroup"), c.reads);
+    if (c.changed) {
+      EXPECT_EQ(user.IsInGroup(groupId), c.change == Change::Add);
+    } else {
+      EXPECT_TRUE(user.Equals(before)) << "the record is unchanged";
+    }
+    EXPECT_EQ(Calls("UpdateUser"), 0u) << "the server learns of it only when the record is stored";
+    VX::Testing::VerifyAllUsed();
+  }
+}
+
+// Off the user-interface thread nothing shows: the connection runs on the calling thread, and a look-up by
+// login name asks the repository directly.
+TEST_F(UserRepositoryManagerDialogTest, OnAWorkerThreadNothingShowsAndTheRepositoryIsAskedDirectly) {
+  // Time runs fast enough for the waiting dialog's delay to pass many times over.
+  QN::TestClock::SetScale(1000);
+  bool dialogOpened = false;
+  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver&) { dialogOpened = true; });
+  world->Inject(Fault::On("srv1", "UserRepository.Connect").Always().Unreachable());
+  bool connected = true;
+  std::thread([&] { connected = manager.SetConnection("srv1", kManagementPort, "anna", "pw", false); }).join();
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(Calls("Connect"), 1u) << "no second attempt";
+  world->ClearFaults();
+
+  std::string nullMessage;
+  std::thread([&] {
+    Manager::User user;
+    try {
+      manager.FindUserByLoginName("ben", user);
+    } catch (const QN::NullReferenceException& e) {
+      nullMessage = e.GetMessage().ToUtf8();
+    }
+  }).join();
+  EXPECT_EQ(nullMessage, "Null reference.");
+
+  ASSERT_TRUE(Connect());
+  world->Inject(Fault::On("srv1", "UserRepository.FindUserByLoginName").Fail(FailureKind::Generic));
+  bool threw = false, foundBen = false;
+  std::thread([&] {
+    Manager::User user;
+    try {
+      manager.FindUserByLoginName("ben", user);
+    } catch (const Mgmt::UserRepositoryException&) {
+      threw = true;
+    }
+    foundBen = manager.FindUserByLoginName("ben", user) && user.GetLoginName() == QN::UniString("ben");
+  }).join();
+  EXPECT_TRUE(threw) << "the repository's failure reaches the caller";
+  EXPECT_TRUE(foundBen);
+  EXPECT_TRUE(manager.IsConnected()) << "the direct call closes nothing";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  EXPECT_FALSE(dialogOpened);
+  VX::Testing::Reset();  // drops the unused dialog script
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::Core

@@ -1,19 +1,25 @@
 #include "ManagementCore/UserRepositoryManager.hpp"
 
+#include <optional>
+
 #include <OVCB/Locations.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCB/ServicePortCache.hpp>
+#include <Orvane/Server/Management/Common/MergeUserRepository.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Guid.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/UserRepositoryManagerTasks.hpp"
+#include "ManagementCore/UserRepositorySnapshot.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -67,6 +73,24 @@ void Manager::DuplicateRoleTask::Execute() {
   copy.SetExcluded(source_.IsExcluded());
   copy.SetPermissions(source_.GetPermissions());
   repository->InsertRole(copy);
+}
+
+void Manager::MergeTask::ReleaseSource() {
+  QN::Synchronized hold(sourceLock_);
+  source_ = nullptr;
+}
+
+void Manager::MergeTask::Execute() {
+  auto repository = RequireRepository();
+  std::optional<UserRepositorySnapshot> source;
+  {
+    QN::Synchronized hold(sourceLock_);
+    if (source_ == nullptr) QN_THROW(QN::NullReferenceException, "Null reference.");
+    // The merge only reads the source; its read operations are not const in the management library.
+    source.emplace(const_cast<Repository&>(*source_));
+    source_ = nullptr;
+  }
+  Mgmt::Common::MergeUserRepository(*source, *repository, resolution_, &groupMap, &roleMap, &userMap);
 }
 
 void Manager::SetConnectionTask::Execute() {
@@ -305,6 +329,20 @@ bool Manager::InsertGroup(const Group& group) { return Change<InsertGroupTask>(g
 bool Manager::UpdateGroup(const Group& group) { return Change<UpdateGroupTask>(group, {}); }
 
 bool Manager::DeleteGroup(const Group& group) { return Change<DeleteGroupTask>(group, {}); }
+
+// --- Merging ------------------------------------------------------------------------------------------------
+
+bool Manager::Merge(const Repository& source, const MergeResolution& resolution, IdentifierMap* groupMap,
+                    IdentifierMap* roleMap, IdentifierMap* userMap) {
+  auto task = QN::MakeCounted<MergeTask>(repository_, source, resolution);
+  // Whatever ends the request, the caller may let the source go once Merge returned.
+  QN::ScopeExit release([&] { task->ReleaseSource(); });
+  if (!Run(task, {})) return false;
+  if (groupMap != nullptr) *groupMap = task->groupMap;
+  if (roleMap != nullptr) *roleMap = task->roleMap;
+  if (userMap != nullptr) *userMap = task->userMap;
+  return true;
+}
 
 // --- Administrator groups -----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <IO/Location.hpp>
+#include <Orvane/Server/Management/Common/UserRepositoryMergeConflictResolution.hpp>
 #include <Orvane/Server/Management/V1/CustomPropertyDefinition.hpp>
 #include <Orvane/Server/Management/V1/Group.hpp>
 #include <Orvane/Server/Management/V1/Permission.hpp>
@@ -12,6 +13,7 @@
 #include <Orvane/Server/Management/V2/User.hpp>
 #include <Orvane/Server/Management/V2/UserRepository.hpp>
 #include <QN/Array.hpp>
+#include <QN/HashTable.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
 
@@ -114,6 +116,16 @@ class UserRepositoryManager {
   bool UpdateGroup(const Group& group);
   bool DeleteGroup(const Group& group);
 
+  using IdentifierMap = QN::HashTable<QN::UniString, QN::UniString>;
+  using MergeResolution = Orvane::Server::Management::Common::UserRepositoryMergeConflictResolution;
+  // Merges `source` into the connected repository under `resolution`. Each map given (any may be null)
+  // receives, once the merge succeeded, the source identifiers of its kind mapped to the identifiers of the
+  // target objects that now stand for them; on failure the maps keep what they held. When the wait ends
+  // before the merge does, Merge returns false once the merge no longer reads `source` (it may still write
+  // the connected repository).
+  bool Merge(const Repository& source, const MergeResolution& resolution, IdentifierMap* groupMap,
+             IdentifierMap* roleMap, IdentifierMap* userMap);
+
   // Whether `user`'s record holds the administrators (project managers) group. False without a repository
   // (no request) and when the group cannot be read.
   bool IsServerAdministrator(const User& user);
@@ -146,6 +158,7 @@ class UserRepositoryManager {
   class ChangeTask;
   class UpdateCustomPropertyTask;
   class DuplicateRoleTask;
+  class MergeTask;
   class SetConnectionTask;
 
   using GetCustomPropertiesTask = ListTask<CustomPropertyDefinition, &Repository::GetCustomPropertyDefinitions>;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QN/Lock.hpp>
+#include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/TargetNotFoundException.hpp"
@@ -89,6 +91,29 @@ class UserRepositoryManager::DuplicateRoleTask : public ParentTask {
  private:
   Role source_;
   QN::UniString name_;
+};
+
+// Merges a borrowed source repository into the task's repository. The task first copies what the merge
+// reads of the source; from then on it no longer uses the source, and ReleaseSource (which waits while the
+// copy is being taken) makes sure it never will. The maps are the task's own, read once it succeeded.
+class UserRepositoryManager::MergeTask : public ParentTask {
+ public:
+  MergeTask(RepositoryRef repository, const Repository& source, const MergeResolution& resolution)
+      : ParentTask(std::move(repository)), source_(&source), resolution_(resolution) {}
+  // Waits until the task no longer reads the source, and keeps it from reading it afterwards.
+  void ReleaseSource();
+
+  IdentifierMap groupMap;
+  IdentifierMap roleMap;
+  IdentifierMap userMap;
+
+ protected:
+  void Execute() override;
+
+ private:
+  QN::Lock sourceLock_;
+  const Repository* source_ QN_GUARDED_BY(sourceLock_);
+  MergeResolution resolution_;
 };
 
 // Connects to the user repository of a server and keeps it as the task's repository (empty until then).

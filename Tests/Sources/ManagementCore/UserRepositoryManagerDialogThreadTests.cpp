@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Clock.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
@@ -16,6 +18,7 @@
 
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
 
@@ -70,9 +73,90 @@ class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
                                    .User("carl", "c-pw")
                                    .ProjectManager()
                                    .User("ben", "secret")
+                                   .Server("srv2", 6000)
+                                   .Module(14)
+                                   .Group("G-OTHER", "Editors")
+                                   .Group("G-NEW", "Reviewers")
+                                   .User("anna", "pw")
+                                   .Administrator()
                                    .Build()};
   Manager manager;
 };
+
+// Merging srv2's repository into srv1's: srv2's "Editors" (G-OTHER) equals srv1's G-EDIT, its "Reviewers"
+// (G-NEW) is new to srv1.
+class UserRepositoryMergeTest : public UserRepositoryManagerDialogTest {
+ protected:
+  static Manager::RepositoryRef OpenSource() {
+    return Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM")->CreateRepository(
+        MakeUserRepositoryProperties("http://srv2:6001/root/orvanev2", "anna", "pw"), true);
+  }
+  bool HasGroup(const char* id) {
+    Manager::Group group;
+    return manager.FindGroup(id, group);
+  }
+
+  Manager::MergeResolution resolution;
+};
+
+TEST_F(UserRepositoryMergeTest, TheMapsGivenTellWhichTargetObjectStandsForEachSourceObject) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  Manager::IdentifierMap groupMap, userMap;
+  userMap.Put("stale", "entry");
+
+  ASSERT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, &userMap));
+  QN::UniString standsFor;
+  ASSERT_TRUE(groupMap.Get("G-OTHER", &standsFor));
+  EXPECT_EQ(standsFor, QN::UniString("G-EDIT"));
+  EXPECT_FALSE(userMap.ContainsKey("stale")) << "the map is replaced";
+  EXPECT_TRUE(HasGroup("G-NEW"));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(UserRepositoryMergeTest, AFailedMergeLeavesTheMapsAndARerunConverges) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  Manager::IdentifierMap groupMap;
+  groupMap.Put("kept", "as it was");
+  world->Inject(Fault::On("srv1", "UserRepository.InsertGroup").Fail(FailureKind::Generic));
+  VX::Testing::ExpectAlert(32013, kCancel);
+
+  EXPECT_FALSE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
+  EXPECT_EQ(groupMap.GetSize(), 1u);
+  EXPECT_TRUE(groupMap.ContainsKey("kept"));
+
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
+  EXPECT_FALSE(groupMap.ContainsKey("kept"));
+  EXPECT_TRUE(HasGroup("G-NEW"));
+  VX::Testing::VerifyAllUsed();
+}
+
+// The user cancels the waiting dialog while the merge writes; the caller then frees its source and maps
+// while the merge goes on (AddressSanitizer would report a use).
+TEST_F(UserRepositoryMergeTest, ACancelledMergeNoLongerUsesTheCallersSourceOrMaps) {
+  ASSERT_TRUE(Connect());
+  QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
+  auto gate = std::make_shared<ServerSim::Gate>();
+  world->Inject(Fault::On("srv1", "UserRepository.InsertGroup").Hold(gate));
+  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver& dialog) {
+    gate->WaitForArrivals();
+    dialog.Click(kCancel);
+  });
+  {
+    Manager::RepositoryRef source = OpenSource();
+    auto maps = std::make_unique<Manager::IdentifierMap[]>(3);
+    EXPECT_FALSE(manager.Merge(*source, resolution, &maps[0], &maps[1], &maps[2]));
+    source->Close();
+  }
+  gate->Open();
+  Manager::List<Manager::Group> groups;
+  ASSERT_TRUE(manager.GetGroups(groups)) << "runs after the merge on the one worker";
+  EXPECT_TRUE(HasGroup("G-NEW")) << "the merge went on";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  VX::Testing::VerifyAllUsed();
+}
 
 TEST_F(UserRepositoryManagerDialogTest, EachOperationEndsAFailureAsItsRowSays) {
   Manager::Role readers;

@@ -135,11 +135,11 @@ class MergeWorld {
   }
 
   ServerSim::ScopedWorld world;
-  QN::Ref<Repository, QN::Counter> source;
-  QN::Ref<Repository, QN::Counter> target;
+  QN::CountedPtr<Repository> source;
+  QN::CountedPtr<Repository> target;
 
  private:
-  static QN::Ref<Repository, QN::Counter> Open(const char* server, uint16_t port) {
+  static QN::CountedPtr<Repository> Open(const char* server, uint16_t port) {
     using Keys = M::V1::UserRepositoryProperties;
     Keys properties;
     properties.SetProperty(Keys::UserRepositoryUrl, QN::UniString::Printf("http://%s:%u/root/orvanev2", server, port));

@@ -345,6 +345,11 @@ TEST_F(UserRepositoryManagerDialogTest, OnAWorkerThreadNothingShowsAndTheReposit
   std::thread([&] { connected = manager.SetConnection("srv1", kManagementPort, "anna", "pw", false); }).join();
   EXPECT_FALSE(connected);
   EXPECT_EQ(Calls("Connect"), 1u) << "no second attempt";
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  // Back to a clock that all but stands still, so the connections made here show no dialog either.
+  VX::Testing::Reset();  // drops the unused dialog script
+  QN::TestClock::SetScale(0.001);
   world->ClearFaults();
 
   std::string nullMessage;
@@ -374,8 +379,6 @@ TEST_F(UserRepositoryManagerDialogTest, OnAWorkerThreadNothingShowsAndTheReposit
   EXPECT_TRUE(foundBen);
   EXPECT_TRUE(manager.IsConnected()) << "the direct call closes nothing";
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
-  EXPECT_FALSE(dialogOpened);
-  VX::Testing::Reset();  // drops the unused dialog script
 }
 
 }  // namespace

@@ -109,6 +109,24 @@ TEST_F(UserRepositoryTaskTest, DuplicatingARoleTwiceAsksForTwoRolesOfOneName) {
   EXPECT_EQ(copy.IsExcluded(), readers.IsExcluded());
 }
 
+TEST_F(UserRepositoryTaskTest, HandingTheManagerItsOwnRepositoryClosesIt) {
+  Manager::RepositoryRef repository = Open();
+  Manager manager;
+  manager.SetRepository(repository);
+  EXPECT_TRUE(manager.IsConnected());
+  manager.SetRepository(repository);
+  EXPECT_TRUE(repository->IsClosed());
+  EXPECT_FALSE(manager.IsConnected());
+}
+
+TEST_F(UserRepositoryTaskTest, AFailedConnectionKeepsTheRepositoryAndTheParameters) {
+  Manager manager;
+  ASSERT_TRUE(manager.SetConnection("srv1", 5679, "anna", "pw", false));
+  EXPECT_FALSE(manager.SetConnection("srv1", 5679, "anna", "wrong", false));
+  EXPECT_TRUE(manager.IsConnected());
+  EXPECT_TRUE(manager.ResetConnection()) << "with the password that worked";
+}
+
 // The location names the server by its model port and carries the coded password.
 TEST(GetWBEMUserRepositoryTest, ConnectsTheManagerAtTheManagementPortOfTheLocationsServer) {
   ServerSim::ScopedWorld world{

@@ -30,11 +30,14 @@ using IdentifierMap = QN::HashTable<QN::UniString, QN::UniString>;
 // object under its name or under a name an earlier merge generated from it ("Readers (1)", "anna1"; the
 // search stops at the first free name); otherwise it is inserted under its own identifier and the first
 // free name. An object the target holds under the same identifier with other content is settled by
-// `resolution.policy`: KeepBoth inserts the source's under a new identifier and a generated name (unless
-// an earlier merge did so already), Overwrite updates the target's with the source's content (under a
-// generated name when another object has the name), any other value writes nothing. Equal objects under
-// the same identifier are never written, so merging the same source again writes nothing, and a rerun
-// after a failure meets what the failed run wrote and goes on from there.
+// `resolution.policy`: KeepBoth inserts the source's under a new identifier and a generated name, Overwrite
+// updates the target's with the source's content (under a generated name when another object has the name),
+// any other value writes nothing; under KeepBoth and Overwrite, when the target holds the source's content
+// under a generated name already, the source identifier is mapped to that object and nothing is written.
+// Equal objects under the same identifier are never written, so merging the same source again writes
+// nothing, and a rerun after a failure meets what the failed run wrote and goes on from there. Names and
+// identifiers are compared with regard to case: a target that refuses a name differing only in case from
+// one it holds ends the merge there.
 //
 // `groupMap`, `roleMap` and `userMap` (each may be null) receive, once everything is written, which source
 // identifiers now stand for another target identifier; what they held is replaced. When the merge fails

@@ -13,6 +13,7 @@
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Guid.hpp>
 #include <ServerSim/Builder.hpp>
+#include <ServerSim/UserStore.hpp>
 
 namespace MergeTesting {
 
@@ -67,20 +68,21 @@ inline Entries Shown(const IdentifierMap& map) {
   return entries;
 }
 
-// Identifiers or names of records, sorted, each after a space.
-template <typename T>
-std::string Listed(const QN::HashSet<T>& items, bool ids) {
-  std::vector<std::string> names;
-  for (const T& item : items) names.push_back((ids ? item.GetId() : item.GetName()).ToUtf8());
-  std::sort(names.begin(), names.end());
+// Identifiers as the expectations show them, sorted, each after a space.
+inline std::string Listed(const std::vector<QN::UniString>& ids) {
+  std::vector<std::string> shown;
+  for (const QN::UniString& id : ids) shown.push_back(Shown(id));
+  std::sort(shown.begin(), shown.end());
   std::string text;
-  for (const std::string& name : names) text += " " + name;
+  for (const std::string& id : shown) text += " " + id;
   return text;
 }
 
 // Two second-generation servers, "source" and "target", each logged in to as the same administrator (equal
 // on both, so merges leave it alone). The target knows the permissions P-READ and P-WRITE, the source also
-// P-SECRET. Tests write their records through the repositories, so they carry exactly the identifiers given.
+// P-SECRET. Tests write their records through the repositories, so they carry exactly the identifiers given,
+// and read the target's state as the server keeps it, so that a reference the merge should have dropped
+// shows even where a repository read would hide it.
 //
 // Thread rules: one thread at a time.
 class MergeWorld {
@@ -124,21 +126,19 @@ class MergeWorld {
     return writes;
   }
 
-  // The target's roles as "Name: P-1 P-2", sorted.
+  // The target's user store as the server keeps it (references by identifier, unresolved).
+  ServerSim::UserStore TargetStore() const { return world->GetServer("target")->users; }
+
+  // The target's roles as the server keeps them, "Name: P-1 P-2", sorted.
   std::vector<std::string> TargetRoles() const {
-    QN::PagedArray<Role, 8> roles;
-    target->GetRoles(roles);
     std::vector<std::string> shown;
-    for (const Role& role : roles) shown.push_back(role.GetName().ToUtf8() + ":" + Listed(role.GetPermissions(), true));
+    for (const ServerSim::Role& role : TargetStore().roles)
+      shown.push_back(role.name.ToUtf8() + ":" + Listed(role.permissionIds));
     std::sort(shown.begin(), shown.end());
     return shown;
   }
 
-  ServerSim::ScopedWorld world;
-  QN::CountedPtr<Repository> source;
-  QN::CountedPtr<Repository> target;
-
- private:
+  // A repository of `server` logged in as the administrator.
   static QN::CountedPtr<Repository> Open(const char* server, uint16_t port) {
     using Keys = M::V1::UserRepositoryProperties;
     Keys properties;
@@ -149,6 +149,10 @@ class MergeWorld {
     EXPECT_FALSE(repository.IsNull()) << server;
     return repository;
   }
+
+  ServerSim::ScopedWorld world;
+  QN::CountedPtr<Repository> source;
+  QN::CountedPtr<Repository> target;
 };
 
 }  // namespace MergeTesting

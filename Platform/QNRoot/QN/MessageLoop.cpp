@@ -232,7 +232,7 @@ void MessageLoop::Reset() {
     deletions.swap(deletions_);
     processingEnabled_ = true;
     accepting_ = true;
-    noProgressLimit_ = std::chrono::seconds(10);
+    noProgressLimit_ = kDefaultNoProgressLimit;
   }
   // Outside the lock: dropped runnables and deleted objects may post.
   for (const auto& destroy : deletions) RunGuarded(destroy);

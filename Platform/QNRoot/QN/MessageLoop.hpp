@@ -52,7 +52,10 @@ class MessageLoop {
   // Pumps until `done()` is true (returns true), `timeoutMs` of clock time have passed, or nothing ran for the
   // no-progress limit of real time (returns false; the latter is logged). Sleeps while there is nothing to do.
   bool PumpUntil(const std::function<bool()>& done, int64_t timeoutMs) QN_EXCLUDES(lock_);
-  // The real time after which PumpUntil gives up when no task ran (10 s unless set).
+  // The real time after which PumpUntil gives up when no task ran, unless set otherwise. Test helpers that wait
+  // for another thread take the same cap, so one stuck wait fails the same way wherever it is.
+  static constexpr std::chrono::milliseconds kDefaultNoProgressLimit{10000};
+  // The real time after which PumpUntil gives up when no task ran (kDefaultNoProgressLimit unless set).
   void SetNoProgressLimit(std::chrono::milliseconds limit) QN_EXCLUDES(lock_);
 
   // Runs `task` on the user-interface thread `intervalMs` of clock time from now, and then every `intervalMs`
@@ -93,7 +96,7 @@ class MessageLoop {
   TimerId nextTimerId_ QN_GUARDED_BY(lock_) = 1;
   bool processingEnabled_ QN_GUARDED_BY(lock_) = true;
   bool accepting_ QN_GUARDED_BY(lock_) = true;
-  std::chrono::milliseconds noProgressLimit_ QN_GUARDED_BY(lock_) = std::chrono::seconds(10);
+  std::chrono::milliseconds noProgressLimit_ QN_GUARDED_BY(lock_) = kDefaultNoProgressLimit;
 };
 
 }  // namespace QN

@@ -6,6 +6,7 @@
 
 #include <QN/Condition.hpp>
 #include <QN/Lock.hpp>
+#include <QN/MessageLoop.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
 namespace ServerSim {
@@ -22,7 +23,7 @@ namespace ServerSim {
 class Gate {
  public:
   // How long WaitForArrivals waits at most, in real time: as long as the message loop's no-progress limit.
-  static constexpr std::chrono::milliseconds kArrivalLimit{10000};
+  static constexpr std::chrono::milliseconds kArrivalLimit = QN::MessageLoop::kDefaultNoProgressLimit;
 
   Gate() = default;
   Gate(const Gate&) = delete;

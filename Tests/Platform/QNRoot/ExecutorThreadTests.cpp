@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Exceptions.hpp>
@@ -198,7 +199,7 @@ TEST_F(ExecutorTest, ThreadedExecutorRunsEachTaskOnANewThreadAndDoesNotWaitWhenD
   executor.reset();
   EXPECT_LT(watch.Elapsed(), 1s);
   gate.Open();
-  while (gate.Finished() < 4 && watch.Elapsed() < 10s) std::this_thread::sleep_for(1ms);
+  OVCTest::PollUntil([&] { return gate.Finished() == 4; });
   EXPECT_EQ(gate.Finished(), 4);
 }
 

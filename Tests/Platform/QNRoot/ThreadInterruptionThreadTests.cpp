@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Thread.hpp>
@@ -184,9 +185,7 @@ TEST_F(ThreadTest, ADroppedHandleLeavesTheThreadRunning) {
   thread->Start();
   thread.reset();
   go = true;
-  Stopwatch watch;
-  while (!finished && watch.Elapsed() < 10s) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(finished);
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return finished.load(); }));
 }
 
 TEST_F(ThreadTest, AFailingTaskIsLoggedAndEndsOnlyItsThread) {

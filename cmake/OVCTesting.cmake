@@ -1,6 +1,7 @@
 # ovc_add_test(NAME exe SOURCES ... LIBS ... [LABELS label...])
 # Builds one GoogleTest program and registers each of its tests with CTest. Every test runs with TZ=UTC and
-# with connections limited to this computer (OVC_LOOPBACK_ONLY=1, see IO::Socket::ConnectionPolicy).
+# with connections limited to this computer (OVC_LOOPBACK_ONLY=1, see IO::Socket::ConnectionPolicy). A program
+# that links OVClient starts with the library loaded but not attached (Tests/Support/LibraryStart).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -11,6 +12,9 @@ function(ovc_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} OVCTestSupport GTest::gtest GTest::gmock)
+  if("OVClient" IN_LIST ARG_LIBS)
+    target_link_libraries(${ARG_NAME} PRIVATE OVCLibraryTestStart)
+  endif()
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)

@@ -7,6 +7,7 @@
 #include <QN/Thread.hpp>
 #include <QN/ThreadChecker.hpp>
 
+#include "LibraryLoad.hpp"
 #include "ManagementCore/LocalFiles.hpp"
 #include "UserInterface/ChannelRetry.hpp"
 #include "UserInterface/UIUtilities.hpp"
@@ -18,8 +19,6 @@ constexpr int16_t kFileCreatingErrorAlert = 32005;
 const QN::LogLine kFileCreatingErrorLine{"OVClient", QN::LogLevel::Error, "Error during file creation: %"};
 constexpr int32_t kFileChannel = 0;
 constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
-// Every settings file is indented with one tab per level.
-const QN::UniString kIndentation(u"\t");
 }  // namespace
 
 XMLOChannelFile::~XMLOChannelFile() {
@@ -30,7 +29,7 @@ QN::XMLOChannel* XMLOChannelFile::Create() {
   if (channel_ != nullptr) return channel_;
   if (!EnsureFileExists()) return nullptr;
   channel_ = CreateChannelWithRetries<QN::XMLOChannel>([this] {
-    return JXUtil::CreateXMLOChannel(kFileChannel, file_, kIndentation, /*standalone=*/false,
+    return JXUtil::CreateXMLOChannel(kFileChannel, file_, xmlFileIndentation, /*standalone=*/false,
                                      /*byteOrderMark=*/false, kNoSizeLimit, /*encoding=*/nullptr,
                                      /*ownerOnly=*/access_ == FileAccess::OwnerOnly);
   });

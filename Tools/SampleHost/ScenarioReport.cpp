@@ -11,7 +11,6 @@
 #include <ServerSim/Scenario.hpp>
 
 #include "HeadlessUser.hpp"
-#include "LoadedLibrary.hpp"
 #include "ProjectListing.hpp"
 
 namespace SampleHost {
@@ -69,7 +68,6 @@ int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
     return 1;
   }
   ServerSim::ScopedWorld scoped(world);
-  LoadedLibrary library;
   HeadlessUser user(*world, out);
   const std::optional<HostLogin> login = ReadHostLogin(document);
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());

@@ -5,10 +5,11 @@
 
 namespace SampleHost {
 
-// Loads the scenario into the simulated world, loads the library as the host does, and prints the servers,
-// their modules and their projects: what the connection cache knows, what each server reports of itself,
-// and, logged in with the scenario's "sampleHost" login, the modules the project repository manager
-// connected and the projects each lists, with every waiting dialog and alert the headless user answered.
+// Loads the scenario into the simulated world and prints the servers, their modules and their projects: what
+// the connection cache knows, what each server reports of itself, and, logged in with the scenario's
+// "sampleHost" login, the modules the project repository manager connected and the projects each lists, with
+// every waiting dialog and alert the headless user answered. The library attached itself when this program
+// loaded it, as it does in the host, so every request waits behind the library's waiting dialog.
 // Returns the process exit code: 0, or 1 when the scenario cannot be loaded or the dialog driver found a
 // fault.
 int ReportScenario(const std::string& scenarioPath, std::FILE* out);

@@ -3,31 +3,26 @@
 #include <cstdint>
 
 #include <OVCTest/DialogTest.hpp>
-#include <RS/ResourceManager.hpp>
 
-#include "LibResources.hpp"
+#include "LibraryLoad.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
 namespace OVCTest {
 
-// A dialog test with the library's own resources registered as its resource module, as the library's entry
-// point registers them when the host loads it. Header only: for test programs that link the library.
+// A dialog test with the library attached as the host's loading attaches it: its resources registered as
+// its resource module and the dialog-based waiting strategy current. TearDown detaches it again. Header
+// only: for test programs that link the library.
 class LibraryResourcesTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    module_ = RSAddModule(OVC::Inner::MakeLibResourceDescription());
-    OVC::Inner::SetLibResModule(module_);
+    OVC::Inner::AttachLibrary();
   }
   void TearDown() override {
-    OVC::Inner::SetLibResModule(0);
-    RSRemoveModule(module_);
+    OVC::Inner::DetachLibrary();
     DialogTest::TearDown();
   }
-  int64_t GetLibraryModule() const { return module_; }
-
- private:
-  int64_t module_ = 0;
+  int64_t GetLibraryModule() const { return OVC::GetLibResModule(); }
 };
 
 }  // namespace OVCTest

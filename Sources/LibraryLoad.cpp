@@ -1,0 +1,148 @@
+// The one place that orders the library's load-time objects. The runtime orders neither the construction nor
+// the destruction of static objects across translation units, so each load-time object lives in a
+// LoadTimeObject (constant-initialised storage) and is built by its row below, in this order, with its
+// destruction registered with the library's exit list right after it is built.
+//
+// A row marked "to come" belongs to a part of the library that does not exist yet: it builds nothing, and its
+// exit-list entry destroys nothing, so that the order already shows where its object goes.
+
+#include "LibraryLoad.hpp"
+
+#include <RS/ResourceManager.hpp>
+
+#include "LibResources.hpp"
+#include "LibraryExitList.hpp"
+#include "LoadTimeObject.hpp"
+#include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "SessionAttributeNames.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace OVC::Inner {
+
+namespace {
+
+constinit LoadTimeObject<QN::UniString> indentation;
+constinit LoadTimeObject<QN::UniString> computerName;
+constinit LoadTimeObject<QN::UniString> userPreferencesData;
+constinit LoadTimeObject<QN::UniString> revisionNumber;
+constinit LoadTimeObject<QN::UniString> transactionCount;
+
+constinit bool loaded = false;
+constinit bool attached = false;
+
+void BuildText(LoadTimeObject<QN::UniString>& object, const char* text, const char* row) {
+  object.Build(text);
+  AtLibraryExit(row, [&object] { object.Destroy(); });
+}
+
+// To come: the row's object belongs to a part of the library that does not exist yet.
+void ToCome(const char* row) {
+  AtLibraryExit(row, [] {});
+}
+
+struct LoadRow {
+  const char* name;
+  void (*build)(const char* row);
+};
+
+constexpr LoadRow kLoadOrder[] = {
+    {"open dialog project rows", ToCome},
+    {"XML file indentation", [](const char* row) { BuildText(indentation, "\t", row); }},
+    {"SessionAttributeNames::ComputerName", [](const char* row) { BuildText(computerName, "ComputerName", row); }},
+    {"SessionAttributeNames::UserPreferencesData",
+     [](const char* row) { BuildText(userPreferencesData, "UserPreferencesData", row); }},
+    {"SessionAttributeNames::RevisionNumber",
+     [](const char* row) { BuildText(revisionNumber, "RevisionNumber", row); }},
+    {"SessionAttributeNames::TransactionCount",
+     [](const char* row) { BuildText(transactionCount, "TransactionCount", row); }},
+    {"cache-change broadcast", ToCome},
+    {"data options", ToCome},
+    {"register of cache folders", ToCome},
+    {"project register", ToCome},
+    {"data-folder lock holders", ToCome},
+    {"recipient separator", ToCome},
+    {"class information Mail", ToCome},
+    // To come: registering the built-in action "Dummy" makes the message-action registry, whose destruction
+    // is registered first, so that "Dummy" revokes itself from the registry before the registry goes.
+    {"Dummy",
+     [](const char* row) {
+       ToCome("message-action registry");
+       ToCome(row);
+     }},
+    {"class information DummyAction", ToCome},
+    {"backups page NewBackup", ToCome},
+    {"backups page backups", ToCome},
+    {"backups page backup status texts", ToCome},
+    {"users page 13 Everyone", ToCome},
+    {"users page 13 Default", ToCome},
+    {"users page 13 Custom", ToCome},
+    {"users page 14 Everyone", ToCome},
+    {"users page 14 Default", ToCome},
+    {"users page 14 Custom", ToCome},
+    {"user repository session pool", ToCome},
+    {"project repository session pool", ToCome},
+    // To come: read once, destroyed by nobody.
+    {"clock tick rate", [](const char*) {}},
+    {"library connection manager", ToCome},
+    {"class information OVC::OrvaneLibraryDelta", ToCome},
+};
+
+// The shared library's own start and end: the objects, then the entry point; at unload the reverse.
+__attribute__((constructor)) void OnLibraryLoad() {
+  LoadLibraryObjects();
+  AttachLibrary();
+}
+
+__attribute__((destructor)) void OnLibraryUnload() {
+  DetachLibrary();
+  UnloadLibraryObjects();
+}
+
+}  // namespace
+
+constinit const QN::UniString& xmlFileIndentation = indentation.Get();
+
+void LoadLibraryObjects() {
+  if (loaded) return;
+  loaded = true;
+  for (const LoadRow& row : kLoadOrder) {
+    TellLibraryLifetimeObserver("load", row.name);
+    row.build(row.name);
+  }
+}
+
+void UnloadLibraryObjects() {
+  if (!loaded) return;
+  loaded = false;
+  RunLibraryExitList();
+}
+
+void AttachLibrary() {
+  if (attached) return;
+  attached = true;
+  const int64_t active = RSGetActiveModule();
+  SetLibResModule(RSAddModule(MakeLibResourceDescription()));
+  RSSetActiveModule(active);
+  Orvane::Server::ManagementTool::GUI::SetAsyncTaskDialogExecutingImplementationForCore();
+}
+
+void DetachLibrary() {
+  if (!attached) return;
+  attached = false;
+  // The dialog strategy reads the library's resources, which are about to go.
+  Orvane::Server::ManagementTool::Core::SetUserAsyncTaskExecutingImplementation(nullptr);
+  const int64_t module = GetLibResModule();
+  if (module > 0) RSRemoveModule(module);
+}
+
+}  // namespace OVC::Inner
+
+namespace OVC::SessionAttributeNames {
+
+constinit const QN::UniString& ComputerName = Inner::computerName.Get();
+constinit const QN::UniString& UserPreferencesData = Inner::userPreferencesData.Get();
+constinit const QN::UniString& RevisionNumber = Inner::revisionNumber.Get();
+constinit const QN::UniString& TransactionCount = Inner::transactionCount.Get();
+
+}  // namespace OVC::SessionAttributeNames

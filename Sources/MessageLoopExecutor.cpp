@@ -1,0 +1,17 @@
+#include "MessageLoopExecutor.hpp"
+
+#include <OVCB/LowMessageLoopExecutor.hpp>
+
+#include "FirstUseObject.hpp"
+
+namespace OVC {
+
+namespace {
+
+constinit Inner::FirstUseObject<OVCB::LowMessageLoopExecutor> executor("message-loop executor");
+
+}  // namespace
+
+QN::Executor& GetMessageLoopExecutor() { return executor.Get(); }
+
+}  // namespace OVC

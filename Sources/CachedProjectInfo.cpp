@@ -10,6 +10,7 @@
 #include <QN/ThreadChecker.hpp>
 #include <QN/XMLIChannel.hpp>
 #include <QN/XMLOChannel.hpp>
+#include <QNXML/XmlText.hpp>
 
 #include "CachedProjectInfoObserver.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
@@ -81,6 +82,12 @@ void TakeChange(T& here, const T& from, const T& to) {
 void TakeChange(OVCB::CachedProjectInfo::PermissionSet& here, const OVCB::CachedProjectInfo::PermissionSet& from,
                 const OVCB::CachedProjectInfo::PermissionSet& to) {
   if (!SamePermissions(from, to)) here = to;
+}
+
+// A text as XML can hold it: a character it cannot hold (a control character in a name from a server) would
+// otherwise make every later write of the descriptor fail.
+void WriteTextElement(QN::XMLOChannel* channel, const QN::UniString& name, const QN::UniString& value) {
+  CheckWritten(channel->WriteText(name, QNXML::WithXmlCharactersOnly(value)));
 }
 
 // Shows a file alert naming the file.
@@ -461,22 +468,22 @@ void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fi
   CheckWritten(channel->StartDocument());
   CheckWritten(channel->StartElement(kRoot));
   CheckWritten(channel->WriteUInt16(kDataVersionName, kDataVersion));
-  CheckWritten(channel->WriteText(kLoginName, fields.loginName));
-  CheckWritten(channel->WriteText(kUserName, fields.userName));
-  CheckWritten(channel->WriteText(kUserId, fields.userId));
-  CheckWritten(channel->WriteText(kProjectName, fields.projectName));
-  CheckWritten(channel->WriteText(kCategoryName, fields.categoryName));
-  CheckWritten(channel->WriteText(kServerName, fields.serverName));
+  WriteTextElement(channel, kLoginName, fields.loginName);
+  WriteTextElement(channel, kUserName, fields.userName);
+  WriteTextElement(channel, kUserId, fields.userId);
+  WriteTextElement(channel, kProjectName, fields.projectName);
+  WriteTextElement(channel, kCategoryName, fields.categoryName);
+  WriteTextElement(channel, kServerName, fields.serverName);
   CheckWritten(channel->WriteInt16(kPort, fields.port));
-  CheckWritten(channel->WriteText(kSessionId, fields.sessionId));
+  WriteTextElement(channel, kSessionId, fields.sessionId);
   CheckWritten(channel->WriteInt32(kLogonId, fields.logonId));
-  CheckWritten(channel->WriteText(kRoleName, fields.roleName));
+  WriteTextElement(channel, kRoleName, fields.roleName);
   // The host keeps 8-bit colour texts: the list goes through the 8-bit code page.
-  CheckWritten(channel->WriteText(kUserColorList, QN::String(fields.userColorList).ToUniString()));
+  WriteTextElement(channel, kUserColorList, QN::String(fields.userColorList).ToUniString());
   CheckWritten(channel->WriteInt16(kColorMode, fields.colorMode));
   CheckWritten(channel->WriteUInt32(kPermissionCount, static_cast<uint32_t>(fields.permissions.GetSize())));
-  for (const QN::UniString& permission : fields.permissions) CheckWritten(channel->WriteText(kPermission, permission));
-  CheckWritten(channel->WriteText(kProjectId, fields.projectId));
+  for (const QN::UniString& permission : fields.permissions) WriteTextElement(channel, kPermission, permission);
+  WriteTextElement(channel, kProjectId, fields.projectId);
   CheckWritten(channel->WriteBool(kUnsentChange, fields.unsentChanges));
   CheckWritten(channel->WriteBool(kForcedOffline, fields.projectForcedOffline));
   CheckWritten(channel->WriteInt32(kLastOpenProjectTime, fields.lastOpenProjectTime));
@@ -484,7 +491,7 @@ void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fi
   CheckWritten(channel->WriteBool(kTravelCreated, fields.travelPackageCreated));
   CheckWritten(channel->WriteBool(kExtractedFromTravel, fields.extractedFromTravelPackage));
   CheckWritten(channel->WriteBool(kTravelWarningAtClose, fields.travelPackageWarningAtClose));
-  CheckWritten(channel->WriteText(kProjectVersion, fields.projectVersion));
+  WriteTextElement(channel, kProjectVersion, fields.projectVersion);
   CheckWritten(channel->WriteInt32(kProjectBuild, fields.projectBuildNumber));
   CheckWritten(channel->WriteBool(kProjectDetached, fields.projectDetached));
   CheckWritten(channel->EndElement());

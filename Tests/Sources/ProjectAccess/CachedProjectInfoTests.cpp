@@ -101,7 +101,12 @@ class CachedProjectInfoTest : public CacheTest::CacheInfoTest {
 
 TEST_F(CachedProjectInfoTest, EveryFieldIsWrittenAndReadBackInAFileOtherParsersRead) {
   CachedProjectInfo written = NewDescriptor("secret-pw");
+  EXPECT_FALSE(written.IsComplete());
   SetEveryField(written);
+  EXPECT_TRUE(written.IsComplete());
+  EXPECT_EQ(written.GetSpace_Mbyte(), 0u);
+  OVCTest::WriteFileText(FolderOf(written) / "model.bin", std::string((3u << 20) + 5, 'm'));
+  EXPECT_EQ(written.GetSpace_Mbyte(), 3u);
 
   const CachedProjectInfo read(written.GetCacheFolderLocation());
   ExpectSameFields(read, written);
@@ -135,6 +140,17 @@ TEST_F(CachedProjectInfoTest, EveryFieldIsWrittenAndReadBackInAFileOtherParsersR
   EXPECT_EQ(back.serverName, QN::UniString("srv"));
   EXPECT_EQ(back.projectName, QN::UniString("Tower"));
   EXPECT_EQ(back.password, QN::UniString("secret-pw"));
+}
+
+TEST_F(CachedProjectInfoTest, TextsXmlCannotHoldAreWrittenWithTheReplacementCharacter) {
+  CachedProjectInfo descriptor = NewDescriptor();
+  descriptor.SetUserName(QN::UniString(u"Anna\u0001B"));
+  descriptor.SetRoleName(QN::UniString(std::u16string(u"R") + char16_t(0xD800)));
+  const CachedProjectInfo read(descriptor.GetCacheFolderLocation());
+  EXPECT_EQ(read.GetUserName(), QN::UniString(u"Anna\uFFFDB"));
+  EXPECT_EQ(read.GetRoleName(), QN::UniString(u"R\uFFFD"));
+  descriptor.SetSessionId("s-1");  // later writes still succeed (no alert is expected)
+  EXPECT_EQ(CachedProjectInfo(descriptor.GetCacheFolderLocation()).GetSessionId(), QN::UniString("s-1"));
 }
 
 struct VersionCase {

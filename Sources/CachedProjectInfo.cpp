@@ -1,7 +1,5 @@
 #include "CachedProjectInfo.hpp"
 
-#include <optional>
-
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
@@ -19,7 +17,6 @@
 #include "ServerAccess/OrvaneInfo.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
 #include "UserInterface/UIUtilities.hpp"
-#include "UserInterface/XMLIChannelFile.hpp"
 #include "UserInterface/XMLOChannelFile.hpp"
 
 namespace OVC {
@@ -98,15 +95,6 @@ void ShowFileAlert(int16_t alert, const Core::FileException& failure, const IO::
   LibResAlertParam(alert, path.ToCStr(), nullptr, nullptr, nullptr);
 }
 
-// Takes an inter-process lock within the bound; false when the wait expired or the lock is unusable.
-bool AcquireWithinBound(QN::NamedSemaphore& lock) {
-  try {
-    return lock.Acquire(Orvane::Server::Configurator::Core::ConfiguratorAgent::kLockWaitMs);
-  } catch (const QN::IOException&) {
-    return false;
-  }
-}
-
 QN::String LockName(const IO::Location& location) {
   return QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(location));
 }
@@ -155,7 +143,7 @@ CachedProjectInfo::CachedProjectInfo(const Inner::ProjectConnectionInfo& connect
   // be had in time does not keep the project from being opened.
   QN::NamedSemaphore parentLock(LockName(parentFolder));
   try {
-    (void)AcquireWithinBound(parentLock);
+    (void)Core::AcquireWithinBound(parentLock);
   } catch (const QN::InterruptedException&) {
   }
   MakeCacheFolder(name, parentFolder);
@@ -361,7 +349,7 @@ void CachedProjectInfo::WriteMerged() {
   // Before the lock: its alert must not keep other processes' writes waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
   QN::NamedSemaphore lock(LockName(cacheFolder_));
-  if (!AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file);
+  if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file);
   Fields saved = fields_;
   try {
     Fields onFile = onDisk_;  // what an older file lacks stays as this object last saw it
@@ -405,14 +393,7 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
 }
 
 uint16_t CachedProjectInfo::ReadFile(const IO::Location& file, Fields& fields) {
-  Inner::XMLIChannelFile input(file);
-  QN::XMLIChannel* channel = input.Open();
-  if (channel == nullptr) throw Core::FileOpenningError(file);
-  try {
-    return ReadDocument(channel, fields);
-  } catch (const Core::ErrorReadingFile&) {
-    throw Core::ErrorReadingFile(file);
-  }
+  return Core::ReadSettingsFile(file, [&fields](QN::XMLIChannel* channel) { return ReadDocument(channel, fields); });
 }
 
 uint16_t CachedProjectInfo::ReadDocument(QN::XMLIChannel* channel, Fields& fields) {

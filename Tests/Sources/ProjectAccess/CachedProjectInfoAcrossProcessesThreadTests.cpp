@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,32 @@ TEST_F(CachedProjectInfoAcrossProcessesTest, TwoProcessesWritingOneDescriptorKee
   EXPECT_EQ(last.GetRoleName(), QN::UniString::Printf("role-%d", kWrites - 1));
   EXPECT_EQ(last.GetUserId(), QN::UniString::Printf("user-%d", kWrites - 1));
   EXPECT_EQ(last.GetProjectName(), QN::UniString("Tower"));
+}
+
+TEST_F(CachedProjectInfoAcrossProcessesTest, ProcessesMakingDescriptorsOfOneProjectAtOnceNeverShareAFolder) {
+  constexpr int kProcesses = 4;
+  constexpr int kEach = 5;
+  OVCTest::ChildProcesses children;
+  OVCTest::Pipe go;
+  std::vector<pid_t> makers;
+  for (int process = 0; process < kProcesses; ++process) {
+    makers.push_back(children.Start([&] {
+      if (!go.Receive()) return 2;
+      for (int i = 0; i < kEach; ++i) {
+        const CachedProjectInfo made(Connection("srv", 5678, "Tower", "anna", ""), ParentLocation());
+      }
+      return VX::Testing::GetAlerts().empty() ? 0 : 1;
+    }));
+    ASSERT_GT(makers.back(), 0);
+  }
+  for (int process = 0; process < kProcesses; ++process) go.Send();
+  for (pid_t maker : makers) EXPECT_EQ(children.Wait(maker), 0);
+  const std::vector<std::string> folders = CacheFolders();
+  EXPECT_EQ(folders.size(), static_cast<size_t>(kProcesses * kEach));
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(CachedProjectInfo(LocationOf(Parent() / folder)).GetProjectName(), QN::UniString("Tower"));
+  }
 }
 
 }  // namespace

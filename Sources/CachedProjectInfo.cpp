@@ -145,6 +145,7 @@ CachedProjectInfo::CachedProjectInfo(const Inner::ProjectConnectionInfo& connect
   try {
     (void)Core::AcquireWithinBound(parentLock);
   } catch (const QN::InterruptedException&) {
+    // Goes on without the lock, as after a wait that expired.
   }
   MakeCacheFolder(name, parentFolder);
   WriteToDiscIfComplete(true);

@@ -23,7 +23,6 @@
 #include "ProjectConnectionInfo.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
 #include "UserInterface/UIUtilities.hpp"
-#include "UserInterface/XMLIChannelFile.hpp"
 #include "UserInterface/XMLOChannelFile.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -71,15 +70,6 @@ bool IsNeverWritten(const IO::Location& file) {
   IO::File settings(file, IO::File::CheckOnly);
   uint64_t length = 0;
   return settings.GetDataLength(length) == 0 && length == 0;
-}
-
-// Takes the settings folder's lock within the bound; false when the wait expired or the lock is unusable.
-bool AcquireWithinBound(QN::NamedSemaphore& lock) {
-  try {
-    return lock.Acquire(Configurator::Core::ConfiguratorAgent::kLockWaitMs);
-  } catch (const QN::IOException&) {
-    return false;
-  }
 }
 
 // A user or server name as the settings keep it: XML 1.0 cannot hold some characters, and one of them in a
@@ -226,14 +216,7 @@ void OrvaneInfo::ConvertFromPrevVersion(Settings& settings) const {
 }
 
 void OrvaneInfo::ReadFile(const IO::Location& file, ReadLayout readLayout, Settings& settings) {
-  OVC::Inner::XMLIChannelFile input(file);
-  QN::XMLIChannel* channel = input.Open();
-  if (channel == nullptr) throw Core::FileOpenningError(file);
-  try {
-    readLayout(channel, settings);
-  } catch (const Core::ErrorReadingFile&) {
-    throw Core::ErrorReadingFile(file);
-  }
+  Core::ReadSettingsFile(file, [&](QN::XMLIChannel* channel) { readLayout(channel, settings); });
 }
 
 void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings) {
@@ -279,7 +262,7 @@ void OrvaneInfo::WriteToDisc() {
   // Before the lock: its alert must not keep other processes' saves waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file_);
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
-  if (!AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
+  if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
   Settings saved = FileWithChanges();
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file_);

@@ -1,6 +1,7 @@
 #include "UserInterface/XMLOChannelFile.hpp"
 
 #include <IO/File.hpp>
+#include <IO/FileSystem.hpp>
 #include <JXUtil/XMLChannels.hpp>
 #include <QN/Log.hpp>
 #include <QN/String.hpp>
@@ -23,6 +24,8 @@ constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
 
 XMLOChannelFile::~XMLOChannelFile() {
   if (channel_ != nullptr) JXUtil::DisposeXMLOChannel(channel_);
+  // A finished document is never empty: an empty file is still the one made here, which nothing replaced.
+  if (createdHere_ && IO::GetFileSize(file_) == 0) (void)IO::fileSystem.Delete(file_);
 }
 
 QN::XMLOChannel* XMLOChannelFile::Create() {
@@ -57,6 +60,7 @@ bool XMLOChannelFile::EnsureFileExists() {
   } catch (const QN::QNException&) {
   }
   fileExists_ = FileExist(file_);
+  createdHere_ = fileExists_;
   if (!fileExists_) ReportCreatingError();
   return fileExists_;
 }

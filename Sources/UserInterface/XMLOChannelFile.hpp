@@ -12,7 +12,9 @@ enum class FileAccess { Default, OwnerOnly };
 // cannot: alert 32005 "File Creating Error" with the file's path on the user-interface thread, the same text
 // as a log line on any other thread), then makes the channel: up to 10 attempts, 100 ms apart. The channel
 // replaces the file as a whole when its document ends; disposing of it earlier (the owner's destructor) leaves
-// the previous file whole.
+// the previous file whole. An empty file that the owner made itself and that no document replaced (no channel
+// came, or the document did not end) is removed again by the destructor, so that a failed first write leaves
+// nothing behind; a file that existed before is never touched.
 //
 // Thread rules: one thread at a time. Create blocks that thread for at most about one second; an interruption
 // of the thread ends the attempts. Only on the user-interface thread does it show an alert.
@@ -41,6 +43,7 @@ class XMLOChannelFile {
   IO::Location file_;
   FileAccess access_;
   bool fileExists_ = false;
+  bool createdHere_ = false;  // EnsureFileExists made the empty file
   QN::XMLOChannel* channel_ = nullptr;
 };
 

@@ -6,10 +6,12 @@
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 
+#include "CacheTestSupport.hpp"
 #include "ProjectConnectionInfo.hpp"
 
 namespace {
 
+using CacheTest::Connection;
 using OVC::Inner::ProjectConnectionInfo;
 
 class ProjectConnectionInfoTest : public ::testing::Test {
@@ -19,27 +21,16 @@ class ProjectConnectionInfoTest : public ::testing::Test {
   }
   ~ProjectConnectionInfoTest() override { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
 
-  static ProjectConnectionInfo Record(const char* server, uint16_t port, const char* project, const char* user,
-                                      const char* password) {
-    ProjectConnectionInfo info;
-    info.serverName = server;
-    info.port = port;
-    info.projectName = project;
-    info.userName = user;
-    info.password = password;
-    return info;
-  }
-
   OVCTest::TempFolder temp_;
 };
 
 TEST_F(ProjectConnectionInfoTest, ALocationGivesBackTheFiveFields) {
   const ProjectConnectionInfo records[] = {
-      Record("srv.lan", 5678, "Tower", "anna", "pw"),
-      Record("", 0, "", "", ""),
-      Record("srv", 50000, "Tower", "anna", ""),
-      Record("zürich.büro", 65535, "Haus am Sée 漢字", "ånna o'neil", "pä:ss@/word%"),
-      Record("10.0.0.1", 1, "A.B", "anna@corp", " "),
+      Connection("srv.lan", 5678, "Tower", "anna", "pw"),
+      Connection("", 0, "", "", ""),
+      Connection("srv", 50000, "Tower", "anna", ""),
+      Connection("zürich.büro", 65535, "Haus am Sée 漢字", "ånna o'neil", "pä:ss@/word%"),
+      Connection("10.0.0.1", 1, "A.B", "anna@corp", " "),
   };
   for (const ProjectConnectionInfo& record : records) {
     IO::Location location;
@@ -59,7 +50,7 @@ TEST_F(ProjectConnectionInfoTest, ALocationGivesBackTheFiveFields) {
 
 TEST_F(ProjectConnectionInfoTest, TheLocationCarriesOnlyTheCodedPassword) {
   OVCTest::ScopedLogCapture log;
-  ProjectConnectionInfo record = Record("srv", 5678, "Tower", "anna", "secret-pw");
+  ProjectConnectionInfo record = Connection("srv", 5678, "Tower", "anna", "secret-pw");
   IO::Location location;
   record.ToLocation(location);
   QN::UniString url;
@@ -71,7 +62,7 @@ TEST_F(ProjectConnectionInfoTest, TheLocationCarriesOnlyTheCodedPassword) {
 }
 
 TEST_F(ProjectConnectionInfoTest, LockedNeverPassesThroughALocationAndClearEmptiesAll) {
-  ProjectConnectionInfo record = Record("srv", 5678, "Tower", "anna", "pw");
+  ProjectConnectionInfo record = Connection("srv", 5678, "Tower", "anna", "pw");
   record.locked = true;
   IO::Location location;
   ProjectConnectionInfo back(record.ToLocation(location));

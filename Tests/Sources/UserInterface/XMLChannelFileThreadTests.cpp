@@ -189,6 +189,41 @@ TEST_F(XMLOChannelFileTest, TenFailedAttemptsGiveNoChannelWithoutAnAlert) {
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
+TEST_F(XMLOChannelFileTest, TheEmptyFileMadeForAWriteThatNeverEndedIsRemovedAndNoOtherFileIsTouched) {
+  QN::TestClock::SetScale(1000);
+  struct Case {
+    const char* name;
+    bool existedEmpty;   // an empty file was there before the owner
+    int failedChannels;  // 10: no channel at all
+    bool documentEnded;
+    bool fileRemains;
+  };
+  const Case cases[] = {
+      {"no channel", false, 10, false, false},
+      {"unfinished document", false, 0, false, false},
+      {"finished document", false, 0, true, true},
+      {"an empty file of before, no channel", true, 10, false, true},
+      {"an empty file of before, unfinished", true, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = temp.Path() / "new.xml";
+    std::filesystem::remove(path);
+    if (c.existedEmpty) OVCTest::WriteFileText(path, "");
+    JXUtil::Testing::FailCreations(0, static_cast<uint32_t>(c.failedChannels));
+    {
+      XMLOChannelFile file(At("new.xml"));
+      QN::XMLOChannel* channel = file.Create();
+      ASSERT_EQ(channel != nullptr, c.failedChannels < 10);
+      if (channel != nullptr && c.documentEnded) WriteDocument(*channel, 1);
+      if (channel != nullptr && !c.documentEnded) channel->StartDocument();
+      EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.fileRemains);
+  }
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
 TEST_F(XMLOChannelFileTest, AFileForTheOwnerOnlyIsWrittenReadableByTheOwnerOnly) {
   {
     XMLOChannelFile file(At("settings.xml"), FileAccess::OwnerOnly);

@@ -29,6 +29,13 @@ bool ConnectsProjects(int32_t type) {
   return type == Manager::ProjectRepositoryConnection || type == Manager::BothConnections;
 }
 
+// Connects a repository manager to the server of `connection` (a ServerConnectionManager::Connection) at
+// `port`; the manager handles its own failures.
+template <typename RepositoryManager>
+void ConnectTo(RepositoryManager& manager, const auto& connection, short port) {
+  manager.SetConnection(connection.serverName, port, connection.userName, connection.password, false);
+}
+
 // The management port of `host` behind its model port, from the client base's port cache. A lookup that
 // throws is told on the debug channel, naming `caller`, and gives nothing.
 std::optional<short> LookUpManagementPort(const QN::UniString& host, short modelPort, const QN::UniString& userName,
@@ -73,6 +80,10 @@ void ServerConnectionManager::StopExecutor() {
 
 ServerConnectionManager::Connection ServerConnectionManager::GetConnection() const {
   QN::Synchronized hold(connectionLock_);
+  return CopyConnectionLocked();
+}
+
+ServerConnectionManager::Connection ServerConnectionManager::CopyConnectionLocked() const {
   return Connection{serverName_, managementPort_, modelPort_, userName_, password_, connectionType_};
 }
 
@@ -112,7 +123,7 @@ void ServerConnectionManager::SetConnection(const QN::UniString& host, short mod
     connectionType_ = type;
     serverName_ = host;
     modelPort_ = modelPort;
-    connection = Connection{serverName_, managementPort_, modelPort_, userName_, password_, connectionType_};
+    connection = CopyConnectionLocked();
   }
   std::optional<short> managementPort =
       LookUpManagementPort(host, modelPort, connection.userName, connection.password, "SetConnection");
@@ -148,12 +159,10 @@ void ServerConnectionManager::SetCurrentConnection(int32_t type) {
   SendServerChangedNotification();
   // Taking the session counts as using it: a released one is released again when the step ends.
   if (ConnectsUsers(type) && GetUserSessionPool().HasSession()) {
-    GetUserManager()->SetConnection(connection.serverName, connection.managementPort, connection.userName,
-                                    connection.password, false);
+    ConnectTo(*GetUserManager(), connection, connection.managementPort);
   }
   if (ConnectsProjects(type) && GetProjectSessionPool().HasSession()) {
-    GetProjectManager()->SetConnection(connection.serverName, connection.modelPort, connection.userName,
-                                       connection.password, false);
+    ConnectTo(*GetProjectManager(), connection, connection.modelPort);
   }
 }
 
@@ -192,20 +201,14 @@ ResourceSession<ProjectRepositoryManager> ServerConnectionManager::GetProjectMan
 QN::CountedPtr<UserRepositoryManager> ServerConnectionManager::CreateUserRepositoryManagerSession() {
   const Connection connection = GetConnection();
   auto manager = QN::MakeCounted<UserRepositoryManager>();
-  if (ConnectsUsers(connection.type)) {
-    manager->SetConnection(connection.serverName, connection.managementPort, connection.userName, connection.password,
-                           false);
-  }
+  if (ConnectsUsers(connection.type)) ConnectTo(*manager, connection, connection.managementPort);
   return manager;
 }
 
 QN::CountedPtr<ProjectRepositoryManager> ServerConnectionManager::CreateProjectRepositoryManagerSession() {
   const Connection connection = GetConnection();
   auto manager = QN::MakeCounted<ProjectRepositoryManager>();
-  if (ConnectsProjects(connection.type)) {
-    manager->SetConnection(connection.serverName, connection.modelPort, connection.userName, connection.password,
-                           false);
-  }
+  if (ConnectsProjects(connection.type)) ConnectTo(*manager, connection, connection.modelPort);
   return manager;
 }
 

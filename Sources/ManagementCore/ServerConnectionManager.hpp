@@ -132,6 +132,7 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
   ~ServerConnectionManager() override;
 
   Connection GetConnection() const QN_EXCLUDES(connectionLock_);
+  Connection CopyConnectionLocked() const QN_REQUIRES(connectionLock_);
   // Sends ServerChanged and reconnects the calling thread's managers for `type` (0: the stored type).
   void SetCurrentConnection(int32_t type);
   // New managers for the pools, connected when the stored type asks for it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -88,7 +89,7 @@ class Pool : public QN::ShutdownListener {
       if (runnerRunning_) return;
       finished = std::move(runner_);
       runner_ = StartRunner();
-      runnerRunning_ = true;
+      runnerRunning_ = runner_ != nullptr;
     }
     // A runner that ended touches the pool no more; it may still be leaving its thread.
     if (finished != nullptr) finished->Join(false);
@@ -130,10 +131,16 @@ class Pool : public QN::ShutdownListener {
     return inUse_.back().manager;
   }
 
+  // The release that starts a runner comes from a session's destructor, which must not throw: without a
+  // thread the released managers stay until a later release starts one.
   std::unique_ptr<QN::Thread> StartRunner() QN_REQUIRES(lock_) {
-    auto runner = std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([this] { RunDeleteExpired(); }));
-    runner->Start();
-    return runner;
+    try {
+      auto runner = std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([this] { RunDeleteExpired(); }));
+      runner->Start();
+      return runner;
+    } catch (const std::exception&) {
+      return nullptr;
+    }
   }
 
   // The expiry thread: one pass a second while released managers are left, until shutdown.

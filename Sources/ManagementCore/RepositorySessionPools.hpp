@@ -16,7 +16,15 @@ using ProjectSessionPool = Pool<ResourceSession<ProjectRepositoryManager>>;
 // shutdown manager.
 //
 // Thread rules: any thread.
+// REQUIRES: the library is loaded (its load order has built the pools).
 UserSessionPool& GetUserSessionPool();
 ProjectSessionPool& GetProjectSessionPool();
+
+// The load order's rows for the two pools (LibraryLoad.cpp): each builds its pool and registers its
+// destruction, under the row's name, with the library's exit list.
+//
+// Thread rules: one thread at a time. Called only by the thread that loads the library.
+void BuildUserSessionPool(const char* row);
+void BuildProjectSessionPool(const char* row);
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -1,7 +1,12 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 
 #include <OVCB/LogException.hpp>
+#include <OVCB/ServicePortCache.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
+#include <QN/Synchronized.hpp>
+
+#include "ManagementCore/ManagementAddress.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -33,6 +38,63 @@ void ServerConnectionManager::StopExecutor() {
   executor_.WaitTermination(kShutdownGraceMs);
   executor_.Cancel();
   executor_.WaitTermination();
+}
+
+void ServerConnectionManager::SetConnection(const QN::UniString& host, short modelPort, ConnectionType type) {
+  if (type == 0) return;
+  QN::UniString userName;
+  QN::UniString password;
+  {
+    QN::Synchronized hold(connectionLock_);
+    type_ = type;
+    serverName_ = host;
+    modelPort_ = modelPort;
+    userName = userName_;
+    password = password_;
+  }
+  try {
+    const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePort(
+        host, PortValue(modelPort), userName, password, OVCB::ServicePortCache::ManagementService, true);
+    QN::Synchronized hold(connectionLock_);
+    managementPort_ = SignedPortValue(managementPort);
+  } catch (const QN::QNException& e) {
+    QN::dbChannel.Print(e);
+  }
+}
+
+QN::UniString ServerConnectionManager::GetServerName() const {
+  QN::Synchronized hold(connectionLock_);
+  return serverName_;
+}
+
+short ServerConnectionManager::GetManagementPort() const {
+  QN::Synchronized hold(connectionLock_);
+  return managementPort_;
+}
+
+short ServerConnectionManager::GetModelPort() const {
+  QN::Synchronized hold(connectionLock_);
+  return modelPort_;
+}
+
+QN::UniString ServerConnectionManager::GetUserName() const {
+  QN::Synchronized hold(connectionLock_);
+  return userName_;
+}
+
+QN::UniString ServerConnectionManager::GetPassword() const {
+  QN::Synchronized hold(connectionLock_);
+  return password_;
+}
+
+void ServerConnectionManager::SetUserName(const QN::UniString& userName) {
+  QN::Synchronized hold(connectionLock_);
+  userName_ = userName;
+}
+
+void ServerConnectionManager::SetPassword(const QN::UniString& password) {
+  QN::Synchronized hold(connectionLock_);
+  password_ = password;
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

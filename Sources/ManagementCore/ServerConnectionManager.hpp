@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include <QN/Lock.hpp>
 #include <QN/PooledExecutor.hpp>
+#include <QN/ThreadAnnotations.hpp>
+#include <QN/UniString.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -54,6 +57,21 @@ class ServerConnectionManager {
   ServerConnectionManager(const ServerConnectionManager&) = delete;
   ServerConnectionManager& operator=(const ServerConnectionManager&) = delete;
 
+  // Stores `type`, `host` and its `modelPort`, then looks the management port up through the client base's
+  // port cache with the stored user name and password; a lookup that throws keeps the previous management
+  // port. Type 0 changes nothing.
+  void SetConnection(const QN::UniString& host, short modelPort, ConnectionType type) QN_EXCLUDES(connectionLock_);
+
+  // The current management server, each read under the lock (copies).
+  QN::UniString GetServerName() const QN_EXCLUDES(connectionLock_);
+  short GetManagementPort() const QN_EXCLUDES(connectionLock_);
+  short GetModelPort() const QN_EXCLUDES(connectionLock_);
+  QN::UniString GetUserName() const QN_EXCLUDES(connectionLock_);
+  QN::UniString GetPassword() const QN_EXCLUDES(connectionLock_);
+  // Only store the value; the next SetConnection uses it.
+  void SetUserName(const QN::UniString& userName) QN_EXCLUDES(connectionLock_);
+  void SetPassword(const QN::UniString& password) QN_EXCLUDES(connectionLock_);
+
   // The worker of every management request (one thread, idle keep-alive 300000 ms).
   QN::PooledExecutor* GetExecutor() { return &executor_; }
 
@@ -64,6 +82,14 @@ class ServerConnectionManager {
   // Shut down, wait up to 500 ms, cancel, then wait until ended; nothing when already terminated.
   void StopExecutor();
   bool IsExecutorTerminated() const { return executor_.IsTerminated(); }
+
+  mutable QN::Lock connectionLock_;
+  QN::UniString serverName_ QN_GUARDED_BY(connectionLock_);
+  short managementPort_ QN_GUARDED_BY(connectionLock_) = 0;
+  short modelPort_ QN_GUARDED_BY(connectionLock_) = 0;
+  QN::UniString userName_ QN_GUARDED_BY(connectionLock_);
+  QN::UniString password_ QN_GUARDED_BY(connectionLock_);
+  int32_t type_ QN_GUARDED_BY(connectionLock_) = 0;
 
   // Kept last: stopped and destroyed before anything a running request may still read.
   QN::PooledExecutor executor_;

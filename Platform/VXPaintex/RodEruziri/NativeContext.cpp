@@ -167,6 +167,9 @@ void NativeContext::DrawImage(const NativeImage& image, const ImagePlacement& pl
   cairo_pattern_set_filter(cairo_get_source(cr_), placement.filter == 0   ? CAIRO_FILTER_NEAREST
                                                   : placement.filter == 1 ? CAIRO_FILTER_BILINEAR
                                                                           : CAIRO_FILTER_GOOD);
+  // The edge pixels are repeated outward for the filter and the clip keeps them from spreading, so that a
+  // scaled picture's edges are as opaque as its inside.
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr_, 0, 0, image.GetWidth(), image.GetHeight());
   cairo_clip(cr_);
   cairo_paint_with_alpha(cr_, std::clamp(static_cast<double>(placement.opacity), 0.0, 1.0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace SampleHost {
@@ -9,8 +10,9 @@ namespace SampleHost {
 // their modules and their projects: what the connection cache knows, what each server reports of itself,
 // and, logged in with the scenario's "sampleHost" login, the modules the project repository manager
 // connected and the projects each lists, with every waiting dialog and alert the headless user answered.
+// Pictures of the dialogs shown are written into `pictureFolder`.
 // Returns the process exit code: 0, or 1 when the scenario cannot be loaded or the dialog driver found a
 // fault.
-int ReportScenario(const std::string& scenarioPath, std::FILE* out);
+int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);
 
 }  // namespace SampleHost

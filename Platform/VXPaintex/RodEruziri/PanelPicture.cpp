@@ -15,6 +15,7 @@
 #include <VX/ItemData.hpp>
 #include <VX/Panel.hpp>
 #include <VX/ResourceAccess.hpp>
+#include <VX/TabPage.hpp>
 #include <VX/UserItemObserver.hpp>
 #include <VX/Utils.hpp>
 
@@ -201,6 +202,14 @@ void DrawBar(ItemArea& area, const VX::ItemData& item) {
   area.Frame(area.Bounds(), kFrame);
 }
 
+// The page that shows in the tab control, drawn over its area.
+void DrawTabPages(ItemArea& area, const VX::ItemData& item) {
+  for (VX::TabPage* page : item.pages) {
+    if (page->IsVisible()) area.DrawImage(RenderPanel(*page), ImagePlacement());
+  }
+  area.Frame(area.Bounds(), kFrame);
+}
+
 void DrawUserItem(NativeImage& picture, VX::ItemData& item) {
   {
     ItemTargets::PictureScope scope(item, picture.GetSurface(), item.rect);
@@ -283,8 +292,9 @@ void DrawItem(NativeImage& picture, VX::ItemData& item) {
       break;
     case VX::ItemKind::TabControl:
     case VX::ItemKind::SimpleTab:
+      DrawTabPages(area, item);
+      break;
     case VX::ItemKind::UserItem:
-      area.Frame(area.Bounds(), kFrame);
       break;
   }
 }

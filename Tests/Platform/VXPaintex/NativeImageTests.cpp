@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <OVCTest/DialogTest.hpp>
@@ -80,6 +81,22 @@ TEST(NativeImageTest, EncodingOneIsPngAndKeepsEveryPixelWithItsAlpha) {
   }
 }
 
+// A well-formed PNG one pixel high and 16400 wide: small as a file, past the widest picture that is made.
+std::vector<uint8_t> TooWidePng() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, NativeImage::kMaxSide + 16, 1);
+  std::vector<uint8_t> bytes;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
+}
+
 // Bytes that are not a whole picture, or claim one too large to make, give an empty picture without
 // allocating for the claimed size.
 TEST(NativeImageTest, DamagedTruncatedAndOversizedDataGiveAnEmptyPicture) {
@@ -110,6 +127,7 @@ TEST(NativeImageTest, DamagedTruncatedAndOversizedDataGiveAnEmptyPicture) {
       {"a PNG header only", std::vector<uint8_t>(png.begin(), png.begin() + 30)},
       {"a JPEG header only", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
       {"a PNG claiming 16 million pixels a side", hugePng},
+      {"a whole PNG 16400 pixels wide", TooWidePng()},
       {"a JPEG claiming 60000 pixels a side", hugeJpeg},
   };
   for (const Case& row : cases) {

@@ -15,6 +15,10 @@
 #include <VX/ItemData.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/SingleSelListBox.hpp>
+#include <VX/TabControl.hpp>
+#include <VX/TabPage.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
 #include <VX/UserItem.hpp>
 #include <VX/UserItemObserver.hpp>
 
@@ -33,6 +37,15 @@ dialog 700 modal
   item 5 listbox     10  60 180  80
   item 6 lefttext   200  10  90  18  "Hidden" hidden
   item 7 button     200 100  80  24  "Gone" hidden
+
+dialog 701 modal
+  size 240 140
+  title "Tabs"
+  item 1 tabcontrol  20  20 200 100
+
+dialog 702 page
+  size 200 100
+  item 1 button      10  10  70  24  "Page"
 
 icon 31003 36 36 "waiting"
 )";
@@ -131,6 +144,25 @@ TEST_F(PanelPictureTest, ListRowsShowTheirIconsAndTheSelection) {
   EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight / 2), Gfx::Color(255, 255, 255));
   EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight + rowHeight / 2), Gfx::Color(51, 153, 255));
   VX::ReleaseIconHandle(icon);
+}
+
+TEST_F(PanelPictureTest, TheShownTabPageIsDrawnInsideItsTabControl) {
+  VX::ModalDialog tabbed(VX::ActiveResModule, 701);
+  VX::TabControl tabs(tabbed, 1);
+  VX::TabPage page(tabs, resources_.GetModule(), 702);
+  NativeImage picture;
+  VX::Testing::OnDialog(701, [&](VX::Testing::DialogDriver& dialog) {
+    picture = RodEruziri::RenderPanel(dialog.GetPanel());
+    dialog.Close(1);
+  });
+  tabbed.Invoke();
+  ASSERT_EQ(picture.GetWidth(), 240);
+  // The page's button at (10, 10) on the page, the page at the tab control's (20, 20).
+  const Gfx::Color frame = picture.GetPixel(30, 42);
+  EXPECT_NE(frame, kFace);
+  EXPECT_EQ(picture.GetPixel(99, 42), frame);
+  EXPECT_EQ(picture.GetPixel(50, 30), frame);
+  EXPECT_NE(picture.GetPixel(29, 42), frame);
 }
 
 TEST_F(PanelPictureTest, APictureFileIsReplacedOnlyByAWholePicture) {

@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include <RodEruziri/NativeImage.hpp>
 
@@ -64,10 +66,15 @@ cairo_surface_t* AsArgb32(cairo_surface_t* surface) {
 struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf escape;
+  bool truncated;
 };
 
 void JumpOnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->escape, 1); }
 void IgnoreJpegMessage(j_common_ptr) {}
+// libjpeg pads data that end too early with grey and only warns; such a picture counts as damaged.
+void NoteJpegWarning(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->truncated = true;
+}
 
 }  // namespace
 
@@ -100,6 +107,8 @@ cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size) {
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = &JumpOnJpegError;
   error.manager.output_message = &IgnoreJpegMessage;
+  error.manager.emit_message = &NoteJpegWarning;
+  error.truncated = false;
   cairo_surface_t* volatile surface = nullptr;
   if (setjmp(error.escape) != 0) {
     jpeg_destroy_decompress(&info);
@@ -128,6 +137,10 @@ cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size) {
   cairo_surface_mark_dirty(surface);
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  if (error.truncated) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   return surface;
 }
 

@@ -126,6 +126,8 @@ TEST(NativeImageTest, DamagedTruncatedAndOversizedDataGiveAnEmptyPicture) {
       {"a PNG with damaged data", damagedPng},
       {"a PNG header only", std::vector<uint8_t>(png.begin(), png.begin() + 30)},
       {"a JPEG header only", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+      {"half a JPEG", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2))},
+      {"a JPEG without its last bytes", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 12)},
       {"a PNG claiming 16 million pixels a side", hugePng},
       {"a whole PNG 16400 pixels wide", TooWidePng()},
       {"a JPEG claiming 60000 pixels a side", hugeJpeg},

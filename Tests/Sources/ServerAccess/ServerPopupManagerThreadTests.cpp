@@ -99,6 +99,85 @@ TEST_F(ServerPopupTest, ListsEachServerOnceInItsPart) {
   }
 }
 
+TEST_F(ServerPopupTest, HandsOutEachSetAndEveryServerOnce) {
+  Install(MixedWorld());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  MakeManagerWithoutUser();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  using Orvane::Server::ManagementTool::GUI::ServerData;
+  auto hosts = [](const QN::Array<ServerData>& servers) {
+    std::vector<std::string> texts;
+    for (const ServerData& server : servers) {
+      texts.push_back(server.host.ToUtf8() + ":" + std::to_string(server.port) + " " + server.serverName.ToUtf8());
+      EXPECT_EQ(server.version, 0u) << "the pop-up does not know it";
+      EXPECT_FALSE(server.serverId.IsEmpty());
+    }
+    return texts;
+  };
+  QN::Array<ServerData> servers;
+  Manager().GetOwnServers(servers);
+  EXPECT_EQ(hosts(servers), (std::vector<std::string>{LocalHostName().ToUtf8() + ":5003 Own"}));
+  Manager().GetManualEnteredServers(servers);
+  EXPECT_EQ(hosts(servers), (std::vector<std::string>{"hand1:5001 Bravo", "hand2:5002 Alpha"}));
+  Manager().GetDiscoveredServers(servers);
+  EXPECT_EQ(hosts(servers),
+            (std::vector<std::string>{"hand1:5001 Bravo", "hand2:5002 Alpha", "lan1:5004 Delta", "lan2:5005 Charlie"}))
+      << "every server the connection cache reaches, those entered by hand among them, this computer's not";
+
+  QN::Array<ServerPopupManager::ServerData> all;
+  Manager().GetServerList(all);
+  std::vector<std::string> names;
+  for (const auto& server : all) names.push_back(server.serverName.ToUtf8());
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Bravo", "Own", "Charlie", "Delta"}));
+}
+
+TEST_F(ServerPopupTest, TheAllServersItemTheTitleAndTheRememberedServer) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .Server("srv2", 5002)
+              .Name("Two")
+              .Known("srv1", 1)
+              .Known("srv2", 2)
+              .Build());
+  Sim().Write([](ServerSim::State& state) {
+    state.machine.validated = true;
+    state.machine.lastSelectedServer = state.FindServer("srv2")->id;
+  });
+  MakeManager("", /*startSearch=*/true, /*allServersItem=*/true);
+  EXPECT_EQ(SelectedText(), "Two") << "the server selected last";
+  EXPECT_EQ(EntryText(3), "All Available Velmo Servers");
+
+  Pick("All Available Velmo Servers");
+  EXPECT_EQ(recorder_.selectionChanged, 1);
+  EXPECT_TRUE(Manager().IsAllServersSelected());
+  EXPECT_FALSE(Manager().IsSpecificServerSelected());
+  EXPECT_EQ(Manager().GetSelectedServerPort(), 0);
+  EXPECT_TRUE(Manager().WasAuthenticationFailed());
+  EXPECT_FALSE(Manager().WasServerChecked());
+
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
+  EXPECT_TRUE(Manager().IsAllServersSelected()) << "rebuilds keep the choice";
+  Manager().SelectServer("srv1", 5001);
+  EXPECT_EQ(SelectedText(), "One [Denied]") << "checked without a user name";
+  EXPECT_EQ(recorder_.selectionChanged, 1) << "selecting in code tells nobody";
+  EXPECT_TRUE(Manager().WasServerChecked());
+  EXPECT_EQ(Manager().GetSelectedHostName().ToUtf8(), "srv1");
+
+  Manager().ResetSelection();
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(recorder_.selectionChanged, 2);
+  EXPECT_TRUE(Sim().Read([](const ServerSim::State& state) { return state.machine.lastSelectedServer.IsEmpty(); }))
+      << "without a user the server selected last is forgotten";
+
+  Manager().SelectServer("srv1", 5001);
+  DestroyManager();
+  EXPECT_EQ(Sim().Read([](const ServerSim::State& state) { return state.machine.lastSelectedServer; }),
+            Sim().GetServer("srv1")->id)
+      << "the server selected when the pop-up goes is the next one's first choice";
+}
+
 TEST_F(ServerPopupTest, ASetHoldsOneRecordPerServer) {
   Install(World::Builder().Server("srv1", 5678).InternalHost("srv1.office").Build());
   auto record = [](const char* host, const char* id, uint16_t port) {
@@ -211,7 +290,6 @@ TEST_F(ServerPopupTest, ChecksShowEachServersStatusAndEndOncePerSet) {
 }
 
 TEST_F(ServerPopupTest, ASlowServerHoldsUpOnlyItsOwnWorker) {
-  QN::TestClock::SetScale(5);  // 200 ms of clock time in 40 ms
   World::Builder builder;
   std::vector<QN::UniString> hosts;
   for (int i = 0; i < 10; ++i) {
@@ -223,24 +301,29 @@ TEST_F(ServerPopupTest, ASlowServerHoldsUpOnlyItsOwnWorker) {
   std::vector<std::shared_ptr<ServerSim::Gate>> gates;
   for (const QN::UniString& host : hosts) gates.push_back(Sim().Hold(host, "Connect"));
   MakeManager("anna", /*startSearch=*/false);
+  QN::TestClock::SetScale(1e-6);  // the clock moves only when the test moves it
 
+  // The clock moves in steps of 10 ms, each once every other thread sleeps; a check has started when its
+  // server's gate was reached.
   const int64_t start = QN::Clock::SteadyMillis();
   Manager().SetUserName("anna");
   std::vector<int64_t> arrivals;
-  for (const auto& gate : gates) {
-    gate->WaitForArrivals();
-    arrivals.push_back(QN::Clock::SteadyMillis() - start);
+  while (arrivals.size() < gates.size() && QN::Clock::SteadyMillis() - start < 4000) {
+    ASSERT_TRUE(OVCTest::PollUntil(OtherThreadsAsleep));
+    while (arrivals.size() < gates.size() && gates[arrivals.size()]->GetArrivals() > 0) {
+      arrivals.push_back(QN::Clock::SteadyMillis() - start);
+    }
+    if (arrivals.size() < gates.size()) QN::TestClock::Advance(10);
   }
-  // All ten are held at once: each has a worker of its own, started one wait of 200 ms after the other.
-  for (size_t i = 0; i < arrivals.size(); ++i) {
+  ASSERT_EQ(arrivals.size(), gates.size()) << "all ten held at once, each by a worker of its own";
+  for (size_t i = 1; i < arrivals.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GE(arrivals[i], static_cast<int64_t>(200 * i));
+    EXPECT_NEAR(arrivals[i] - arrivals[i - 1], 200, 1) << "one wait for an idle worker apart";
   }
-  EXPECT_LT(arrivals.back(), 1800 + 600) << "about 1.8 s, not more waits";
 
   Sim().OpenAllGates();
   ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
-  EXPECT_GE(QN::Clock::SteadyMillis() - start, 1800);
+  EXPECT_NEAR(QN::Clock::SteadyMillis() - start, 1800, 10) << "the slowest check (none) plus nine waits";
   for (const QN::UniString& host : hosts) EXPECT_EQ(Sim().CountCalls(host, "Connect"), 1u) << host.ToUtf8();
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +65,26 @@ class Recorder : public ServerPopupManagerObserver {
 // This computer's name, as the pop-up finds the server on this computer.
 inline QN::UniString LocalHostName() { return IO::Socket::InternetAddress::GetLocalHost().GetHostName(); }
 
+// Whether every thread of the process but the calling one sleeps (waits, or is held at a gate), so that
+// none is about to do anything before the clock moves.
+inline bool OtherThreadsAsleep() {
+  const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return false;
+  bool asleep = true;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == self) continue;
+    std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size()) continue;  // the thread ended meanwhile
+    const char state = line[name + 2];
+    asleep = asleep && (state == 'S' || state == 'D');
+  }
+  ::closedir(tasks);
+  return asleep;
+}
+
 // How many threads the process runs now.
 inline int CountThreads() {
   int count = 0;
@@ -97,9 +122,9 @@ class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
   }
   ServerPopupManager& Manager() { return *manager_; }
   // A manager with a user and a status check of its own.
-  ServerPopupManager& MakeManager(const char* user, bool startSearch = true, const ServerFilter* filter = nullptr) {
-    manager_ = std::make_unique<ServerPopupManager>(Window().popup, false, QN::UniString(user), filter, startSearch,
-                                                    ServerPopupManager::AnyUser);
+  ServerPopupManager& MakeManager(const char* user, bool startSearch = true, bool allServersItem = false) {
+    manager_ = std::make_unique<ServerPopupManager>(Window().popup, allServersItem, QN::UniString(user), nullptr,
+                                                    startSearch, ServerPopupManager::AnyUser);
     manager_->Attach(recorder_);
     return *manager_;
   }
@@ -124,11 +149,13 @@ class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
   std::string SelectedText() { return Selected() > 0 ? EntryText(Selected()) : std::string(); }
   void Pick(const char* text) { VX::Testing::DialogDriver(Window()).SelectPopUpItem(1, QN::UniString(text)); }
 
-  // Runs the posted reports until `done` holds; false when it did not within `clockMs` of clock time.
+  // Runs the posted reports until `done` holds; false when it did not before the message loop's limit of
+  // real time without progress (the clock may run a thousand times as fast as real time here).
   template <typename Done>
-  bool PumpUntil(Done done, int64_t clockMs = 60000) {
-    return QN::MessageLoop::GetInstance().PumpUntil(done, clockMs);
+  bool PumpUntil(Done done) {
+    return QN::MessageLoop::GetInstance().PumpUntil(done, kPumpLimitClockMs);
   }
+  static constexpr int64_t kPumpLimitClockMs = 1'000'000'000;
   // Runs the posted reports for `clockMs` of clock time.
   void PumpFor(int64_t clockMs) {
     QN::MessageLoop::GetInstance().PumpUntil([] { return false; }, clockMs);

@@ -60,8 +60,6 @@ void SortByName(QN::Array<ServerRef>& servers) {
   });
 }
 
-bool Contains(const QN::Array<ServerRef>& servers, const ServerRef& server) { return servers.Contains(server); }
-
 }  // namespace
 
 Implementation::Implementation(ServerPopupManager& owner_, Setup setup)
@@ -162,7 +160,7 @@ QN::Array<ServerRef> Implementation::GetKnownList() const {
   for (const ServerRef& server : baseServers) known.Push(server);
   for (const ServerSet* set : {&manualServers, &ownServers}) {
     for (const ServerRef& server : *set) {
-      if (!Contains(known, server)) known.Push(server);
+      if (!known.Contains(server)) known.Push(server);
     }
   }
   SortByName(known);
@@ -191,23 +189,23 @@ void Implementation::RebuildPopup(int64_t value) {
     return;
   }
   if (value >= 0) {
-    FillPopup(value, ServerRef(), false);
+    FillPopup(value, ServerRef(), Choice::Given);
     return;
   }
   const QN::Array<ServerRef> known = GetKnownList();
   const QN::Array<ServerRef> network = GetNetworkList();
   if (known.GetSize() + network.GetSize() == 1) {
-    FillPopup(kTitle, known.IsEmpty() ? network.GetFirst() : known.GetFirst(), true);
+    FillPopup(kTitle, known.IsEmpty() ? network.GetFirst() : known.GetFirst(), Choice::Automatic);
   } else if (rememberedServer) {
-    FillPopup(kTitle, rememberedServer, true);
+    FillPopup(kTitle, rememberedServer, Choice::Automatic);
   } else {
-    FillPopup(kTitle, ServerRef(), false);
+    FillPopup(kTitle, ServerRef(), Choice::Given);
   }
 }
 
-void Implementation::RebuildPopup(const ServerRef& server) { FillPopup(kTitle, server, false); }
+void Implementation::RebuildPopup(const ServerRef& server) { FillPopup(kTitle, server, Choice::Given); }
 
-void Implementation::FillPopup(int64_t asked, ServerRef toSelect, bool automatic) {
+void Implementation::FillPopup(int64_t asked, ServerRef toSelect, Choice choice) {
   if (popup == nullptr) return;
   const QN::Array<ServerRef> known = GetKnownList();
   const QN::Array<ServerRef> network = GetNetworkList();
@@ -233,7 +231,7 @@ void Implementation::FillPopup(int64_t asked, ServerRef toSelect, bool automatic
   for (const ServerRef& server : known) AppendServerItem(server, toSelect);
   if (!known.IsEmpty()) popup->AppendSeparator();
   for (const ServerRef& server : network) {
-    if (!Contains(known, server)) AppendServerItem(server, toSelect);
+    if (!known.Contains(server)) AppendServerItem(server, toSelect);
   }
   if (!network.IsEmpty()) popup->AppendSeparator();
   popup->SetItemValue(popup->AppendItem(Text(kTextAddServers)), kAddServers);
@@ -246,10 +244,10 @@ void Implementation::FillPopup(int64_t asked, ServerRef toSelect, bool automatic
   }
   popup->EnableDraw();
 
-  if (automatic && !userName.IsEmpty()) CheckSelection();
+  if (choice == Choice::Automatic && !userName.IsEmpty()) CheckSelection();
 }
 
-short Implementation::AppendServerItem(const ServerRef& server, ServerRef& toSelect) {
+void Implementation::AppendServerItem(const ServerRef& server, ServerRef& toSelect) {
   const short item = popup->AppendItem(GetDisplayName(*server));
   popup->SetItemValue(item, reinterpret_cast<int64_t>(new ServerRef(server)));
   if (toSelect && toSelect == server) {
@@ -257,7 +255,6 @@ short Implementation::AppendServerItem(const ServerRef& server, ServerRef& toSel
     popup->SelectItem(item);
     selectedIndex = item;
   }
-  return item;
 }
 
 void Implementation::DeleteItems() {

@@ -130,10 +130,12 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   ServerRef rememberedServer;
 
  private:
-  // Rebuilds the items and selects `toSelect` (a server when set) or the item of value `asked`;
-  // `automatic` checks the selection afterwards when a user is set.
-  void FillPopup(int64_t asked, ServerRef toSelect, bool automatic);
-  short AppendServerItem(const ServerRef& server, ServerRef& toSelect);
+  // Who chose the server a rebuild selects: the caller, or the rebuild itself (the one server known, or the
+  // server selected last), which then checks the selection when a user is set.
+  enum class Choice { Given, Automatic };
+  // Rebuilds the items and selects `toSelect` (a server when set) or the item of value `asked`.
+  void FillPopup(int64_t asked, ServerRef toSelect, Choice choice);
+  void AppendServerItem(const ServerRef& server, ServerRef& toSelect);
   void DeleteItems();
   void RememberSelectedServer();
 };

@@ -370,7 +370,7 @@ TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
               .Known("slow", 1)
               .Known("slower", 1)
               .Build());
-  const int threadsBefore = CountThreads();
+  const int threadsBefore = threadsAtStart_;
   const auto slow = Sim().Hold("slow", "Connect");
   const auto slower = Sim().Hold("slower", "Connect");
   MakeManager("anna");

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <IO/Socket/InternetAddress.hpp>
 #include <OVCTest/DialogTest.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/Builder.hpp>
@@ -65,6 +67,16 @@ class Recorder : public ServerPopupManagerObserver {
 // This computer's name, as the pop-up finds the server on this computer.
 inline QN::UniString LocalHostName() { return IO::Socket::InternetAddress::GetLocalHost().GetHostName(); }
 
+// The first line of /proc/self/task/<thread>/stat; empty when the thread has ended.
+inline std::string ReadThreadStat(const char* thread) {
+  const int file = ::open((std::string("/proc/self/task/") + thread + "/stat").c_str(), O_RDONLY);
+  if (file < 0) return std::string();
+  char buffer[512];
+  const ssize_t length = ::read(file, buffer, sizeof buffer);
+  ::close(file);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
 // Whether every thread of the process but the calling one sleeps (waits, or is held at a gate), so that
 // none is about to do anything before the clock moves.
 inline bool OtherThreadsAsleep() {
@@ -74,8 +86,7 @@ inline bool OtherThreadsAsleep() {
   bool asleep = true;
   while (const dirent* entry = ::readdir(tasks)) {
     if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == self) continue;
-    std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string line = ReadThreadStat(entry->d_name);
     const size_t name = line.rfind(')');
     if (name == std::string::npos || name + 2 >= line.size()) continue;  // the thread ended meanwhile
     const char state = line[name + 2];
@@ -99,10 +110,22 @@ inline int CountThreads() {
 // simulated world the test installs (Install) before it builds a manager.
 class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
  protected:
+  void SetUp() override {
+    SettingsTest::OrvaneInfoTest::SetUp();
+    // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
+    std::thread([] {}).join();
+    threadsAtStart_ = CountThreads();
+  }
+  // Every check a test started ends before the next test, or the process, goes on.
   void TearDown() override {
     manager_.reset();
     window_.reset();
-    if (world_) (*world_)->OpenAllGates();
+    if (world_) {
+      (*world_)->OpenAllGates();
+      (*world_)->Write([](ServerSim::State& state) { state.machine.validated = true; });
+    }
+    QN::TestClock::SetScale(1000);
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
     SettingsTest::OrvaneInfoTest::TearDown();
   }
 
@@ -163,6 +186,7 @@ class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
 
   Recorder recorder_;
   OVCTest::TextResources resources_{kLayout};
+  int threadsAtStart_ = 0;
   std::optional<ServerSim::ScopedWorld> world_;
   std::unique_ptr<ServerWindow> window_;
   std::unique_ptr<ServerPopupManager> manager_;

@@ -4,6 +4,7 @@
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/ServerConnectionInfo.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <VX/PopUp.hpp>
 #include <VX/SystemDialogs.hpp>
@@ -75,6 +76,8 @@ Implementation::Implementation(ServerPopupManager& owner_, Setup setup)
   QN_CHECK_USER_INTERFACE_THREAD();
   // The background threads report through posted tasks, which run only while processing is on.
   if (!processingWasEnabled) VXEnableRunnableMessageProcessing();
+  // A construction that fails leaves no thread reporting to it and no processing switched on.
+  QN::ScopeExit undo([this] { Release(); });
   owner.impl_ = this;
   if (setup.filter != nullptr) filter = *setup.filter;
   if (orvaneInfo.IsNull()) orvaneInfo = QN::MakeCounted<OrvaneInfo>();
@@ -94,11 +97,16 @@ Implementation::Implementation(ServerPopupManager& owner_, Setup setup)
   }
   if (popup != nullptr) popup->Attach(*this);
   RebuildPopup(-1);
+  undo.Cancel();
 }
 
 Implementation::~Implementation() {
   RememberSelectedServer();
-  liveCell->Clear();
+  Release();
+}
+
+void Implementation::Release() {
+  if (liveCell) liveCell->Clear();
   DeleteItems();
   rememberedServer.Clear();
   if (!processingWasEnabled) VXDisableRunnableMessageProcessing();

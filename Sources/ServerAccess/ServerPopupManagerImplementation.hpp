@@ -138,6 +138,8 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   void AppendServerItem(const ServerRef& server, ServerRef& toSelect);
   void DeleteItems();
   void RememberSelectedServer();
+  // Stops every report to this object, frees the items' records and restores runnable processing.
+  void Release();
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -31,7 +31,8 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   enum ItemValue : int64_t { kTitle = 0, kNone = 1, kAllServers = 2, kAddServers = 3, kDeleteServer = 4 };
 
   // Holds the address of the implementation while it lives and takes new reports; background threads and
-  // posted tasks keep the cell and do nothing once it holds null.
+  // posted tasks keep the cell and do nothing once it holds null. Any thread reads it; only the
+  // user-interface thread clears it.
   class LiveCell {
    public:
     explicit LiveCell(Implementation* implementation) : implementation_(implementation) {}

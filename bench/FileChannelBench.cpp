@@ -2,9 +2,11 @@
 // and `cp` of the same file in the same run: the tools are the floor of streaming a file of that size, so the
 // ratio shows what the channels add. The channels stream: a buffer of one block and one record in memory,
 // whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
+// bench/ratios.sh runs every channel benchmark and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ extern char** environ;
 namespace {
 
 constexpr uint64_t kFileBytes = 100ULL * 1000 * 1000;
+// The buffered channels' block for files: a system call per 64 KiB rather than per KiB.
+constexpr size_t kFileBlock = 64 * 1024;
 
 // The benchmark's files in the temporary folder, removed when the program ends.
 struct BenchFiles {
@@ -57,7 +61,7 @@ int FileRecordCount() {
 // Writes the records file through the channels; returns the first non-zero status, or throws.
 int32_t WriteRecordsFile() {
   IO::FileOBinaryChannel file(LocationOf(Files().records), false);
-  QN::BufferedOBinaryChannel buffered(file);
+  QN::BufferedOBinaryChannel buffered(file, kFileBlock);
   QN::OChannelAdapterForOBinaryChannel channel(buffered);
   bench::Record record = bench::Sample(0);
   for (int i = 0, count = FileRecordCount(); i < count; ++i) {
@@ -95,12 +99,20 @@ void SetFileCounters(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(Files().records)));
 }
 
+// The process's peak resident size so far, in MB: run a file benchmark alone to see its own.
+void SetPeakMemoryCounter(benchmark::State& state) {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_WriteRecordsFile(benchmark::State& state) {
   for (auto _ : state) {
     if (WriteRecordsFile() != 0) state.SkipWithError("write failed");
   }
   state.SetItemsProcessed(state.iterations() * FileRecordCount());
   SetFileCounters(state);
+  SetPeakMemoryCounter(state);
 }
 BENCHMARK(BM_WriteRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -109,7 +121,7 @@ void BM_ReadRecordsFile(benchmark::State& state) {
   bench::Record record;
   for (auto _ : state) {
     IO::FileIBinaryChannel file(LocationOf(Files().records));
-    QN::BufferedIBinaryChannel buffered(file);
+    QN::BufferedIBinaryChannel buffered(file, kFileBlock);
     QN::IChannelAdapterForIBinaryChannel channel(buffered);
     for (int i = 0, count = FileRecordCount(); i < count; ++i) {
       if (record.Read(channel, true) != 0) state.SkipWithError("read failed");
@@ -118,6 +130,7 @@ void BM_ReadRecordsFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * FileRecordCount());
   SetFileCounters(state);
+  SetPeakMemoryCounter(state);
 }
 BENCHMARK(BM_ReadRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -131,14 +144,17 @@ void BM_CatFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of writing: `cp file copy`.
+// The floor of writing: `cp file copy`; with durable:1 also `sync copy`, since the file channel puts its
+// content on the disk before it replaces the old file (a crash never leaves half a file).
 void BM_CpFile(benchmark::State& state) {
+  bool durable = state.range(0) != 0;
   EnsureRecordsFile();
   for (auto _ : state) {
     if (!RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
+    if (durable && !RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
   }
   SetFileCounters(state);
 }
-BENCHMARK(BM_CpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpFile)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

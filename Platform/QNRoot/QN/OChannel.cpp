@@ -1,5 +1,6 @@
 #include <QN/OChannel.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -9,15 +10,19 @@ namespace QN {
 
 OChannel::~OChannel() = default;
 
-int32_t OChannel::Write(const void* data, size_t size) {
+int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
   if (status_ != ChannelStatus::OK) return status_;
-  if (frameStarts_.empty()) return CallDevice(data, size);
-  const auto* first = static_cast<const std::byte*>(data);
+  if (frameStarts_.empty()) return size == 0 ? ChannelStatus::OK : CallDevice(data, size);
+  if (size == 0) return ChannelStatus::OK;
+  size_t used = FrameBytesUsed();
   try {
-    frameBytes_.insert(frameBytes_.end(), first, first + size);
-  } catch (const std::bad_alloc&) {
+    if (size > frameBytes_.max_size() - used) throw std::bad_alloc();
+    frameBytes_.resize(std::max(used + size, 2 * frameBytes_.size()));
+  } catch (const std::exception&) {
     return Fail(ChannelStatus::DeviceError);
   }
+  frameWindow_ = {frameBytes_.data() + used, frameBytes_.data() + frameBytes_.size()};
+  frameWindow_.TryPut(data, size);
   return ChannelStatus::OK;
 }
 
@@ -31,13 +36,20 @@ int32_t OChannel::Flush() {
   }
 }
 
+void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
+  deviceWindow_ = &window;
+  ChooseWindow();
+}
+
 size_t OChannel::BeginFrame() {
-  frameStarts_.push_back(frameBytes_.size());
+  if (frameStarts_.empty()) frameWindow_ = {frameBytes_.data(), frameBytes_.data() + frameBytes_.size()};
+  frameStarts_.push_back(FrameBytesUsed());
+  ChooseWindow();
   return frameStarts_.size();
 }
 
 void OChannel::BeginBody() {
-  frameStarts_.back() = frameBytes_.size();
+  frameStarts_.back() = FrameBytesUsed();
   Write(uint32_t{0});
 }
 
@@ -45,17 +57,18 @@ int32_t OChannel::EndFrame(size_t depth) {
   if (depth != frameStarts_.size()) return Fail(ChannelStatus::Misuse);
   size_t start = frameStarts_.back();
   frameStarts_.pop_back();
-  if (status_ != ChannelStatus::OK) {
-    if (frameStarts_.empty()) frameBytes_.clear();
-    return status_;
-  }
-  size_t bodyLength = frameBytes_.size() - start - sizeof(uint32_t);
+  ChooseWindow();
+  if (status_ != ChannelStatus::OK) return status_;
+  size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
   if (bodyLength > std::numeric_limits<uint32_t>::max()) return Fail(ChannelStatus::Misuse);
   EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBytes_.data() + start);
   if (!frameStarts_.empty()) return ChannelStatus::OK;
-  int32_t result = CallDevice(frameBytes_.data(), frameBytes_.size());
-  frameBytes_.clear();
-  return result;
+  return Deliver(frameBytes_.data(), FrameBytesUsed());
+}
+
+int32_t OChannel::Deliver(const void* data, size_t size) {
+  if (deviceWindow_->TryPut(data, size)) return ChannelStatus::OK;
+  return CallDevice(data, size);
 }
 
 int32_t OChannel::CallDevice(const void* data, size_t size) {
@@ -68,6 +81,7 @@ int32_t OChannel::CallDevice(const void* data, size_t size) {
 
 int32_t OChannel::Fail(int32_t status) {
   if (status_ == ChannelStatus::OK) status_ = status;
+  ChooseWindow();
   return status_;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QN/ByteOrder.hpp>
+#include <QN/ByteWindow.hpp>
 #include <QN/ChannelStatus.hpp>
 
 namespace QN {
@@ -22,7 +23,8 @@ namespace QN {
 // when the outermost frame closes, because the frame's header carries the length of its body.
 //
 // A subclass supplies the device: WriteBytes and, when the device buffers, FlushBytes. A QN::QNException
-// thrown by them becomes ChannelStatus::DeviceError.
+// thrown by them becomes ChannelStatus::DeviceError. A device that holds memory ready for the next bytes
+// hands its window to UseDeviceWindow: values that fit there are put in place, without a call of the device.
 //
 // Thread rules: one thread at a time.
 class OChannel {
@@ -46,7 +48,11 @@ class OChannel {
   // An unsigned 32-bit count.
   int32_t WriteULong(uint32_t value) { return Write(value); }
   // `size` raw bytes.
-  int32_t Write(const void* data, size_t size);
+  int32_t Write(const void* data, size_t size) {
+    // The window is empty after an error, so a value put here never follows one.
+    if (window_->TryPut(data, size)) return ChannelStatus::OK;
+    return WriteOutsideWindow(data, size);
+  }
   // Hands the written bytes on to the device. REQUIRES: no frame is open.
   int32_t Flush();
 
@@ -59,6 +65,9 @@ class OChannel {
   // Writes all `size` bytes to the device; returns 0 or an error status.
   virtual int32_t WriteBytes(const void* data, size_t size) = 0;
   virtual int32_t FlushBytes() { return ChannelStatus::OK; }
+  // From here on, bytes outside frames go into `window` while they fit, and to WriteBytes when not.
+  // REQUIRES: the window belongs to the device and outlives this channel; no frame is open.
+  void UseDeviceWindow(detail::OutputWindow& window);
 
  private:
   friend class OutputFrame;
@@ -69,13 +78,31 @@ class OChannel {
   void BeginBody();
   // Closes the frame of `depth` (the innermost one), filling in its length.
   int32_t EndFrame(size_t depth);
+  int32_t WriteOutsideWindow(const void* data, size_t size);
+  // Hands `size` bytes outside frames to the device: into its window when they fit, else to WriteBytes.
+  int32_t Deliver(const void* data, size_t size);
   int32_t CallDevice(const void* data, size_t size);
   int32_t Fail(int32_t status);
+  // Points window_ where the next bytes go: nowhere after an error, the frame block while a frame is open,
+  // else the device's window.
+  void ChooseWindow() {
+    if (status_ != ChannelStatus::OK) {
+      window_ = &noWindow_;
+    } else {
+      window_ = frameStarts_.empty() ? deviceWindow_ : &frameWindow_;
+    }
+  }
+  size_t FrameBytesUsed() const { return static_cast<size_t>(frameWindow_.next - frameBytes_.data()); }
 
   int32_t status_ = ChannelStatus::OK;
-  // The bytes of the open frames, and where each open frame's length field lies in it.
+  // The bytes of the open frames, and where each open frame's length field lies in it. frameBytes_ is the
+  // whole block: its first FrameBytesUsed() bytes are written, the rest is frameWindow_.
   std::vector<std::byte> frameBytes_;
   std::vector<size_t> frameStarts_;
+  detail::OutputWindow frameWindow_;
+  detail::OutputWindow noWindow_;
+  detail::OutputWindow* deviceWindow_ = &noWindow_;
+  detail::OutputWindow* window_ = &noWindow_;
 };
 
 }  // namespace QN

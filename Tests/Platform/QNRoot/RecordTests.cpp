@@ -223,6 +223,7 @@ TEST(RecordChannelTest, FirstErrorSticks) {
   // A memory device keeps room for more, yet nothing lands there after an error (here frames closed out of
   // order).
   MemoryRecord memory;
+  memory.memory.Reserve(256);  // room for the frames in the device's own memory
   EXPECT_EQ(memory.channel.Write(int32_t{1}), 0);
   {
     OutputFrame outer(memory.channel, mailInfo);

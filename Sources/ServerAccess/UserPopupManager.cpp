@@ -4,6 +4,7 @@
 #include <VX/Icon.hpp>
 #include <WB/PopupMenu.hpp>
 
+#include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
@@ -92,9 +93,10 @@ void UserPopupManager::UserControlChanged(const VX::UserControlChangeEvent& even
   const short chosen = popup_.GetChosenItem();
   if (chosen > 0) {
     const int64_t data = GetItemData(chosen);
-    // A login as a different user comes with the login functions; until then the choice changes nothing,
-    // as a cancelled login does.
-    if (data == kDifferentUser) return;
+    if (data == kDifferentUser) {
+      LoginAsDifferentUser();
+      return;
+    }
     if (data == kDeleteUser) {
       DeleteUser(previous);
       return;
@@ -145,6 +147,21 @@ void UserPopupManager::CheckUserItem(short previous, short chosen) {
   if (previous > 0) popup_.CheckItem(previous, false);
   popup_.CheckItem(chosen);
   if (!LastItemIsDeleteItem()) popup_.SetItemData(popup_.AppendItem(QN::UniString()), kDeleteUser);
+}
+
+// A failed or cancelled login changes nothing and tells nobody: the login functions report their failures.
+void UserPopupManager::LoginAsDifferentUser() {
+  QN::UniString host;
+  short port = 0;
+  QN::UniString user;
+  QN::UniString password;
+  if (!AuthenticateByDifferentUser(host, port, user, password, &filter_, Core::UserGroupType::AnyUser)) return;
+  orvaneInfo_->AddUser(user, password, host);
+  orvaneInfo_->SaveOrvaneInfo();
+  FillPopUp(&user);
+  NotifyObservers<UserPopupManagerObserver>(
+      [&](UserPopupManagerObserver& observer) { observer.ServerChanged(*this, host, port); });
+  NotifySelectionChanged();
 }
 
 void UserPopupManager::DeleteUser(short previous) {

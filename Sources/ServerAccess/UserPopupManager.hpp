@@ -66,6 +66,7 @@ class UserPopupManager : public QN::EventSource, public VX::UserControlObserver 
   void NotifySelectionChanged();
   // After a user item was chosen: moves the check mark to it and adds or relabels the delete item.
   void CheckUserItem(short previous, short chosen);
+  void LoginAsDifferentUser();
   void DeleteUser(short previous);
   bool LastItemIsDeleteItem() const;
   QN::UniString DeleteItemText(const QN::UniString& userName) const;

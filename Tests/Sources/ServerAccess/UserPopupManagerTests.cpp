@@ -204,12 +204,4 @@ TEST_F(UserPopupManagerTest, ANameWithFormatCharactersIsShownLiterally) {
   EXPECT_EQ(Menu(), "[x] %s%n%ls | - | Different user... | Delete %s%n%ls from list");
 }
 
-TEST_F(UserPopupManagerTest, DifferentUserChangesNothingUntilALoginSucceeds) {
-  Remember({"anna"}, "anna");
-  MakeManager();
-  Choose(3);
-  EXPECT_EQ(Menu(), "[x] anna | - | Different user... | Delete anna from list");
-  EXPECT_TRUE(recorder_.calls.empty());
-}
-
 }  // namespace

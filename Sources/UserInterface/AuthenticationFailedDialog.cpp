@@ -1,0 +1,138 @@
+#include "UserInterface/AuthenticationFailedDialog.hpp"
+
+#include <string>
+
+#include <OVCB/ConnectionValidator.hpp>
+#include <VX/Events.hpp>
+#include <VX/Icon.hpp>
+
+#include "ServerAccess/OrvaneInfo.hpp"
+#include "UserInterface/MoreOptionsMenu.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+namespace {
+
+constexpr VX::ResourceId kDialogId = 32433;
+constexpr short kAccept = 1;
+constexpr short kCancel = 2;
+constexpr int16_t kTexts = 32115;
+constexpr int16_t kTextRefusedUser = 4;
+
+// Replaces the first `what` of `text` only; the value is put in as it stands.
+void ReplaceFirst(QN::UniString& text, const char* what, const QN::UniString& with) {
+  const std::u16string& chars = text.GetContent();
+  const std::u16string needle = QN::UniString(what).GetContent();
+  const size_t at = chars.find(needle);
+  if (at == std::u16string::npos) return;
+  text = QN::UniString(chars.substr(0, at) + with.GetContent() + chars.substr(at + needle.size()));
+}
+
+}  // namespace
+
+AuthenticationFailedDialog::AuthenticationFailedDialog(const QN::UniString& host, const QN::UniString& messageUser,
+                                                       const QN::UniString& fixedUser, short port,
+                                                       const QN::UniString& messageTemplate)
+    : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
+      okButton_(*this, 1),
+      cancelButton_(*this, 2),
+      message_(*this, 4),
+      userNameEdit_(*this, 7),
+      passwordEdit_(*this, 9),
+      userPopup_(*this, 10),
+      separator_(*this, 11),
+      moreOptions_(*this, 12),
+      userPopupManager_(userPopup_, QN::MakeCounted<OrvaneInfo>(), nullptr),
+      host_(host),
+      port_(port),
+      userName_(fixedUser),
+      allowCreate_(fixedUser.IsEmpty()) {
+  if (!fixedUser.IsEmpty()) {
+    userNameEdit_.SetText(fixedUser);
+    userNameEdit_.Disable();
+    userPopup_.Disable();
+  }
+  Attach(static_cast<VX::PanelObserver&>(*this));
+  okButton_.Attach(*this);
+  cancelButton_.Attach(*this);
+  userNameEdit_.Attach(*this);
+  passwordEdit_.Attach(*this);
+  userPopupManager_.Attach(*this);
+  message_.SetText(MessageText(messageUser, messageTemplate));
+  FillMoreOptionsMenu(moreOptions_, host_, userName_, allowCreate_);
+  userPopup_.SetButtonIcon(VX::Icon());
+}
+
+AuthenticationFailedDialog::~AuthenticationFailedDialog() {
+  userPopupManager_.Detach(*this);
+  Detach(static_cast<VX::PanelObserver&>(*this));
+}
+
+void AuthenticationFailedDialog::SetUserName(const QN::UniString& userName) {
+  if (userName.IsEmpty()) return;
+  userName_ = userName;
+  HandleUserChanged();
+}
+
+void AuthenticationFailedDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool*) {
+  if (!event.IsAccepted()) return;
+  userName_ = userNameEdit_.GetText();
+  password_ = passwordEdit_.GetText();
+}
+
+void AuthenticationFailedDialog::PanelResized(const VX::PanelResizeEvent& event) {
+  const int dx = event.GetHorizontalChange();
+  BeginMoveResizeItems();
+  okButton_.Move(dx, 0);
+  cancelButton_.Move(dx, 0);
+  userPopup_.Move(dx, 0);
+  message_.Resize(dx, 0);
+  userNameEdit_.Resize(dx, 0);
+  passwordEdit_.Resize(dx, 0);
+  separator_.Resize(dx, 0);
+  moreOptions_.Resize(dx, 0);
+  EndMoveResizeItems();
+}
+
+void AuthenticationFailedDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
+  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
+  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+}
+
+void AuthenticationFailedDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
+  if (event.GetSource() == &userNameEdit_) userName_ = userNameEdit_.GetText();
+  if (event.GetSource() == &passwordEdit_) password_ = passwordEdit_.GetText();
+  HandleUserChanged();
+}
+
+void AuthenticationFailedDialog::_SelectionChanged(int, UserPopupManager& manager) {
+  userName_ = manager.GetSelectedName();
+  password_ = manager.GetSelectedUserPassword(host_);
+  HandleUserChanged();
+}
+
+// The edits show the fields again only where they differ, so that putting a text back sends no change.
+void AuthenticationFailedDialog::HandleUserChanged() {
+  if (userNameEdit_.GetText() != userName_) userNameEdit_.SetText(userName_);
+  if (passwordEdit_.GetText() != password_) passwordEdit_.SetText(password_);
+  userPopupManager_.Rebuild(&userName_);
+  FillMoreOptionsMenu(moreOptions_, host_, userName_, allowCreate_);
+}
+
+QN::UniString AuthenticationFailedDialog::MessageText(const QN::UniString& messageUser,
+                                                      const QN::UniString& messageTemplate) const {
+  if (!messageUser.IsEmpty()) {
+    QN::UniString text = OVC::GetLibResIndString(kTexts, kTextRefusedUser);
+    ReplaceFirst(text, "^0", messageUser);
+    ReplaceFirst(text, "^1", host_);
+    return text;
+  }
+  QN::UniString text = messageTemplate.IsEmpty() ? message_.GetText() : messageTemplate;
+  QN::UniString server = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host_);
+  if (server.IsEmpty()) server = host_;
+  text.Replace("[]", server);
+  return text;
+}
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,6 +1,7 @@
 #include "UserInterface/AuthenticationFailedDialog.hpp"
 
 #include <string>
+#include <utility>
 
 #include <OVCB/ConnectionValidator.hpp>
 #include <VX/Events.hpp>
@@ -20,13 +21,24 @@ constexpr short kCancel = 2;
 constexpr int16_t kTexts = 32115;
 constexpr int16_t kTextRefusedUser = 4;
 
-// Replaces the first `what` of `text` only; the value is put in as it stands.
-void ReplaceFirst(QN::UniString& text, const char* what, const QN::UniString& with) {
+// `text` with its first "^0" replaced by `first` and its first "^1" by `second`, both found in `text` as it
+// stands: a "^1" inside the first value is the user's text, not a place to fill.
+QN::UniString FillPlaceholders(const QN::UniString& text, const QN::UniString& first, const QN::UniString& second) {
   const std::u16string& chars = text.GetContent();
-  const std::u16string needle = QN::UniString(what).GetContent();
-  const size_t at = chars.find(needle);
-  if (at == std::u16string::npos) return;
-  text = QN::UniString(chars.substr(0, at) + with.GetContent() + chars.substr(at + needle.size()));
+  struct Fill {
+    size_t at;
+    const QN::UniString* value;
+  };
+  Fill fills[] = {{chars.find(u"^0"), &first}, {chars.find(u"^1"), &second}};
+  if (fills[1].at < fills[0].at) std::swap(fills[0], fills[1]);
+  std::u16string result;
+  size_t from = 0;
+  for (const Fill& fill : fills) {
+    if (fill.at == std::u16string::npos) continue;
+    result += chars.substr(from, fill.at - from) + fill.value->GetContent();
+    from = fill.at + 2;
+  }
+  return QN::UniString(result + chars.substr(from));
 }
 
 }  // namespace
@@ -123,10 +135,7 @@ void AuthenticationFailedDialog::HandleUserChanged() {
 QN::UniString AuthenticationFailedDialog::MessageText(const QN::UniString& messageUser,
                                                       const QN::UniString& messageTemplate) const {
   if (!messageUser.IsEmpty()) {
-    QN::UniString text = OVC::GetLibResIndString(kTexts, kTextRefusedUser);
-    ReplaceFirst(text, "^0", messageUser);
-    ReplaceFirst(text, "^1", host_);
-    return text;
+    return FillPlaceholders(OVC::GetLibResIndString(kTexts, kTextRefusedUser), messageUser, host_);
   }
   QN::UniString text = messageTemplate.IsEmpty() ? message_.GetText() : messageTemplate;
   QN::UniString server = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host_);

@@ -8,6 +8,7 @@
 #include <VX/Icon.hpp>
 
 #include "ServerAccess/OrvaneInfo.hpp"
+#include "UserInterface/LoginEdits.hpp"
 #include "UserInterface/MoreOptionsMenu.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
@@ -89,8 +90,7 @@ void AuthenticationFailedDialog::SetUserName(const QN::UniString& userName) {
 
 void AuthenticationFailedDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool*) {
   if (!event.IsAccepted()) return;
-  userName_ = userNameEdit_.GetText();
-  password_ = passwordEdit_.GetText();
+  Edits().Take();
 }
 
 void AuthenticationFailedDialog::PanelResized(const VX::PanelResizeEvent& event) {
@@ -113,8 +113,7 @@ void AuthenticationFailedDialog::ButtonClicked(const VX::ButtonClickEvent& event
 }
 
 void AuthenticationFailedDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
-  if (event.GetSource() == &userNameEdit_) userName_ = userNameEdit_.GetText();
-  if (event.GetSource() == &passwordEdit_) password_ = passwordEdit_.GetText();
+  Edits().CopyChange(event);
   HandleUserChanged();
 }
 
@@ -124,10 +123,8 @@ void AuthenticationFailedDialog::_SelectionChanged(int, UserPopupManager& manage
   HandleUserChanged();
 }
 
-// The edits show the fields again only where they differ, so that putting a text back sends no change.
 void AuthenticationFailedDialog::HandleUserChanged() {
-  if (userNameEdit_.GetText() != userName_) userNameEdit_.SetText(userName_);
-  if (passwordEdit_.GetText() != password_) passwordEdit_.SetText(password_);
+  Edits().Show();
   userPopupManager_.Rebuild(&userName_);
   FillMoreOptionsMenu(moreOptions_, host_, userName_, allowCreate_);
 }
@@ -142,6 +139,10 @@ QN::UniString AuthenticationFailedDialog::MessageText(const QN::UniString& messa
   if (server.IsEmpty()) server = host_;
   text.Replace("[]", server);
   return text;
+}
+
+LoginEdits AuthenticationFailedDialog::Edits() {
+  return LoginEdits{userNameEdit_, passwordEdit_, userName_, password_};
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

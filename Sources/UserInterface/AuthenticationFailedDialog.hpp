@@ -17,6 +17,8 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
+struct LoginEdits;
+
 // The failed-login dialog "Authentication Failed": says that a login on `host` was refused and asks for the
 // user name and password again. With a fixed user only the password can change. The remembered users are
 // offered in a user pop-up read from the client settings when the dialog is built.
@@ -49,6 +51,7 @@ class AuthenticationFailedDialog : public VX::ModalDialog,
   void _SelectionChanged(int marker, UserPopupManager& manager) override;
 
   void HandleUserChanged();
+  LoginEdits Edits();
   QN::UniString MessageText(const QN::UniString& messageUser, const QN::UniString& messageTemplate) const;
 
   VX::Button okButton_;

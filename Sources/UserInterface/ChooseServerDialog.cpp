@@ -2,6 +2,7 @@
 
 #include <VX/Events.hpp>
 
+#include "UserInterface/LoginEdits.hpp"
 #include "UserInterface/MoreOptionsMenu.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
@@ -73,8 +74,7 @@ void ChooseServerDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
 }
 
 void ChooseServerDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
-  if (event.GetSource() == &userNameEdit_) userName_ = userNameEdit_.GetText();
-  if (event.GetSource() == &passwordEdit_) password_ = passwordEdit_.GetText();
+  Edits().CopyChange(event);
   HandleUserChanged();
 }
 
@@ -93,11 +93,11 @@ void ChooseServerDialog::SetControlState() {
   }
 }
 
-// The edits show the fields again only where they differ, so that putting a text back sends no change.
 void ChooseServerDialog::HandleUserChanged() {
-  if (userNameEdit_.GetText() != userName_) userNameEdit_.SetText(userName_);
-  if (passwordEdit_.GetText() != password_) passwordEdit_.SetText(password_);
+  Edits().Show();
   FillMoreOptionsMenu(moreOptions_, serverPopupManager_.GetSelectedHostName(), userName_, true);
 }
+
+LoginEdits ChooseServerDialog::Edits() { return LoginEdits{userNameEdit_, passwordEdit_, userName_, password_}; }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -18,6 +18,8 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
+struct LoginEdits;
+
 // The login dialog "Login": the user chooses a server in the server pop-up and types a user name and a
 // password. OK, both edits and "More Options" are enabled exactly while a single server is chosen. OK closes
 // without any check: the caller reads the login through the getters and checks it.
@@ -49,6 +51,7 @@ class ChooseServerDialog : public VX::ModalDialog,
 
   void SetControlState();
   void HandleUserChanged();
+  LoginEdits Edits();
 
   VX::Button okButton_;
   VX::Button cancelButton_;

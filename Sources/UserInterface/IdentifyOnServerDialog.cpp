@@ -9,6 +9,7 @@
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 #include "UserInterface/AuthenticationFailedDialog.hpp"
+#include "UserInterface/LoginEdits.hpp"
 #include "UserInterface/MoreOptionsMenu.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
@@ -65,8 +66,7 @@ bool IdentifyOnServerDialog::Invoke() { return VX::ModalDialog::Invoke() && !fai
 
 void IdentifyOnServerDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {
   if (!event.IsAccepted()) return;
-  userName_ = userNameEdit_.GetText();
-  password_ = passwordEdit_.GetText();
+  Edits().Take();
   *accepted = CheckLogin();
 }
 
@@ -122,8 +122,7 @@ void IdentifyOnServerDialog::ItemToolTipRequested(const VX::ItemHelpEvent& event
 }
 
 void IdentifyOnServerDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
-  if (event.GetSource() == &userNameEdit_) userName_ = userNameEdit_.GetText();
-  if (event.GetSource() == &passwordEdit_) password_ = passwordEdit_.GetText();
+  Edits().CopyChange(event);
   HandleUserChanged();
 }
 
@@ -133,12 +132,12 @@ void IdentifyOnServerDialog::_SelectionChanged(int, UserPopupManager& manager) {
   HandleUserChanged();
 }
 
-// The edits show the fields again only where they differ, so that putting a text back sends no change.
 void IdentifyOnServerDialog::HandleUserChanged() {
-  if (userNameEdit_.GetText() != userName_) userNameEdit_.SetText(userName_);
-  if (passwordEdit_.GetText() != password_) passwordEdit_.SetText(password_);
+  Edits().Show();
   userPopupManager_.Rebuild(&userName_);
   FillMoreOptionsMenu(moreOptions_, host_, userName_, true);
 }
+
+LoginEdits IdentifyOnServerDialog::Edits() { return LoginEdits{userNameEdit_, passwordEdit_, userName_, password_}; }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

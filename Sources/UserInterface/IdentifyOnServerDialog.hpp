@@ -19,6 +19,8 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
+struct LoginEdits;
+
 // The identify dialog "Identify yourself": asks for a login on one given server and checks it before it
 // closes. A login outside the required group keeps the dialog open (alert 32027); any other refused login
 // asks again through the failed-login dialog, and cancelling that one closes this dialog as not logged in.
@@ -50,6 +52,7 @@ class IdentifyOnServerDialog : public VX::ModalDialog,
   void _SelectionChanged(int marker, UserPopupManager& manager) override;
 
   void HandleUserChanged();
+  LoginEdits Edits();
   // Checks the login, asking again while it is refused; false keeps the dialog open.
   bool CheckLogin();
 

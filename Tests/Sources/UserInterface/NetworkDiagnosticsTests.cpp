@@ -260,7 +260,7 @@ TEST_F(NetworkDiagnosticsTest, TheEndOfARunExplainsASingleFailureOfAtMostOneAddr
        {"srv1"},
        {{ConnectionTest::RoutesToServer, 2}, {ConnectionTest::OrvaneCommunication, 5001}},
        false},
-      {"two addresses", {"srv1", "srv2"}, {{ConnectionTest::OrvaneCommunication, 0}}, false},
+      {"one failure over two addresses", {"srv1", "srv2"}, {{ConnectionTest::OrvaneCommunication, 5001}}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -271,7 +271,10 @@ TEST_F(NetworkDiagnosticsTest, TheEndOfARunExplainsASingleFailureOfAtMostOneAddr
         e.Click(1);
       });
     WithList([&row](DialogDriver&, ScriptedList& list) {
-      for (const char* address : row.addresses) list.PlayAddress(address, row.cases, false);
+      // The first address with the row's cases; any further one passes.
+      list.PlayAddress(row.addresses[0], row.cases, false);
+      for (size_t i = 1; i < row.addresses.size(); ++i)
+        list.PlayAddress(row.addresses[i], {{ConnectionTest::OrvaneCommunication, 0}}, true);
       list.TestHasFinished();
     });
     EXPECT_EQ(title, row.opens ? "Orvane Communication has failed" : "");

@@ -325,7 +325,7 @@ TEST_F(NetworkDiagnosticDialogTest, TheFixedServerModeTestsTheCachedHostsOfTheSe
     dialog.SetServerPort(kModelPort);
     dialog.Invoke();
     EXPECT_EQ(groups, row.groups);
-    if (row.groups.empty()) EXPECT_EQ(rowCount, 1u);
+    EXPECT_EQ(rowCount, row.groups.empty() ? 1u : 8u);
   }
 }
 

@@ -110,7 +110,9 @@ TEST_F(NetworkDiagnosticsTest, TheErrorDialogNamesTheFailedCaseAndExplainsIt) {
       EXPECT_EQ(d.Title().ToUtf8(), "Error Details");
       EXPECT_EQ(d.Text(3).ToUtf8(), row.title);
       for (short item = 4; item <= 8; ++item) EXPECT_EQ(d.IsVisible(item), item == row.shown) << item;
-      if (row.shown != 0) EXPECT_EQ(d.Text(row.shown).ToUtf8().rfind(row.start, 0), 0u) << d.Text(row.shown).ToUtf8();
+      if (row.shown != 0) {
+        EXPECT_EQ(d.Text(row.shown).ToUtf8().rfind(row.start, 0), 0u) << d.Text(row.shown).ToUtf8();
+      }
       d.Click(2);
       d.Click(1);
     });

@@ -17,6 +17,7 @@
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/Thread.hpp>
 #include <SU/ProductVersionInfo.hpp>
@@ -269,6 +270,16 @@ TEST_F(NetworkDiagnosticDialogTest, CancellingARunMarksItsTestingRowsAndClicksWa
     // The failed server case of 127.0.0.3, clicked while the run goes on: nothing opens (strict mode).
     ASSERT_EQ(RowsOf(d)[3], "Orvane Communication | Details... | 32501");
     d.ClickRow(kResultList, 4, kStatusTextX);
+    // The testing icon steps on idle time at most every 100 ms of clock time, which stands all but still here.
+    QN::TestClock::SetScale(0.001);
+    d.Idle();
+    const VX::ResourceId frame = d.Rows(kResultList)[6].icons[2].GetResourceId();
+    d.Idle();
+    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame);
+    QN::TestClock::Advance(101);
+    d.Idle();
+    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame + 1);
+    QN::TestClock::Reset();
     d.Click(kTestButton);
     rows = RowsOf(d);
     EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");

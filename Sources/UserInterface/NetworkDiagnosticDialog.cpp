@@ -231,7 +231,9 @@ void NetworkDiagnosticDialog::PanelDropped(const VX::PanelDragEvent& event, VX::
   shortcutFile_ = file;
   ShowShortcutFile();
   shortcutRadio_.Select();
-  if (testList_.IsTestOnProgress()) testList_.StopTest();
+  // The dropped file may start nothing (unreadable, no address): the button must not go on offering to
+  // cancel a run that is over.
+  if (testList_.IsTestOnProgress()) CancelRun();
   StartTest();
   // The source changed to the dropped file: the buttons follow it as after a change of the radio buttons.
   SetItemsStatus();
@@ -276,13 +278,17 @@ void NetworkDiagnosticDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
     Browse();
   } else if (event.GetSource() == &testButton_) {
     if (testList_.IsTestOnProgress()) {
-      testButton_.SetText(testText_);
-      testList_.StopTest();
+      CancelRun();
       SetItemsStatus();
     } else {
       StartTest();
     }
   }
+}
+
+void NetworkDiagnosticDialog::CancelRun() {
+  testButton_.SetText(testText_);
+  testList_.StopTest();
 }
 
 void NetworkDiagnosticDialog::Browse() {

@@ -72,6 +72,8 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
 
   void LayOutFixedServer();
   void StartTest();
+  // Cancels the run under way: its testing rows become "Cancelled" and the test button offers a new run.
+  void CancelRun();
   // Fills the engine's addresses and port from the link file; false when it names nothing to test.
   bool PrepareShortcutFileTest();
   void PrepareTypedTest();

@@ -298,6 +298,25 @@ TEST_F(NetworkDiagnosticDialogTest, CancellingARunMarksItsTestingRowsAndClicksWa
   EXPECT_NE(explanation.find("port:  5000."), std::string::npos) << explanation;
 }
 
+TEST_F(NetworkDiagnosticDialogTest, ADropThatStartsNothingEndsTheRunUnderWay) {
+  std::shared_ptr<ServerSim::Gate> gate = world->Hold(u"srv1", "GetServicePortList");
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    gate->WaitForArrivals();
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Cancel Test");
+    const QN::UniString missing = QN::UniString((folder.Path() / "missing.ovlink").string());
+    EXPECT_EQ(d.DropFiles({missing}), 7);
+    EXPECT_TRUE(d.IsChecked(kLinkRadio));
+    EXPECT_TRUE(d.Rows(kResultList).empty());
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
+    EXPECT_TRUE(d.IsEnabled(kTestButton));
+    d.Close(2);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetServerAddress("127.0.0.1");
+  dialog.SetServerPort(kModelPort);
+  dialog.Invoke();
+}
+
 TEST_F(NetworkDiagnosticDialogTest, TheFixedServerModeTestsTheCachedHostsOfTheServerOnly) {
   OVCB::ConnectionValidator::GetInstance().SetWorkingConnectionForServer(
       OVCB::ServerConnectionInfo(u"127.0.0.1", kModelPort, u"", u"", 1400, OVCB::ServerConnectionInfo::EnteredByHand),

@@ -108,20 +108,23 @@ TEST_F(RegisteredProjectsTest, AVanishedOrEmptiedOptionsFileIsWrittenAgainFromMe
 
 TEST_F(RegisteredProjectsTest, NestedScopesShareOneLockAndTheOutermostWritesTheSchedule) {
   const IO::Location lockFile = CacheTest::LocationOf(Data() / "@DataOptions.Lock");
+  const int32_t before = RegisteredProjects::GetPeriodTime();
+  const int32_t after = before + 15;
   auto outer = std::make_unique<Synchronizer>();
   EXPECT_TRUE(Synchronizer::IsLocked());
   {
     Synchronizer inner;
-    RegisteredProjects::SetPeriodTime(45);
+    RegisteredProjects::SetPeriodTime(after);
     RegisteredProjects::SetLastUsedDays(RegisteredProjects::GetLastUsedDays());  // equal: nothing to write
   }
   EXPECT_TRUE(Synchronizer::IsLocked());
-  EXPECT_NE(OptionsText().find(Element("PeriodTime", "30")), std::string::npos) << "written only at the end";
+  EXPECT_NE(OptionsText().find(Element("PeriodTime", std::to_string(before))), std::string::npos)
+      << "written only at the end";
   IO::File other(lockFile);
   EXPECT_EQ(other.Open(IO::File::LockExclusive), IO::Error::InUse);
   outer.reset();
   EXPECT_FALSE(Synchronizer::IsLocked());
-  EXPECT_NE(OptionsText().find(Element("PeriodTime", "45")), std::string::npos);
+  EXPECT_NE(OptionsText().find(Element("PeriodTime", std::to_string(after))), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(Data() / "@DataOptions.Lock")) << "the lock file stays";
   EXPECT_EQ(other.Open(IO::File::LockExclusive), IO::Error::NoError);
 }

@@ -35,7 +35,7 @@ constinit Inner::LoadTimeObject<RegisteredProjects::Records> cacheRecords;
 constinit Inner::LoadTimeObject<RegisteredProjects> projectRegister;
 constinit Inner::LoadTimeObject<std::vector<const RegisteredProjects::Synchronizer*>> lockHolders;
 // The open lock file while this process holds the lock.
-constinit IO::File* lockFile = nullptr;
+constinit std::unique_ptr<IO::File> lockFile;
 
 std::vector<const RegisteredProjects::Synchronizer*>& Holders() { return lockHolders.Get(); }
 
@@ -116,14 +116,15 @@ IO::Location RegisteredProjects::Synchronizer::GetLockFileLoc() {
 
 void RegisteredProjects::Synchronizer::WaitForLock() {
   const IO::Location file = GetLockFileLoc();
+  if (file.IsEmpty()) return;  // no data folder yet: nothing to share
   const int64_t deadline = QN::Clock::SteadyMillis() + kLockWaitMs;
   int failedCreations = 0;
   try {
-    while (!file.IsEmpty() && failedCreations < kLockFileAttempts) {
+    while (failedCreations < kLockFileAttempts) {
       auto lock = std::make_unique<IO::File>(file, IO::File::CreateIfMissing);
       const int32_t status = lock->GetStatus() == 0 ? lock->Open(IO::File::LockExclusive) : lock->GetStatus();
       if (status == IO::Error::NoError) {
-        lockFile = lock.release();
+        lockFile = std::move(lock);
         // Another process may have written the options within the second of our last look.
         Options().ForgetModificationTime();
         Options().Refresh();
@@ -146,11 +147,7 @@ void RegisteredProjects::Synchronizer::WaitForLock() {
 void RegisteredProjects::Synchronizer::RemoveLock() {
   // Written while other processes still wait, so that the next holder reads it.
   Options().WriteIfDirty();
-  if (lockFile == nullptr) return;
-  IO::File* held = lockFile;
-  lockFile = nullptr;
-  held->Close();
-  delete held;
+  lockFile.reset();
 }
 
 void RegisteredProjects::Synchronizer::Reset() {

@@ -14,6 +14,7 @@
 #include "LibraryExitList.hpp"
 #include "LoadTimeObject.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
+#include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "OVDataOptions.hpp"
 #include "RegisteredProjects.hpp"
@@ -82,8 +83,8 @@ constexpr LoadRow kLoadOrder[] = {
     {"users page 14 Everyone", ToCome},
     {"users page 14 Default", ToCome},
     {"users page 14 Custom", ToCome},
-    {"user repository session pool", ToCome},
-    {"project repository session pool", ToCome},
+    {"user repository session pool", Orvane::Server::ManagementTool::Core::BuildUserSessionPool},
+    {"project repository session pool", Orvane::Server::ManagementTool::Core::BuildProjectSessionPool},
     // To come: read once, destroyed by nobody.
     {"clock tick rate", [](const char*) {}},
     {"library connection manager", ToCome},

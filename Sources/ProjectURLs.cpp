@@ -12,6 +12,7 @@
 
 #include "ManagementCore/LocalFiles.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
 #include "ManagementCore/ServerQueries.hpp"
 
 namespace OVC {
@@ -92,6 +93,14 @@ bool IsValidHostName(const QN::String& host) {
 
 IO::Location GetRoamingProfileFolderLocation() {
   return Orvane::Server::ManagementTool::Core::GetRoamingProfileFolderLocation();
+}
+
+void SetManagedObjectConnectionProperties(Orvane::Common::Containers::Properties& properties,
+                                          const QN::UniString& version) {
+  const auto& manager = Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance();
+  Inner::SetManagedObjectConnectionProperties(properties, version,
+                                              {manager.GetServerName(), static_cast<uint16_t>(manager.GetModelPort()),
+                                               manager.GetUserName(), manager.GetPassword()});
 }
 
 }  // namespace OVC

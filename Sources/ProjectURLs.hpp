@@ -46,6 +46,10 @@ bool IsValidHostName(const QN::String& host);
 // folder appended (Core::GetRoamingProfileFolderLocation); empty when there is none.
 IO::Location GetRoamingProfileFolderLocation();
 
+// Inner::SetManagedObjectConnectionProperties for the connection manager's current server and login.
+void SetManagedObjectConnectionProperties(Orvane::Common::Containers::Properties& properties,
+                                          const QN::UniString& version);
+
 }  // namespace OVC
 
 namespace OVC::Inner {

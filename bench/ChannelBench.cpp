@@ -5,83 +5,21 @@
 #include <cstring>
 #include <vector>
 
-#include <QN/ClassInfo.hpp>
 #include <QN/IChannelAdapterForIBinaryChannel.hpp>
-#include <QN/IChannelX.hpp>
-#include <QN/InputFrame.hpp>
 #include <QN/MemoryIBinaryChannel.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
 #include <QN/OChannelAdapterForOBinaryChannel.hpp>
-#include <QN/OChannelX.hpp>
-#include <QN/OutputFrame.hpp>
-#include <QN/UniString.hpp>
+
+#include "BenchRecord.hpp"
 
 namespace {
 
+using bench::Record;
+using bench::Sample;
+
 constexpr int kRecords = 1'000'000;
-const QN::ClassInfo recordInfo("BenchRecord", QN::ClassVersion(1, 0));
 
-// A small record: an id, a flag, a time, a short name and a value.
-struct Record {
-  int32_t id = 0;
-  bool flag = false;
-  int64_t time = 0;
-  QN::UniString name;
-  double value = 0;
-
-  int32_t WriteFields(QN::OChannel& channel) const {
-    int32_t status;
-    if ((status = channel.Write(id)) != 0) return status;
-    if ((status = channel.Write(flag)) != 0) return status;
-    if ((status = channel.Write(time)) != 0) return status;
-    if ((status = name.Write(channel)) != 0) return status;
-    return channel.Write(value);
-  }
-  int32_t ReadFields(QN::IChannel& channel) {
-    int32_t status;
-    if ((status = channel.Read(id)) != 0) return status;
-    if ((status = channel.Read(flag)) != 0) return status;
-    if ((status = channel.Read(time)) != 0) return status;
-    if ((status = name.Read(channel)) != 0) return status;
-    return channel.Read(value);
-  }
-  int32_t Write(QN::OChannel& channel, bool framed) const {
-    if (!framed) return WriteFields(channel);
-    QN::OutputFrame frame(channel, recordInfo);
-    return frame.Finish(WriteFields(channel));
-  }
-  int32_t Read(QN::IChannel& channel, bool framed) {
-    if (!framed) return ReadFields(channel);
-    QN::InputFrame frame(channel, recordInfo);
-    if (frame.GetStatus() != 0) return frame.GetStatus();
-    return frame.Finish(ReadFields(channel));
-  }
-  void Serialize(QN::OChannelX& channel) const {
-    channel.Write(id);
-    channel.Write(flag);
-    channel.Write(time);
-    channel.Write(value);
-  }
-  void Deserialize(QN::IChannelX& channel) {
-    id = channel.ReadInt();
-    flag = channel.ReadBool();
-    time = channel.Read<int64_t>();
-    value = channel.Read<double>();
-  }
-};
-
-Record Sample(int i) { return Record{i, (i & 1) != 0, 1'700'000'000LL + i, "anna", i * 0.5}; }
-
-std::vector<std::byte> Encode(bool framed) {
-  QN::MemoryOBinaryChannel memory;
-  QN::OChannelAdapterForOBinaryChannel channel(memory);
-  Record record = Sample(0);
-  for (int i = 0; i < kRecords; ++i) {
-    record.id = i;
-    record.Write(channel, framed);
-  }
-  return memory.TakeContent();
-}
+std::vector<std::byte> Encode(bool framed) { return bench::EncodeRecords(kRecords, framed); }
 
 void BM_EncodeRecords(benchmark::State& state) {
   bool framed = state.range(0) != 0;
@@ -141,10 +79,12 @@ void BM_EncodeDecodeNetworkOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDecodeNetworkOrder)->Unit(benchmark::kMillisecond);
 
-// The floor: copying the bytes of one million encoded records, in one block and record by record.
+// The floor: copying the bytes of one million encoded records (unframed or framed), in one block and record
+// by record.
 void BM_MemcpyFloor(benchmark::State& state) {
-  bool perRecord = state.range(0) != 0;
-  std::vector<std::byte> source = Encode(false);
+  bool framed = state.range(0) != 0;
+  bool perRecord = state.range(1) != 0;
+  std::vector<std::byte> source = Encode(framed);
   std::vector<std::byte> target(source.size());
   size_t recordSize = source.size() / kRecords;
   for (auto _ : state) {
@@ -162,6 +102,20 @@ void BM_MemcpyFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
-BENCHMARK(BM_MemcpyFloor)->ArgName("per_record")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFloor)
+    ->ArgNames({"framed", "per_record"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+std::vector<std::byte> bench::EncodeRecords(int count, bool framed) {
+  QN::MemoryOBinaryChannel memory;
+  QN::OChannelAdapterForOBinaryChannel channel(memory);
+  Record record = Sample(0);
+  for (int i = 0; i < count; ++i) {
+    record.id = i;
+    record.Write(channel, framed);
+  }
+  return memory.TakeContent();
+}

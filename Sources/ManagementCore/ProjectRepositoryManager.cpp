@@ -193,10 +193,9 @@ ErrorType Manager::ParentTask::StatusOf(const QN::QNException& e) {
 
 Manager::ProjectRepositoryManager() = default;
 
-Manager::~ProjectRepositoryManager() {
-  QN_CHECK_THREAD(threadChecker_);
-  CloseRepositories();
-}
+// Unchecked: the session pool deletes a manager its thread released on the pool's expiry thread, or on the
+// thread that shuts the library down.
+Manager::~ProjectRepositoryManager() { CloseRepositories(); }
 
 Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options,
                                        Repeat repeat) {

@@ -29,7 +29,8 @@ namespace Orvane::Server::ManagementTool::Core {
 // Result codes of GetProject: 0 found, -7003 not found, -7004 the wait ended without a result.
 //
 // Thread rules: bound to one thread (debug builds check it). Each thread gets its own manager; requests that
-// may show the waiting dialog come from the user-interface thread.
+// may show the waiting dialog come from the user-interface thread. The destructor may run on another thread
+// once the manager's own thread no longer uses it (the session pool deletes expired managers).
 class ProjectRepositoryManager {
  public:
   using RepositoryRef = QN::CountedPtr<OVC::ProjectRepositoryInterface>;

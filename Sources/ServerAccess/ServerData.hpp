@@ -7,13 +7,20 @@
 namespace Orvane::Server::ManagementTool::GUI {
 
 // One known server, as the server pop-up hands it to project discovery. The version is the server
-// number major * 100 + minor (17.2 is 1702). A value type.
+// number major * 100 + minor (17.2 is 1702). Two records name one server when their hosts are equal without
+// regard to case and their versions are equal; port, id and name are not compared.
+//
+// Thread rules: one thread at a time (a value type).
 struct ServerData {
   QN::UniString host;
   uint16_t port = 0;
   uint32_t version = 0;
   QN::UniString serverId;
   QN::UniString serverName;
+
+  bool operator==(const ServerData& other) const {
+    return host.IsEqual(other.host, QN::CaseInsensitive) && version == other.version;
+  }
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -33,6 +33,44 @@ int16_t LibResAlertParam(int16_t alertId, const char* parameter1, const char* pa
   return VXResAlertParam(alertId, parameter1, parameter2, parameter3, parameter4);
 }
 
+RodEruziri::NativeImage GetUserPhoto(const RodEruziri::NativeImage& photo, int width, int height, bool useDefault,
+                                     bool veil) {
+  constexpr VX::ResourceId kPlaceholderPicture = 1001;
+  constexpr VX::ResourceId kBadgePicture = 1002;
+  constexpr uint8_t kVeilAlpha = 180;
+  RodEruziri::NativeImage picture = photo;
+  if (picture.IsEmpty() && useDefault) {
+    picture =
+        RodEruziri::NativeImage::FromResource(GetLibResModule(), kPlaceholderPicture, RodEruziri::ImageFormat::PNG);
+  }
+  if (picture.IsEmpty()) return RodEruziri::NativeImage();
+  const float scaleX = static_cast<float>(width) / static_cast<float>(picture.GetWidth());
+  const float scaleY = static_cast<float>(height) / static_cast<float>(picture.GetHeight());
+  const float scale = std::min(scaleX, scaleY);
+  RodEruziri::ImagePlacement placement;
+  placement.scaleX = scale;
+  placement.scaleY = scale;
+  if (scaleY > scaleX) {
+    placement.y = (static_cast<float>(height) - scale * static_cast<float>(picture.GetHeight())) * 0.5f;
+  } else {
+    placement.x = (static_cast<float>(width) - scale * static_cast<float>(picture.GetWidth())) * 0.5f;
+  }
+  RodEruziri::NativeImage fitted = RodEruziri::NativeImage::Create(width, height);
+  fitted.DrawImage(picture, placement);
+  if (veil) {
+    const float right = static_cast<float>(width) - placement.x;
+    const float bottom = static_cast<float>(height) - placement.y;
+    fitted.FillRect(placement.x, placement.y, right, bottom, Gfx::Color(255, 255, 255, kVeilAlpha));
+    const RodEruziri::NativeImage badge =
+        RodEruziri::NativeImage::FromResource(GetLibResModule(), kBadgePicture, RodEruziri::ImageFormat::PNG);
+    RodEruziri::ImagePlacement corner;
+    corner.x = right - static_cast<float>(badge.GetWidth());
+    corner.y = bottom - static_cast<float>(badge.GetHeight());
+    fitted.DrawImage(badge, corner);
+  }
+  return fitted;
+}
+
 QN::UniString GetLibResIndString(int16_t listId, int16_t index) {
   Inner::LibResModuleScope scope;
   QN::UniString text;

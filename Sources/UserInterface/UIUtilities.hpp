@@ -4,6 +4,7 @@
 
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
+#include <RodEruziri/NativeImage.hpp>
 #include <VX/ListBox.hpp>
 
 #include "ManagementCore/FileException.hpp"
@@ -11,7 +12,7 @@
 
 // The small shared helpers of the library's interface: the library's own resources, read whatever module the
 // host has made active (which is active again afterwards, also when the read throws), list boxes, and the
-// texts of file failures.
+// texts of file failures, and the fitting of user photos.
 //
 // Thread rules: user-interface thread only. GetLibResModule and GetFileExceptionPath: any thread.
 
@@ -27,6 +28,14 @@ int16_t LibResAlertParam(int16_t alertId, const char* parameter1, const char* pa
                          const char* parameter4);
 // Item `index` (1-based) of the library's string list `listId`; empty when there is no such item.
 QN::UniString GetLibResIndString(int16_t listId, int16_t index);
+
+// `photo` fitted into a new transparent picture of `width` x `height`: scaled by the smaller of the two
+// scales that make it fill the width or the height, and centred along the other direction. An empty photo is
+// replaced by the library's placeholder picture (DATA 1001) when `useDefault` is set; without it the result
+// is empty. With `veil` the photo's area is covered with white at alpha 180 and the library's badge picture
+// (DATA 1002) is put unscaled into that area's bottom-right corner, as for a user who is not online.
+RodEruziri::NativeImage GetUserPhoto(const RodEruziri::NativeImage& photo, int width, int height, bool useDefault,
+                                     bool veil);
 
 }  // namespace OVC
 

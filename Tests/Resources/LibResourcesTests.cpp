@@ -7,6 +7,8 @@
 #include <OVCTest/DialogTest.hpp>
 #include <RS/RSModuleScope.hpp>
 #include <RS/ResourceManager.hpp>
+#include <RodEruziri/NativeImage.hpp>
+#include <RodEruziri/PanelPicture.hpp>
 #include <VX/Alerts.hpp>
 #include <VX/Icon.hpp>
 #include <VX/ItemData.hpp>
@@ -278,6 +280,55 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
                     "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
                     "settings."));
   EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
+}
+
+struct PictureCase {
+  int32_t id;
+  int width;
+  int height;
+};
+
+TEST_F(LibResourcesTest, EveryPictureReadsAsAnImageOfItsSize) {
+  const std::vector<PictureCase> cases = {{1001, 100, 120}, {1002, 9, 9}};
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindPicture(c.id, module_);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->width, c.width);
+    EXPECT_EQ(resource->height, c.height);
+    const RodEruziri::NativeImage image =
+        RodEruziri::NativeImage::FromResource(module_, c.id, RodEruziri::ImageFormat::PNG);
+    EXPECT_EQ(image.GetWidth(), c.width);
+    EXPECT_EQ(image.GetHeight(), c.height);
+  }
+}
+
+// The login dialog's picture shows its items at the layout's rectangles: the OK button at (233, 180), 70 x 24.
+TEST_F(LibResourcesTest, TheLoginDialogsPictureShowsTheOkButtonAtItsRectangle) {
+  VX::ModalDialog login(module_, 32432);
+  const RodEruziri::NativeImage picture = RodEruziri::RenderPanel(login);
+  ASSERT_EQ(picture.GetWidth(), 320);
+  ASSERT_EQ(picture.GetHeight(), 216);
+  const Gfx::Color face(RodEruziri::kPictureFace[0], RodEruziri::kPictureFace[1], RodEruziri::kPictureFace[2]);
+  const Gfx::Color frame = picture.GetPixel(233, 192);
+  EXPECT_NE(frame, face);
+  for (const VX::Point& edge : {VX::Point{302, 192}, VX::Point{240, 180}, VX::Point{240, 203}, VX::Point{296, 180}}) {
+    SCOPED_TRACE(std::to_string(edge.x) + ", " + std::to_string(edge.y));
+    EXPECT_EQ(picture.GetPixel(edge.x, edge.y), frame);
+  }
+  for (const VX::Point& outside :
+       {VX::Point{232, 192}, VX::Point{303, 192}, VX::Point{240, 179}, VX::Point{240, 204}}) {
+    SCOPED_TRACE(std::to_string(outside.x) + ", " + std::to_string(outside.y));
+    EXPECT_EQ(picture.GetPixel(outside.x, outside.y), face);
+  }
+  // Inside the frame, the button's face differs from both, and its text "OK" is drawn in the middle.
+  EXPECT_NE(picture.GetPixel(236, 183), frame);
+  EXPECT_NE(picture.GetPixel(236, 183), face);
+  bool inked = false;
+  for (int x = 261; x < 275 && !inked; ++x) {
+    for (int y = 185; y < 200 && !inked; ++y) inked = picture.GetPixel(x, y).GetRed() < 100;
+  }
+  EXPECT_TRUE(inked);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "HeadlessUser.hpp"
 
+#include <system_error>
+
+#include <IO/Location.hpp>
+#include <RodEruziri/PanelPicture.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -12,7 +16,8 @@ constexpr short kWaitingDialogText = 1;
 
 }  // namespace
 
-HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out) : world_(world), out_(out) {
+HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder)
+    : world_(world), out_(out), pictureFolder_(std::move(pictureFolder)) {
   VX::Testing::Reset();
   // Not strict: an alert nobody announced is answered with its first button instead of failing.
   VX::Testing::SetStrict(false);
@@ -29,9 +34,24 @@ void HeadlessUser::AwaitWaitingDialog() {
   VX::Testing::OnDialog(kWaitingDialog, [this](VX::Testing::DialogDriver& dialog) {
     std::fprintf(out_, "    the waiting dialog \"%s\" showed \"%s\"\n", dialog.Title().ToUtf8().c_str(),
                  dialog.Text(kWaitingDialogText).ToUtf8().c_str());
+    WritePicture(dialog);
     AwaitWaitingDialog();
     world_.OpenAllGates();
   });
+}
+
+void HeadlessUser::WritePicture(VX::Testing::DialogDriver& dialog) {
+  const VX::ResourceId id = dialog.GetId();
+  const std::string name = "dialog-" + std::to_string(id) + "-" + std::to_string(++pictures_[id]) + ".png";
+  std::error_code error;
+  std::filesystem::create_directories(pictureFolder_, error);
+  const std::filesystem::path file = pictureFolder_ / name;
+  if (error ||
+      RodEruziri::WritePanelPicture(dialog.GetPanel(), IO::LocationFromPath(QN::UniString(file.string()))) != 0) {
+    std::fprintf(out_, "    its picture cannot be written to %s\n", file.string().c_str());
+    return;
+  }
+  std::fprintf(out_, "    its picture: %s\n", name.c_str());
 }
 
 void HeadlessUser::ReportAlerts() {

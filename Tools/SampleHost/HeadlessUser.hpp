@@ -2,15 +2,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include <ServerSim/World.hpp>
+#include <VX/Resources.hpp>
+
+namespace VX::Testing {
+class DialogDriver;
+}
 
 namespace SampleHost {
 
 // Plays the person at the screen. The dialogs have no screen here, so the dialog library's scripted driver
 // answers in the user's place, as the tests drive it:
-// - each "Communicating with Server" dialog is reported with its texts, then the requests the simulated
-//   server holds are let go (a scenario holds one so that the dialog has a reason to show);
+// - each "Communicating with Server" dialog is reported with its texts and a picture of it is written into
+//   the picture folder (dialog-<id>-<n>.png, n counting the dialog's showings from 1), then the requests the
+//   simulated server holds are let go (a scenario holds one so that the dialog has a reason to show);
 // - each alert is answered with its first button ("Try again" where the alert offers it) and reported by
 //   ReportAlerts;
 // - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
@@ -19,7 +27,9 @@ namespace SampleHost {
 // Thread rules: user-interface thread only. One object exists at a time.
 class HeadlessUser {
  public:
-  HeadlessUser(ServerSim::World& world, std::FILE* out);
+  // Pictures go into `pictureFolder`, which is made when missing; when it cannot be made or written, the
+  // demo says so and goes on without pictures.
+  HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder);
   ~HeadlessUser();
   HeadlessUser(const HeadlessUser&) = delete;
   HeadlessUser& operator=(const HeadlessUser&) = delete;
@@ -31,9 +41,12 @@ class HeadlessUser {
 
  private:
   void AwaitWaitingDialog();
+  void WritePicture(VX::Testing::DialogDriver& dialog);
 
   ServerSim::World& world_;
   std::FILE* out_;
+  std::filesystem::path pictureFolder_;
+  std::map<VX::ResourceId, int> pictures_;
   size_t reportedAlerts_ = 0;
   size_t failures_ = 0;
 };

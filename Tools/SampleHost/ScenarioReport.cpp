@@ -53,7 +53,7 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
 
 }  // namespace
 
-int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
+int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
   std::ifstream file(scenarioPath, std::ios::binary);
   if (!file) {
     std::fprintf(out, "The scenario cannot be loaded: the file %s cannot be read\n", scenarioPath.c_str());
@@ -68,9 +68,10 @@ int ReportScenario(const std::string& scenarioPath, std::FILE* out) {
     return 1;
   }
   ServerSim::ScopedWorld scoped(world);
-  HeadlessUser user(*world, out);
+  HeadlessUser user(*world, out, pictureFolder);
   const std::optional<HostLogin> login = ReadHostLogin(document);
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());
+  std::fprintf(out, "Pictures of the dialogs go to %s\n", pictureFolder.string().c_str());
 
   auto& validator = OVCB::ConnectionValidator::GetInstance();
   std::fprintf(out, "Known servers:\n");

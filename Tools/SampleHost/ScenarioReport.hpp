@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace SampleHost {
@@ -9,9 +10,10 @@ namespace SampleHost {
 // the connection cache knows, what each server reports of itself, and, logged in with the scenario's
 // "sampleHost" login, the modules the project repository manager connected and the projects each lists, with
 // every waiting dialog and alert the headless user answered. The library attached itself when this program
-// loaded it, as it does in the host, so every request waits behind the library's waiting dialog.
+// loaded it, as it does in the host, so every request waits behind the library's waiting dialog. Pictures of
+// the dialogs shown are written into `pictureFolder`.
 // Returns the process exit code: 0, or 1 when the scenario cannot be loaded or the dialog driver found a
 // fault.
-int ReportScenario(const std::string& scenarioPath, std::FILE* out);
+int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);
 
 }  // namespace SampleHost

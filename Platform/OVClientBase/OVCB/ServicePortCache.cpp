@@ -53,6 +53,8 @@ uint16_t ServicePortCache::AskServer(const QN::UniString& host, uint16_t modelPo
   QN::HashTable<QN::UniString, uint16_t> ports;
   try {
     Orvane::Client::OrvaneClient::GetServicePortList(host, modelPort, user, password, ports);
+  } catch (const QN::InterruptedException&) {
+    throw;  // no answer: the cancelled thread goes on ending
   } catch (const QN::QNException&) {
     return 0;
   }

@@ -7,8 +7,9 @@
 namespace OVCB {
 
 // The process-wide cache of a server's service ports, keyed by (host, model port, service type). The
-// server is asked through its model port; a port of 0 means that none was found. Its state lives in the
-// simulated world's client machine.
+// server is asked through its model port; a port of 0 means that none was found. A thread cancelled while
+// it waits for the server gets QN::InterruptedException instead. Its state lives in the simulated world's
+// client machine.
 //
 // Thread rules: any thread.
 class ServicePortCache {

@@ -1,7 +1,6 @@
 #include <QN/BufferedIBinaryChannel.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 #include <QN/Exceptions.hpp>
 
@@ -14,19 +13,19 @@ BufferedIBinaryChannel::BufferedIBinaryChannel(IBinaryChannel& source, size_t bu
 
 size_t BufferedIBinaryChannel::Read(void* data, size_t size) {
   if (size == 0) return 0;
-  if (begin_ == end_) {
+  if (window_.Available() == 0) {
     if (size >= buffer_.size()) return source_.Read(data, size);
-    begin_ = 0;
-    end_ = source_.Read(buffer_.data(), buffer_.size());
+    window_ = {};
+    size_t count = source_.Read(buffer_.data(), buffer_.size());
+    window_ = {buffer_.data(), buffer_.data() + count};
   }
-  size_t count = std::min(size, end_ - begin_);
-  std::memcpy(data, buffer_.data() + begin_, count);
-  begin_ += count;
+  size_t count = std::min(size, window_.Available());
+  window_.TryTake(data, count);
   return count;
 }
 
 void BufferedIBinaryChannel::Close() {
-  begin_ = end_ = 0;
+  window_ = {};
   source_.Close();
 }
 

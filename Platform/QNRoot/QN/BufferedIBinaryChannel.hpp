@@ -23,9 +23,8 @@ class BufferedIBinaryChannel : public IBinaryChannel {
 
  private:
   IBinaryChannel& source_;
+  // The block last read from the source; the window is the part of it not read yet.
   std::vector<std::byte> buffer_;
-  size_t begin_ = 0;
-  size_t end_ = 0;
 };
 
 }  // namespace QN

@@ -20,13 +20,15 @@ BufferedOBinaryChannel::~BufferedOBinaryChannel() {
 }
 
 void BufferedOBinaryChannel::Write(const void* data, size_t size) {
-  if (used_ + size > buffer_.size()) WriteBuffer();
+  if (size > buffer_.size() - Used()) WriteBuffer();
   if (size >= buffer_.size()) {
     target_.Write(data, size);
     return;
   }
-  std::memcpy(buffer_.data() + used_, data, size);
-  used_ += size;
+  if (size == 0) return;
+  std::byte* free = buffer_.data() + Used();
+  std::memcpy(free, data, size);
+  window_ = {free + size, buffer_.data() + buffer_.size()};
 }
 
 void BufferedOBinaryChannel::Flush() {
@@ -39,10 +41,14 @@ void BufferedOBinaryChannel::Close() {
   target_.Close();
 }
 
+size_t BufferedOBinaryChannel::Used() const {
+  return window_.next == nullptr ? 0 : static_cast<size_t>(window_.next - buffer_.data());
+}
+
 void BufferedOBinaryChannel::WriteBuffer() {
-  if (used_ == 0) return;
-  size_t count = used_;
-  used_ = 0;
+  size_t count = Used();
+  if (count == 0) return;
+  window_ = {};
   target_.Write(buffer_.data(), count);
 }
 

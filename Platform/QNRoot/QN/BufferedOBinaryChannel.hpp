@@ -26,11 +26,14 @@ class BufferedOBinaryChannel : public OBinaryChannel {
   void Close() override;
 
  private:
+  // How many bytes the buffer holds. While it holds some, the window is its free end; an empty buffer has no
+  // window, so the first bytes of a block always come through Write, which decides whether they go straight
+  // through.
+  size_t Used() const;
   void WriteBuffer();
 
   OBinaryChannel& target_;
   std::vector<std::byte> buffer_;
-  size_t used_ = 0;
 };
 
 }  // namespace QN

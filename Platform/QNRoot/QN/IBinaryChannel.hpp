@@ -2,12 +2,18 @@
 
 #include <cstddef>
 
+#include <QN/ByteWindow.hpp>
+
 namespace QN {
 
 // A source of bytes: a file, a memory block, a buffer in front of another source.
 //
 // Failures throw QN::IOException (or a subclass) whose GetID() is a QN::ChannelStatus value or the device's
 // own negative code. The end of input is not a failure: Read returns 0.
+//
+// A channel that holds the next bytes in memory (a memory block, a filled buffer) shows them in `window_`
+// (QN::detail::InputWindow), so the value channels above take small values from there without a call;
+// bytes taken there are read exactly as by Read. A channel without such memory leaves the window empty.
 //
 // Thread rules: one thread at a time.
 class IBinaryChannel {
@@ -22,6 +28,13 @@ class IBinaryChannel {
   virtual size_t Read(void* data, size_t size) = 0;
   // Releases the device; later reads throw.
   virtual void Close() {}
+
+ protected:
+  detail::InputWindow window_;
+
+ private:
+  friend class IChannelAdapterForIBinaryChannel;
+  friend class IChannelX;
 };
 
 }  // namespace QN

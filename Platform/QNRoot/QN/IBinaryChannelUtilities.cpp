@@ -25,7 +25,7 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string ReadBytes(IChannelX& channel, UTF8Serialization serialization) {
+std::vector<std::byte> ReadBytes(IChannelX& channel, UTF8Serialization serialization) {
   std::vector<std::byte> bytes;
   switch (serialization) {
     case UTF8Serialization::WithLength:
@@ -38,15 +38,16 @@ std::string ReadBytes(IChannelX& channel, UTF8Serialization serialization) {
       bytes = channel.ReadToEnd();
       break;
   }
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return bytes;
 }
 
 }  // namespace
 
 UniString IBinaryChannelUtilities::ReadUniStringAsUTF8(IChannelX& channel, UTF8Serialization serialization,
                                                        bool skipByteOrderMark, bool rejectInvalid) {
-  std::string bytes = ReadBytes(channel, serialization);
-  std::string_view text = bytes;
+  // The bytes are converted where they were read into, without a copy of their own.
+  const std::vector<std::byte> bytes = ReadBytes(channel, serialization);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (skipByteOrderMark && text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   if (rejectInvalid && !IsValidUtf8(text)) {
     throw DataIntegrityException("The text is not valid UTF-8.", __FILE__, __LINE__, ChannelStatus::DamagedData);

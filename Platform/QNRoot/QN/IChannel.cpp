@@ -11,16 +11,10 @@ namespace QN {
 
 IChannel::~IChannel() = default;
 
-int32_t IChannel::Read(void* data, size_t size) {
+int32_t IChannel::ReadOutsideWindow(void* data, size_t size, int32_t shortStatus) {
   if (status_ != ChannelStatus::OK) return status_;
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
-  return ReadExactly(data, size, ShortInputStatus());
-}
-
-int32_t IChannel::ReadCounted(void* data, size_t size) {
-  if (status_ != ChannelStatus::OK) return status_;
-  if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
-  return ReadExactly(data, size, ChannelStatus::DamagedData);
+  return ReadExactly(data, size, shortStatus);
 }
 
 int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
@@ -62,7 +56,13 @@ int32_t IChannel::ReadSome(void* data, size_t size, size_t& count) {
 
 int32_t IChannel::Fail(int32_t status) {
   if (status_ == ChannelStatus::OK) status_ = status;
+  Refresh();
   return status_;
+}
+
+void IChannel::UseSourceWindow(detail::InputWindow& window) {
+  sourceWindow_ = &window;
+  Refresh();
 }
 
 size_t IChannel::BeginFrame(uint64_t bodyLength) {
@@ -72,19 +72,22 @@ size_t IChannel::BeginFrame(uint64_t bodyLength) {
     return 0;
   }
   frameEnds_.push_back(position_ + bodyLength);
+  Refresh();
   return frameEnds_.size();
 }
 
 int32_t IChannel::MarkDamaged() {
   if (status_ == ChannelStatus::OK || status_ == ChannelStatus::EndOfInput) status_ = ChannelStatus::DamagedData;
+  Refresh();
   return status_;
 }
 
 int32_t IChannel::EndFrame(size_t depth) {
   if (depth != frameEnds_.size()) return Fail(ChannelStatus::Misuse);
   uint64_t unread = FrameRemaining();
-  int32_t status = Skip(unread);
+  int32_t status = unread == 0 ? status_ : Skip(unread);
   frameEnds_.pop_back();
+  Refresh();
   return status;
 }
 
@@ -115,14 +118,6 @@ int32_t IChannel::CallDevice(void* data, size_t size, size_t& count) {
   }
   position_ += count;
   return ChannelStatus::OK;
-}
-
-int32_t IChannel::ShortInputStatus() const {
-  return frameEnds_.empty() ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
-}
-
-uint64_t IChannel::FrameRemaining() const {
-  return frameEnds_.empty() ? std::numeric_limits<uint64_t>::max() : frameEnds_.back() - position_;
 }
 
 }  // namespace QN

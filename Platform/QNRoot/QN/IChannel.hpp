@@ -3,9 +3,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QN/ByteOrder.hpp>
+#include <QN/ByteWindow.hpp>
 #include <QN/ChannelStatus.hpp>
 
 namespace QN {
@@ -22,7 +24,8 @@ namespace QN {
 // as bytes really arrive, so a forged length costs no large allocation.
 //
 // A subclass supplies the device: ReadBytes. A QN::QNException thrown by it becomes a status: its id when
-// that is negative, otherwise ChannelStatus::DeviceError.
+// that is negative, otherwise ChannelStatus::DeviceError. A device that holds the next bytes in memory hands
+// its window to UseSourceWindow: values found whole there are taken in place, without a call of the device.
 //
 // Thread rules: one thread at a time.
 class IChannel {
@@ -51,10 +54,16 @@ class IChannel {
   // An unsigned 32-bit count.
   int32_t ReadULong(uint32_t& value) { return Read(value); }
   // Exactly `size` raw bytes. Input that ends first gives EndOfInput (DamagedData inside a frame).
-  int32_t Read(void* data, size_t size);
+  int32_t Read(void* data, size_t size) {
+    if (TakeFromWindow(data, size)) return ChannelStatus::OK;
+    return ReadOutsideWindow(data, size, ShortInputStatus());
+  }
   // Exactly `size` bytes whose number came from the input itself (a counted block): input that ends first
   // gives DamagedData. REQUIRES: the caller has bounded `size` (it allocated `data`).
-  int32_t ReadCounted(void* data, size_t size);
+  int32_t ReadCounted(void* data, size_t size) {
+    if (TakeFromWindow(data, size)) return ChannelStatus::OK;
+    return ReadOutsideWindow(data, size, ChannelStatus::DamagedData);
+  }
   // Exactly `size` bytes into `out` (replacing its content), where `size` came from the input itself: more
   // than remains gives DamagedData, having allocated no more than the input really held.
   int32_t ReadBlock(std::vector<std::byte>& out, uint64_t size);
@@ -75,10 +84,31 @@ class IChannel {
   virtual int32_t ReadBytes(void* data, size_t size, size_t& count) = 0;
 
   int32_t Fail(int32_t status);
+  // From here on, reads are served from `window` while it holds them, and by ReadBytes when not.
+  // REQUIRES: the window belongs to the device and outlives this channel.
+  void UseSourceWindow(detail::InputWindow& window);
 
  private:
   friend class InputFrame;
+  friend class UniString;
 
+  // Takes `size` bytes from the device's window when it holds them all and they lie inside the innermost
+  // frame; false, taking nothing, when not. The window is empty after an error.
+  bool TakeFromWindow(void* data, size_t size) {
+    if (size > frameEnd_ - position_ || !window_->TryTake(data, size)) return false;
+    position_ += size;
+    return true;
+  }
+  // The next `size` bytes in place, consumed, when the device's window holds them all inside the innermost
+  // frame; nullptr, taking nothing, when not (and for no bytes).
+  const std::byte* TakeInPlace(size_t size) {
+    if (size == 0 || size > frameEnd_ - position_ || size > window_->Available()) return nullptr;
+    const std::byte* at = window_->next;
+    window_->next += size;
+    position_ += size;
+    return at;
+  }
+  int32_t ReadOutsideWindow(void* data, size_t size, int32_t shortStatus);
   // Opens a frame whose body is the next `bodyLength` bytes. Returns the frame's depth, or 0 when the body
   // would pass the end of the enclosing frame (the status is then DamagedData).
   size_t BeginFrame(uint64_t bodyLength);
@@ -91,13 +121,26 @@ class IChannel {
   // One call of ReadBytes, its count added to the position and its failure made sticky.
   int32_t CallDevice(void* data, size_t size, size_t& count);
   // The status for input that ends early: inside a frame the frame promised more, so the data is damaged.
-  int32_t ShortInputStatus() const;
+  int32_t ShortInputStatus() const {
+    return frameEnds_.empty() ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
+  }
   // How many bytes are left in the innermost frame (all of them outside frames).
-  uint64_t FrameRemaining() const;
+  uint64_t FrameRemaining() const { return frameEnd_ - position_; }
+  // Sets frameEnd_ and window_ after a change of the frames or the status.
+  void Refresh() {
+    frameEnd_ = frameEnds_.empty() ? std::numeric_limits<uint64_t>::max() : frameEnds_.back();
+    window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_;
+  }
 
   int32_t status_ = ChannelStatus::OK;
   uint64_t position_ = 0;
   std::vector<uint64_t> frameEnds_;
+  // Where the innermost frame ends; the largest position outside frames.
+  uint64_t frameEnd_ = std::numeric_limits<uint64_t>::max();
+  detail::InputWindow noWindow_;
+  detail::InputWindow* sourceWindow_ = &noWindow_;
+  // The source's window, or none after an error.
+  detail::InputWindow* window_ = &noWindow_;
 };
 
 }  // namespace QN

@@ -15,7 +15,9 @@ namespace QN {
 // Thread rules: one thread at a time.
 class IChannelAdapterForIBinaryChannel : public IChannel {
  public:
-  explicit IChannelAdapterForIBinaryChannel(IBinaryChannel& source) : source_(source) {}
+  explicit IChannelAdapterForIBinaryChannel(IBinaryChannel& source) : source_(source) {
+    UseSourceWindow(source.window_);
+  }
 
  protected:
   int32_t ReadBytes(void* data, size_t size, size_t& count) override;

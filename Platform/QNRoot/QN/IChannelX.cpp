@@ -17,7 +17,7 @@ bool IChannelX::ReadBool() {
   return byte == std::byte{1};
 }
 
-void IChannelX::Read(void* data, size_t size) { ReadExactly(data, size, ChannelStatus::EndOfInput); }
+void IChannelX::ReadOutsideWindow(void* data, size_t size) { ReadExactly(data, size, ChannelStatus::EndOfInput); }
 
 std::vector<std::byte> IChannelX::ReadBlock(uint64_t size) {
   std::vector<std::byte> bytes;

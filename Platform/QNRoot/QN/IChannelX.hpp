@@ -40,7 +40,11 @@ class IChannelX {
   int16_t ReadShort() { return Read<int16_t>(); }
   uint16_t ReadUShort() { return Read<uint16_t>(); }
   // Exactly `size` raw bytes.
-  void Read(void* data, size_t size);
+  void Read(void* data, size_t size) {
+    // Small values come straight from the source's memory when it holds them (never once closed).
+    if (!closed_ && source_.window_.TryTake(data, size)) return;
+    ReadOutsideWindow(data, size);
+  }
   // Exactly `size` bytes, where `size` came from the input itself.
   std::vector<std::byte> ReadBlock(uint64_t size);
   // Every byte up to the end of the input.
@@ -53,6 +57,7 @@ class IChannelX {
   ByteOrder GetByteOrder() const { return order_; }
 
  private:
+  void ReadOutsideWindow(void* data, size_t size);
   void CheckOpen() const;
   // Reads exactly `size` bytes, throwing DataIntegrityException with `shortStatus` when the input ends first.
   void ReadExactly(void* data, size_t size, int32_t shortStatus);

@@ -46,6 +46,9 @@ class InputFrame {
 
  private:
   int32_t ReadHeader(const ClassInfo& classInfo);
+  // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
+  // building a text of it.
+  int32_t ReadClassName(const UniString& expected, bool& same);
 
   IChannel& channel_;
   int32_t headerStatus_ = 0;

@@ -1,14 +1,12 @@
 #include <QN/MemoryIBinaryChannel.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 namespace QN {
 
 size_t MemoryIBinaryChannel::Read(void* data, size_t size) {
   size_t count = std::min(size, GetRemaining());
-  if (count > 0) std::memcpy(data, bytes_.data() + position_, count);
-  position_ += count;
+  window_.TryTake(data, count);
   return count;
 }
 

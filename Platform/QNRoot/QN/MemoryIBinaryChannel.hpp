@@ -13,17 +13,20 @@ namespace QN {
 // Thread rules: one thread at a time.
 class MemoryIBinaryChannel : public IBinaryChannel {
  public:
-  MemoryIBinaryChannel(const void* data, size_t size) : bytes_(static_cast<const std::byte*>(data), size) {}
-  explicit MemoryIBinaryChannel(std::span<const std::byte> bytes) : bytes_(bytes) {}
+  MemoryIBinaryChannel(const void* data, size_t size)
+      : MemoryIBinaryChannel(std::span<const std::byte>(static_cast<const std::byte*>(data), size)) {}
+  explicit MemoryIBinaryChannel(std::span<const std::byte> bytes) : first_(bytes.data()) {
+    window_ = {bytes.data(), bytes.data() + bytes.size()};
+  }
 
   size_t Read(void* data, size_t size) override;
 
-  size_t GetPosition() const { return position_; }
-  size_t GetRemaining() const { return bytes_.size() - position_; }
+  size_t GetPosition() const { return static_cast<size_t>(window_.next - first_); }
+  size_t GetRemaining() const { return window_.Available(); }
 
  private:
-  std::span<const std::byte> bytes_;
-  size_t position_ = 0;
+  // The block's first byte; the window is what remains of it.
+  const std::byte* first_;
 };
 
 }  // namespace QN

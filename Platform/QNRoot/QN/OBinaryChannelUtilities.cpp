@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <QN/Exceptions.hpp>
 
@@ -10,25 +11,27 @@ namespace QN {
 
 void OBinaryChannelUtilities::WriteUniStringAsUTF8(OChannelX& channel, const UniString& text,
                                                    UTF8Serialization serialization, bool withByteOrderMark) {
-  std::string bytes = withByteOrderMark ? std::string(kUtf8ByteOrderMark) : std::string();
-  bytes += text.ToUtf8();
+  // The text is converted once and written as it is, the mark and the delimiter around it.
+  const std::string utf8 = text.ToUtf8();
+  std::string_view mark = withByteOrderMark ? kUtf8ByteOrderMark : std::string_view();
   switch (serialization) {
     case UTF8Serialization::WithLength:
-      if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+      if (utf8.size() > std::numeric_limits<uint32_t>::max() - mark.size()) {
         QN_THROW(IllegalArgumentException, "The text is too long for its length field.");
       }
-      channel.Write(static_cast<uint32_t>(bytes.size()));
+      channel.Write(static_cast<uint32_t>(mark.size() + utf8.size()));
       break;
     case UTF8Serialization::ZeroTerminated:
-      if (bytes.find('\0') != std::string::npos) {
+      if (utf8.find('\0') != std::string::npos) {
         QN_THROW(IllegalArgumentException, "A zero-terminated text cannot hold a zero character.");
       }
-      bytes.push_back('\0');
       break;
     case UTF8Serialization::ToEnd:
       break;
   }
-  channel.Write(bytes.data(), bytes.size());
+  if (!mark.empty()) channel.Write(mark.data(), mark.size());
+  channel.Write(utf8.data(), utf8.size());
+  if (serialization == UTF8Serialization::ZeroTerminated) channel.Write(uint8_t{0});
 }
 
 }  // namespace QN

@@ -1,5 +1,7 @@
 #include <QN/OChannel.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -9,15 +11,33 @@ namespace QN {
 
 OChannel::~OChannel() = default;
 
-int32_t OChannel::Write(const void* data, size_t size) {
+int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
   if (status_ != ChannelStatus::OK) return status_;
+  if (size == 0) return ChannelStatus::OK;
   if (frameStarts_.empty()) return CallDevice(data, size);
-  const auto* first = static_cast<const std::byte*>(data);
+  int32_t status = MoveFramesToBlock(size);
+  if (status != ChannelStatus::OK) return status;
+  frameWindow_.TryPut(data, size);
+  return ChannelStatus::OK;
+}
+
+int32_t OChannel::MoveFramesToBlock(size_t more) {
+  size_t used = FrameBytesUsed();
   try {
-    frameBytes_.insert(frameBytes_.end(), first, first + size);
-  } catch (const std::bad_alloc&) {
+    if (more > frameBytes_.max_size() - used) throw std::bad_alloc();
+    if (frameBytes_.size() < used + more) frameBytes_.resize(std::max(used + more, 2 * frameBytes_.size()));
+  } catch (const std::exception&) {
     return Fail(ChannelStatus::DeviceError);
   }
+  if (FramesInPlace()) {
+    // The device's memory is full: its part of the frames is handed back and continues in the block.
+    std::memcpy(frameBytes_.data(), frameBase_, used);
+    frameTarget_->next = frameBase_;
+    frameTarget_ = &frameWindow_;
+  }
+  frameBase_ = frameBytes_.data();
+  frameWindow_ = {frameBase_ + used, frameBase_ + frameBytes_.size()};
+  ChooseWindow();
   return ChannelStatus::OK;
 }
 
@@ -31,31 +51,56 @@ int32_t OChannel::Flush() {
   }
 }
 
+void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
+  deviceWindow_ = &window;
+  ChooseWindow();
+}
+
 size_t OChannel::BeginFrame() {
-  frameStarts_.push_back(frameBytes_.size());
+  if (frameStarts_.empty()) {
+    // The outermost frame goes straight into the device's memory when it has some.
+    bool inPlace = status_ == ChannelStatus::OK && deviceWindow_->Room() > 0;
+    frameTarget_ = inPlace ? deviceWindow_ : &frameWindow_;
+    if (!inPlace) frameWindow_ = {frameBytes_.data(), frameBytes_.data() + frameBytes_.size()};
+    frameBase_ = frameTarget_->next;
+  }
+  frameStarts_.push_back(FrameBytesUsed());
+  ChooseWindow();
   return frameStarts_.size();
 }
 
 void OChannel::BeginBody() {
-  frameStarts_.back() = frameBytes_.size();
+  frameStarts_.back() = FrameBytesUsed();
   Write(uint32_t{0});
 }
 
 int32_t OChannel::EndFrame(size_t depth) {
   if (depth != frameStarts_.size()) return Fail(ChannelStatus::Misuse);
-  size_t start = frameStarts_.back();
+  if (status_ == ChannelStatus::OK) PatchLength(frameStarts_.back());
   frameStarts_.pop_back();
-  if (status_ != ChannelStatus::OK) {
-    if (frameStarts_.empty()) frameBytes_.clear();
-    return status_;
+  int32_t status = status_;
+  if (frameStarts_.empty()) {
+    bool inPlace = FramesInPlace();
+    frameTarget_ = &frameWindow_;  // the device's memory is the device's again
+    // A frame in the device's memory is there already; one in the block goes in one write.
+    if (status == ChannelStatus::OK && !inPlace) status = Deliver(frameBase_, FrameBytesUsed());
   }
-  size_t bodyLength = frameBytes_.size() - start - sizeof(uint32_t);
-  if (bodyLength > std::numeric_limits<uint32_t>::max()) return Fail(ChannelStatus::Misuse);
-  EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBytes_.data() + start);
-  if (!frameStarts_.empty()) return ChannelStatus::OK;
-  int32_t result = CallDevice(frameBytes_.data(), frameBytes_.size());
-  frameBytes_.clear();
-  return result;
+  ChooseWindow();
+  return status;
+}
+
+void OChannel::PatchLength(size_t start) {
+  size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
+  if (bodyLength > std::numeric_limits<uint32_t>::max()) {
+    Fail(ChannelStatus::Misuse);
+    return;
+  }
+  EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBase_ + start);
+}
+
+int32_t OChannel::Deliver(const void* data, size_t size) {
+  if (deviceWindow_->TryPut(data, size)) return ChannelStatus::OK;
+  return CallDevice(data, size);
 }
 
 int32_t OChannel::CallDevice(const void* data, size_t size) {
@@ -67,7 +112,16 @@ int32_t OChannel::CallDevice(const void* data, size_t size) {
 }
 
 int32_t OChannel::Fail(int32_t status) {
-  if (status_ == ChannelStatus::OK) status_ = status;
+  if (status_ == ChannelStatus::OK && status != ChannelStatus::OK) {
+    status_ = status;
+    if (FramesInPlace()) {
+      // Nothing of a failed frame stays on the device: its bytes in the device's memory are taken back.
+      frameTarget_->next = frameBase_;
+      frameTarget_ = &frameWindow_;
+      frameBase_ = frameWindow_.next;
+    }
+  }
+  ChooseWindow();
   return status_;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QN/ByteOrder.hpp>
+#include <QN/ByteWindow.hpp>
 #include <QN/ChannelStatus.hpp>
 
 namespace QN {
@@ -18,11 +19,15 @@ namespace QN {
 // The first error sticks: every later operation returns that status and writes nothing, so a writer that
 // checks only at the end still learns of it.
 //
-// While a versioned frame is open (QN::OutputFrame) the bytes are collected in memory and reach the device
-// when the outermost frame closes, because the frame's header carries the length of its body.
+// While a versioned frame is open (QN::OutputFrame) its bytes are held back, because the frame's header
+// carries the length of its body: they go straight into the device's window while it has room (the length
+// is then filled in there), else into a block of the channel's, which reaches the device in one write when
+// the outermost frame closes. Either way a frame that fails leaves nothing on the device.
 //
+// REQUIRES: nothing else writes to the device while a frame is open.
 // A subclass supplies the device: WriteBytes and, when the device buffers, FlushBytes. A QN::QNException
-// thrown by them becomes ChannelStatus::DeviceError.
+// thrown by them becomes ChannelStatus::DeviceError. A device that holds memory ready for the next bytes
+// hands its window to UseDeviceWindow: values that fit there are put in place, without a call of the device.
 //
 // Thread rules: one thread at a time.
 class OChannel {
@@ -46,7 +51,11 @@ class OChannel {
   // An unsigned 32-bit count.
   int32_t WriteULong(uint32_t value) { return Write(value); }
   // `size` raw bytes.
-  int32_t Write(const void* data, size_t size);
+  int32_t Write(const void* data, size_t size) {
+    // The window is empty after an error, so a value put here never follows one.
+    if (window_->TryPut(data, size)) return ChannelStatus::OK;
+    return WriteOutsideWindow(data, size);
+  }
   // Hands the written bytes on to the device. REQUIRES: no frame is open.
   int32_t Flush();
 
@@ -59,23 +68,52 @@ class OChannel {
   // Writes all `size` bytes to the device; returns 0 or an error status.
   virtual int32_t WriteBytes(const void* data, size_t size) = 0;
   virtual int32_t FlushBytes() { return ChannelStatus::OK; }
+  // From here on, bytes outside frames go into `window` while they fit, and to WriteBytes when not.
+  // REQUIRES: the window belongs to the device and outlives this channel; no frame is open.
+  void UseDeviceWindow(detail::OutputWindow& window);
 
  private:
   friend class OutputFrame;
 
-  // Opens a frame: from here on the bytes are collected. Returns the frame's depth.
+  // Opens a frame: from here on the bytes are held back. Returns the frame's depth.
   size_t BeginFrame();
   // Ends the frame's header: the next four bytes are the body length, filled in by EndFrame.
   void BeginBody();
   // Closes the frame of `depth` (the innermost one), filling in its length.
   int32_t EndFrame(size_t depth);
+  void PatchLength(size_t start);
+  int32_t WriteOutsideWindow(const void* data, size_t size);
+  // Gives the frame block room for `more` bytes after the open frames' bytes, moving those into it when they
+  // lay in the device's window. Returns 0 or DeviceError.
+  int32_t MoveFramesToBlock(size_t more);
+  // Hands `size` bytes outside frames to the device: into its window when they fit, else to WriteBytes.
+  int32_t Deliver(const void* data, size_t size);
   int32_t CallDevice(const void* data, size_t size);
   int32_t Fail(int32_t status);
+  // Points window_ where the next bytes go: nowhere after an error, where the open frames' bytes go while a
+  // frame is open, else the device's window.
+  void ChooseWindow() {
+    if (status_ != ChannelStatus::OK) {
+      window_ = &noWindow_;
+    } else {
+      window_ = frameStarts_.empty() ? deviceWindow_ : frameTarget_;
+    }
+  }
+  bool FramesInPlace() const { return frameTarget_ != &frameWindow_; }
+  size_t FrameBytesUsed() const { return static_cast<size_t>(frameTarget_->next - frameBase_); }
 
   int32_t status_ = ChannelStatus::OK;
-  // The bytes of the open frames, and where each open frame's length field lies in it.
+  // The open frames' bytes begin at frameBase_ and go to frameTarget_: the device's window while the
+  // outermost frame fits there, else frameWindow_, the free end of frameBytes_ (the block, sized to its
+  // capacity). frameStarts_ holds where each open frame's length field lies, counted from frameBase_.
   std::vector<std::byte> frameBytes_;
   std::vector<size_t> frameStarts_;
+  detail::OutputWindow frameWindow_;
+  detail::OutputWindow* frameTarget_ = &frameWindow_;
+  std::byte* frameBase_ = nullptr;
+  detail::OutputWindow noWindow_;
+  detail::OutputWindow* deviceWindow_ = &noWindow_;
+  detail::OutputWindow* window_ = &noWindow_;
 };
 
 }  // namespace QN

@@ -15,7 +15,9 @@ namespace QN {
 // Thread rules: one thread at a time.
 class OChannelAdapterForOBinaryChannel : public OChannel {
  public:
-  explicit OChannelAdapterForOBinaryChannel(OBinaryChannel& target) : target_(target) {}
+  explicit OChannelAdapterForOBinaryChannel(OBinaryChannel& target) : target_(target) {
+    UseDeviceWindow(target.window_);
+  }
 
  protected:
   int32_t WriteBytes(const void* data, size_t size) override;

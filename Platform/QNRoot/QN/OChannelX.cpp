@@ -5,7 +5,7 @@
 
 namespace QN {
 
-void OChannelX::Write(const void* data, size_t size) {
+void OChannelX::WriteOutsideWindow(const void* data, size_t size) {
   CheckOpen();
   target_.Write(data, size);
 }

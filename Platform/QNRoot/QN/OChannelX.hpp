@@ -36,7 +36,11 @@ class OChannelX {
     Write(bytes, sizeof(T));
   }
   // `size` raw bytes.
-  void Write(const void* data, size_t size);
+  void Write(const void* data, size_t size) {
+    // Small values go straight into the target's memory when it has room (never once closed).
+    if (!closed_ && target_.window_.TryPut(data, size)) return;
+    WriteOutsideWindow(data, size);
+  }
   void Flush();
   // Flushes and closes the target; later writes throw (id ChannelStatus::Closed).
   void Close();
@@ -44,6 +48,7 @@ class OChannelX {
   ByteOrder GetByteOrder() const { return order_; }
 
  private:
+  void WriteOutsideWindow(const void* data, size_t size);
   void CheckOpen() const;
 
   OBinaryChannel& target_;

@@ -16,8 +16,9 @@ namespace QN {
 //   if (frame.GetMajorVersion() != 1) return frame.Close();
 //   return frame.Finish(WriteVersion1(channel, frame));  // the body stops at its first non-zero status
 //
-// The whole frame is collected in memory until the outermost frame closes and then reaches the device in
-// one write, so device errors show at Close: a writer returns Close's status (Finish does both).
+// The whole frame is held back until the outermost frame closes (in the device's memory when it has room,
+// else collected and handed on in one write), so device errors show at Close: a writer returns Close's
+// status (Finish does both).
 // Frames nest; an inner frame must close before its outer one.
 //
 // REQUIRES: the channel outlives the frame.

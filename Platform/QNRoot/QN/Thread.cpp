@@ -108,6 +108,9 @@ Current& CurrentRecord() {
 
 std::atomic<uint64_t> mainThreadId{0};
 
+// Threads started by Thread::Start whose task has not yet been run and dropped.
+std::atomic<uint32_t> runningThreads{0};
+
 const LogLine kTaskFailed{"QNRoot", LogLevel::Error, "A thread's task ended with an exception: %"};
 
 }  // namespace
@@ -242,9 +245,11 @@ void Thread::Start() {
     if (state_->started) QN_THROW(LogicErrorException, "The thread was started before.");
     state_->started = true;
   }
+  detail::runningThreads.fetch_add(1);
   try {
     thread_ = std::thread(&Thread::Main, state_, task_);
   } catch (...) {
+    detail::runningThreads.fetch_sub(1);
     // No thread was made: not started, so Join returns at once and Start may be called again.
     std::lock_guard<std::mutex> hold(state_->lifeMutex);
     state_->started = false;
@@ -257,7 +262,10 @@ void Thread::Main(std::shared_ptr<detail::ThreadState> state, RunnableTask task)
   detail::Adopt(state);
   detail::RunLogged(
       detail::kTaskFailed, [&task] { task.Run(); }, detail::Interruption::Quiet);
-  // The task is dropped here, on this thread; the state reports the end when the thread's storage goes.
+  // The task is dropped here, on this thread, before the thread counts itself out; the state reports the end
+  // when the thread's storage goes.
+  task = RunnableTask();
+  detail::runningThreads.fetch_sub(1);
 }
 
 void Thread::Join(bool interruptible) {
@@ -296,6 +304,8 @@ Thread& Thread::GetCurrent() {
 uint64_t Thread::GetCurrentThreadId() { return detail::CurrentState().id; }
 
 bool Thread::IsMain() { return GetCurrentThreadId() == detail::mainThreadId.load(); }
+
+uint32_t Thread::CountRunning() { return detail::runningThreads.load(); }
 
 void Thread::MakeCurrentMain() { detail::mainThreadId.store(GetCurrentThreadId()); }
 

@@ -56,6 +56,9 @@ class Thread {
   // A process-unique number of the calling thread (never reused, never 0).
   static uint64_t GetCurrentThreadId();
   static bool IsMain();
+  // How many threads started through this class have not yet finished their task (run and dropped). Tests
+  // wait on it for a thread whose handle was released as soon as it started.
+  static uint32_t CountRunning();
   // Makes the calling thread the user-interface thread (the host's initialisation does this).
   static void MakeCurrentMain();
   // Sleeps `ms` of clock time. Interruptible: throws QN::InterruptedException when the thread is cancelled

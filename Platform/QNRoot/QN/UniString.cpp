@@ -19,6 +19,13 @@ namespace QN {
 
 namespace {
 
+// Turns units read as little-endian bytes into the host's order.
+void ToHostOrder(std::u16string& units) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (char16_t& unit : units) unit = static_cast<char16_t>(__builtin_bswap16(unit));
+  }
+}
+
 constexpr UChar32 kReplacement = 0xFFFD;
 
 std::u16string DecodeUtf8(std::string_view utf8) {
@@ -213,6 +220,14 @@ int32_t UniString::Read(IChannel& channel) {
   uint32_t count = 0;
   int32_t status = channel.Read(count);
   if (status != ChannelStatus::OK) return status;
+  // Units the source holds in memory are copied into this text at once: no temporary text, and the text's
+  // own memory serves again when it is large enough.
+  if (const std::byte* stored = channel.TakeInPlace(size_t{count} * sizeof(char16_t)); stored != nullptr) {
+    text_.resize(count);
+    std::memcpy(text_.data(), stored, size_t{count} * sizeof(char16_t));
+    ToHostOrder(text_);
+    return ChannelStatus::OK;
+  }
   std::u16string text(count <= kDirectUnits ? count : 0, u'\0');
   if (count <= kDirectUnits) {
     status = channel.ReadCounted(text.data(), text.size() * sizeof(char16_t));
@@ -223,9 +238,7 @@ int32_t UniString::Read(IChannel& channel) {
     if (!text.empty()) std::memcpy(text.data(), bytes.data(), bytes.size());
   }
   if (status != ChannelStatus::OK) return status;
-  if constexpr (std::endian::native != std::endian::little) {
-    for (char16_t& unit : text) unit = static_cast<char16_t>(__builtin_bswap16(unit));
-  }
+  ToHostOrder(text);
   text_ = std::move(text);
   return ChannelStatus::OK;
 }

@@ -16,7 +16,7 @@ enum class Signal : int32_t { MembersChanged = 1, NewMail = 4 };
 // One stored message of a project with the read and historical state of each recipient.
 struct StoredMessage {
   QN::UniString id;
-  QN::UniString sender;
+  QN::UniString sender;  // the login of the session that sent it, whatever the header names
   std::vector<std::pair<QN::UniString, QN::UniString>> header;
   std::string body;
   int64_t timeStamp = 0;

@@ -67,6 +67,10 @@ std::shared_ptr<const ImageResource> ResourceAccess::FindIcon(ResourceId id, int
   return Find<ImageResource>(ResourceType::Icon, id, module);
 }
 
+std::shared_ptr<const ImageResource> ResourceAccess::FindPicture(ResourceId id, int64_t module) {
+  return Find<ImageResource>(ResourceType::Picture, id, module);
+}
+
 const ResourceAccess::Provider* ResourceAccess::SetProvider(const Provider* replacement) {
   return provider.exchange(replacement != nullptr ? replacement : &kBaseModules);
 }

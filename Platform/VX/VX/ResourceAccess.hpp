@@ -31,6 +31,7 @@ class ResourceAccess {
   static std::shared_ptr<const HelpResource> FindHelp(ResourceId id, int64_t module);
   static std::shared_ptr<const AlertResource> FindAlert(ResourceId id, int64_t module);
   static std::shared_ptr<const ImageResource> FindIcon(ResourceId id, int64_t module);
+  static std::shared_ptr<const ImageResource> FindPicture(ResourceId id, int64_t module);
 
   // Replaces the provider (null: back to the base library's modules); returns the previous one.
   static const Provider* SetProvider(const Provider* provider);

@@ -177,6 +177,35 @@ TEST(ServerConfiguration, KindsOneTwoAndThree) {
   EXPECT_EQ(info.GetModules()[0].GetModelPort(), 300);
 }
 
+TEST_F(ProtocolClientTest, ASentMessageIsKeptWithTheSendingSessionsLogin) {
+  OrvaneClient client("srv1", 5678, "ben", "secret", true);
+  Orvane::Protocol::SessionInfo session;
+  client.StartSession("P-TOWER", 0, session);
+  Orvane::Protocol::Message message;
+  message.SetMailId("M-1");
+  QN::HashTable<QN::UniString, QN::UniString> header;
+  header.Put("Sender", "anna");  // posing as another member
+  message.SetMailHeader(header);
+  message.SetBody("abc", 3);
+  QN::PagedArray<QN::UniString, 8> failures;
+  EXPECT_FALSE(client.SendMail(session.id, {"anna", "carl", "ghost"}, message, failures));
+  const QN::PagedArray<QN::UniString, 8> expected{"carl", "ghost"};
+  EXPECT_EQ(failures, expected);
+  world_->Read([](const ServerSim::State& state) {
+    const auto& stored = state.FindServer("srv1")->messages.at("P-TOWER");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].id, "M-1");
+    EXPECT_EQ(stored[0].sender, "ben");
+    EXPECT_EQ(stored[0].body, "abc");
+    EXPECT_EQ(stored[0].readBy.size(), 1u);
+    EXPECT_FALSE(stored[0].readBy.at("anna"));
+    EXPECT_FALSE(stored[0].historical.at("anna"));
+  });
+  world_->Inject(ServerSim::Fault::On("srv1", "SendMail").Refuse(ResponseCode::SessionNotFound));
+  EXPECT_EQ(RefusalOf([&] { client.SendMail(session.id, {"anna"}, message, failures); }),
+            ResponseCode::SessionNotFound);
+}
+
 TEST(NetworkUtility, AnswersFromTheNetworkTable) {
   auto world = ServerSim::World::Builder().Server("srv1", 5678).InternalHost("10.0.0.5").Build();
   world->Write([](ServerSim::State& state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <QN/ChannelStatus.hpp>
@@ -18,53 +19,15 @@
 #include <QN/Object.hpp>
 #include <QN/OutputFrame.hpp>
 
+#include "RecordDevices.hpp"
+
 namespace QN {
 namespace {
 
 constexpr int32_t kUnsupportedVersion = -7003;
 
-// An input channel over fixed bytes that remembers the largest read it was asked for: a reader that trusted
-// a forged length would ask for all of it at once.
-class RecordingIChannel : public IChannel {
- public:
-  explicit RecordingIChannel(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
-  size_t largestRequest = 0;
-  size_t Remaining() const { return bytes_.size() - position_; }
-
- protected:
-  int32_t ReadBytes(void* data, size_t size, size_t& count) override {
-    largestRequest = std::max(largestRequest, size);
-    count = std::min(size, bytes_.size() - position_);
-    if (count > 0) std::memcpy(data, bytes_.data() + position_, count);
-    position_ += count;
-    return ChannelStatus::OK;
-  }
-
- private:
-  std::vector<std::byte> bytes_;
-  size_t position_ = 0;
-};
-
-// An output channel whose device accepts `capacity` bytes and then fails with `failure`.
-class LimitedOChannel : public OChannel {
- public:
-  LimitedOChannel(size_t capacity, int32_t failure) : capacity_(capacity), failure_(failure) {}
-  std::vector<std::byte> bytes;
-  int deviceWrites = 0;
-
- protected:
-  int32_t WriteBytes(const void* data, size_t size) override {
-    ++deviceWrites;
-    if (bytes.size() + size > capacity_) return failure_;
-    const auto* first = static_cast<const std::byte*>(data);
-    bytes.insert(bytes.end(), first, first + size);
-    return ChannelStatus::OK;
-  }
-
- private:
-  size_t capacity_;
-  int32_t failure_;
-};
+using channeltest::LimitedOChannel;
+using channeltest::RecordingIChannel;
 
 // A memory output channel for building records.
 struct MemoryRecord {
@@ -198,6 +161,24 @@ TestMail SampleMail() {
   return mail;
 }
 
+// Runs `read` over `bytes` through both kinds of record input: a device of its own, where every value is a
+// call, and a memory block, whose window serves the values in place. Both must judge damage alike.
+template <typename Read>
+void ForEachInput(const std::vector<std::byte>& bytes, Read read) {
+  {
+    SCOPED_TRACE("a device of its own");
+    RecordingIChannel in(bytes);
+    read(static_cast<IChannel&>(in));
+    EXPECT_LE(in.largestRequest, 64u * 1024u) << "no forged length is trusted";
+  }
+  {
+    SCOPED_TRACE("a memory window");
+    MemoryIBinaryChannel memory(bytes);
+    IChannelAdapterForIBinaryChannel in(memory);
+    read(static_cast<IChannel&>(in));
+  }
+}
+
 TEST(RecordChannelTest, NumbersAreLittleEndian) {
   MemoryRecord out;
   EXPECT_EQ(out.channel.Write(int32_t{-2}), 0);
@@ -239,13 +220,77 @@ TEST(RecordChannelTest, FirstErrorSticks) {
   EXPECT_EQ(out.Flush(), -31);
   EXPECT_EQ(out.deviceWrites, 2) << "nothing reaches the device after the error";
 
-  RecordingIChannel in({std::byte{7}, std::byte{2}, std::byte{0}});
-  uint8_t first = 0;
-  bool flag = false;
-  EXPECT_EQ(in.Read(first), 0);
-  EXPECT_EQ(in.Read(flag), ChannelStatus::DamagedData) << "a bool byte of 2";
-  EXPECT_EQ(in.Read(first), ChannelStatus::DamagedData);
-  EXPECT_EQ(in.Remaining(), 1u);
+  // A memory device keeps room for more, yet nothing lands there after an error (here frames closed out of
+  // order).
+  MemoryRecord memory;
+  memory.memory.Reserve(256);  // room for the frames in the device's own memory
+  EXPECT_EQ(memory.channel.Write(int32_t{1}), 0);
+  {
+    OutputFrame outer(memory.channel, mailInfo);
+    OutputFrame inner(memory.channel, actionInfo);
+    EXPECT_EQ(outer.Close(), ChannelStatus::Misuse);
+  }
+  EXPECT_EQ(memory.channel.Write(int32_t{2}), ChannelStatus::Misuse);
+  EXPECT_EQ(memory.channel.Write("abc", 3), ChannelStatus::Misuse);
+  EXPECT_EQ(memory.memory.GetSize(), 4u) << "neither the failed frames nor later values were written";
+
+  ForEachInput({std::byte{7}, std::byte{2}, std::byte{0}}, [](IChannel& in) {
+    uint8_t first = 0;
+    bool flag = false;
+    EXPECT_EQ(in.Read(first), 0);
+    EXPECT_EQ(in.Read(flag), ChannelStatus::DamagedData) << "a bool byte of 2";
+    EXPECT_EQ(in.Read(first), ChannelStatus::DamagedData);
+    EXPECT_EQ(first, 7) << "nothing is read after the error";
+  });
+}
+
+// Devices with memory ready (a window of four bytes) whose calls fail: after the failure the window still
+// has room, or still holds bytes, and the channel must not use it.
+struct FailingTargetWithRoom : OBinaryChannel {
+  std::byte block[4] = {};
+  FailingTargetWithRoom() { window_ = {block, block + sizeof(block)}; }
+  void Write(const void*, size_t) override { throw IOException("Disk full.", __FILE__, __LINE__, -5); }
+  size_t Used() const { return static_cast<size_t>(window_.next - block); }
+};
+struct FailingSourceWithBytes : IBinaryChannel {
+  std::byte block[4] = {std::byte{1}, std::byte{0}, std::byte{0}, std::byte{0}};
+  FailingSourceWithBytes() { window_ = {block, block + sizeof(block)}; }
+  size_t Read(void*, size_t) override { throw IOException("Read error.", __FILE__, __LINE__, -6); }
+  size_t Unread() const { return window_.Available(); }
+};
+
+TEST(RecordChannelTest, DeviceMemoryIsNotUsedAfterAnError) {
+  FailingTargetWithRoom target;
+  OChannelAdapterForOBinaryChannel out(target);
+  EXPECT_EQ(out.Write(int64_t{1}), -5) << "eight bytes do not fit, so the device is called";
+  EXPECT_EQ(out.Write(int32_t{2}), -5);
+  EXPECT_EQ(target.Used(), 0u) << "four would fit, but the error sticks";
+
+  FailingSourceWithBytes source;
+  IChannelAdapterForIBinaryChannel in(source);
+  int64_t wide = 0;
+  int32_t narrow = 0;
+  EXPECT_EQ(in.Read(wide), -6);
+  EXPECT_EQ(in.Read(narrow), -6);
+  EXPECT_EQ(source.Unread(), 4u);
+  EXPECT_EQ(narrow, 0);
+}
+
+TEST(FrameTest, ReadsStopAtTheEndOfTheBody) {
+  // A frame whose body holds two bytes, followed by four more bytes outside it.
+  MemoryRecord out;
+  {
+    OutputFrame frame(out.channel, mailInfo);
+    ASSERT_EQ(frame.Finish(out.channel.Write(uint16_t{7})), 0);
+  }
+  ASSERT_EQ(out.channel.Write(int32_t{9}), 0);
+  ForEachInput(out.Bytes(), [](IChannel& in) {
+    InputFrame frame(in, mailInfo);
+    ASSERT_EQ(frame.GetStatus(), 0);
+    int32_t value = 0;
+    EXPECT_EQ(in.Read(value), ChannelStatus::DamagedData) << "the bytes after the body are not the body's";
+    EXPECT_EQ(value, 0);
+  });
 }
 
 TEST(RecordChannelTest, DeviceExceptionsBecomeStatuses) {
@@ -368,10 +413,11 @@ TEST(FrameTest, EveryTruncationIsRejected) {
   ASSERT_EQ(SampleMail().Write(out.channel), 0);
   std::vector<std::byte> bytes = out.Bytes();
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    RecordingIChannel in(std::vector<std::byte>(bytes.begin(), bytes.begin() + cut));
-    TestMail back;
-    int32_t expected = cut == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
-    EXPECT_EQ(back.Read(in), expected) << "cut at " << cut;
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    ForEachInput(std::vector<std::byte>(bytes.begin(), bytes.begin() + cut), [cut](IChannel& in) {
+      TestMail back;
+      EXPECT_EQ(back.Read(in), cut == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData);
+    });
   }
 }
 
@@ -389,6 +435,7 @@ TEST(FrameTest, ForgedLengthsAreRejectedWithoutLargeAllocation) {
     int32_t expected;
   } cases[] = {
       {"class name count", nameCount, 0x7FFFFFFF, ChannelStatus::DamagedData},
+      {"class name count of another class", nameCount, 5, ChannelStatus::WrongClass},
       {"body length", bodyLength, 0xFFFFFFFF, ChannelStatus::DamagedData},
       {"body length one short", bodyLength, 0, ChannelStatus::DamagedData},
       {"string count in the body", idCount, 0x40000000, ChannelStatus::DamagedData},
@@ -397,25 +444,27 @@ TEST(FrameTest, ForgedLengthsAreRejectedWithoutLargeAllocation) {
     SCOPED_TRACE(c.name);
     std::vector<std::byte> forged = bytes;
     EncodeNumber(c.forged, ByteOrder::LittleEndian, &forged[c.offset]);
-    RecordingIChannel in(forged);
-    TestMail back;
-    EXPECT_EQ(back.Read(in), c.expected);
-    EXPECT_LE(in.largestRequest, 64u * 1024u);
+    ForEachInput(forged, [&c](IChannel& in) {
+      TestMail back;
+      EXPECT_EQ(back.Read(in), c.expected);
+    });
   }
 }
 
 TEST(FrameTest, WrongClassAndWrongTag) {
   MemoryRecord out;
   ASSERT_EQ(TestAction{"x"}.Write(out.channel), 0);
+  ASSERT_EQ(OutputFrame(out.channel, ClassInfo("Maid", ClassVersion(1, 0))).Close(), 0);
   ASSERT_EQ(SampleMail().Write(out.channel), 0);
-  RecordingIChannel in(out.Bytes());
-  TestMail back;
-  EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass);
-  EXPECT_EQ(back.Read(in), 0) << "the foreign frame was skipped";
+  ForEachInput(out.Bytes(), [](IChannel& in) {
+    TestMail back;
+    EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass) << "a longer name";
+    EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass) << "a name as long as \"Mail\"";
+    EXPECT_EQ(back.Read(in), 0) << "the foreign frames were skipped";
+  });
 
-  std::vector<std::byte> garbage(64, std::byte{0x20});
-  RecordingIChannel noFrame(garbage);
-  EXPECT_EQ(TestMail().Read(noFrame), ChannelStatus::DamagedData);
+  ForEachInput(std::vector<std::byte>(64, std::byte{0x20}),
+               [](IChannel& in) { EXPECT_EQ(TestMail().Read(in), ChannelStatus::DamagedData); });
 }
 
 TEST(FrameTest, DeviceErrorsShowWhenTheFrameCloses) {

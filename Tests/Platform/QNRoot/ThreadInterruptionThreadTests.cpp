@@ -134,11 +134,13 @@ class ThreadsCannotStart {
 TEST_F(ThreadTest, AThreadThatCouldNotStartIsNotRunningAndMayStartLater) {
   std::atomic<bool> ran{false};
   Thread thread(RunnableTask::FromFunction([&] { ran = true; }));
+  const uint32_t before = Thread::CountRunning();
   {
     ThreadsCannotStart noThreads;
     EXPECT_THROW(thread.Start(), std::system_error);
   }
   EXPECT_FALSE(thread.IsRunning());
+  EXPECT_EQ(Thread::CountRunning(), before);
   EXPECT_TRUE(thread.Join(0));  // nothing to wait for
   thread.Start();
   thread.Join();
@@ -182,10 +184,14 @@ TEST_F(ThreadTest, ADroppedHandleLeavesTheThreadRunning) {
     while (!go) Thread::Sleep(1);
     finished = true;
   }));
+  const uint32_t before = Thread::CountRunning();
   thread->Start();
+  EXPECT_EQ(Thread::CountRunning(), before + 1);
   thread.reset();
   go = true;
   EXPECT_TRUE(OVCTest::PollUntil([&] { return finished.load(); }));
+  // The count follows the thread to its end without a handle: what tests of detached workers wait on.
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return Thread::CountRunning() == before; }));
 }
 
 TEST_F(ThreadTest, AFailingTaskIsLoggedAndEndsOnlyItsThread) {

@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include <OVCB/PresenceService.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Lock.hpp>
 #include <QN/RunnableTask.hpp>
+#include <QN/ShutdownManager.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
 
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
+#include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementCore/UserRepositoryManager.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 namespace {
@@ -50,6 +64,204 @@ TEST(ServerConnectionManagerTest, RequestsRunOneAfterAnother) {
   changed.NotifyAll();
   while (finished < 2) changed.Wait();
   EXPECT_EQ(mostAtOnce, 1);
+}
+
+// Counts ServerChanged and notes how many repository connections srv2 had seen at the first one.
+class ChangeCounter : public ServerConnectionObserver {
+ public:
+  explicit ChangeCounter(const ServerSim::World& world) : world_(world) {}
+  void ServerChanged() override {
+    if (changes++ == 0) connectionsSeen = Connections();
+  }
+  uint32_t Connections() const {
+    return world_.CountCalls("srv2", "UserRepository.Connect") + world_.CountCalls("srv2", "ProjectRepository.Connect");
+  }
+  void Reset() { changes = 0, connectionsSeen = 0; }
+
+  std::atomic<int> changes{0};
+  std::atomic<uint32_t> connectionsSeen{0};
+
+ private:
+  const ServerSim::World& world_;
+};
+
+// The connection manager of this process over two servers, srv1 (model port 5678, management port 5679) and
+// srv2 (6000, 6001), both with the administrator anna; the clock all but stands still.
+class ServerConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QN::TestClock::SetScale(0.001);
+    manager.Attach(observer);
+    manager.SetUserName("anna");
+    manager.SetPassword("pw");
+  }
+  void TearDown() override {
+    manager.Detach(observer);
+    QN::ShutdownManager::GetInstance().Shutdown();
+    QN::TestClock::Reset();
+  }
+
+  uint32_t Calls(const char* server, const std::string& operation) { return world->CountCalls(server, operation); }
+
+  // Runs `body` on a thread of its own (whose sessions the pools know nothing of yet) and waits for it.
+  static void OnNewThread(const std::function<void()>& body) { std::thread(body).join(); }
+  // Runs `body` on a thread that is cancelled once it waits at `gate`.
+  static void CancelledAt(ServerSim::Gate& gate, const std::function<void()>& body) {
+    QN::Thread thread(QN::RunnableTask::FromFunction(body));
+    thread.Start();
+    gate.WaitForArrivals();
+    thread.Cancel();
+    thread.Join(false);
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", 5678)
+                                   .Module(14)
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .Server("srv2", 6000)
+                                   .Module(14)
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .Build()};
+  ServerConnectionManager& manager = ServerConnectionManager::GetInstance();
+  ChangeCounter observer{*world};
+};
+
+TEST_F(ServerConnectionTest, SetConnectionTellsOnceThenReconnectsTheCallingThreadsManagersUserFirst) {
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
+  EXPECT_EQ(manager.GetManagementPort(), 5679);
+  struct Row {
+    const char* name;
+    bool user;
+    bool project;
+  };
+  for (const Row& row : {Row{"no manager", false, false}, Row{"a user manager", true, false},
+                         Row{"a project manager", false, true}, Row{"both managers", true, true}}) {
+    SCOPED_TRACE(row.name);
+    OnNewThread([&] {
+      ResourceSession<UserRepositoryManager> user;
+      ResourceSession<ProjectRepositoryManager> project;
+      if (row.user) user = manager.GetUserManager();
+      if (row.project) project = manager.GetProjectManager();
+      world->ClearCalls();
+      observer.Reset();
+
+      manager.SetConnection("srv2", 6000, ServerConnectionManager::BothConnections);
+
+      EXPECT_EQ(observer.changes, 1);
+      EXPECT_EQ(observer.connectionsSeen, 0u) << "told before any manager reconnects";
+      EXPECT_EQ(Calls("srv2", "UserRepository.Connect"), row.user ? 1u : 0u);
+      EXPECT_EQ(Calls("srv2", "ProjectRepository.Connect") > 0, row.project);
+      EXPECT_TRUE(!row.user || user->IsConnected());
+      EXPECT_TRUE(!row.project || project->IsConnected());
+      std::vector<std::string> order;
+      for (const ServerSim::CallRecord& call : world->FindCalls("srv2", "*")) order.push_back(call.operation);
+      auto userConnect = std::find(order.begin(), order.end(), "UserRepository.Connect");
+      auto projectConnect = std::find(order.begin(), order.end(), "ProjectRepository.Connect");
+      if (row.user && row.project) {
+        EXPECT_LT(userConnect, projectConnect);
+      }
+    });
+    manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
+  }
+  EXPECT_EQ(Calls("srv1", "GetServicePortList"), 0u) << "srv1's management port stays cached";
+}
+
+// Taking a released session to reconnect it uses it; the step's end releases it again, so it still expires.
+TEST_F(ServerConnectionTest, AReleasedManagerReconnectedBySetConnectionIsReleasedAgain) {
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
+  OnNewThread([&] {
+    ProjectRepositoryManager* released = manager.GetProjectManager().Get();
+    manager.SetConnection("srv2", 6000, ServerConnectionManager::BothConnections);
+    ASSERT_EQ(Calls("srv2", "ProjectRepository.Connect"), 1u);
+    EXPECT_EQ(manager.GetProjectManager().Get(), released);
+    EXPECT_EQ(Calls("srv2", "ProjectRepository.Connect"), 1u) << "taken back connected";
+  });
+  QN::TestClock::SetScale(1000);  // 30 s pass in 30 ms
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return Calls("srv2", "ProjectRepository.Close") == 1; }))
+      << "the expiry thread deletes it";
+}
+
+TEST_F(ServerConnectionTest, CallsMeantToDoNothingChangeNothingAndTellNobody) {
+  manager.ReConnect(ServerConnectionManager::BothConnections);  // no server yet
+  EXPECT_EQ(Calls("*", "GetServicePortList"), 0u);
+  EXPECT_EQ(observer.changes, 0);
+
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::UserRepositoryConnection);
+  observer.Reset();
+  const auto none = static_cast<ServerConnectionManager::ConnectionType>(0);
+  manager.SetConnection("srv2", 6000, none);
+  manager.ReConnect(none);
+  EXPECT_EQ(observer.changes, 0);
+  EXPECT_EQ(manager.GetServerName(), QN::UniString("srv1"));
+  EXPECT_EQ(manager.GetModelPort(), 5678);
+  EXPECT_EQ(manager.GetConnectionType(), ServerConnectionManager::UserRepositoryConnection);
+  EXPECT_EQ(Calls("srv2", "*"), 0u);
+}
+
+// The thread looking the port up is cancelled while it waits for the server: the lookup throws.
+TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithThePreviousManagementPort) {
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
+  observer.Reset();
+  OVCTest::ScopedLogCapture log;
+  auto lookUp = world->Hold("srv2", "GetServicePortList");
+
+  CancelledAt(*lookUp, [&] { manager.SetConnection("srv2", 6000, ServerConnectionManager::UserRepositoryConnection); });
+
+  EXPECT_EQ(manager.GetServerName(), QN::UniString("srv2"));
+  EXPECT_EQ(manager.GetModelPort(), 6000);
+  EXPECT_EQ(manager.GetConnectionType(), ServerConnectionManager::UserRepositoryConnection);
+  EXPECT_EQ(manager.GetManagementPort(), 5679);
+  EXPECT_EQ(observer.changes, 0);
+  EXPECT_TRUE(log.Contains("Exception occurred during ServerConnectionManager::SetConnection: "));
+}
+
+TEST_F(ServerConnectionTest, ReConnectLooksTheManagementPortUpOnlyWhileItIsUnknown) {
+  manager.SetPassword("wrong");
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);  // the server refuses: port 0
+  ASSERT_EQ(manager.GetManagementPort(), 0);
+  manager.SetPassword("pw");
+  observer.Reset();
+  {
+    OVCTest::ScopedLogCapture log;
+    auto lookUp = world->Hold("srv1", "GetServicePortList");
+    CancelledAt(*lookUp, [&] { manager.ReConnect(ServerConnectionManager::BothConnections); });
+    EXPECT_TRUE(log.Contains("Exception occurred during ServerConnectionManager::ReConnect: "));
+    EXPECT_EQ(observer.changes, 0);
+  }
+  const uint32_t asked = Calls("srv1", "GetServicePortList");
+  manager.ReConnect(ServerConnectionManager::BothConnections);
+  EXPECT_EQ(Calls("srv1", "GetServicePortList"), asked + 1);
+  EXPECT_EQ(manager.GetManagementPort(), 5679);
+  EXPECT_EQ(observer.changes, 1);
+
+  world->ClearFaults();
+  manager.ReConnect(ServerConnectionManager::BothConnections);
+  EXPECT_EQ(Calls("srv1", "GetServicePortList"), asked + 1) << "a known port is not looked up";
+  EXPECT_EQ(observer.changes, 2);
+}
+
+TEST_F(ServerConnectionTest, OnlyThePrimaryServiceComingOnlineReconnects) {
+  manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
+  ResourceSession<ProjectRepositoryManager> project = manager.GetProjectManager();
+  OVCB::PresenceService presence;
+  manager.AttachConnection(&presence);
+  manager.AttachConnection(nullptr);
+  observer.Reset();
+  const uint32_t connected = Calls("srv1", "ProjectRepository.Connect");
+  for (int32_t state :
+       {OVCB::PresenceService::Offline, OVCB::PresenceService::ForcedOffline, OVCB::PresenceService::Unknown}) {
+    SCOPED_TRACE(state);
+    presence.SetState(state);
+    EXPECT_EQ(observer.changes, 0);
+    EXPECT_EQ(Calls("srv1", "ProjectRepository.Connect"), connected);
+  }
+  presence.SetState(OVCB::PresenceService::Online);
+  EXPECT_EQ(observer.changes, 1);
+  EXPECT_GT(Calls("srv1", "ProjectRepository.Connect"), connected);
+  EXPECT_TRUE(project->IsConnected());
+  presence.Detach(&manager);
 }
 
 }  // namespace

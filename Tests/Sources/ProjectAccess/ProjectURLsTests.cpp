@@ -8,6 +8,7 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 
+#include "ManagementCore/ServerConnectionManager.hpp"
 #include "ProjectURLs.hpp"
 
 namespace {
@@ -147,6 +148,18 @@ TEST_F(ManagedObjectConnectionPropertiesTest, ReachTheModulesManagementPortWithT
   EXPECT_EQ(properties.GetProperty(Keys::ConnectionCredentials), QN::UniString("s3cret"));
   OVC::Inner::SetManagedObjectConnectionProperties(properties, "13", server_);
   EXPECT_EQ(properties.GetProperty(Keys::ConnectionUrl), QN::UniString("http://office:6001/root/orvanev2"));
+}
+
+TEST_F(ManagedObjectConnectionPropertiesTest, ThePublicFormUsesTheConnectionManagersServerAndLogin) {
+  auto& manager = Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance();
+  manager.SetUserName("bert");
+  manager.SetPassword("pw-of-bert");
+  manager.SetConnection("office", 6000, Orvane::Server::ManagementTool::Core::ServerConnectionManager::BothConnections);
+  Orvane::Common::Containers::Properties properties;
+  OVC::SetManagedObjectConnectionProperties(properties, "14");
+  EXPECT_EQ(properties.GetProperty(Keys::ConnectionUrl), QN::UniString("http://office:6011/root/orvanev2"));
+  EXPECT_EQ(properties.GetProperty(Keys::ConnectionPrincipal), QN::UniString("bert"));
+  EXPECT_EQ(properties.GetProperty(Keys::ConnectionCredentials), QN::UniString("pw-of-bert"));
 }
 
 TEST_F(ManagedObjectConnectionPropertiesTest, AVersionTheServerDoesNotReportIsRefusedByName) {

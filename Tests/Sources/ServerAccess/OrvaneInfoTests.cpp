@@ -350,6 +350,13 @@ TEST_F(OrvaneInfoTest, ServersFromVersion14HoldProjects) {
   EXPECT_TRUE(OrvaneInfo::IsAvailableVersionForProjects(ServerData{"h", 1, 1702, "", ""}));
 }
 
+TEST(ServerDataTest, RecordsNameOneServerByHostWithoutRegardToCaseAndVersion) {
+  const ServerData server{"Srv.Office", 5678, 1400, "id-1", "Main"};
+  EXPECT_EQ(server, (ServerData{"srv.office", 9999, 1400, "id-2", "Other"})) << "port, id and name aside";
+  EXPECT_NE(server, (ServerData{"srv.office", 5678, 1401, "id-1", "Main"}));
+  EXPECT_NE(server, (ServerData{"srv", 5678, 1400, "id-1", "Main"}));
+}
+
 TEST_F(OrvaneInfoTest, WithoutARoamingFolderSettingsAreEmptyAndSavesFailWithoutWritingAnywhere) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(SettingsFile(), "not read");

@@ -2,6 +2,7 @@
 
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
+#include <QN/Clock.hpp>
 
 namespace Orvane::Client {
 
@@ -297,6 +298,45 @@ void OrvaneClient::ForceLogout(const QN::UniString& sessionId, uint16_t userNumb
                    if (s.projectId == projectId && s.userNumber == userNumber) s.forcedOut = true;
                  }
                });
+}
+
+namespace {
+
+ServerSim::StoredMessage ToStoredMessage(const Orvane::Protocol::Message& message, const QN::UniString& sender) {
+  ServerSim::StoredMessage stored;
+  stored.id = message.GetMailId();
+  stored.sender = sender;
+  for (const auto& [key, value] : message.GetMailHeader()) stored.header.emplace_back(key, value);
+  uint32_t size = 0;
+  QN::CountedPtr<std::string> body = message.GetBody(size);
+  if (size != 0) stored.body = *body;
+  stored.timeStamp = TIGetTime();
+  return stored;
+}
+
+}  // namespace
+
+bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
+                            const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures) {
+  return CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
+                      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                        const ServerSim::Session& session = RequireSession(server, sessionId);
+                        const ServerSim::Project& project = RequireProject(server, session);
+                        ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
+                        bool all = true;
+                        for (const QN::UniString& login : recipients) {
+                          const ServerSim::User* recipient = server.users.FindUserByLogin(login);
+                          if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
+                            failures.Push(login);
+                            all = false;
+                            continue;
+                          }
+                          stored.readBy[recipient->login] = false;
+                          stored.historical[recipient->login] = false;
+                        }
+                        server.messages[project.id].push_back(std::move(stored));
+                        return all;
+                      });
 }
 
 void OrvaneClient::Close() { closed_ = true; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <Orvane/Protocol/Message.hpp>
 #include <Orvane/Protocol/ProductVersion.hpp>
 #include <Orvane/Protocol/ProjectInfo.hpp>
 #include <Orvane/Protocol/ProjectMemberInfo.hpp>
@@ -81,6 +82,12 @@ class OrvaneClient {
   uint64_t GetVersion(const QN::UniString& sessionId);
   // Ends every session of the user with that number on the session's project.
   void ForceLogout(const QN::UniString& sessionId, uint16_t userNumber, const QN::UniString& reason);
+
+  // Logged in. Keeps the message for the session's project, addressed to each recipient that may use the
+  // project; the others are appended to `failures`. The server records the sending session's login with the
+  // message, whatever its header says. Returns true when every recipient got it.
+  bool SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
+                const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures);
 
   void Close();
 

@@ -10,7 +10,9 @@
 namespace Orvane::Protocol {
 
 // A message as the server keeps and forwards it: a few typed fields, a header of text pairs and a body of
-// bytes.
+// bytes. The server also records the login of the session that sent the message (the sending client's own
+// header names a sender too, but nothing checks that one); a message that never went through a server has
+// none.
 //
 // Thread rules: one thread at a time (a value type; copies share no bytes that either changes).
 class Message {
@@ -31,6 +33,9 @@ class Message {
   void SetBody(const void* bytes, const uint32_t& count);
   // The bytes (empty reference for an empty body); `count` receives their number.
   QN::CountedPtr<std::string> GetBody(uint32_t& count) const;
+  // The login of the session the server received the message from; empty when the server has not stamped it.
+  const QN::UniString& GetServerSenderLogin() const { return serverSenderLogin_; }
+  void SetServerSenderLogin(const QN::UniString& login) { serverSenderLogin_ = login; }
 
  private:
   QN::UniString id_;
@@ -40,6 +45,7 @@ class Message {
   int timeStamp_ = 0;
   QN::HashTable<QN::UniString, QN::UniString> header_;
   QN::CountedPtr<std::string> body_;
+  QN::UniString serverSenderLogin_;
 };
 
 }  // namespace Orvane::Protocol

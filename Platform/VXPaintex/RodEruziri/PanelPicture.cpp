@@ -1,0 +1,346 @@
+#include <RodEruziri/PanelPicture.hpp>
+
+#include <cstring>
+#include <string_view>
+
+#include <cairo.h>
+
+#include <IO/AtomicFileWriter.hpp>
+#include <RodEruziri/DrawingItem.hpp>
+#include <RodEruziri/ItemTargets.hpp>
+#include <RodEruziri/NativeContext.hpp>
+#include <RodEruziri/Placeholders.hpp>
+#include <VX/IconHandles.hpp>
+#include <VX/Item.hpp>
+#include <VX/ItemData.hpp>
+#include <VX/Panel.hpp>
+#include <VX/ResourceAccess.hpp>
+#include <VX/TabPage.hpp>
+#include <VX/UserItemObserver.hpp>
+#include <VX/Utils.hpp>
+
+namespace RodEruziri {
+
+namespace {
+
+const Gfx::Color kFace(kPictureFace[0], kPictureFace[1], kPictureFace[2]);
+const Gfx::Color kButtonFace(225, 225, 225);
+const Gfx::Color kFrame(112, 112, 112);
+const Gfx::Color kField(255, 255, 255);
+const Gfx::Color kText(0, 0, 0);
+const Gfx::Color kDisabledText(160, 160, 160);
+const Gfx::Color kSelection(51, 153, 255);
+const Gfx::Color kSelectedText(255, 255, 255);
+const Gfx::Color kHeaderFace(230, 230, 230);
+constexpr int kCheckBoxSide = 13;
+constexpr int kPopUpArrowWidth = 16;
+
+// A context on the picture that draws in one item's coordinates and is cut to the item.
+class ItemArea : public NativeContext {
+ public:
+  ItemArea(NativeImage& picture, const VX::Rect& rect)
+      : NativeContext(Translated(picture, rect), rect.GetWidth(), rect.GetHeight()) {}
+
+  VX::Rect Bounds() const { return VX::Rect(0, 0, GetWidth(), GetHeight()); }
+  void Fill(const VX::Rect& rect, const Gfx::Color& color) {
+    SetBackColor(color);
+    FillRect(rect);
+  }
+  void Frame(const VX::Rect& rect, const Gfx::Color& color) {
+    SetForeColor(color);
+    FrameRect(rect);
+  }
+  void Text(const QN::UniString& text, int left, int top, short fontSize, const Gfx::Color& color) {
+    SetForeColor(color);
+    DrawText(text, left, top, fontSize);
+  }
+
+ private:
+  static cairo_t* Translated(NativeImage& picture, const VX::Rect& rect) {
+    cairo_t* cr = cairo_create(picture.GetSurface());
+    cairo_translate(cr, rect.GetLeft(), rect.GetTop());
+    return cr;
+  }
+};
+
+struct TextStyle {
+  short fontSize = 0;
+  Gfx::Color color;
+};
+
+TextStyle StyleOf(const VX::ItemData& item) { return {item.fontSize, item.enabled ? kText : kDisabledText}; }
+
+int TextWidth(const QN::UniString& text, short fontSize) {
+  return VX::Utils::GetTextDimensions(text, fontSize, 1 << 20, 1 << 20, false).width;
+}
+
+// One line of text centred vertically in `box`; `align` 0 left (with a margin of 2), 1 centred, 2 right.
+void TextInBox(ItemArea& area, const QN::UniString& text, const VX::Rect& box, int align, const TextStyle& style) {
+  const int width = TextWidth(text, style.fontSize);
+  const int height = VX::Utils::GetTextDimensions(text, style.fontSize, 1 << 20, 1 << 20, false).height;
+  int left = box.GetLeft() + 2;
+  if (align == 1) left = box.GetLeft() + (box.GetWidth() - width) / 2;
+  if (align == 2) left = box.GetRight() - width - 2;
+  area.Text(text, left, box.GetTop() + (box.GetHeight() - height) / 2, style.fontSize, style.color);
+}
+
+void DrawIconAt(ItemArea& area, const VX::Icon& icon, int left, int top) {
+  NativeImage image = ImageOfIcon(icon);
+  ImagePlacement placement;
+  placement.x = static_cast<float>(left);
+  placement.y = static_cast<float>(top);
+  area.DrawImage(image, placement);
+}
+
+void DrawButton(ItemArea& area, const VX::ItemData& item, bool pressed) {
+  area.Fill(area.Bounds(), pressed ? kFrame : kButtonFace);
+  area.Frame(area.Bounds(), kFrame);
+  if (!item.icon.IsEmpty()) {
+    NativeImage icon = ImageOfIcon(item.icon);
+    DrawIconAt(area, item.icon, (area.GetWidth() - icon.GetWidth()) / 2, (area.GetHeight() - icon.GetHeight()) / 2);
+  }
+  TextInBox(area, item.text, area.Bounds(), 1, StyleOf(item));
+}
+
+void DrawEdit(ItemArea& area, const VX::ItemData& item) {
+  area.Fill(area.Bounds(), item.enabled ? kField : kFace);
+  area.Frame(area.Bounds(), kFrame);
+  QN::UniString shown = item.text;
+  if (item.GetKind() == VX::ItemKind::PasswordEdit) shown = QN::UniString(std::u16string(item.text.GetLength(), u'*'));
+  if (item.GetKind() == VX::ItemKind::MultiLineEdit) {
+    area.Text(shown, 3, 3, item.fontSize, StyleOf(item).color);
+  } else {
+    TextInBox(area, shown, area.Bounds(), 0, StyleOf(item));
+  }
+}
+
+void DrawPopUp(ItemArea& area, const VX::ItemData& item) {
+  // A closed pop-up is one line high however tall its layout rectangle (the open list's room).
+  const int lineHeight = std::min(area.GetHeight(), VX::Utils::GetLineHeight(item.fontSize) + 6);
+  const VX::Rect box(0, 0, area.GetWidth(), lineHeight);
+  area.Fill(box, kField);
+  area.Frame(box, kFrame);
+  if (item.popUp != nullptr && item.popUp->selected > 0 &&
+      static_cast<size_t>(item.popUp->selected) <= item.popUp->entries.size()) {
+    const VX::PopUpEntry& entry = item.popUp->entries[static_cast<size_t>(item.popUp->selected - 1)];
+    TextInBox(area, entry.text, VX::Rect(0, 0, area.GetWidth() - kPopUpArrowWidth, lineHeight), 0, StyleOf(item));
+  }
+  const float middle = static_cast<float>(lineHeight) / 2;
+  const auto right = static_cast<float>(area.GetWidth() - 5);
+  area.SetBackColor(kFrame);
+  area.BeginPolygon();
+  area.MoveTo(right - 8, middle - 2);
+  area.LineTo(right, middle - 2);
+  area.LineTo(right - 4, middle + 3);
+  area.EndPolygon(PolygonStyle::Filled);
+}
+
+void DrawCheck(ItemArea& area, const VX::ItemData& item) {
+  const int top = (area.GetHeight() - kCheckBoxSide) / 2;
+  const VX::Rect box = VX::Rect::FromSize(0, top, kCheckBoxSide, kCheckBoxSide);
+  area.Fill(box, kField);
+  area.Frame(box, kFrame);
+  if (item.value != 0) area.Fill(VX::Rect::FromSize(3, top + 3, kCheckBoxSide - 6, kCheckBoxSide - 6), kText);
+  TextInBox(area, item.text, VX::Rect(kCheckBoxSide + 2, 0, area.GetWidth(), area.GetHeight()), 0, StyleOf(item));
+}
+
+void DrawList(ItemArea& area, const VX::ItemData& item) {
+  area.Fill(area.Bounds(), kField);
+  const VX::ListModel& list = *item.list;
+  int top = 1;
+  if (list.hasHeader) {
+    const int height = VX::Utils::GetLineHeight(item.fontSize) + 4;
+    area.Fill(VX::Rect(0, 0, area.GetWidth(), height), kHeaderFace);
+    for (size_t field = 0; field < list.header.size() && field < list.fields.size(); ++field) {
+      const VX::Rect cell(list.fields[field].begin, 0, list.fields[field].end, height);
+      area.Frame(cell, kFrame);
+      TextInBox(area, list.header[field].text, cell, 0, StyleOf(item));
+    }
+    top = height;
+  }
+  const int rowHeight = std::max(1, list.itemHeight);
+  for (size_t row = static_cast<size_t>(std::max<short>(0, list.scrollPosition)); row < list.rows.size(); ++row) {
+    if (top >= area.GetHeight()) break;
+    const VX::ListRow& data = list.rows[row];
+    const VX::Rect line(0, top, area.GetWidth(), top + rowHeight);
+    if (data.selected)
+      area.Fill(line, kSelection);
+    else if (data.background)
+      area.Fill(line, *data.background);
+    TextStyle style = StyleOf(item);
+    if (data.selected)
+      style.color = kSelectedText;
+    else if (data.textColor)
+      style.color = *data.textColor;
+    for (size_t field = 0; field < data.cells.size(); ++field) {
+      const VX::TabField tab =
+          field < list.fields.size() ? list.fields[field] : VX::TabField{0, static_cast<short>(area.GetWidth())};
+      VX::Rect cell(tab.begin, top, tab.end, top + rowHeight);
+      if (!data.cells[field].icon.IsEmpty()) {
+        NativeImage icon = ImageOfIcon(data.cells[field].icon);
+        DrawIconAt(area, data.cells[field].icon, cell.GetLeft() + 1, top + (rowHeight - icon.GetHeight()) / 2);
+        cell.SetLeft(cell.GetLeft() + icon.GetWidth() + 2);
+      }
+      TextInBox(area, data.cells[field].text, cell,
+                tab.justification == 1    ? 1
+                : tab.justification == -1 ? 2
+                                          : 0,
+                style);
+    }
+    top += rowHeight;
+  }
+  area.Frame(area.Bounds(), kFrame);
+}
+
+void DrawBar(ItemArea& area, const VX::ItemData& item) {
+  area.Fill(area.Bounds(), kField);
+  const int64_t span = item.maximum - item.minimum;
+  if (span > 0) {
+    const int64_t done = std::clamp<int64_t>(item.value - item.minimum, 0, span);
+    area.Fill(VX::Rect(0, 0, static_cast<int>(area.GetWidth() * done / span), area.GetHeight()), kSelection);
+  }
+  area.Frame(area.Bounds(), kFrame);
+}
+
+// The page that shows in the tab control, drawn over its area.
+void DrawTabPages(ItemArea& area, const VX::ItemData& item) {
+  for (VX::TabPage* page : item.pages) {
+    if (page->IsVisible()) area.DrawImage(RenderPanel(*page), ImagePlacement());
+  }
+  area.Frame(area.Bounds(), kFrame);
+}
+
+void DrawUserItem(NativeImage& picture, VX::ItemData& item) {
+  {
+    ItemTargets::PictureScope scope(item, picture.GetSurface(), item.rect);
+    VX::Item::ForEachView(item, [](VX::Item& view) {
+      view.NotifyObservers<VX::UserItemObserver>(
+          [&view](VX::UserItemObserver& observer) { observer.UserItemUpdate(VX::UserItemUpdateEvent(view)); });
+    });
+  }
+  if (DrawingItem* drawing = ItemTargets::FindDrawingItem(item)) {
+    ImagePlacement placement;
+    placement.x = static_cast<float>(item.rect.GetLeft());
+    placement.y = static_cast<float>(item.rect.GetTop());
+    picture.DrawImage(drawing->Compose(), placement);
+  }
+}
+
+void DrawItem(NativeImage& picture, VX::ItemData& item) {
+  if (item.GetKind() == VX::ItemKind::UserItem) {
+    DrawUserItem(picture, item);
+    return;
+  }
+  ItemArea area(picture, item.rect);
+  switch (item.GetKind()) {
+    case VX::ItemKind::Button:
+    case VX::ItemKind::IconButton:
+    case VX::ItemKind::UserControl:
+      DrawButton(area, item, false);
+      break;
+    case VX::ItemKind::PushCheck:
+      DrawButton(area, item, item.value != 0);
+      break;
+    case VX::ItemKind::LeftText:
+      area.Text(item.text, 0, 0, item.fontSize, StyleOf(item).color);
+      break;
+    case VX::ItemKind::CenterText:
+      TextInBox(area, item.text, VX::Rect(0, 0, area.GetWidth(), VX::Utils::GetLineHeight(item.fontSize)), 1,
+                StyleOf(item));
+      break;
+    case VX::ItemKind::RightText:
+      TextInBox(area, item.text, VX::Rect(0, 0, area.GetWidth(), VX::Utils::GetLineHeight(item.fontSize)), 2,
+                StyleOf(item));
+      break;
+    case VX::ItemKind::Icon:
+      DrawIconAt(area, item.icon, 0, 0);
+      break;
+    case VX::ItemKind::TextEdit:
+    case VX::ItemKind::PasswordEdit:
+    case VX::ItemKind::PosIntEdit:
+    case VX::ItemKind::MultiLineEdit:
+    case VX::ItemKind::DateControl:
+    case VX::ItemKind::TimeControl:
+      DrawEdit(area, item);
+      break;
+    case VX::ItemKind::PopUp:
+      DrawPopUp(area, item);
+      break;
+    case VX::ItemKind::CheckBox:
+    case VX::ItemKind::RadioButton:
+      DrawCheck(area, item);
+      break;
+    case VX::ItemKind::Separator:
+    case VX::ItemKind::Splitter:
+      area.Fill(area.Bounds(), kFrame);
+      break;
+    case VX::ItemKind::GroupBox:
+      area.Frame(VX::Rect(0, VX::Utils::GetLineHeight(item.fontSize) / 2, area.GetWidth(), area.GetHeight()), kFrame);
+      area.Fill(
+          VX::Rect::FromSize(6, 0, TextWidth(item.text, item.fontSize) + 4, VX::Utils::GetLineHeight(item.fontSize)),
+          kFace);
+      area.Text(item.text, 8, 0, item.fontSize, StyleOf(item).color);
+      break;
+    case VX::ItemKind::SingleSelListBox:
+    case VX::ItemKind::MultiSelListBox:
+    case VX::ItemKind::SingleSelListView:
+    case VX::ItemKind::MultiSelListView:
+      if (item.list != nullptr) DrawList(area, item);
+      break;
+    case VX::ItemKind::BarControl:
+      DrawBar(area, item);
+      break;
+    case VX::ItemKind::TabControl:
+    case VX::ItemKind::SimpleTab:
+      DrawTabPages(area, item);
+      break;
+    case VX::ItemKind::UserItem:
+      break;
+  }
+}
+
+}  // namespace
+
+NativeImage ImageOfIcon(const VX::Icon& icon) {
+  if (icon.GetHandle() != 0) {
+    std::shared_ptr<const VX::IconPixels> pixels = VX::GetIconPixels(icon.GetHandle());
+    if (pixels == nullptr) return NativeImage();
+    NativeImage image = NativeImage::Create(pixels->width, pixels->height);
+    if (image.IsEmpty()) return image;
+    cairo_surface_t* surface = image.GetSurface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < pixels->height; ++y) {
+      std::memcpy(data + static_cast<ptrdiff_t>(y) * stride,
+                  &pixels->argb[static_cast<size_t>(y) * static_cast<size_t>(pixels->width)],
+                  static_cast<size_t>(pixels->width) * sizeof(uint32_t));
+    }
+    cairo_surface_mark_dirty(surface);
+    return image;
+  }
+  if (icon.GetResourceId() < 0) return MakePlaceholder(VX::ResourceType::Icon, icon.GetResourceId(), 16, 16);
+  if (icon.GetResourceId() == 0) return NativeImage();
+  std::shared_ptr<const VX::ImageResource> resource =
+      VX::ResourceAccess::FindIcon(icon.GetResourceId(), icon.GetResourceModule());
+  if (resource == nullptr) return NativeImage();
+  return MakePlaceholder(VX::ResourceType::Icon, icon.GetResourceId(), resource->width, resource->height);
+}
+
+NativeImage RenderPanel(VX::Panel& panel) {
+  NativeImage picture = NativeImage::Create(panel.GetClientWidth(), panel.GetClientHeight());
+  picture.FillRect(0, 0, static_cast<float>(picture.GetWidth()), static_cast<float>(picture.GetHeight()), kFace);
+  for (short index = 1; index <= panel.GetItemCount(); ++index) {
+    VX::ItemData& item = panel.GetItemData(index);
+    if (item.visible) DrawItem(picture, item);
+  }
+  return picture;
+}
+
+int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file) {
+  const std::vector<uint8_t> png = RenderPanel(panel).Encode(ImageFormat::PNG);
+  return IO::AtomicFileWriter::ReplaceContent(file,
+                                              std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace RodEruziri

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QN/ClassInfo.hpp>
+
+#include "Messaging/MailAction.hpp"
+
+namespace OVC {
+
+// The library's own message action, id "Dummy": it carries one text and offers the receiver nothing to do.
+// Its descriptor is built when the library loads, which also makes the action registry.
+//
+// Thread rules: one thread at a time.
+class DummyAction : public MailAction {
+ public:
+  // The stored record's class: "DummyAction" 1.0.
+  static const QN::ClassInfo classInfo;
+
+  DummyAction();
+
+  const QN::UniString& GetData() const { return data_; }
+  void SetData(const QN::UniString& data) { data_ = data; }
+
+  void Serialize(QN::OChannelX& channel) override;
+  void Deserialize(QN::IChannelX& channel) override;
+  int32_t Write(QN::OChannel& channel) const override;
+  // -7003 for a record of another main version.
+  int32_t Read(QN::IChannel& channel) override;
+  // Offers nothing.
+  void GetActionItems(ClientMail& mail, ActionItems& items) override;
+
+ private:
+  int32_t WriteVersion1(QN::OChannel& channel) const;
+  int32_t ReadVersion1(QN::IChannel& channel);
+
+  QN::UniString data_;
+};
+
+}  // namespace OVC

@@ -1,0 +1,9 @@
+#include "Messaging/MailAction.hpp"
+
+namespace OVC {
+
+MailAction::MailAction() = default;
+
+MailAction::~MailAction() = default;
+
+}  // namespace OVC

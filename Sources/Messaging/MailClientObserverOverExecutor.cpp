@@ -1,0 +1,37 @@
+#include "Messaging/MailClientObserverOverExecutor.hpp"
+
+#include <OVCB/TaskOnIdentified.hpp>
+
+namespace OVC {
+
+// Delivers one list-changed notification while the adapter lives. The message client it names is checked
+// by the message client itself (its live instance) before this task is of use.
+class MailClientObserverOverExecutor::MailListChangedFromExecutor
+    : public OVCB::TaskOnIdentified<MailClientObserverOverExecutor> {
+ public:
+  MailListChangedFromExecutor(MailClientObserverOverExecutor* adapter, MailClient* client)
+      : TaskOnIdentified(adapter), client_(client) {}
+
+ protected:
+  void RunOnTarget(MailClientObserverOverExecutor& adapter) override {
+    adapter._MailListChangedFromExecutor(vm, *client_);
+  }
+
+ private:
+  MailClient* client_;
+};
+
+MailClientObserverOverExecutor::MailClientObserverOverExecutor(QN::Executor* executor) : executor_(executor) {}
+
+MailClientObserverOverExecutor::~MailClientObserverOverExecutor() {
+  ToDestroy();
+  DetachFromAllSources();
+}
+
+void MailClientObserverOverExecutor::_MailListChanged(VM, MailClient& client) {
+  if (executor_ == nullptr) QN_THROW(QN::NullReferenceException, "Null reference.");
+  if (executor_->IsCanceled()) return;
+  executor_->Execute(QN::RunnableTask(new MailListChangedFromExecutor(this, &client)));
+}
+
+}  // namespace OVC

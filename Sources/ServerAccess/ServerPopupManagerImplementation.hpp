@@ -1,0 +1,146 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include <QN/Array.hpp>
+#include <QN/EventSource.hpp>
+#include <QN/MessageLoopExecutor.hpp>
+#include <QN/Ref.hpp>
+#include <QN/UniString.hpp>
+#include <VX/PopUpObserver.hpp>
+
+#include "ManagementCore/UserGroupType.hpp"
+#include "ServerAccess/ServerPopupManager.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+// The state of a ServerPopupManager, its pop-up handling and the starts of its background threads (the
+// network search in ServerPopupSearch.cpp, the status checks in ServerStatusCheck.cpp, the selection check
+// in ServerPopupSelection.cpp).
+//
+// Pop-up items carry a value each: 0 the title, 2 "All Available Velmo Servers", 3 "Add More Velmo
+// Servers...", 4 "Delete ... from list", and above 4 the address of a heap copy of the server's ServerRef,
+// owned by the item. A rebuild asked to select 1 leaves the title selected.
+//
+// Thread rules: user-interface thread only. The background threads reach it only through the live cell.
+class ServerPopupManager::Implementation : public QN::EventSource, public VX::PopUpObserver {
+ public:
+  // Item values below the server items.
+  enum ItemValue : int64_t { kTitle = 0, kNone = 1, kAllServers = 2, kAddServers = 3, kDeleteServer = 4 };
+
+  // Holds the address of the implementation while it lives and takes new reports; background threads and
+  // posted tasks keep the cell and do nothing once it holds null. Any thread reads it; only the
+  // user-interface thread clears it.
+  class LiveCell {
+   public:
+    explicit LiveCell(Implementation* implementation) : implementation_(implementation) {}
+    Implementation* Get() const { return implementation_.load(); }
+    void Clear() { implementation_.store(nullptr); }
+
+   private:
+    std::atomic<Implementation*> implementation_;
+  };
+  using LiveCellRef = QN::CountedPtr<LiveCell>;
+
+  // Which password a status check may send to the servers of a set: the one remembered for the server or
+  // else the user's default one (servers the user entered or the caller supplied), or only one remembered
+  // for that server (servers found on the network, which nobody vouched for).
+  enum class PasswordSource { RememberedOrDefault, RememberedForServerOnly };
+
+  struct Setup {
+    VX::PopUp* popup = nullptr;
+    bool allServersItem = false;
+    QN::UniString userName;
+    const ServerFilter* filter = nullptr;  // null: the default filter
+    bool startSearch = true;
+    int32_t groupType = Core::UserGroupType::AnyUser;
+    QN::CountedPtr<OrvaneInfo> orvaneInfo;  // empty: new client settings
+    bool noUser = false;
+    bool noPopup = false;
+  };
+
+  // Builds the state, starts the search and the checks when asked, and fills the pop-up.
+  Implementation(ServerPopupManager& owner, Setup setup);
+  ~Implementation() override;
+
+  void PopUpChanged(const VX::PopUpChangeEvent& event) override;
+
+  // Pop-up.
+  // A negative value asks for the initial selection; 0 to 4 an item value; a server (value above 4) is
+  // selected by equality.
+  void RebuildPopup(int64_t value);
+  void RebuildPopup(const ServerRef& server);
+  int64_t GetSelectedValue() const;
+  ServerRef GetSelectedServer() const;
+  QN::UniString GetDisplayName(const ServerData& record) const;
+  void CheckSelection();
+  void NotifySelectionChanged();
+
+  // Lists.
+  void LoadManualServers();
+  QN::Array<ServerRef> GetKnownList() const;
+  QN::Array<ServerRef> GetNetworkList() const;
+  void SelectServer(const QN::UniString& host, short port);
+  void ResetSelection();
+  void SetUserNameWithoutRebuildPopup(const QN::UniString& userName);
+  static void CopyServers(const ServerSet& set, QN::Array<GUI::ServerData>& servers);
+
+  // Background work and its reports.
+  void RenewLiveCell();
+  void StartStatusCheck();
+  void StartSearch();
+  void StartStatusTask(const ServerSet& set, PasswordSource source);
+  void ApplySearchResult(const QN::Array<ServerData>& found);
+  void RebuildThrottled();
+  void StatusCheckFinished();
+
+  // Posts a task of type Task built from `args` when the message loop takes tasks at this moment; otherwise
+  // nothing is posted. Returns whether it posted. Any thread.
+  template <typename Task, typename... Args>
+  static bool PostIfRunnable(Args&&... args) {
+    QN::MessageLoopExecutor executor;
+    return executor.CanExecuteTask() && executor.Execute(QN::RunnableTask(new Task(std::forward<Args>(args)...)));
+  }
+
+  class StartRefreshLanServersTask;
+  class LanServersSearchFinishedTask;
+  class StartServerStatusTask;
+  class LoadServerStatusTask;
+  class ServerStatusFinishedTask;
+
+  QN::CountedPtr<OrvaneInfo> orvaneInfo;
+  ServerSet lanServers;
+  ServerSet ownServers;
+  ServerSet manualServers;
+  ServerSet baseServers;
+  ServerFilter filter;
+  VX::PopUp* popup;
+  int16_t selectedIndex = 0;
+  ServerPopupManager& owner;
+  int32_t groupType;
+  bool allServersItem;
+  QN::UniString userName;
+  LiveCellRef liveCell;
+  bool searching = false;
+  bool noUser;
+  int64_t lastRebuildTicks = 0;
+  bool noPopup;
+  bool processingWasEnabled;
+  ServerRef rememberedServer;
+
+ private:
+  // Who chose the server a rebuild selects: the caller, or the rebuild itself (the one server known, or the
+  // server selected last), which then checks the selection when a user is set.
+  enum class Choice { Given, Automatic };
+  // Rebuilds the items and selects `toSelect` (a server when set) or the item of value `asked`.
+  void FillPopup(int64_t asked, ServerRef toSelect, Choice choice);
+  void AppendServerItem(const ServerRef& server, ServerRef& toSelect);
+  void DeleteItems();
+  void RememberSelectedServer();
+  // Stops every report to this object, frees the items' records and restores runnable processing.
+  void Release();
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,0 +1,181 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <IO/Location.hpp>
+#include <OVCTest/DialogTest.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <RodEruziri/DrawingItem.hpp>
+#include <RodEruziri/NativeContext.hpp>
+#include <RodEruziri/Overlay.hpp>
+#include <RodEruziri/PanelPicture.hpp>
+#include <RodEruziri/UserItemUpdateNativeContext.hpp>
+#include <VX/IconHandles.hpp>
+#include <VX/ItemData.hpp>
+#include <VX/ModalDialog.hpp>
+#include <VX/SingleSelListBox.hpp>
+#include <VX/TabControl.hpp>
+#include <VX/TabPage.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+#include <VX/UserItem.hpp>
+#include <VX/UserItemObserver.hpp>
+
+namespace {
+
+using RodEruziri::NativeImage;
+
+constexpr const char* kLayouts = R"(
+dialog 700 modal
+  size 300 200
+  title "Picture"
+  item 1 button     200 160  80  24  "OK"
+  item 2 icon        10  10  36  36  icon 31003
+  item 3 useritem    60  10  40  30
+  item 4 useritem   110  10  40  30
+  item 5 listbox     10  60 180  80
+  item 6 lefttext   200  10  90  18  "Hidden" hidden
+  item 7 button     200 100  80  24  "Gone" hidden
+
+dialog 701 modal
+  size 240 140
+  title "Tabs"
+  item 1 tabcontrol  20  20 200 100
+
+dialog 702 page
+  size 200 100
+  item 1 button      10  10  70  24  "Page"
+
+icon 31003 36 36 "waiting"
+)";
+
+const Gfx::Color kRed(255, 0, 0);
+const Gfx::Color kGreen(0, 160, 0);
+const Gfx::Color kBlue(0, 0, 255);
+const Gfx::Color kFace(RodEruziri::kPictureFace[0], RodEruziri::kPictureFace[1], RodEruziri::kPictureFace[2]);
+
+// Paints its user item red, through the paint event's own context, when asked.
+class RedPainter : public VX::UserItemObserver {
+ public:
+  void UserItemUpdate(const VX::UserItemUpdateEvent& event) override {
+    RodEruziri::UserItemUpdateNativeContext context(event);
+    context.SetBackColor(kRed);
+    context.FillRect(VX::Rect(0, 0, 1000, 1000));  // cut to the item
+    ++paints;
+  }
+  int paints = 0;
+};
+
+class PanelPictureTest : public OVCTest::DialogTest {
+ protected:
+  OVCTest::TextResources resources_{kLayouts};
+  VX::ModalDialog dialog_{VX::ActiveResModule, 700};
+};
+
+TEST_F(PanelPictureTest, ItemsAreDrawnAtTheirLayoutRectanglesAndHiddenOnesAreLeftOut) {
+  const NativeImage picture = RodEruziri::RenderPanel(dialog_);
+  ASSERT_EQ(picture.GetWidth(), 300);
+  ASSERT_EQ(picture.GetHeight(), 200);
+  // The OK button's frame on its rectangle (200, 160, 280, 184), its face inside, the dialog's face outside.
+  const Gfx::Color frame = picture.GetPixel(200, 172);
+  EXPECT_NE(frame, kFace);
+  EXPECT_EQ(picture.GetPixel(279, 172), frame);
+  EXPECT_EQ(picture.GetPixel(240, 160), frame);
+  EXPECT_EQ(picture.GetPixel(240, 183), frame);
+  EXPECT_NE(picture.GetPixel(203, 163), frame);
+  EXPECT_EQ(picture.GetPixel(199, 172), kFace);
+  EXPECT_EQ(picture.GetPixel(240, 185), kFace);
+  // The icon item shows its icon's stand-in.
+  const NativeImage icon = RodEruziri::ImageOfIcon(VX::Icon(31003, resources_.GetModule()));
+  ASSERT_EQ(icon.GetWidth(), 36);
+  for (int at : {0, 5, 17, 35}) EXPECT_EQ(picture.GetPixel(10 + at, 10 + at), icon.GetPixel(at, at)) << at;
+  // Hidden items leave the face as it is.
+  for (int x = 200; x < 290; x += 7) EXPECT_EQ(picture.GetPixel(x, 112), kFace) << x;
+}
+
+TEST_F(PanelPictureTest, UserItemsDrawThroughTheirPaintEventAndDrawingItemsShowTheirLayers) {
+  VX::UserItem plain(dialog_, 3);
+  RedPainter painter;
+  plain.Attach(painter);
+  RodEruziri::DrawingItem drawing(dialog_, 4);
+  {
+    RodEruziri::NativeContext layer(drawing.GetLayer());
+    layer.SetBackColor(kBlue);
+    layer.FillRect(VX::Rect(0, 0, 40, 30));
+  }
+  RodEruziri::Overlay shown(drawing);
+  {
+    RodEruziri::NativeContext overlay(shown.GetImage());
+    overlay.SetBackColor(kGreen);
+    overlay.FillRect(VX::Rect(0, 0, 10, 30));
+  }
+  RodEruziri::Overlay hidden(drawing);
+  {
+    RodEruziri::NativeContext overlay(hidden.GetImage());
+    overlay.SetBackColor(kRed);
+    overlay.FillRect(VX::Rect(30, 0, 40, 30));
+  }
+  hidden.Hide();
+
+  const NativeImage picture = RodEruziri::RenderPanel(dialog_);
+  EXPECT_EQ(painter.paints, 1);
+  EXPECT_EQ(picture.GetPixel(60, 10), kRed);
+  EXPECT_EQ(picture.GetPixel(99, 39), kRed);
+  EXPECT_EQ(picture.GetPixel(100, 25), kFace);  // cut at the item's edge
+  EXPECT_EQ(picture.GetPixel(59, 25), kFace);
+  EXPECT_EQ(picture.GetPixel(112, 20), kGreen);
+  EXPECT_EQ(picture.GetPixel(130, 20), kBlue);
+  EXPECT_EQ(picture.GetPixel(145, 20), kBlue);  // under the hidden overlay
+  plain.Detach(painter);
+}
+
+TEST_F(PanelPictureTest, ListRowsShowTheirIconsAndTheSelection) {
+  VX::SingleSelListBox list(dialog_, 5);
+  VX::IconPixels pixels{12, 12, std::vector<uint32_t>(144, 0xFF00A000)};
+  const VX::Icon icon = VX::Icon::FromHandle(VX::CreateIconHandle(pixels));
+  list.SetTabItemIcon(list.AppendItem(), 1, icon);
+  list.SetTabItemText(list.AppendItem(), 1, "second");
+  list.SelectItem(2);
+  const NativeImage picture = RodEruziri::RenderPanel(dialog_);
+  const int rowHeight = list.GetItemHeight();
+  // Row 1 from y 61: the icon at the start of the row; row 2 selected.
+  EXPECT_EQ(picture.GetPixel(16, 61 + rowHeight / 2), kGreen);
+  EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight / 2), Gfx::Color(255, 255, 255));
+  EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight + rowHeight / 2), Gfx::Color(51, 153, 255));
+  VX::ReleaseIconHandle(icon);
+}
+
+TEST_F(PanelPictureTest, TheShownTabPageIsDrawnInsideItsTabControl) {
+  VX::ModalDialog tabbed(VX::ActiveResModule, 701);
+  VX::TabControl tabs(tabbed, 1);
+  VX::TabPage page(tabs, resources_.GetModule(), 702);
+  NativeImage picture;
+  VX::Testing::OnDialog(701, [&](VX::Testing::DialogDriver& dialog) {
+    picture = RodEruziri::RenderPanel(dialog.GetPanel());
+    dialog.Close(1);
+  });
+  tabbed.Invoke();
+  ASSERT_EQ(picture.GetWidth(), 240);
+  // The page's button at (10, 10) on the page, the page at the tab control's (20, 20).
+  const Gfx::Color frame = picture.GetPixel(30, 42);
+  EXPECT_NE(frame, kFace);
+  EXPECT_EQ(picture.GetPixel(99, 42), frame);
+  EXPECT_EQ(picture.GetPixel(50, 30), frame);
+  EXPECT_NE(picture.GetPixel(29, 42), frame);
+}
+
+TEST_F(PanelPictureTest, APictureFileIsReplacedOnlyByAWholePicture) {
+  OVCTest::TempFolder folder;
+  const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "dialog-700.png").string()));
+  ASSERT_EQ(RodEruziri::WritePanelPicture(dialog_, file), 0);
+  const std::string written = OVCTest::ReadFileText(folder.Path() / "dialog-700.png");
+  const NativeImage read = NativeImage::Decode(written.data(), written.size(), RodEruziri::ImageFormat::PNG);
+  EXPECT_EQ(read.GetWidth(), 300);
+  EXPECT_EQ(read.GetPixel(200, 172), RodEruziri::RenderPanel(dialog_).GetPixel(200, 172));
+  const IO::Location nowhere =
+      IO::LocationFromPath(QN::UniString((folder.Path() / "missing" / "dialog-700.png").string()));
+  EXPECT_NE(RodEruziri::WritePanelPicture(dialog_, nowhere), 0);
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <OVCB/ConnectionValidator.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <QN/Clock.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+
+#include "ServerPopupTestSupport.hpp"
+
+namespace ServerPopupTest {
+namespace {
+
+using ServerSim::World;
+using Entries = std::vector<std::string>;
+
+// The value of the pop-up's "Delete ... from list" item.
+constexpr int64_t kDeleteItemValue = 4;
+
+// Two servers entered by hand, the server on this computer, and three found on the network, one of which
+// is also entered by hand.
+std::shared_ptr<World> MixedWorld() {
+  return World::Builder()
+      .Server("hand1", 5001)
+      .Name("Bravo")
+      .Server("hand2", 5002)
+      .Name("Alpha")
+      .Server(LocalHostName(), 5003)
+      .Name("Own")
+      .Server("lan1", 5004)
+      .Name("Delta")
+      .Server("lan2", 5005)
+      .Name("Charlie")
+      .Known("hand1", 1)
+      .Known("hand2", 1)
+      .Known(LocalHostName(), 2)
+      .Known("lan1", 2)
+      .Known("lan2", 2)
+      .Known("hand1", 2)
+      .Build();
+}
+
+TEST_F(ServerPopupTest, ListsEachServerOnceInItsPart) {
+  struct Row {
+    const char* name;
+    std::function<std::shared_ptr<World>()> world;
+    ServerFilter filter;
+    std::function<void(ServerPopupManager&)> act;
+    Entries entries;
+    std::string selected;
+  };
+  const ServerFilter all(1400, 0);
+  const std::vector<Row> rows = {
+      {"known servers sorted, the network's after them, a duplicate shown once",
+       MixedWorld,
+       all,
+       nullptr,
+       {"Select Velmo Server", "-", "Alpha", "Bravo", "Own", "-", "Charlie", "Delta", "-", "Add More Velmo Servers..."},
+       "Select Velmo Server"},
+      {"mask bit 8 hides the server on this computer",
+       MixedWorld,
+       ServerFilter(1400, 8),
+       nullptr,
+       {"Select Velmo Server", "-", "Alpha", "Bravo", "-", "Charlie", "Delta", "-", "Add More Velmo Servers..."},
+       "Select Velmo Server"},
+      {"a single known server is selected at once",
+       [] { return World::Builder().Server("solo", 5001).Name("Solo").Known("solo", 1).Build(); },
+       all,
+       nullptr,
+       {"Select Velmo Server", "-", "Solo", "-", "Add More Velmo Servers...", "Delete Solo from list"},
+       "Solo"},
+      {"an unknown host selected adds a disabled delete item",
+       MixedWorld,
+       all,
+       [](ServerPopupManager& manager) { manager.SelectServer("elsewhere", 6000); },
+       {"Select Velmo Server", "-", "Alpha", "Bravo", "Own", "-", "Charlie", "Delta", "-", "Add More Velmo Servers...",
+        "Delete elsewhere from list"},
+       "Select Velmo Server"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Install(row.world());
+    Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+    MakeManagerWithoutUser(&row.filter);
+    ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+    if (row.act) row.act(Manager());
+    EXPECT_EQ(PopupTexts(), row.entries) << "and never a status suffix: no status check runs without a user";
+    EXPECT_EQ(SelectedText(), row.selected);
+    const auto items = VX::Testing::DialogDriver(Window()).PopUpItems(1);
+    if (items.back().value == kDeleteItemValue) {
+      EXPECT_EQ(items.back().enabled, row.selected == "Solo") << "only a server entered by hand can be deleted";
+    }
+    DestroyManager();
+    recorder_ = Recorder();
+  }
+}
+
+TEST_F(ServerPopupTest, HandsOutEachSetAndEveryServerOnce) {
+  Install(MixedWorld());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  MakeManagerWithoutUser();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  using Orvane::Server::ManagementTool::GUI::ServerData;
+  auto hosts = [](const QN::Array<ServerData>& servers) {
+    std::vector<std::string> texts;
+    for (const ServerData& server : servers) {
+      texts.push_back(server.host.ToUtf8() + ":" + std::to_string(server.port) + " " + server.serverName.ToUtf8());
+      EXPECT_EQ(server.version, 0u) << "the pop-up does not know it";
+      EXPECT_FALSE(server.serverId.IsEmpty());
+    }
+    return texts;
+  };
+  QN::Array<ServerData> servers;
+  Manager().GetOwnServers(servers);
+  EXPECT_EQ(hosts(servers), (std::vector<std::string>{LocalHostName().ToUtf8() + ":5003 Own"}));
+  Manager().GetManualEnteredServers(servers);
+  EXPECT_EQ(hosts(servers), (std::vector<std::string>{"hand1:5001 Bravo", "hand2:5002 Alpha"}));
+  Manager().GetDiscoveredServers(servers);
+  EXPECT_EQ(hosts(servers),
+            (std::vector<std::string>{"hand1:5001 Bravo", "hand2:5002 Alpha", "lan1:5004 Delta", "lan2:5005 Charlie"}))
+      << "every server the connection cache reaches, those entered by hand among them, this computer's not";
+
+  QN::Array<ServerPopupManager::ServerData> all;
+  Manager().GetServerList(all);
+  std::vector<std::string> names;
+  for (const auto& server : all) names.push_back(server.serverName.ToUtf8());
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Bravo", "Own", "Charlie", "Delta"}));
+}
+
+TEST_F(ServerPopupTest, TheAllServersItemTheTitleAndTheRememberedServer) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .Server("srv2", 5002)
+              .Name("Two")
+              .Known("srv1", 1)
+              .Known("srv2", 2)
+              .Build());
+  Sim().Write([](ServerSim::State& state) {
+    state.machine.validated = true;
+    state.machine.lastSelectedServer = state.FindServer("srv2")->id;
+  });
+  MakeManager("", /*startSearch=*/true, /*allServersItem=*/true);
+  EXPECT_EQ(SelectedText(), "Two") << "the server selected last";
+  EXPECT_EQ(EntryText(3), "All Available Velmo Servers");
+
+  Pick("All Available Velmo Servers");
+  EXPECT_EQ(recorder_.selectionChanged, 1);
+  EXPECT_TRUE(Manager().IsAllServersSelected());
+  EXPECT_FALSE(Manager().IsSpecificServerSelected());
+  EXPECT_EQ(Manager().GetSelectedServerPort(), 0);
+  EXPECT_TRUE(Manager().WasAuthenticationFailed());
+  EXPECT_FALSE(Manager().WasServerChecked());
+
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
+  EXPECT_TRUE(Manager().IsAllServersSelected()) << "rebuilds keep the choice";
+  Manager().SelectServer("srv1", 5001);
+  EXPECT_EQ(SelectedText(), "One [Denied]") << "checked without a user name";
+  EXPECT_EQ(recorder_.selectionChanged, 1) << "selecting in code tells nobody";
+  EXPECT_TRUE(Manager().WasServerChecked());
+  EXPECT_EQ(Manager().GetSelectedHostName().ToUtf8(), "srv1");
+
+  Manager().ResetSelection();
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(recorder_.selectionChanged, 2);
+  EXPECT_TRUE(Sim().Read([](const ServerSim::State& state) { return state.machine.lastSelectedServer.IsEmpty(); }))
+      << "without a user the server selected last is forgotten";
+
+  Manager().SelectServer("srv1", 5001);
+  DestroyManager();
+  EXPECT_EQ(Sim().Read([](const ServerSim::State& state) { return state.machine.lastSelectedServer; }),
+            Sim().GetServer("srv1")->id)
+      << "the server selected when the pop-up goes is the next one's first choice";
+}
+
+TEST_F(ServerPopupTest, ASetHoldsOneRecordPerServer) {
+  Install(World::Builder().Server("srv1", 5678).InternalHost("srv1.office").Build());
+  auto record = [](const char* host, const char* id, uint16_t port) {
+    ServerPopupManager::ServerRef server(new ServerPopupManager::ServerData);
+    server->host = host;
+    server->serverId = id;
+    server->port = port;
+    return server;
+  };
+  struct Row {
+    const char* name;
+    ServerPopupManager::ServerRef first, second;
+    size_t held;
+  };
+  const std::vector<Row> rows = {
+      {"one id, hosts that differ", record("srv1", "ID-1", 5678), record("other", "id-1", 5678), 1},
+      {"no id, two names of one server", record("srv1", "", 5678), record("SRV1.OFFICE", "", 5678), 1},
+      {"one id, another port", record("srv1", "ID-1", 5678), record("srv1", "ID-1", 5679), 2},
+      {"ids that differ, one host", record("srv1", "ID-1", 5678), record("srv1", "ID-2", 5678), 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ServerPopupManager::ServerSet set;
+    set.Add(row.first);
+    set.Add(row.second);
+    EXPECT_EQ(set.GetSize(), row.held);
+    EXPECT_EQ(set.Contains(row.second), true);
+  }
+}
+
+TEST_F(ServerPopupTest, ASearchThatFindsNothingEndsWithOneEmptyResult) {
+  QN::TestClock::SetScale(1000);  // a pass a second: a pass a millisecond
+  Install(World::Builder().Build());
+  MakeManagerWithoutUser();
+  PumpFor(5000);
+  EXPECT_EQ(recorder_.listComplete, 0) << "nothing is posted before the search ends";
+  EXPECT_EQ(EntryText(1), "Searching for Velmo Servers...");
+
+  OVCB::ConnectionValidator::GetInstance().SetValidated(true);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete > 0; }));
+  PumpFor(3000);
+  EXPECT_EQ(recorder_.listComplete, 1);
+  EXPECT_EQ(EntryText(1), "Select Velmo Server");
+}
+
+TEST_F(ServerPopupTest, ASearchPostsOnlyWhenTheNumberFoundChanges) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder().Server("lan1", 5001).Name("One").Server("lan2", 5002).Name("Two").Known("lan1", 2).Build());
+  MakeManagerWithoutUser(nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  PumpFor(5000);
+  EXPECT_EQ(recorder_.listComplete, 1) << "the same number found again";
+
+  Sim().Write([](ServerSim::State& state) {
+    state.machine.knownServers.front().id = state.FindServer("lan2")->id;
+    state.machine.knownServers.front().host = "lan2";
+    state.machine.knownServers.front().port = 5002;
+    state.machine.knownServers.front().name = "Two";
+  });
+  PumpFor(5000);
+  EXPECT_EQ(recorder_.listComplete, 1) << "as many servers as before, other ones";
+  EXPECT_EQ(EntryText(3), "One");
+
+  Sim().Write([](ServerSim::State& state) { state.machine.knownServers.clear(); });
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 2; })) << "none found any more";
+  EXPECT_EQ(PopupTexts(), (Entries{"Select Velmo Server", "-", "Add More Velmo Servers..."}));
+}
+
+TEST_F(ServerPopupTest, ChecksShowEachServersStatusAndEndOncePerSet) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("hand", 5001)
+              .Name("Hand")
+              .User("anna", "pw")
+              .Server("down", 5002)
+              .Name("Down")
+              .User("anna", "pw")
+              .Server("strict", 5003)
+              .Name("Strict")
+              .User("anna", "other")
+              .Server("lanknown", 5004)
+              .Name("LanKnown")
+              .User("anna", "lan-pw")
+              .Server("lanonly", 5005)
+              .Name("LanOnly")
+              .User("anna", "pw")
+              .Known("hand", 1)
+              .Known("down", 1)
+              .Known("strict", 1)
+              .Known("lanknown", 2)
+              .Known("lanonly", 2)
+              .Build());
+  Sim().Inject(ServerSim::Fault::On("down", "Connect").Always().Unreachable());
+  Remember("anna", "pw", "elsewhere");  // the default password
+  Remember("anna", "lan-pw", "lanknown");
+  MakeManager("anna");
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  OVCB::ConnectionValidator::GetInstance().SetValidated(true);
+  // Servers entered by hand and base servers at the start, this computer's and the network's once found.
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
+  PumpFor(3000);
+  EXPECT_EQ(recorder_.statusFinished, 4) << "once per set";
+
+  EXPECT_EQ(PopupTexts(), (Entries{"Select Velmo Server", "-", "Down [Offline]", "Hand", "Strict [Denied]", "-",
+                                   "LanKnown", "LanOnly [Denied]", "-", "Add More Velmo Servers..."}));
+  EXPECT_EQ(Sim().CountCalls("lanonly", "Authenticate"), 0u)
+      << "a server only found on the network gets no password that was not remembered for it";
+  EXPECT_EQ(Sim().CountCalls("lanonly", "Connect"), 1u);
+  EXPECT_EQ(Sim().CountCalls("lanknown", "Authenticate"), 1u);
+}
+
+TEST_F(ServerPopupTest, ASlowServerHoldsUpOnlyItsOwnWorker) {
+  World::Builder builder;
+  std::vector<QN::UniString> hosts;
+  for (int i = 0; i < 10; ++i) {
+    hosts.push_back(QN::UniString::Printf("slow%d", i));
+    builder.Server(hosts.back(), static_cast<uint16_t>(5000 + i)).Name(QN::UniString::Printf("Slow %d", i));
+  }
+  for (const QN::UniString& host : hosts) builder.Known(host, 1);
+  Install(builder.Build());
+  std::vector<std::shared_ptr<ServerSim::Gate>> gates;
+  for (const QN::UniString& host : hosts) gates.push_back(Sim().Hold(host, "Connect"));
+  MakeManager("anna", /*startSearch=*/false);
+  QN::TestClock::SetScale(1e-6);  // the clock moves only when the test moves it
+
+  // The clock moves in steps of 10 ms, each once every other thread sleeps; a check has started when its
+  // server's gate was reached.
+  const int64_t start = QN::Clock::SteadyMillis();
+  Manager().SetUserName("anna");
+  std::vector<int64_t> arrivals;
+  while (arrivals.size() < gates.size() && QN::Clock::SteadyMillis() - start < 4000) {
+    ASSERT_TRUE(OVCTest::PollUntil(OtherThreadsAsleep));
+    while (arrivals.size() < gates.size() && gates[arrivals.size()]->GetArrivals() > 0) {
+      arrivals.push_back(QN::Clock::SteadyMillis() - start);
+    }
+    if (arrivals.size() < gates.size()) QN::TestClock::Advance(10);
+  }
+  ASSERT_EQ(arrivals.size(), gates.size()) << "all ten held at once, each by a worker of its own";
+  for (size_t i = 1; i < arrivals.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(arrivals[i] - arrivals[i - 1], 200, 1) << "one wait for an idle worker apart";
+  }
+
+  Sim().OpenAllGates();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
+  EXPECT_NEAR(QN::Clock::SteadyMillis() - start, 1800, 10) << "the slowest check (none) plus nine waits";
+  for (const QN::UniString& host : hosts) EXPECT_EQ(Sim().CountCalls(host, "Connect"), 1u) << host.ToUtf8();
+}
+
+TEST_F(ServerPopupTest, FastServersAreCheckedOneAfterAnotherByOneWorker) {
+  Install(World::Builder()
+              .Server("fast0", 5000)
+              .User("anna", "pw")
+              .Server("fast1", 5001)
+              .User("anna", "pw")
+              .Server("fast2", 5002)
+              .User("anna", "pw")
+              .Known("fast0", 1)
+              .Known("fast1", 1)
+              .Known("fast2", 1)
+              .Build());
+  Remember("anna", "pw", "elsewhere");
+  QN::TestClock::SetScale(0.001);  // the 200 ms wait for a worker never runs out
+  const auto gate = Sim().Hold("fast0", "Connect");
+  MakeManager("anna", /*startSearch=*/false);
+  Manager().SetUserName("anna");
+  gate->WaitForArrivals();
+  gate->Open();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
+
+  std::vector<std::string> calls;
+  for (const auto& call : Sim().FindCalls("*", "*")) {
+    if (call.operation == "Connect" || call.operation == "Authenticate") {
+      calls.push_back(call.server.ToUtf8() + " " + call.operation);
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"fast0 Connect", "fast0 Authenticate", "fast1 Connect",
+                                             "fast1 Authenticate", "fast2 Connect", "fast2 Authenticate"}));
+  EXPECT_EQ(PopupTexts(),
+            (Entries{"Select Velmo Server", "-", "fast0", "fast1", "fast2", "-", "Add More Velmo Servers..."}));
+}
+
+TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("slow", 5001)
+              .User("anna", "pw")
+              .Server("slower", 5002)
+              .User("anna", "pw")
+              .Known("slow", 1)
+              .Known("slower", 1)
+              .Build());
+  const int threadsBefore = threadsAtStart_;
+  const auto slow = Sim().Hold("slow", "Connect");
+  const auto slower = Sim().Hold("slower", "Connect");
+  MakeManager("anna");
+  slow->WaitForArrivals();
+  slower->WaitForArrivals();
+  const Recorder before = recorder_;
+  DestroyManager();
+
+  Sim().OpenAllGates();
+  OVCB::ConnectionValidator::GetInstance().SetValidated(true);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return CountThreads() == threadsBefore; })) << CountThreads();
+  PumpFor(3000);
+  EXPECT_EQ(recorder_.statusFinished, before.statusFinished);
+  EXPECT_EQ(recorder_.listComplete, before.listComplete);
+  EXPECT_EQ(Sim().CountCalls("slow", "Connect"), 1u) << "the checks still ran to their end";
+}
+
+TEST_F(ServerPopupTest, PickingAnotherServerIsReportedOnce) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .Server("srv2", 5002)
+              .Name("Two")
+              .Known("srv1", 1)
+              .Known("srv2", 1)
+              .Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  MakeManagerWithoutUser();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  struct Step {
+    const char* pick;
+    int reports;
+  };
+  for (const Step& step : {Step{"One", 1}, Step{"One", 1}, Step{"Two", 2}, Step{"Two", 2}, Step{"One", 3}}) {
+    SCOPED_TRACE(step.pick);
+    Pick(step.pick);
+    EXPECT_EQ(recorder_.selectionChanged, step.reports);
+    EXPECT_EQ(SelectedText(), step.pick);
+    EXPECT_TRUE(Manager().IsSpecificServerSelected());
+  }
+  EXPECT_EQ(Manager().GetSelectedServerPort(), 5001);
+}
+
+}  // namespace
+}  // namespace ServerPopupTest

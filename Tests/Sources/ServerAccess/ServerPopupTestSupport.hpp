@@ -1,0 +1,195 @@
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <IO/Socket/InternetAddress.hpp>
+#include <OVCTest/DialogTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/ModelessDialog.hpp>
+#include <VX/PopUp.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+
+#include "OrvaneInfoTestSupport.hpp"
+#include "ServerAccess/ServerPopupManager.hpp"
+
+namespace ServerPopupTest {
+
+using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
+using Orvane::Server::ManagementTool::GUI::ServerFilter;
+using Orvane::Server::ManagementTool::GUI::ServerPopupManager;
+using Orvane::Server::ManagementTool::GUI::ServerPopupManagerObserver;
+
+// A window with the one pop-up the manager fills.
+constexpr const char* kLayout = R"(
+dialog 700 modeless
+  size 300 60
+  title "Servers"
+  item 1 popup 10 10 280 24
+)";
+
+class ServerWindow : public VX::ModelessDialog {
+ public:
+  explicit ServerWindow(int64_t module) : VX::ModelessDialog(module, 700), popup(*this, 1) { Show(); }
+  VX::PopUp popup;
+};
+
+// Counts what the manager tells its observers.
+class Recorder : public ServerPopupManagerObserver {
+ public:
+  int selectionChanged = 0;
+  int listComplete = 0;
+  int statusFinished = 0;
+
+  void ServerListIsComplete(ServerPopupManager&) override { ++listComplete; }
+  void ServerStatusFinished(ServerPopupManager&) override { ++statusFinished; }
+
+ protected:
+  void _SelectionChanged(int, ServerPopupManager&) override { ++selectionChanged; }
+};
+
+// This computer's name, as the pop-up finds the server on this computer.
+inline QN::UniString LocalHostName() { return IO::Socket::InternetAddress::GetLocalHost().GetHostName(); }
+
+// The first line of /proc/self/task/<thread>/stat; empty when the thread has ended.
+inline std::string ReadThreadStat(const char* thread) {
+  const int file = ::open((std::string("/proc/self/task/") + thread + "/stat").c_str(), O_RDONLY);
+  if (file < 0) return std::string();
+  char buffer[512];
+  const ssize_t length = ::read(file, buffer, sizeof buffer);
+  ::close(file);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+// Whether every thread of the process but the calling one sleeps (waits, or is held at a gate), so that
+// none is about to do anything before the clock moves.
+inline bool OtherThreadsAsleep() {
+  const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return false;
+  bool asleep = true;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == self) continue;
+    const std::string line = ReadThreadStat(entry->d_name);
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size()) continue;  // the thread ended meanwhile
+    const char state = line[name + 2];
+    asleep = asleep && (state == 'S' || state == 'D');
+  }
+  ::closedir(tasks);
+  return asleep;
+}
+
+// How many threads the process runs now.
+inline int CountThreads() {
+  int count = 0;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+    ::closedir(tasks);
+  }
+  return count;
+}
+
+// Pop-up tests: client settings in a temporary folder, the library's texts, a window with a pop-up, and a
+// simulated world the test installs (Install) before it builds a manager.
+class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::OrvaneInfoTest::SetUp();
+    // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
+    std::thread([] {}).join();
+    threadsAtStart_ = CountThreads();
+  }
+  // Every check a test started ends before the next test, or the process, goes on.
+  void TearDown() override {
+    manager_.reset();
+    window_.reset();
+    if (world_) {
+      (*world_)->OpenAllGates();
+      (*world_)->Write([](ServerSim::State& state) { state.machine.validated = true; });
+    }
+    QN::TestClock::SetScale(1000);
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
+    SettingsTest::OrvaneInfoTest::TearDown();
+  }
+
+  void Install(std::shared_ptr<ServerSim::World> world) { world_.emplace(std::move(world)); }
+  ServerSim::World& Sim() { return **world_; }
+
+  // Remembers `user` with `password` for `server` (the user's default password too, for a new user).
+  static void Remember(const char* user, const char* password, const char* server) {
+    OrvaneInfo info;
+    info.AddUser(user, password, server);
+    info.SaveOrvaneInfo();
+  }
+
+  ServerWindow& Window() {
+    if (!window_) window_ = std::make_unique<ServerWindow>(resources_.GetModule());
+    return *window_;
+  }
+  ServerPopupManager& Manager() { return *manager_; }
+  // A manager with a user and a status check of its own.
+  ServerPopupManager& MakeManager(const char* user, bool startSearch = true, bool allServersItem = false) {
+    manager_ = std::make_unique<ServerPopupManager>(Window().popup, allServersItem, QN::UniString(user), nullptr,
+                                                    startSearch, ServerPopupManager::AnyUser);
+    manager_->Attach(recorder_);
+    return *manager_;
+  }
+  // A manager without a user: no status check runs.
+  ServerPopupManager& MakeManagerWithoutUser(const ServerFilter* filter = nullptr) {
+    manager_ = std::make_unique<ServerPopupManager>(Window().popup, filter);
+    manager_->Attach(recorder_);
+    return *manager_;
+  }
+  void DestroyManager() { manager_.reset(); }
+
+  // The pop-up's entries as texts, "-" for a separator.
+  std::vector<std::string> PopupTexts() {
+    std::vector<std::string> texts;
+    for (const auto& entry : VX::Testing::DialogDriver(Window()).PopUpItems(1)) {
+      texts.push_back(entry.separator ? "-" : entry.text.ToUtf8());
+    }
+    return texts;
+  }
+  std::string EntryText(short entry) { return PopupTexts().at(static_cast<size_t>(entry - 1)); }
+  short Selected() { return VX::Testing::DialogDriver(Window()).SelectedPopUpItem(1); }
+  std::string SelectedText() { return Selected() > 0 ? EntryText(Selected()) : std::string(); }
+  void Pick(const char* text) { VX::Testing::DialogDriver(Window()).SelectPopUpItem(1, QN::UniString(text)); }
+
+  // Runs the posted reports until `done` holds; false when it did not before the message loop's limit of
+  // real time without progress (the clock may run a thousand times as fast as real time here).
+  template <typename Done>
+  bool PumpUntil(Done done) {
+    return QN::MessageLoop::GetInstance().PumpUntil(done, kPumpLimitClockMs);
+  }
+  static constexpr int64_t kPumpLimitClockMs = 1'000'000'000;
+  // Runs the posted reports for `clockMs` of clock time.
+  void PumpFor(int64_t clockMs) {
+    QN::MessageLoop::GetInstance().PumpUntil([] { return false; }, clockMs);
+  }
+
+  Recorder recorder_;
+  OVCTest::TextResources resources_{kLayout};
+  int threadsAtStart_ = 0;
+  std::optional<ServerSim::ScopedWorld> world_;
+  std::unique_ptr<ServerWindow> window_;
+  std::unique_ptr<ServerPopupManager> manager_;
+};
+
+}  // namespace ServerPopupTest

@@ -1,0 +1,160 @@
+// Writing and reading about 100 MB of framed records through the file channels, beside `cat file >/dev/null`
+// and `cp` of the same file in the same run: the tools are the floor of streaming a file of that size, so the
+// ratio shows what the channels add. The channels stream: a buffer of one block and one record in memory,
+// whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
+// bench/ratios.sh runs every channel benchmark and prints the ratios.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <IO/FileIBinaryChannel.hpp>
+#include <IO/FileOBinaryChannel.hpp>
+#include <IO/Location.hpp>
+#include <QN/BufferedIBinaryChannel.hpp>
+#include <QN/BufferedOBinaryChannel.hpp>
+#include <QN/IChannelAdapterForIBinaryChannel.hpp>
+#include <QN/OChannelAdapterForOBinaryChannel.hpp>
+
+#include "BenchRecord.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint64_t kFileBytes = 100ULL * 1000 * 1000;
+// The buffered channels' block for files: a system call per 64 KiB rather than per KiB.
+constexpr size_t kFileBlock = 64 * 1024;
+
+// The benchmark's files in the temporary folder, removed when the program ends.
+struct BenchFiles {
+  std::filesystem::path records =
+      std::filesystem::temp_directory_path() / ("ovc-bench-records-" + std::to_string(::getpid()) + ".bin");
+  std::filesystem::path copy = records.string() + ".copy";
+  ~BenchFiles() {
+    std::error_code ignored;
+    std::filesystem::remove(records, ignored);
+    std::filesystem::remove(copy, ignored);
+  }
+};
+
+BenchFiles& Files() {
+  static BenchFiles files;
+  return files;
+}
+
+IO::Location LocationOf(const std::filesystem::path& path) { return IO::Location(QN::UniString(path.string())); }
+
+// How many framed records make about 100 MB.
+int FileRecordCount() {
+  static const int count = static_cast<int>(kFileBytes / (bench::EncodeRecords(1, true).size()));
+  return count;
+}
+
+// Writes the records file through the channels; returns the first non-zero status, or throws.
+int32_t WriteRecordsFile() {
+  IO::FileOBinaryChannel file(LocationOf(Files().records), false);
+  QN::BufferedOBinaryChannel buffered(file, kFileBlock);
+  QN::OChannelAdapterForOBinaryChannel channel(buffered);
+  bench::Record record = bench::Sample(0);
+  for (int i = 0, count = FileRecordCount(); i < count; ++i) {
+    record.id = i;
+    record.Write(channel, true);
+  }
+  int32_t status = channel.Flush();
+  buffered.Close();
+  return status;
+}
+
+void EnsureRecordsFile() {
+  if (!std::filesystem::exists(Files().records)) WriteRecordsFile();
+}
+
+// Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
+bool RunTool(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void SetFileCounters(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(Files().records)));
+}
+
+// The process's peak resident size so far, in MB: run a file benchmark alone to see its own.
+void SetPeakMemoryCounter(benchmark::State& state) {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_WriteRecordsFile(benchmark::State& state) {
+  for (auto _ : state) {
+    if (WriteRecordsFile() != 0) state.SkipWithError("write failed");
+  }
+  state.SetItemsProcessed(state.iterations() * FileRecordCount());
+  SetFileCounters(state);
+  SetPeakMemoryCounter(state);
+}
+BENCHMARK(BM_WriteRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadRecordsFile(benchmark::State& state) {
+  EnsureRecordsFile();
+  bench::Record record;
+  for (auto _ : state) {
+    IO::FileIBinaryChannel file(LocationOf(Files().records));
+    QN::BufferedIBinaryChannel buffered(file, kFileBlock);
+    QN::IChannelAdapterForIBinaryChannel channel(buffered);
+    for (int i = 0, count = FileRecordCount(); i < count; ++i) {
+      if (record.Read(channel, true) != 0) state.SkipWithError("read failed");
+    }
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetItemsProcessed(state.iterations() * FileRecordCount());
+  SetFileCounters(state);
+  SetPeakMemoryCounter(state);
+}
+BENCHMARK(BM_ReadRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of reading: `cat file > /dev/null`.
+void BM_CatFile(benchmark::State& state) {
+  EnsureRecordsFile();
+  for (auto _ : state) {
+    if (!RunTool({"cat", Files().records.string()})) state.SkipWithError("cat failed");
+  }
+  SetFileCounters(state);
+}
+BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of writing: `cp file copy`; with durable:1 also `sync copy`, since the file channel puts its
+// content on the disk before it replaces the old file (a crash never leaves half a file).
+void BM_CpFile(benchmark::State& state) {
+  bool durable = state.range(0) != 0;
+  EnsureRecordsFile();
+  for (auto _ : state) {
+    if (!RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
+    if (durable && !RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
+  }
+  SetFileCounters(state);
+}
+BENCHMARK(BM_CpFile)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

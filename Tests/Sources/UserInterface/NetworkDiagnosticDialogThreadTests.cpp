@@ -29,6 +29,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "NetworkDiagnosticsTestSupport.hpp"
 #include "ServerAccess/NetworkInfo.hpp"
 #include "ServerAccess/ServerShortcutData.hpp"
 #include "UserInterface/NetworkDiagnosticDialog.hpp"
@@ -39,33 +40,16 @@ namespace {
 using IO::Socket::InternetAddress;
 using IO::Socket::NetworkInterface;
 using VX::Testing::DialogDriver;
-using Rows = std::vector<std::string>;
+using namespace NetworkDiagnosticsTestSupport;
 
-constexpr VX::ResourceId kDiagnosticDialog = 32500;
-constexpr VX::ResourceId kErrorDialog = 32600;
 // The simulated server's model port; its management service listens on the next port, messaging on the one
 // after.
 constexpr uint16_t kModelPort = 5000;
 constexpr uint16_t kManagementPort = 5001;
-constexpr short kOk = 1;
-constexpr short kLinkRadio = 4;
-constexpr short kLinkPath = 5;
-constexpr short kTypedRadio = 7;
-constexpr short kTestButton = 16;
-constexpr short kResultList = 17;
 // Inside the status text field of the result list (it begins at 24 + 350 + 40).
 constexpr int kStatusTextX = 430;
 
 InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
-
-// Each row of the result list as "name | status text | status icon".
-Rows RowsOf(const DialogDriver& d) {
-  Rows rows;
-  for (const DialogDriver::RowView& row : d.Rows(kResultList))
-    rows.push_back(row.texts[1].ToUtf8() + " | " + row.texts[3].ToUtf8() + " | " +
-                   std::to_string(row.icons[2].GetResourceId()));
-  return rows;
-}
 
 // The server "srv1" answers at 127.0.0.1 (its internal host) and, as "public.example", at 127.0.0.2 (its
 // external host), with real loopback listeners behind its ports. The engine's workers are detached; the

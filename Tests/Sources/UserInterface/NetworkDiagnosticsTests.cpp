@@ -18,6 +18,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "LibResources.hpp"
+#include "NetworkDiagnosticsTestSupport.hpp"
 #include "UserInterface/NetworkDiagnosticDialog.hpp"
 #include "UserInterface/NetworkErrorDialog.hpp"
 #include "UserInterface/NetworkTestList.hpp"
@@ -29,18 +30,7 @@ namespace {
 
 using OVC::ConnectionTest;
 using VX::Testing::DialogDriver;
-using Rows = std::vector<std::string>;
-
-constexpr VX::ResourceId kDiagnosticDialog = 32500;
-constexpr VX::ResourceId kErrorDialog = 32600;
-constexpr short kOk = 1;
-constexpr short kLinkRadio = 4;
-constexpr short kLinkPath = 5;
-constexpr short kBrowse = 6;
-constexpr short kTypedRadio = 7;
-constexpr short kAddress = 9;
-constexpr short kTestButton = 16;
-constexpr short kResultList = 17;
+using namespace NetworkDiagnosticsTestSupport;
 
 // The list with the engine's callbacks open to the test, which plays a run through them.
 class ScriptedList : public NetworkTestList {
@@ -74,15 +64,6 @@ void WithList(const std::function<void(DialogDriver&, ScriptedList&)>& play) {
   });
   VX::ModalDialog dialog(OVC::GetLibResModule(), kDiagnosticDialog);
   dialog.Invoke();
-}
-
-// Each row as "name | status text | status icon".
-Rows RowsOf(const DialogDriver& d) {
-  Rows rows;
-  for (const DialogDriver::RowView& row : d.Rows(kResultList))
-    rows.push_back(row.texts[1].ToUtf8() + " | " + row.texts[3].ToUtf8() + " | " +
-                   std::to_string(row.icons[2].GetResourceId()));
-  return rows;
 }
 
 class NetworkDiagnosticsTest : public OVCTest::LibraryResourcesTest {};

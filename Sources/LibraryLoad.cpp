@@ -16,6 +16,8 @@
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "OVDataOptions.hpp"
+#include "RegisteredProjects.hpp"
 #include "SessionAttributeNames.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
@@ -58,10 +60,10 @@ constexpr LoadRow kLoadOrder[] = {
     {"SessionAttributeNames::TransactionCount",
      [](const char* row) { BuildText(transactionCount, "TransactionCount", row); }},
     {"cache-change broadcast", ToCome},
-    {"data options", ToCome},
-    {"register of cache folders", ToCome},
-    {"project register", ToCome},
-    {"data-folder lock holders", ToCome},
+    {"data options", BuildDataOptions},
+    {"register of cache folders", BuildCacheRecords},
+    {"project register", BuildProjectRegister},
+    {"data-folder lock holders", BuildLockHolders},
     {"recipient separator", ToCome},
     {"class information Mail", ToCome},
     // To come: registering the built-in action "Dummy" makes the message-action registry, whose destruction

@@ -17,7 +17,7 @@ constexpr short kWaitingDialogText = 1;
 }  // namespace
 
 HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder)
-    : world_(world), out_(out), pictureFolder_(std::move(pictureFolder)) {
+    : world_(world), out_(out), pictureFolder_(std::filesystem::absolute(pictureFolder)) {
   VX::Testing::Reset();
   // Not strict: an alert nobody announced is answered with its first button instead of failing.
   VX::Testing::SetStrict(false);

@@ -27,8 +27,8 @@ namespace SampleHost {
 // Thread rules: user-interface thread only. One object exists at a time.
 class HeadlessUser {
  public:
-  // Pictures go into `pictureFolder`, which is made when missing; when it cannot be made or written, the
-  // demo says so and goes on without pictures.
+  // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; when it
+  // cannot be made or written, the demo says so and goes on without pictures.
   HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder);
   ~HeadlessUser();
   HeadlessUser(const HeadlessUser&) = delete;

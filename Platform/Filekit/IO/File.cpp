@@ -51,6 +51,7 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
     return status;
   }
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
+  if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags);
   return descriptor_.OpenShared(location_.ToNativePath(), flags);
 }
 

@@ -17,7 +17,12 @@ namespace IO {
 //  - ReadOnly and ReadWrite open the file itself and hold it open until Close() or destruction: while it is
 //    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor);
 //  - ReplaceContent writes a new content that replaces the old one as a whole at Close() (see
-//    IO::AtomicFileWriter): the file never holds half of it. Destroying the object closes it the same way,
+//    IO::AtomicFileWriter): the file never holds half of it.
+//  - LockExclusive opens the file itself for reading and writing and holds it as an inter-process lock: it
+//    fails at once with IO::Error::InUse while any other open holds the file, and while it is held every
+//    other LockExclusive open and every delete of the file fail with IO::Error::InUse; other opens wait for
+//    it (IO::FileDescriptor::OpenExclusive). Close() leaves the file in place; a process that dies releases
+//    the lock with it. Destroying the object closes it the same way,
 //    except while an exception is unwinding or after a failed write, when the new content is dropped and the
 //    file keeps its previous content.
 //
@@ -30,7 +35,7 @@ class File {
     CheckOnly = 2,        // as FailIfMissing; used to test whether a file exists
   };
   // Append adds every write at the end of the file (not replaced as a whole: for logs and caches that grow).
-  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2, Append = 3 };
+  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2, Append = 3, LockExclusive = 4 };
 
   explicit File(const Location& location, OnNotFound onNotFound = FailIfMissing);
   ~File();

@@ -63,6 +63,14 @@ int32_t FileDescriptor::Close() {
 }
 
 int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode) {
+  return OpenLocked(path, flags, mode, LOCK_SH);
+}
+
+int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsigned mode) {
+  return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB);
+}
+
+int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
@@ -70,7 +78,7 @@ int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned 
     struct stat opened {};
     if (::fstat(file.Get(), &opened) != 0) return Error::FromErrno(errno);
     if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
-    if (FlockRetrying(file.Get(), LOCK_SH) != 0) return Error::FromErrno(errno);
+    if (FlockRetrying(file.Get(), operation) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
       *this = std::move(file);

@@ -30,6 +30,12 @@ class FileDescriptor {
   // Opens `path` with the open(2) flags and creation mode and takes the shared lock. A folder gives
   // IO::Error::WrongEntryType.
   int32_t OpenShared(const std::string& path, int flags, unsigned mode = 0666);
+  // Opens `path` as OpenShared does, but takes the exclusive lock without waiting: IO::Error::InUse when any
+  // other descriptor, in this process or another, holds the file open. While it is held, every other
+  // OpenExclusive and every delete of the file fails with IO::Error::InUse, and an OpenShared of it waits for
+  // the release (so a lock file is opened only this way). The lock goes with the descriptor, also when its
+  // process dies.
+  int32_t OpenExclusive(const std::string& path, int flags, unsigned mode = 0666);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Get() const { return fd_; }
@@ -40,6 +46,10 @@ class FileDescriptor {
   int32_t Close();
 
  private:
+  // OpenShared and OpenExclusive: opens, takes the flock `operation` and makes sure the path still names the
+  // opened file (a delete may have taken it away meanwhile).
+  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation);
+
   int fd_ = -1;
 };
 

@@ -111,3 +111,35 @@ TEST(SharingAcrossProcessesTest, AReplacementRemovesWhatAWriterKilledMidReplacem
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SharingAcrossProcessesTest, AnExclusiveLockIsHeldByOneOpenAtATimeAndDiesWithItsProcess) {
+  FilekitTest::Folder temp;
+  const IO::Location lock = temp.At("@DataOptions.Lock");
+  OVCTest::ChildProcesses children;
+  Pipe ready;
+  Pipe release;
+  const pid_t holder = children.Start([&] {
+    IO::File file(lock, IO::File::CreateIfMissing);
+    const int code = file.Open(IO::File::LockExclusive) == IO::Error::NoError ? 0 : 1;
+    ready.Send();
+    (void)release.Receive();
+    return code;
+  });
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(ready.Receive());
+  IO::File other(lock, IO::File::CreateIfMissing);
+  EXPECT_EQ(other.Open(IO::File::LockExclusive), IO::Error::InUse);
+  EXPECT_EQ(IO::fileSystem.Delete(lock), IO::Error::InUse);
+  children.Kill(holder);
+  ASSERT_EQ(other.Open(IO::File::LockExclusive), IO::Error::NoError);
+  // Within one process the lock is one open's too.
+  IO::File second(lock);
+  EXPECT_EQ(second.Open(IO::File::LockExclusive), IO::Error::InUse);
+  EXPECT_EQ(other.Close(), IO::Error::NoError);
+  EXPECT_TRUE(std::filesystem::exists(lock.ToNativePath()));
+  EXPECT_EQ(second.Open(IO::File::LockExclusive), IO::Error::NoError);
+}
+
+}  // namespace

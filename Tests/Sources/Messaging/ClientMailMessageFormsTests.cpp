@@ -79,7 +79,9 @@ TEST(ClientMailMessageForms, AMessageWithoutBodyAndActionsWritesEmptyMarks) {
     EXPECT_EQ(header.Get("Recipient"), "ben,carl,");
     EXPECT_EQ(header.Get("SendingTime"), "-5");
     EXPECT_EQ(header.ContainsKey("Version"), form == Form::A);
-    if (form == Form::A) EXPECT_EQ(header.Get("Version"), "1.0");
+    if (form == Form::A) {
+      EXPECT_EQ(header.Get("Version"), "1.0");
+    }
     uint32_t size = 99;
     message.GetBody(size);
     EXPECT_EQ(size, 0u);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <IO/Location.hpp>
+#include <OVCTest/FileText.hpp>
+
+#include "CacheTestSupport.hpp"
+#include "OVDataOptions.hpp"
+#include "RegisteredProjects.hpp"
+
+namespace RegisterTest {
+
+// Register tests: the descriptor tests' temporary world with the data options set up in "Data", the project
+// caches in "Data/Projects".
+class RegisterTest : public CacheTest::CacheInfoTest {
+ protected:
+  void SetUp() override {
+    CacheTest::CacheInfoTest::SetUp();
+    OVC::RegisteredProjects::Init(DataLocation(), "Projects", "Libraries");
+  }
+
+  std::filesystem::path Data() const { return temp_.Path() / "Data"; }
+  IO::Location DataLocation() const { return CacheTest::LocationOf(Data()); }
+  std::filesystem::path Projects() const { return Data() / "Projects"; }
+  IO::Location ProjectsLocation() const { return CacheTest::LocationOf(Projects()); }
+  std::filesystem::path OptionsFile() const { return Data() / "OVDataOptions.xml"; }
+  std::string OptionsText() const { return OVCTest::ReadFileText(OptionsFile()); }
+
+  static IO::Location ProjectLocation(const char* server, const char* project, const char* user) {
+    IO::Location location;
+    return CacheTest::Connection(server, 5678, project, user, "").ToLocation(location);
+  }
+  // A cache folder of that project in the project-cache folder, written at once.
+  std::unique_ptr<OVC::CachedProjectInfo> MakeCache(const char* server, const char* project, const char* user) {
+    return std::make_unique<OVC::CachedProjectInfo>(CacheTest::Connection(server, 5678, project, user, ""),
+                                                    ProjectsLocation());
+  }
+};
+
+}  // namespace RegisterTest

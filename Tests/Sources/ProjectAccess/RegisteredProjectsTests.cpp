@@ -1,0 +1,247 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+#include <OVCTest/FileText.hpp>
+#include <QN/Clock.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "RegisterTestSupport.hpp"
+
+namespace {
+
+using OVC::RegisteredProjects;
+using Synchronizer = OVC::RegisteredProjects::Synchronizer;
+
+std::string Element(const char* name, const std::string& value) {
+  return std::string("<") + name + ">" + value + "</" + name + ">";
+}
+
+std::string OptionsDocument(const std::string& folderElement, const std::string& period) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OVDataOptions><DataVersion>7</DataVersion>" + folderElement +
+         "<CleanSchedule><Enable>false</Enable>" + Element("PeriodTime", period) +
+         "<LastUsedDays>9</LastUsedDays><LastRunTime>1000</LastRunTime></CleanSchedule></OVDataOptions>\n";
+}
+
+// Data options set up by each test itself, on a file it prepared.
+class DataOptionsTest : public CacheTest::CacheInfoTest {
+ protected:
+  std::filesystem::path Data() const { return temp_.Path() / "Data"; }
+  std::filesystem::path Other() const { return temp_.Path() / "Other"; }
+  std::filesystem::path OptionsFile() const { return Data() / "OVDataOptions.xml"; }
+  void Init() { RegisteredProjects::Init(CacheTest::LocationOf(Data()), "Projects", "Libraries"); }
+  static std::string PathText(const std::filesystem::path& path) {
+    return IO::LocationToPath(CacheTest::LocationOf(path)).ToUtf8();
+  }
+};
+
+TEST_F(DataOptionsTest, InitOnAFolderWithoutOptionsWritesOptionsNamingThatFolder) {
+  Init();
+  const std::string text = OVCTest::ReadFileText(OptionsFile());
+  EXPECT_NE(text.find(Element("LocalDataFolderPath", PathText(Data()))), std::string::npos) << text;
+  EXPECT_NE(text.find(Element("Enable", "true")), std::string::npos) << text;
+  EXPECT_NE(text.find(Element("PeriodTime", "30")), std::string::npos) << text;
+  EXPECT_NE(text.find(Element("LastUsedDays", "30")), std::string::npos) << text;
+  const int32_t loadTime = RegisteredProjects::GetLastRunTime();
+  EXPECT_NE(text.find(Element("LastRunTime", std::to_string(loadTime))), std::string::npos) << text;
+  EXPECT_LE(loadTime, TIGetTime());
+  EXPECT_TRUE(std::filesystem::is_directory(Data() / "Projects"));
+  EXPECT_TRUE(std::filesystem::is_directory(Data() / "Libraries"));
+  EXPECT_EQ(RegisteredProjects::GetMainProjectCacheFolderLocation(), CacheTest::LocationOf(Data() / "Projects"));
+}
+
+TEST_F(DataOptionsTest, AnOldFileIsReadAndRewrittenInTheNewForm) {
+  QN::UniString obsolete;
+  ASSERT_EQ(CacheTest::LocationOf(Other()).ToPathObsolete(obsolete), 0);
+  std::filesystem::create_directories(Data());
+  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolder", obsolete.ToUtf8()), "12"));
+  Init();
+  EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), CacheTest::LocationOf(Other()));
+  EXPECT_EQ(RegisteredProjects::GetPeriodTime(), 12);
+  EXPECT_FALSE(RegisteredProjects::GetEnableAutoClean());
+  const std::string text = OVCTest::ReadFileText(OptionsFile());
+  EXPECT_NE(text.find(Element("LocalDataFolderPath", PathText(Other()))), std::string::npos) << text;
+  EXPECT_EQ(text.find("<LocalDataFolder>"), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::is_directory(Other() / "Projects"));
+}
+
+TEST_F(DataOptionsTest, AnEmptyFileCountsAsMissing) {
+  std::filesystem::create_directories(Data());
+  OVCTest::WriteFileText(OptionsFile(), "");
+  Init();
+  EXPECT_NE(OVCTest::ReadFileText(OptionsFile()).find(Element("LocalDataFolderPath", PathText(Data()))),
+            std::string::npos);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(DataOptionsTest, ADamagedScheduleStillGivesTheDataFolder) {
+  std::filesystem::create_directories(Data());
+  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "x"));
+  for (int attempt = 0; attempt < 3; ++attempt) VX::Testing::ExpectAlert(32006, 1);
+  Init();
+  EXPECT_EQ(OVC::OVDataOptions::Get().GetDataFolder(false), CacheTest::LocationOf(Other()));
+}
+
+class RegisteredProjectsTest : public RegisterTest::RegisterTest {};
+
+TEST_F(RegisteredProjectsTest, AVanishedOrEmptiedOptionsFileIsWrittenAgainFromMemoryWithoutAlert) {
+  for (const bool vanished : {true, false}) {
+    SCOPED_TRACE(vanished ? "vanished" : "emptied");
+    RegisteredProjects::SetPeriodTime(vanished ? 44 : 45);
+    if (vanished) {
+      std::filesystem::remove(OptionsFile());
+    } else {
+      OVCTest::WriteFileText(OptionsFile(), "");
+    }
+    EXPECT_EQ(RegisteredProjects::GetPeriodTime(), vanished ? 44 : 45);
+    EXPECT_NE(OptionsText().find(Element("PeriodTime", vanished ? "44" : "45")), std::string::npos);
+    EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), DataLocation());
+  }
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(RegisteredProjectsTest, NestedScopesShareOneLockAndTheOutermostWritesTheSchedule) {
+  const IO::Location lockFile = CacheTest::LocationOf(Data() / "@DataOptions.Lock");
+  const int32_t before = RegisteredProjects::GetPeriodTime();
+  const int32_t after = before + 15;
+  auto outer = std::make_unique<Synchronizer>();
+  EXPECT_TRUE(Synchronizer::IsLocked());
+  {
+    Synchronizer inner;
+    RegisteredProjects::SetPeriodTime(after);
+    RegisteredProjects::SetLastUsedDays(RegisteredProjects::GetLastUsedDays());  // equal: nothing to write
+  }
+  EXPECT_TRUE(Synchronizer::IsLocked());
+  EXPECT_NE(OptionsText().find(Element("PeriodTime", std::to_string(before))), std::string::npos)
+      << "written only at the end";
+  IO::File other(lockFile);
+  EXPECT_EQ(other.Open(IO::File::LockExclusive), IO::Error::InUse);
+  outer.reset();
+  EXPECT_FALSE(Synchronizer::IsLocked());
+  EXPECT_NE(OptionsText().find(Element("PeriodTime", std::to_string(after))), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Data() / "@DataOptions.Lock")) << "the lock file stays";
+  EXPECT_EQ(other.Open(IO::File::LockExclusive), IO::Error::NoError);
+}
+
+TEST_F(RegisteredProjectsTest, ScopesEndInAnyOrder) {
+  auto first = std::make_unique<Synchronizer>();
+  auto second = std::make_unique<Synchronizer>();
+  first.reset();
+  EXPECT_TRUE(Synchronizer::IsLocked());
+  second.reset();
+  EXPECT_FALSE(Synchronizer::IsLocked());
+}
+
+TEST_F(RegisteredProjectsTest, AFolderRemovedFromDiskLeavesTheRegisterAtTheNextUnlockedCount) {
+  auto a = MakeCache("srv", "Tower", "anna");
+  auto b = MakeCache("srv", "Bridge", "anna");
+  auto c = MakeCache("srv", "Tunnel", "bob");
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 3u);
+  std::filesystem::remove_all(FolderOf(*b));
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 2u);
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Bridge", "anna")), nullptr);
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolder(ProjectLocation("srv", "Tunnel", "bob")),
+            c->GetCacheFolderLocation());
+}
+
+TEST_F(RegisteredProjectsTest, LookupsCompareUserAndProjectWithCaseAndTheServerThroughTheClientBase) {
+  ServerSim::ScopedWorld world(
+      ServerSim::World::Builder().Server("srv1", 5678).InternalHost("10.0.0.5").ExternalHost("office.example").Build());
+  auto cache = MakeCache("srv1", "Tower", "anna");
+  cache->SetProjectBuildNum(77);
+  struct Row {
+    const char* server;
+    const char* project;
+    const char* user;
+    bool found;
+  };
+  const Row rows[] = {
+      {"srv1", "Tower", "anna", true},           {"SRV1", "Tower", "anna", true},  {"10.0.0.5", "Tower", "anna", true},
+      {"office.example", "Tower", "anna", true}, {"srv1", "Tower", "Anna", false}, {"srv1", "tower", "anna", false},
+      {"srv2", "Tower", "anna", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.server) + " " + row.project + " " + row.user);
+    const IO::Location location = ProjectLocation(row.server, row.project, row.user);
+    EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(location) != nullptr, row.found);
+    EXPECT_EQ(OVC::registeredProjects.GetProjectBuildNum(location), row.found ? 77 : 0);
+  }
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(IO::Location()), nullptr);
+  EXPECT_TRUE(OVC::registeredProjects.GetProjectVersion(IO::Location()).IsEmpty());
+}
+
+TEST_F(RegisteredProjectsTest, CreatingGivesANewFolderOnceAndACopyAfterwards) {
+  const IO::Location location = ProjectLocation("srv", "Tower", "anna");
+  bool isNew = false;
+  auto created = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(isNew);
+  EXPECT_TRUE(std::filesystem::exists(FileOf(*created)));
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1u);
+
+  auto copy = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(isNew);
+  EXPECT_EQ(copy->GetCacheFolderLocation(), created->GetCacheFolderLocation());
+  EXPECT_NE(copy.get(), OVC::registeredProjects.GetCachedProjectInfo(location));
+  // A write of the copy reaches the registered descriptor through the broadcast.
+  copy->SetProjectVersion("15.1");
+  const Synchronizer lock;  // the register answers from memory
+  EXPECT_EQ(OVC::registeredProjects.GetProjectVersion(location), QN::UniString("15.1"));
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1u);
+}
+
+TEST_F(RegisteredProjectsTest, IteratorsKeepAUsersProjectsAndCopiesOutliveTheirSource) {
+  auto a = MakeCache("srv", "Tower", "anna");
+  auto b = MakeCache("srv", "Bridge", "bob");
+  auto c = MakeCache("srv", "Tunnel", "anna");
+  int annas = 0;
+  for (RegisteredProjects::ProjectConstIterator it("anna"); it != nullptr; ++it) {
+    EXPECT_EQ(it->GetUserName(), QN::UniString("anna"));
+    ++annas;
+  }
+  EXPECT_EQ(annas, 2);
+
+  QN::Array<IO::Location> folders;
+  folders.Push(ProjectsLocation());
+  auto source = std::make_unique<RegisteredProjects::ProjectIterator>(QN::UniString(), QN::UniString(), &folders);
+  RegisteredProjects::ProjectIterator copy(*source);
+  ++copy;
+  source.reset();
+  ASSERT_TRUE(copy != nullptr);
+  EXPECT_EQ(copy->GetProjectName(), QN::UniString("Tower"));  // folders come in name order
+  EXPECT_EQ(copy->GetCacheDataFolderLocation(), a->GetCacheFolderLocation());
+  copy++;
+  copy++;
+  EXPECT_TRUE(copy == nullptr);
+}
+
+TEST_F(RegisteredProjectsTest, LookupsInAThousandProjectsNeverReadTheClientSettings) {
+  auto first = MakeCache("srv", "Project-0", "anna");
+  const std::string text = OVCTest::ReadFileText(FileOf(*first));
+  for (int i = 1; i < 1000; ++i) {
+    std::string copy = text;
+    const std::string name = "Project-" + std::to_string(i);
+    copy.replace(copy.find("Project-0"), 9, name);
+    std::filesystem::create_directories(Projects() / name);
+    OVCTest::WriteFileText(Projects() / name / "CacheInfo.xml", copy);
+  }
+  // A read of this file would show alert 32006, which fails the test.
+  OVCTest::WriteFileText(SettingsFile(), "<damaged");
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1000u);
+  for (const int i : {0, 499, 999}) {
+    SCOPED_TRACE(i);
+    const std::string name = "Project-" + std::to_string(i);
+    EXPECT_NE(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", name.c_str(), "anna")), nullptr);
+  }
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Project-1000", "anna")), nullptr);
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+}  // namespace

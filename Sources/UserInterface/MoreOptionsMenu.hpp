@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QN/UniString.hpp>
+
+namespace WB {
+class PopupMenu;
+}
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+// The "More Options" menu of the login dialogs: item 1 retrieves the user's password by email (offered, not
+// yet acted on), item 2, only with `allowCreate`, creates a user account on the server of `host`. Choosing
+// an item reports its number as the menu's value.
+//
+// Thread rules: user-interface thread only.
+void FillMoreOptionsMenu(WB::PopupMenu& menu, const QN::UniString& host, const QN::UniString& user, bool allowCreate);
+
+// The "More Options" item that creates a user account.
+constexpr short kCreateAccountItem = 2;
+
+}  // namespace Orvane::Server::ManagementTool::GUI

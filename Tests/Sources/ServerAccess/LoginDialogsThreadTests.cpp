@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <ServerSim/Builder.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "LoginTestSupport.hpp"
+#include "UserInterface/AuthenticationFailedDialog.hpp"
+#include "UserInterface/IdentifyOnServerDialog.hpp"
+
+namespace ServerPopupTest {
+namespace {
+
+constexpr VX::ResourceId kIdentifyDialog = 32431;
+
+using LoginDialogsTest = LoginTest;
+
+TEST_F(LoginDialogsTest, TheIdentifyDialogStaysOpenWhileTheGroupIsMissing) {
+  InstallServer();
+  VX::Testing::ExpectAlert(32027, 1);
+  GUI::IdentifyOnServerDialog* dialog = nullptr;
+  VX::Testing::OnDialog(kIdentifyDialog, [&](DialogDriver& d) {
+    EXPECT_EQ(d.Text(4).ToUtf8(), "One");
+    EXPECT_EQ(d.Text(6).ToUtf8(), "bert");
+    EXPECT_EQ(d.Focus(), 9) << "a given user name: the password is typed next";
+    d.SetText(9, QN::UniString("pw-b"));
+    // OK's close request, handled at once: refused, bert is no administrator, and the dialog stays.
+    EXPECT_FALSE(dialog->SendCloseRequest(1));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+    d.SetText(6, QN::UniString("anna"));
+    d.SetText(9, QN::UniString("pw"));
+    d.Click(1);
+  });
+  GUI::IdentifyOnServerDialog identify("srv1", 5001, "bert", AdministratorGroup, false);
+  dialog = &identify;
+  EXPECT_TRUE(identify.Invoke());
+  EXPECT_EQ(identify.GetUserName().ToUtf8(), "anna");
+  EXPECT_EQ(identify.GetUserPassword().ToUtf8(), "pw");
+}
+
+TEST_F(LoginDialogsTest, TheIdentifyDialogAsksAgainThroughTheFailedLoginDialog) {
+  InstallServer();
+  struct Case {
+    const char* name;
+    const char* retry;  // null: the failed-login dialog is cancelled
+    bool result;
+  };
+  for (const Case& test : {Case{"a right retry", "pw", true}, Case{"cancelled", nullptr, false}}) {
+    SCOPED_TRACE(test.name);
+    VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) {
+      EXPECT_EQ(d.Focus(), 6) << "no user name: it is typed first";
+      d.SetText(6, QN::UniString("anna"));
+      d.SetText(9, QN::UniString("wrong"));
+      d.Click(1);
+    });
+    test.retry ? ScriptRetry("anna", test.retry) : ScriptCancel(kFailedDialog);
+    GUI::IdentifyOnServerDialog identify("srv1", 5001, QN::UniString(), AnyUser, false);
+    EXPECT_EQ(identify.Invoke(), test.result);
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "group 0 never shows alert 32027";
+  }
+}
+
+TEST_F(LoginDialogsTest, TheIdentifyDialogShowsTheHostAsTooltipOnlyForANameThatDoesNotFit) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .Server("srv2", 5002)
+              .Name("A server whose name is far too long to fit into the one line the dialog gives it, "
+                    "however wide the font")
+              .Known("srv1", 1)
+              .Known("srv2", 1)
+              .Build());
+  struct Case {
+    const char* host;
+    const char* toolTip;
+  };
+  for (const Case& test : {Case{"srv1", ""}, Case{"srv2", "srv2"}}) {
+    SCOPED_TRACE(test.host);
+    VX::Testing::OnDialog(kIdentifyDialog, [&](DialogDriver& d) {
+      EXPECT_EQ(d.ToolTip(4).ToUtf8(), test.toolTip);
+      d.Click(2);
+    });
+    GUI::IdentifyOnServerDialog identify(test.host, 5001, "anna", AnyUser, false);
+    EXPECT_FALSE(identify.Invoke());
+  }
+}
+
+TEST_F(LoginDialogsTest, AFixedUserCanOnlyChangeThePassword) {
+  InstallServer();
+  Remember("bert", "pw-b", "srv1");
+  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
+    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
+    EXPECT_FALSE(d.IsEnabled(7));
+    EXPECT_FALSE(d.IsEnabled(10));
+    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email...");
+    d.SetText(9, QN::UniString("typed"));
+    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email...");
+    d.Click(1);
+  });
+  GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), "anna", 5001, QN::UniString());
+  EXPECT_TRUE(failed.Invoke());
+  EXPECT_EQ(failed.GetUserName().ToUtf8(), "anna");
+  EXPECT_EQ(failed.GetUserPasswd().ToUtf8(), "typed");
+}
+
+TEST_F(LoginDialogsTest, TheFailedLoginMessageNamesTheServerOrTheUser) {
+  Install(World::Builder().Server("srv1", 5001).Name("One").Server("bare", 5002).Known("srv1", 1).Build());
+  struct Case {
+    const char* host;
+    const char* messageUser;
+    const char* messageTemplate;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"srv1", "", "", "You have entered an invalid User name or Password for One "},
+      {"bare", "", "", "You have entered an invalid User name or Password for bare "},
+      {"srv1", "", "[] refused you; [] stays", "One refused you; One stays"},
+      {"srv1", "carl", "[] ignored", "Invalid user name or password for carl on srv1"},
+      {"srv1", "^1^0", "", "Invalid user name or password for ^1^0 on srv1"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.host) + " " + test.messageUser + " " + test.messageTemplate);
+    VX::Testing::OnDialog(kFailedDialog, [&](DialogDriver& d) {
+      EXPECT_EQ(d.Text(4).ToUtf8(), test.message);
+      d.Click(2);
+    });
+    GUI::AuthenticationFailedDialog failed(test.host, test.messageUser, QN::UniString(), 5001, test.messageTemplate);
+    EXPECT_FALSE(failed.Invoke());
+  }
+}
+
+TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChangeNothingYet) {
+  InstallServer();
+  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
+    EXPECT_EQ(MenuText(d, 12), "Retrieve 's password by email... | Create a new user account on One...");
+    d.SetText(7, QN::UniString("anna"));
+    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email... | Create a new user account on One...");
+    d.ChooseMenuItem(12, 1);
+    d.ChooseMenuItem(12, 2);
+    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
+    d.Click(1);
+  });
+  GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
+  EXPECT_TRUE(failed.Invoke());
+  EXPECT_EQ(failed.GetUserName().ToUtf8(), "anna");
+}
+
+}  // namespace
+}  // namespace ServerPopupTest

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCB/Versions.hpp>
+#include <QN/Clock.hpp>
+#include <ServerSim/Builder.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "LoginTestSupport.hpp"
+#include "ServerAccess/LoginFunctions.hpp"
+#include "ServerAccess/ServerFilter.hpp"
+#include "UserInterface/AuthenticationFailedDialog.hpp"
+
+namespace ServerPopupTest {
+namespace {
+
+TEST_F(LoginTest, AFirstLoginIsRememberedAsTheLastUserAndServer) {
+  InstallServer();
+  ScriptLogin("anna", "pw");
+  Outputs out;
+  EXPECT_TRUE(Authenticate(out));
+  EXPECT_EQ(out.Text(), "srv1:5001 anna/pw");
+  const std::string file = OVCTest::ReadFileText(SettingsFile());
+  EXPECT_NE(file.find("anna"), std::string::npos);
+  EXPECT_NE(file.find(Coded("pw")), std::string::npos);
+  EXPECT_EQ(file.find(">pw<"), std::string::npos) << "the password is stored only coded";
+  OrvaneInfo settings;
+  EXPECT_EQ(settings.GetLastUserName().ToUtf8(), "anna");
+  EXPECT_EQ(settings.GetLastServerName().ToUtf8(), "srv1");
+}
+
+TEST_F(LoginTest, ARememberedUserMakesAuthenticateReturnAtOnce) {
+  InstallServer();
+  Remember("bert", "x", "elsewhere");
+  Outputs out;
+  EXPECT_TRUE(Authenticate(out));  // strict mode: any dialog or alert would fail the test
+  EXPECT_EQ(out.Text(), "before:77 before/before");
+}
+
+TEST_F(LoginTest, AWrongPasswordIsAskedForAgainOnTheSameServer) {
+  InstallServer();
+  struct Case {
+    const char* name;
+    std::vector<const char*> retries;  // passwords typed in the failed-login dialogs; null: Cancel
+    bool result;
+    const char* outputs;
+  };
+  const Case cases[] = {
+      {"right at the first retry", {"pw"}, true, "srv1:5001 anna/pw"},
+      {"right at the second retry", {"bad2", "pw"}, true, "srv1:5001 anna/pw"},
+      {"cancelled", {"bad2", nullptr}, false, ":0 /"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScriptLogin("anna", "bad");
+    for (const char* retry : test.retries) retry ? ScriptRetry("anna", retry) : ScriptCancel(kFailedDialog);
+    Outputs out;
+    EXPECT_EQ(ByDifferentUser(out), test.result);
+    EXPECT_EQ(out.Text(), test.outputs);
+  }
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "AuthenticateByDifferentUser stores nothing";
+}
+
+TEST_F(LoginTest, CancellingTheLoginDialogClearsTheOutputsAndStoresNothing) {
+  InstallServer();
+  ScriptCancel(kLoginDialog);
+  Outputs out;
+  EXPECT_FALSE(Authenticate(out));
+  EXPECT_EQ(out.Text(), ":0 /");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(LoginTest, ALoginOutsideTheAdministratorsStartsOverWithAnEmptyLoginDialog) {
+  InstallServer();
+  ScriptLogin("bert", "pw-b");
+  VX::Testing::ExpectAlert(32027, 1);
+  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
+    EXPECT_EQ(d.Text(8).ToUtf8(), "");
+    EXPECT_EQ(d.Text(10).ToUtf8(), "");
+    d.SelectPopUpItem(4, QN::UniString("One"));
+    d.SetText(8, QN::UniString("anna"));
+    d.SetText(10, QN::UniString("pw"));
+    d.Click(1);
+  });
+  Outputs out;
+  EXPECT_TRUE(ByDifferentUser(out, nullptr, AdministratorGroup));
+  EXPECT_EQ(out.Text(), "srv1:5001 anna/pw");
+}
+
+TEST_F(LoginTest, AnIncompatibleServerIsReportedWithBothVersionsAndNotRetried) {
+  InstallServer(13);
+  ScriptLogin("anna", "pw");
+  VX::Testing::ExpectAlert(32021, 1);
+  Outputs out;
+  EXPECT_FALSE(ByDifferentUser(out));
+  EXPECT_EQ(out.Text(), ":0 /");
+  ASSERT_FALSE(VX::Testing::GetAlerts().empty());
+  const VX::AlertRecord& alert = VX::Testing::GetAlerts().back();
+  ASSERT_GE(alert.parameters.size(), 2u);
+  EXPECT_EQ(alert.parameters[0], OVCB::GetServerVersionString("srv1", 5001));
+  EXPECT_EQ(alert.parameters[1], OVCB::GetClientVersionString());
+}
+
+TEST_F(LoginTest, AFilterWithoutVersionSkipsTheVersionCheck) {
+  InstallServer(13);
+  ScriptLogin("anna", "pw");
+  const GUI::ServerFilter anyVersion(0, GUI::ServerFilter().GetModuleTypeMask());
+  Outputs out;
+  EXPECT_TRUE(ByDifferentUser(out, &anyVersion));
+  EXPECT_EQ(out.Text(), "srv1:5001 anna/pw");
+}
+
+TEST_F(LoginTest, TheConnectionResultNeedsNoLogin) {
+  InstallServer();
+  struct Case {
+    const char* host;
+    GUI::LoginResult result;
+    bool expected;
+  };
+  for (const Case& test :
+       {Case{"srv1", GUI::LoginResult::Connection, true}, Case{"srv1", GUI::LoginResult::Login, false},
+        Case{"nowhere", GUI::LoginResult::Connection, false}}) {
+    SCOPED_TRACE(test.host);
+    EXPECT_EQ(GUI::AuthenticateOnServer(test.host, 5001, QN::UniString(), QN::UniString(), AnyUser, test.result,
+                                        GUI::LoginOutcome(), false),
+              test.expected);
+  }
+}
+
+TEST_F(LoginTest, TheLoginDialogEnablesItsFieldsOnlyWhileAServerIsChosen) {
+  // While the search runs and no server is known, nothing is chosen.
+  Install(World::Builder().Build());
+  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
+    EXPECT_EQ(d.SelectedPopUpItem(4), 1);
+    for (short item : {1, 8, 10, 12}) EXPECT_FALSE(d.IsEnabled(item)) << item;
+    d.Click(2);
+  });
+  Outputs out;
+  EXPECT_FALSE(ByDifferentUser(out));
+  world_.reset();
+
+  InstallServer();
+  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
+    d.SelectPopUpItem(4, QN::UniString("One"));
+    for (short item : {1, 8, 10, 12}) EXPECT_TRUE(d.IsEnabled(item)) << item;
+    d.Click(2);
+  });
+  EXPECT_FALSE(ByDifferentUser(out));
+}
+
+// "Different user..." in a user pop-up (here the failed-login dialog's) runs the login dialog; the new login
+// is remembered at once, checked in the pop-up and shown in the dialog.
+TEST_F(LoginTest, ADifferentUserIsRememberedAndChosen) {
+  InstallServer();
+  Remember("bert", "pw-b", "srv1");
+  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
+    EXPECT_EQ(MenuText(d), "bert | - | Different user...");
+    d.ChooseMenuItem(10, 3);
+    EXPECT_EQ(MenuText(d), "bert | [x] anna | - | Different user... | Delete anna from list");
+    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
+    EXPECT_EQ(d.Text(9).ToUtf8(), "pw");
+    d.Click(1);
+  });
+  ScriptLogin("anna", "pw");
+  GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
+  EXPECT_TRUE(failed.Invoke());
+  EXPECT_EQ(failed.GetUserName().ToUtf8(), "anna");
+  EXPECT_EQ(failed.GetUserPasswd().ToUtf8(), "pw");
+  EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv1").ToUtf8(), "pw");
+}
+
+TEST_F(LoginTest, ACancelledDifferentUserChangesNothing) {
+  InstallServer();
+  Remember("bert", "pw-b", "srv1");
+  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
+    d.ChooseMenuItem(10, 1);
+    d.ChooseMenuItem(10, 3);
+    EXPECT_EQ(MenuText(d), "[x] bert | - | Different user... | Delete bert from list");
+    EXPECT_EQ(d.Text(7).ToUtf8(), "bert");
+    d.Click(2);
+  });
+  ScriptCancel(kLoginDialog);
+  GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
+  EXPECT_FALSE(failed.Invoke());
+  EXPECT_EQ(OrvaneInfo().GetUserNumber(), 1u);
+}
+
+}  // namespace
+}  // namespace ServerPopupTest

@@ -274,6 +274,22 @@ TEST_F(ProjectConnectionTest, ComputerNameIsWrittenOnlyByAFullCheckAndTakenOverO
   EXPECT_EQ(ProjectConnectionBase::Check(manager.get(), true), ProjectConnectionBase::Usable);
 }
 
+TEST_F(ProjectConnectionTest, ComputerAttributeOfAFailedCheckIsReadFromTheProjectsFirstSession) {
+  OpenSession("anna", "P-TOWER", std::string("OTHER-PC", 9));
+  auto manager = Manager("Tower");
+  Descriptor(*manager).SetProjectId("P-REPLACED");
+  ReadProjectConnection connection(manager.get(), false);
+  QN::UniString name;
+  EXPECT_TRUE(connection.GetSessionComputerAttribute(name));
+  EXPECT_EQ(connection.GetCheckResult(), ProjectConnectionBase::ProjectMissing);
+  EXPECT_EQ(name, QN::UniString("OTHER-PC"));
+  EXPECT_TRUE(Signals(*manager).empty()) << "the check it runs reports no signal";
+
+  ReadProjectConnection unreachable(nullptr, false);
+  EXPECT_FALSE(unreachable.GetSessionComputerAttribute(name));
+  EXPECT_TRUE(name.IsEmpty());
+}
+
 TEST_F(ProjectConnectionTest, SuccessFillsTheCacheOnceAndRemembersTheLogin) {
   auto manager = Manager("Tower");
   CacheTest::WriteCounter writes;

@@ -156,6 +156,30 @@ TEST_F(ProjectDiscoveryTest, EmptyScansFinishAtOnceAndAFilterChoosesTheServers) 
   EXPECT_EQ(Sim().CountCalls("srv1", "GetProjects") + Sim().CountCalls("srv3", "GetProjects"), 0u);
 }
 
+TEST_F(ProjectDiscoveryTest, AUsersDiscoveryStartsFromTheServersEnteredByHand) {
+  Install(World::Builder()
+              .Server("hand1", 5001)
+              .Name("Hand")
+              .Server("lan1", 5002)
+              .Server("gone", 5003)
+              .Known("hand1", 1)
+              .Known("lan1", 2)
+              .Build());
+  Sim().Write([](ServerSim::State& state) {
+    state.machine.knownServers.push_back(state.machine.knownServers.front());
+    state.machine.knownServers.back().id = "gone-id";
+    state.machine.knownServers.back().host = "gone";
+    state.machine.knownServers.back().port = 0;
+  });
+  ProjectDiscovery discovery("anna", &Settings());
+  const QN::Array<ServerData>& web = *discovery.GetWebServers();
+  ASSERT_EQ(web.GetSize(), 1u) << "only servers entered by hand, with a port";
+  EXPECT_EQ(web[0].host.ToUtf8(), "hand1");
+  EXPECT_EQ(web[0].port, 5001);
+  EXPECT_EQ(web[0].serverName.ToUtf8(), "Hand");
+  EXPECT_FALSE(web[0].serverId.IsEmpty());
+}
+
 TEST_F(ProjectDiscoveryTest, PasswordsGoOnlyWhereTheRuleAllowsAndEveryServerReportsOnce) {
   struct Row {
     const char* name;

@@ -12,7 +12,8 @@
 // The session helpers of a logged-in protocol client: a project's first session, and the session state of
 // every listed project.
 //
-// Thread rules: one thread at a time, as the client is. Project discovery's workers call them.
+// Thread rules: one thread at a time. The client passed in is used by the calling thread only; project
+// discovery's workers call them.
 
 namespace OVC {
 

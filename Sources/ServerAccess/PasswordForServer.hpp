@@ -16,7 +16,7 @@ enum class PasswordSource { RememberedOrDefault, RememberedForServerOnly };
 // caller then only connects or lists anonymously). Server entries match by short name (see
 // OrvaneInfo::GetUserPassword). A failed look-up sends nothing.
 //
-// Thread rules: one thread at a time, as `settings` is.
+// Thread rules: one thread at a time. The settings are used by the calling thread only.
 QN::UniString PasswordForServer(const OrvaneInfo& settings, const QN::UniString& user, const QN::UniString& host,
                                 PasswordSource source);
 

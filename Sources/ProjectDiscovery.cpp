@@ -11,6 +11,7 @@
 #include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/Thread.hpp>
+#include <QN/ThreadChecker.hpp>
 
 #include "ManagementCore/PostToMessageLoop.hpp"
 #include "ProjectSessionStates.hpp"
@@ -185,6 +186,7 @@ ProjectDiscovery::~ProjectDiscovery() {
 }
 
 void ProjectDiscovery::SetFilterToUsers(const QN::Array<QN::UniString>& users) {
+  QN_CHECK_USER_INTERFACE_THREAD();
   userFilter_ = users;
   allServers_.Clear();
   web_.projects.Clear();
@@ -192,6 +194,7 @@ void ProjectDiscovery::SetFilterToUsers(const QN::Array<QN::UniString>& users) {
 }
 
 void ProjectDiscovery::SetFilterToServer(const QN::Array<ServerAddress>& servers) {
+  QN_CHECK_USER_INTERFACE_THREAD();
   serverFilter_ = servers;
   allServers_.Clear();
   web_.projects.Clear();
@@ -199,6 +202,7 @@ void ProjectDiscovery::SetFilterToServer(const QN::Array<ServerAddress>& servers
 }
 
 void ProjectDiscovery::RefreshLanProjects(const QN::Array<ServerData>& servers) {
+  QN_CHECK_USER_INTERFACE_THREAD();
   StopExecutor(lan_);
   lan_.projects.Clear();
   lan_.executor = MakeExecutor();
@@ -206,12 +210,15 @@ void ProjectDiscovery::RefreshLanProjects(const QN::Array<ServerData>& servers) 
     lanServers_ = serverFilter_;
   } else {
     lanServers_.Clear();
-    for (const ServerData& server : servers) lanServers_.Push(ServerAddress(server.host, server.port));
+    for (const ServerData& server : servers) {
+      lanServers_.Push(ServerAddress(server.host, static_cast<int16_t>(server.port)));
+    }
   }
   RefreshServersProjects();
 }
 
 void ProjectDiscovery::RefreshServersProjects() {
+  QN_CHECK_USER_INTERFACE_THREAD();
   QN::Array<QN::UniString> hosts;
   for (const ServerAddress& server : lanServers_) hosts.Push(server.first);
   BeginScan(lan_, userFilter_.IsEmpty() ? 0 : CountDistinctHosts(hosts));
@@ -230,6 +237,7 @@ void ProjectDiscovery::RefreshServersProjects() {
 }
 
 void ProjectDiscovery::RefreshWebProjects(const QN::Array<ServerData>& servers) {
+  QN_CHECK_USER_INTERFACE_THREAD();
   web_.projects.Clear();
   StopExecutor(web_);
   webServers_ = servers;
@@ -283,7 +291,6 @@ void ProjectDiscovery::StopExecutors() {
 
 void ProjectDiscovery::BeginScan(Scan& scan, int32_t servers) {
   scan.ticket = std::make_shared<Ticket>();
-  scan.results.Clear();
   scan.reported.Clear();
   scan.pending = servers;
 }
@@ -317,11 +324,7 @@ bool ProjectDiscovery::SkipUserWithEmptyDefaultPassword(ScanKind kind, const QN:
     return false;
   }
   Scan& scan = ScanOf(kind);
-  for (const QN::UniString& host : refused) {
-    const QN::UniString name = host.ToLowerCase();
-    allServers_.Put(name, false);
-    scan.results.Put(name, false);
-  }
+  for (const QN::UniString& host : refused) allServers_.Put(host.ToLowerCase(), false);
   // The scan ends here: what other users' workers report later does not count again.
   for (const QN::UniString& host : scanned) scan.reported.Put(host.ToLowerCase(), true);
   scan.pending = 0;
@@ -349,10 +352,7 @@ void ProjectDiscovery::ProcessAuthenticationResult(const Job& job, bool succeede
     again.password = defaultPassword;
     Start(again);
   }
-  const QN::UniString name = job.host.ToLowerCase();
-  allServers_.Put(name, succeeded);
-  Scan& scan = ScanOf(job.kind);
-  if (!scan.results.ContainsKey(name)) scan.results.Put(name, succeeded);
+  allServers_.Put(job.host.ToLowerCase(), succeeded);
   CountReport(job.kind, job.host);
 }
 

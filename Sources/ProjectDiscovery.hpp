@@ -115,7 +115,6 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   };
   struct Scan {
     ProjectTable projects;
-    ResultTable results;                          // lower-cased host: the first login result of this scan
     QN::HashTable<QN::UniString, bool> reported;  // lower-cased hosts that have reported in this scan
     int32_t pending = 0;
     std::unique_ptr<QN::PooledExecutor> executor;
@@ -133,14 +132,15 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   // Stops the scan's executor and waits until its workers have ended.
   static void StopExecutor(Scan& scan);
   void StopExecutors();
-  // Forgets the scan's results and reports, and gives it a new ticket (results of the old one are dropped).
+  // Forgets the scan's reports and gives it a new ticket (results of the old one are dropped).
   static void BeginScan(Scan& scan, int32_t servers);
   // The distinct lower-cased hosts among `hosts`.
   static int32_t CountDistinctHosts(const QN::Array<QN::UniString>& hosts);
   // The job of `user` on `server`: the password `source` allows, or an anonymous listing without one.
   Job MakeJob(ScanKind kind, const QN::UniString& user, const ServerAddress& server, PasswordSource source);
   // True when the user's default password is remembered empty: then the `refused` hosts are recorded as
-  // refused, every `scanned` host counts as reported, the scan finishes and no task starts for that user.
+  // refused in the all-servers table, every `scanned` host counts as reported, the scan finishes and no task starts for
+  // that user.
   bool SkipUserWithEmptyDefaultPassword(ScanKind kind, const QN::UniString& user,
                                         const QN::Array<QN::UniString>& refused,
                                         const QN::Array<QN::UniString>& scanned);

@@ -4,9 +4,11 @@
 
 namespace OVC {
 
-void PostToMessageLoop(const QN::RunnableTask& task) {
+void PostToMessageLoop(const QN::RunnableTask& task) { TryPostToMessageLoop(task); }
+
+bool TryPostToMessageLoop(const QN::RunnableTask& task) {
   OVCB::LowMessageLoopExecutor executor;
-  if (executor.CanExecuteTask()) executor.Execute(task);
+  return executor.CanExecuteTask() && executor.Execute(task);
 }
 
 }  // namespace OVC

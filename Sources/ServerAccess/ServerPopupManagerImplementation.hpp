@@ -12,6 +12,7 @@
 #include <VX/PopUpObserver.hpp>
 
 #include "ManagementCore/UserGroupType.hpp"
+#include "ServerAccess/PasswordForServer.hpp"
 #include "ServerAccess/ServerPopupManager.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -44,10 +45,8 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   };
   using LiveCellRef = QN::CountedPtr<LiveCell>;
 
-  // Which password a status check may send to the servers of a set: the one remembered for the server or
-  // else the user's default one (servers the user entered or the caller supplied), or only one remembered
-  // for that server (servers found on the network, which nobody vouched for).
-  enum class PasswordSource { RememberedOrDefault, RememberedForServerOnly };
+  // Which password a status check may send to the servers of a set (see PasswordForServer).
+  using PasswordSource = GUI::PasswordSource;
 
   struct Setup {
     VX::PopUp* popup = nullptr;

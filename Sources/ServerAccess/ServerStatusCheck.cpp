@@ -19,6 +19,7 @@
 
 #include "ManagementCore/ServerQueries.hpp"
 #include "ServerAccess/BlockingQueue.hpp"
+#include "ServerAccess/PasswordForServer.hpp"
 #include "ServerAccess/ServerPopupManagerImplementation.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -238,15 +239,7 @@ std::unique_ptr<QN::Runnable> Implementation::StartServerStatusTask::MakeCheck(c
 }
 
 QN::UniString Implementation::StartServerStatusTask::PasswordFor(const ServerData& server) const {
-  try {
-    if (source_ == PasswordSource::RememberedForServerOnly &&
-        !orvaneInfo_->IsUserInServerList(userName_, server.host)) {
-      return QN::UniString();
-    }
-    return orvaneInfo_->GetUserPassword(userName_, server.host);
-  } catch (...) {  // NOLINT: a failed look-up sends no password
-    return QN::UniString();
-  }
+  return PasswordForServer(*orvaneInfo_, userName_, server.host, source_);
 }
 
 void Implementation::StartStatusTask(const ServerSet& set, PasswordSource source) {

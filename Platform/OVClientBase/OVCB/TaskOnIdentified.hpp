@@ -17,6 +17,9 @@ class TaskOnIdentified : public QN::Runnable {
  public:
   // REQUIRES: `target` derives from Identified.
   explicit TaskOnIdentified(T* target) : target_(target), identity_(target->GetIdentity()) {}
+  // For a task made on another thread than the target's, which must not read the target: `identity` is the
+  // target's, taken on its own thread.
+  TaskOnIdentified(T* target, uint64_t identity) : target_(target), identity_(identity) {}
 
   void Run() final {
     if (Identified::InstanceExist(identity_)) RunOnTarget(*target_);

@@ -14,7 +14,7 @@
 #include <QN/ThreadChecker.hpp>
 
 #include "ManagementCore/PostToMessageLoop.hpp"
-#include "ProjectSessionStates.hpp"
+#include "ProjectSessions.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace OVC {

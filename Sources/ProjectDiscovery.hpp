@@ -12,9 +12,9 @@
 #include <QN/TS/EventSource.hpp>
 #include <QN/UniString.hpp>
 
-#include "LoginInfo.hpp"
 #include "ProjectData.hpp"
 #include "ProjectDiscoveryObserver.hpp"
+#include "ProjectSessions.hpp"
 #include "ServerAccess/PasswordForServer.hpp"
 #include "ServerAccess/ServerData.hpp"
 

@@ -138,8 +138,6 @@ void Implementation::CheckServer(const ItemSnapshot& previous, const ServerRef& 
   } else if (!check.compatible) {
     ShowIncompatibleServer(current->host, current->port);
     previous.server == current ? RebuildPopup(kNone) : RestoreSelection(previous);
-    // An incompatible server is never taken, not even by a manager without a user.
-    return;
   } else if (check.connected && !userName.IsEmpty()) {
     accepted = Reauthenticate(current);
     if (!accepted) {

@@ -50,7 +50,10 @@ dialog 700 modeless
 // library's own dialogs and alerts (the waiting dialog, the identify and add-server dialogs) from the window.
 class LayoutOverLibrary : public VX::ResourceAccess::Provider {
  public:
-  explicit LayoutOverLibrary(std::string_view layout) : layout_(layout) { VX::ResourceAccess::SetProvider(this); }
+  // The module number stays clear of the numbers the library gets as it is attached again in each test.
+  explicit LayoutOverLibrary(std::string_view layout) : layout_(layout, 70'000) {
+    VX::ResourceAccess::SetProvider(this);
+  }
   ~LayoutOverLibrary() override { VX::ResourceAccess::SetProvider(&layout_); }
   LayoutOverLibrary(const LayoutOverLibrary&) = delete;
   LayoutOverLibrary& operator=(const LayoutOverLibrary&) = delete;

@@ -13,6 +13,7 @@
 #include <OVCB/Versions.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
@@ -178,6 +179,16 @@ TEST_F(AddServerTest, OpensForAnAddressTypedByHand) {
       d.Click(2);
     }));
   }
+}
+
+TEST_F(AddServerTest, WideningMovesTheButtonsAndWidensTheTextsAndFields) {
+  Install(World::Builder().Build());
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::NoServerFound,
+                              nullptr);
+  Run(dialog, [](DialogDriver& d) {
+    OVCTest::ExpectHorizontalResize(d, 60, 11, {1, 2}, {3, 8, 10, 11});
+    d.Click(2);
+  });
 }
 
 TEST_F(AddServerTest, StartLocalServerIsOfferedOnlyForAServerThatCanBeStarted) {

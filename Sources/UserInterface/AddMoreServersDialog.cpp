@@ -197,13 +197,17 @@ void AddMoreServersDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent&
 
 bool AddMoreServersDialog::FindTypedServer() {
   if (CheckConnection(host_, port_)) return true;
-  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && DiagnoseTypedServer();
+  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(IO::Location());
 }
 
-bool AddMoreServersDialog::DiagnoseTypedServer() {
+bool AddMoreServersDialog::Diagnose(const IO::Location& linkFile) {
   NetworkDiagnosticDialog diagnostics(false);
-  diagnostics.SetServerAddress(QN::String(host_));
-  diagnostics.SetServerPort(port_);
+  if (linkFile.IsEmpty()) {
+    diagnostics.SetServerAddress(QN::String(host_));
+    diagnostics.SetServerPort(port_);
+  } else {
+    diagnostics.SetShortcutFile(linkFile);
+  }
   if (!diagnostics.Invoke()) return false;
   host_ = diagnostics.GetAvailableServerAddress().ToUniString();
   port_ = diagnostics.GetAvailableServerPort();
@@ -236,16 +240,7 @@ bool AddMoreServersDialog::FindServerOfLinkFile() {
       return true;
     }
   }
-  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && DiagnoseLinkFile(file);
-}
-
-bool AddMoreServersDialog::DiagnoseLinkFile(const IO::Location& file) {
-  NetworkDiagnosticDialog diagnostics(false);
-  diagnostics.SetShortcutFile(file);
-  if (!diagnostics.Invoke()) return false;
-  host_ = diagnostics.GetAvailableServerAddress().ToUniString();
-  port_ = diagnostics.GetAvailableServerPort();
-  return true;
+  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(file);
 }
 
 uint32_t AddMoreServersDialog::RequiredConfiguratorVersion() const {

@@ -74,9 +74,9 @@ class AddMoreServersDialog : public VX::ModalDialog,
   bool FindTypedServer();
   bool FindLocalServer();
   bool FindServerOfLinkFile();
-  // Offers the network diagnostics after alert 32020; true when they found the server.
-  bool DiagnoseTypedServer();
-  bool DiagnoseLinkFile(const IO::Location& file);
+  // Runs the network diagnostics on the link file, or on the typed address when the location is empty; true
+  // when they found the server.
+  bool Diagnose(const IO::Location& linkFile);
   // Checks the found server's version and kind against the filter, showing the alert that refuses it.
   bool CheckServerKind();
   uint32_t RequiredConfiguratorVersion() const;

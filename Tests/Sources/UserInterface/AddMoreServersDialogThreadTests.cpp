@@ -13,11 +13,13 @@
 #include <OVCB/Versions.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/Process.hpp>
+#include <QN/Thread.hpp>
 #include <QNPref/Key.hpp>
 #include <QNPref/Store.hpp>
 #include <SU/ProductVersionInfo.hpp>
@@ -332,6 +334,29 @@ TEST_F(AddServerTest, ALinkFileIsTriedAtItsExternalAddressFirstThenAtEachNetwork
       EXPECT_EQ(Sim().CountCalls("127.0.0.4", "Connect"), 0u) << "tried no further than the first that answers";
     }
   }
+}
+
+TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics) {
+  Install(World::Builder().Server("127.0.0.3", 5001).Version(17, 2).Build());
+  Sim().Inject(ServerSim::Fault::On("*", "Connect").Always().Unreachable());
+  VX::Testing::AnswerFileDialog(LinkFile("127.0.0.2", {"127.0.0.3"}, 5001));
+  VX::Testing::ExpectAlert(32020, 1);
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
+    EXPECT_TRUE(d.IsChecked(4)) << "the diagnostics test the link file";
+    EXPECT_NE(d.Text(5).ToUtf8().find("server.ovlink"), std::string::npos);
+    d.Click(2);
+  });
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
+                              nullptr);
+  EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
+    d.SelectRadio(kLinkFileRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(1));
+    d.Click(2);
+  }));
+  EXPECT_EQ(Sim().CountCalls("127.0.0.3", "Connect"), 1u) << "each address tried once before the alert";
+  // The diagnostics' own run ends in the background.
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
 }
 
 TEST_F(AddServerTest, ALinkFileThatCannotBeReadKeepsTheDialogOpenSilently) {

@@ -69,6 +69,9 @@ void RunLocalProgram(const IO::Location& folder, const char* program, const QN::
   }
 }
 
+// Only an installation that is not configured or not fully running has something to start.
+bool CanStart(int localServerState) { return localServerState == kNotConfigured || localServerState == kNotRunning; }
+
 bool KindAllowed(int32_t kind, uint32_t mask) {
   return (kind == 1 && (mask & 1) != 0) || (kind == 2 && (mask & 2) != 0) || (kind == 3 && (mask & 4) != 0);
 }
@@ -98,10 +101,7 @@ AddMoreServersDialog::AddMoreServersDialog(LocalStart localStart, DialogType typ
   addressEdit_.Attach(*this);
   portEdit_.Attach(*this);
   portEdit_.SetValue(kDefaultPort);
-  const int state = Core::GetLocalServerState();
-  if (localStart == LocalStart::NotOffered || (state != kNotConfigured && state != kNotRunning)) {
-    localRadio_.Disable();
-  }
+  if (localStart == LocalStart::NotOffered || !CanStart(Core::GetLocalServerState())) localRadio_.Disable();
   manualRadio_.Select();
   SetManualEntryStatus();
   if (type == NoServerFound || type == AddMoreServers) {
@@ -294,9 +294,9 @@ bool AddMoreServersDialog::CheckServerKind() {
 void AddMoreServersDialog::StartLocalOrvaneServer() {
   IO::Location folder;
   const int state = Core::GetLocalServerState(&folder);
-  // Only an installation that is set up but not fully running has something to start, and only its own
-  // folder holds the programs to start.
-  if ((state != kNotConfigured && state != kNotRunning) || folder.IsEmpty()) return;
+  // The state may have changed since the dialog opened, and only the installation's own folder holds the
+  // programs to start.
+  if (!CanStart(state) || folder.IsEmpty()) return;
   QN::Array<QN::UniString> arguments;
   arguments.Push(ProgramPath(folder, kConfigurator));
   if (state == kNotRunning) {

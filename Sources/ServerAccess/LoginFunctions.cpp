@@ -38,12 +38,6 @@ bool NeedsGroup(Core::UserGroupType::Value group) {
   return group == Core::UserGroupType::ProjectManagerGroup || group == Core::UserGroupType::AdministratorGroup;
 }
 
-void ShowIncompatibleServer(const Login& login) {
-  const std::string server = OVCB::GetServerVersionString(login.host, static_cast<uint16_t>(login.port)).ToUtf8();
-  const std::string client = OVCB::GetClientVersionString().ToUtf8();
-  OVC::LibResAlertParam(kIncompatibleAlert, server.c_str(), client.c_str(), nullptr, nullptr);
-}
-
 // Asks again for user and password on the same server; false when the user cancels.
 bool AskAgain(Login& login) {
   AuthenticationFailedDialog failed(login.host, QN::UniString(), QN::UniString(), login.port, QN::UniString());
@@ -67,7 +61,7 @@ Attempt CheckOnChosenServer(Login& login, Core::UserGroupType::Value group, bool
       return Attempt::Accepted;
     }
     if (!compatible) {
-      ShowIncompatibleServer(login);
+      ShowIncompatibleServer(login.host, static_cast<uint16_t>(login.port));
       return Attempt::GiveUp;
     }
     if (authenticated && !inGroup && NeedsGroup(group)) {
@@ -124,6 +118,12 @@ bool AuthenticateOnServer(const QN::UniString& host, uint16_t port, const QN::Un
   if (outcome.authenticated != nullptr) *outcome.authenticated = task->HasUserAuthenticationSucceeded();
   if (outcome.inGroup != nullptr) *outcome.inGroup = task->IsUserInRequiredGroup();
   return succeeded;
+}
+
+void ShowIncompatibleServer(const QN::UniString& host, uint16_t port) {
+  const std::string server = OVCB::GetServerVersionString(host, port).ToUtf8();
+  const std::string client = OVCB::GetClientVersionString().ToUtf8();
+  OVC::LibResAlertParam(kIncompatibleAlert, server.c_str(), client.c_str(), nullptr, nullptr);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -47,4 +47,8 @@ bool AuthenticateOnServer(const QN::UniString& host, uint16_t port, const QN::Un
                           const QN::UniString& password, Core::UserGroupType::Value requiredGroup, LoginResult result,
                           const LoginOutcome& outcome, bool skipVersionCheck);
 
+// Tells the user that the server at host and port does not fit this client (alert 32021 with the server's
+// version text, then the client's).
+void ShowIncompatibleServer(const QN::UniString& host, uint16_t port);
+
 }  // namespace Orvane::Server::ManagementTool::GUI

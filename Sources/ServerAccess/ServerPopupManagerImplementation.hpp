@@ -74,7 +74,11 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   int64_t GetSelectedValue() const;
   ServerRef GetSelectedServer() const;
   QN::UniString GetDisplayName(const ServerData& record) const;
+  // Checks the item the user picked before the observers hear of it (ServerPopupSelection.cpp).
   void CheckSelection();
+  // Removes a server entered by hand from the connection cache; a server known from the project caches
+  // stays. Returns whether it removed.
+  bool RemoveServer(const QN::UniString& host, uint16_t port, bool fromCache);
   void NotifySelectionChanged();
 
   // Lists.
@@ -130,6 +134,33 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   ServerRef rememberedServer;
 
  private:
+  // One item as the selection check compares it: its value and, for a server item, its record (held, so that
+  // a rebuild under the check cannot take it away).
+  struct ItemSnapshot {
+    int64_t value = kTitle;
+    ServerRef server;
+  };
+  // What the login check of one server found, and the password it sent.
+  struct ServerCheck {
+    QN::UniString password;
+    bool connected = false;
+    bool authenticated = false;
+    bool compatible = true;
+    bool inGroup = false;
+  };
+  ItemSnapshot TakeSnapshot() const { return {GetSelectedValue(), GetSelectedServer()}; }
+  void RestoreSelection(const ItemSnapshot& previous);
+  void DeleteServerOf(const ServerRef& server);
+  void AddServer(const ItemSnapshot& previous);
+  void CheckServer(const ItemSnapshot& previous, const ServerRef& current);
+  ServerCheck RunServerCheck(const ServerData& server) const;
+  // Takes a working login of the user's as the server's status; true when it stored its password for the
+  // server, which then needs a status check of its own.
+  bool TakeLogin(ServerData& server, const QN::UniString& password);
+  // Asks for a login in the identify dialog; true when the user logged in (and it is remembered).
+  bool Reauthenticate(const ServerRef& record);
+  bool AskToDelete(const ServerData& record);
+
   // Who chose the server a rebuild selects: the caller, or the rebuild itself (the one server known, or the
   // server selected last), which then checks the selection when a user is set.
   enum class Choice { Given, Automatic };

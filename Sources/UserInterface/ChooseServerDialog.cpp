@@ -2,6 +2,7 @@
 
 #include <VX/Events.hpp>
 
+#include "UserInterface/AddMoreServersDialog.hpp"
 #include "UserInterface/LoginEdits.hpp"
 #include "UserInterface/MoreOptionsMenu.hpp"
 #include "UserInterface/UIUtilities.hpp"
@@ -83,6 +84,22 @@ void ChooseServerDialog::_SelectionChanged(int, ServerPopupManager& manager) {
   if (manager.IsSpecificServerSelected() || manager.IsAllServersSelected()) {
     FillMoreOptionsMenu(moreOptions_, manager.GetSelectedHostName(), userName_, true);
   }
+}
+
+void ChooseServerDialog::ServerListIsComplete(ServerPopupManager& manager) {
+  QN::Array<ServerPopupManager::ServerData> servers;
+  manager.GetServerList(servers);
+  if (!servers.IsEmpty()) return;
+  AddMoreServersDialog add(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::NoServerFound, nullptr);
+  if (!add.Invoke()) {
+    PostCloseRequest(kCancel);
+    return;
+  }
+  // Selecting tells no observer and finds only listed servers: the server goes on the list, and the dialog
+  // follows the new choice itself.
+  add.RegisterEnteredByHand();
+  manager.RefreshListAndSelectServer(add.GetHostName(), add.GetPort());
+  _SelectionChanged(0, manager);
 }
 
 void ChooseServerDialog::SetControlState() {

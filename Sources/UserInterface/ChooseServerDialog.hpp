@@ -22,7 +22,9 @@ struct LoginEdits;
 
 // The login dialog "Login": the user chooses a server in the server pop-up and types a user name and a
 // password. OK, both edits and "More Options" are enabled exactly while a single server is chosen. OK closes
-// without any check: the caller reads the login through the getters and checks it.
+// without any check: the caller reads the login through the getters and checks it. When the network search
+// ends without any server, the add-server dialog "No Server Found" asks for one: the server it finds is
+// registered as entered by hand and chosen; cancelling it cancels the login dialog.
 //
 // Thread rules: user-interface thread only.
 class ChooseServerDialog : public VX::ModalDialog,
@@ -48,6 +50,8 @@ class ChooseServerDialog : public VX::ModalDialog,
   void ButtonClicked(const VX::ButtonClickEvent& event) override;
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
   void _SelectionChanged(int marker, ServerPopupManager& manager) override;
+  // A search that found no server at all asks for one in the add-server dialog; giving it up cancels the login.
+  void ServerListIsComplete(ServerPopupManager& manager) override;
 
   void SetControlState();
   void HandleUserChanged();

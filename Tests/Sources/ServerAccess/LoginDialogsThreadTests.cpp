@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include <OVCB/ConnectionValidator.hpp>
+#include <OVCTest/ResizeCheck.hpp>
 #include <ServerSim/Builder.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "LoginTestSupport.hpp"
 #include "UserInterface/AuthenticationFailedDialog.hpp"
+#include "UserInterface/ChooseServerDialog.hpp"
 #include "UserInterface/IdentifyOnServerDialog.hpp"
 
 namespace ServerPopupTest {
 namespace {
 
 constexpr VX::ResourceId kIdentifyDialog = 32431;
+constexpr VX::ResourceId kAddDialog = 32436;
+// Clock time a scripted wait may take; the clock runs a thousand times as fast as real time here.
+constexpr int64_t kLongWaitMs = 1'000'000'000;
 
 using LoginDialogsTest = LoginTest;
 
@@ -145,6 +153,90 @@ TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChange
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
   EXPECT_TRUE(failed.Invoke());
   EXPECT_EQ(failed.GetUserName().ToUtf8(), "anna");
+}
+
+TEST_F(LoginDialogsTest, ASearchWithoutAnyServerAsksForOneAndCancellingItCancelsTheLogin) {
+  Install(World::Builder().Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver&) {});  // the user waits
+  VX::Testing::OnDialog(kAddDialog, [](DialogDriver& d) {
+    EXPECT_EQ(d.Title().ToUtf8(), "No Server Found");
+    EXPECT_FALSE(d.IsEnabled(4)) << "no local start from the login";
+    d.Click(2);
+  });
+  Outputs out;
+  EXPECT_FALSE(ByDifferentUser(out));
+  EXPECT_EQ(out.Text(), ":0 /");
+}
+
+// The network search first finds one server, which opens nothing; then the connection cache forgets it, the
+// search reports an empty list, and the server typed into "No Server Found" is listed, chosen and logged in to.
+TEST_F(LoginDialogsTest, AnEmptyResultAfterAFoundServerAsksForOneWhichIsThenChosen) {
+  Install(World::Builder()
+              .Server("lan1", 5004)
+              .Name("Lan")
+              .Server("srv2", 5002)
+              .Name("Two")
+              .User("anna", "pw")
+              .Known("lan1", 2)
+              .Build());
+  VX::Testing::OnDialog(kLoginDialog, [this](DialogDriver& d) {
+    ASSERT_TRUE(d.PumpUntil([&] { return d.PopUpItems(4).size() > 4; }, kLongWaitMs)) << "the found server is listed";
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    EXPECT_EQ(VX::Testing::FindOpenPanel(kAddDialog), nullptr) << "a list with a server opens nothing";
+    VX::Testing::OnDialog(kAddDialog, [](DialogDriver& add) {
+      add.SetText(8, QN::UniString("srv2"));
+      add.SetValue(10, 5002);
+      add.Click(1);
+    });
+    Sim().Write([](ServerSim::State& state) { state.machine.knownServers.clear(); });
+    ASSERT_TRUE(d.PumpUntil([&] { return d.IsEnabled(1); }, kLongWaitMs)) << "the server typed in is chosen";
+    Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+    EXPECT_EQ(d.PopUpItems(4).at(static_cast<size_t>(d.SelectedPopUpItem(4) - 1)).text.ToUtf8(), "Two");
+    d.SetText(8, QN::UniString("anna"));
+    d.SetText(10, QN::UniString("pw"));
+    d.Click(1);
+  });
+  Outputs out;
+  EXPECT_TRUE(ByDifferentUser(out));
+  EXPECT_EQ(out.Text(), "srv2:5002 anna/pw");
+  EXPECT_EQ(OVCB::ConnectionValidator::GetInstance().GetServerListForCategory(1).GetSize(), 1u)
+      << "the server is on the list of servers entered by hand";
+}
+
+TEST_F(LoginDialogsTest, TheLoginDialogsMoveAndWidenTheirItemsWithTheDialog) {
+  InstallServer();
+  struct Row {
+    const char* name;
+    VX::ResourceId dialog;
+    short lastItem;
+    std::vector<short> moved;
+    std::vector<short> widened;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"login", kLoginDialog, 12, {1, 2}, {4, 5, 8, 10, 11, 12}, [] { GUI::ChooseServerDialog(nullptr).Invoke(); }},
+      {"failed login",
+       kFailedDialog,
+       12,
+       {1, 2, 10},
+       {4, 7, 9, 11, 12},
+       [] { GUI::AuthenticationFailedDialog("srv1", "", "", 5001, "").Invoke(); }},
+      {"identify",
+       kIdentifyDialog,
+       11,
+       {1, 2, 7},
+       {4, 6, 9, 10, 11},
+       [] { GUI::IdentifyOnServerDialog("srv1", 5001, "anna", AnyUser, false).Invoke(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    VX::Testing::OnDialog(row.dialog, [&](DialogDriver& d) {
+      OVCTest::ExpectHorizontalResize(d, 40, row.lastItem, row.moved, row.widened);
+      d.Click(2);
+    });
+    row.run();
+  }
 }
 
 }  // namespace

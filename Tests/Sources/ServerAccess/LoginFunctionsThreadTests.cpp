@@ -8,12 +8,16 @@
 #include <OVCB/Versions.hpp>
 #include <QN/Clock.hpp>
 #include <ServerSim/Builder.hpp>
+#include <VX/ModelessDialog.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <WB/PopupMenu.hpp>
 
 #include "LoginTestSupport.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/ServerFilter.hpp"
+#include "ServerAccess/UserPopupManager.hpp"
+#include "ServerAccess/UserPopupManagerObserver.hpp"
 #include "UserInterface/AuthenticationFailedDialog.hpp"
 
 namespace ServerPopupTest {
@@ -188,6 +192,41 @@ TEST_F(LoginTest, ACancelledDifferentUserChangesNothing) {
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
   EXPECT_FALSE(failed.Invoke());
   EXPECT_EQ(OrvaneInfo().GetUserNumber(), 1u);
+}
+
+// Observers of a user pop-up learn of the new server before they read the new selection.
+TEST_F(LoginTest, DifferentUserTellsTheServerBeforeTheSelection) {
+  InstallServer();
+  Remember("bert", "pw-b", "srv1");
+  LayoutOverLibrary resources(R"(
+dialog 700 modeless
+  size 200 60
+  title "Users"
+  item 1 usercontrol 10 10 30 24 type 263
+)");
+  class UserWindow : public VX::ModelessDialog {
+   public:
+    explicit UserWindow(int64_t module) : VX::ModelessDialog(module, 700), menu(*this, 1) { Show(); }
+    WB::PopupMenu menu;
+  } window(resources.GetModule());
+  class Order : public GUI::UserPopupManagerObserver {
+   public:
+    std::vector<std::string> calls;
+    void ServerChanged(GUI::UserPopupManager&, const QN::UniString& host, short port) override {
+      calls.push_back("server " + host.ToUtf8() + ":" + std::to_string(port));
+    }
+
+   protected:
+    void _SelectionChanged(int, GUI::UserPopupManager& manager) override {
+      calls.push_back("selection " + manager.GetSelectedName().ToUtf8());
+    }
+  } order;
+  GUI::UserPopupManager manager(window.menu, QN::MakeCounted<OrvaneInfo>(), nullptr);
+  manager.Attach(order);
+  ScriptLogin("anna", "pw");
+  DialogDriver(window).ChooseMenuItem(1, 3);  // "Different user..."
+  EXPECT_EQ(order.calls, (std::vector<std::string>{"server srv1:5001", "selection anna"}));
+  manager.Detach(order);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QN/Clock.hpp>
+#include <ServerSim/Fault.hpp>
+#include <VX/Testing/Driver.hpp>
 
 #include "CachedProjectInfo.hpp"
 #include "ProjectConnectionInfo.hpp"
@@ -89,6 +94,33 @@ TEST_F(ServerPopupForOpenTest, AnotherUserSwitchesTheBaseServersToThatUsersCache
   manager.SetUserName("bob");
   EXPECT_EQ(CachedServers(), std::vector<std::string>{"srvB:1"});
   EXPECT_EQ(manager.GetUserName(), QN::UniString("bob"));
+}
+
+// A server known from the user's project caches stays chosen whatever its check finds: unreachable, or a
+// login the user abandons in the identify dialog (no prompt to delete it: it was not entered by hand).
+TEST_F(ServerPopupForOpenTest, ACachedServerStaysChosenWhateverItsCheckFinds) {
+  QN::TestClock::SetScale(1000);
+  Cache("srvA", 5001, "Tower", "anna");
+  for (const bool reachable : {false, true}) {
+    SCOPED_TRACE(reachable ? "login abandoned" : "unreachable");
+    Sim().ClearFaults();
+    if (!reachable) Sim().Inject(ServerSim::Fault::On("srvA", "Connect").Always().Unreachable());
+    if (reachable) VX::Testing::OnDialog(32431, [](VX::Testing::DialogDriver& d) { d.Click(2); });
+    forOpen_.reset();
+    recorder_.selectionChanged = 0;
+    MakeForOpen("anna", true).Attach(recorder_);
+    const std::vector<std::string> texts = PopupTexts();
+    const auto entry = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+      return text.rfind("srvA", 0) == 0;  // named by its host, with its status
+    });
+    ASSERT_NE(entry, texts.end());
+    VX::Testing::DialogDriver(Window()).SelectPopUpItem(1, static_cast<short>(entry - texts.begin() + 1));
+    EXPECT_TRUE(forOpen_->IsSpecificServerSelected());
+    EXPECT_EQ(forOpen_->GetSelectedServerPort(), 5001);
+    EXPECT_EQ(recorder_.selectionChanged, 1);
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    VX::Testing::VerifyAllUsed();
+  }
 }
 
 }  // namespace

@@ -20,10 +20,12 @@
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
+#include <RS/ResourceManager.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/ModelessDialog.hpp>
 #include <VX/PopUp.hpp>
+#include <VX/ResourceAccess.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 
 #include "OrvaneInfoTestSupport.hpp"
@@ -43,6 +45,31 @@ dialog 700 modeless
   title "Servers"
   item 1 popup 10 10 280 24
 )";
+
+// The window's layout in a module of its own, over the registered modules: the selection check opens the
+// library's own dialogs and alerts (the waiting dialog, the identify and add-server dialogs) from the window.
+class LayoutOverLibrary : public VX::ResourceAccess::Provider {
+ public:
+  // The module number stays clear of the numbers the library gets as it is attached again in each test.
+  explicit LayoutOverLibrary(std::string_view layout) : layout_(layout, 70'000) {
+    VX::ResourceAccess::SetProvider(this);
+  }
+  ~LayoutOverLibrary() override { VX::ResourceAccess::SetProvider(&layout_); }
+  LayoutOverLibrary(const LayoutOverLibrary&) = delete;
+  LayoutOverLibrary& operator=(const LayoutOverLibrary&) = delete;
+
+  int64_t GetModule() const { return layout_.GetModule(); }
+  int64_t GetActiveModule() const override { return RSGetActiveModule(); }
+  std::optional<std::string> GetText(VX::ResourceType type, VX::ResourceId id, int64_t module) const override {
+    if (module == layout_.GetModule()) return layout_.GetText(type, id, module);
+    std::vector<uint8_t> bytes;
+    if (!RSGetResource(bytes, static_cast<uint32_t>(type), id, module)) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+ private:
+  OVCTest::TextResources layout_;  // installed first, and the provider again when this one goes
+};
 
 class ServerWindow : public VX::ModelessDialog {
  public:
@@ -185,7 +212,7 @@ class ServerPopupTest : public SettingsTest::OrvaneInfoTest {
   }
 
   Recorder recorder_;
-  OVCTest::TextResources resources_{kLayout};
+  LayoutOverLibrary resources_{kLayout};
   int threadsAtStart_ = 0;
   std::optional<ServerSim::ScopedWorld> world_;
   std::unique_ptr<ServerWindow> window_;

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <QN/UniString.hpp>
+#include <VX/Button.hpp>
+#include <VX/ButtonItemObserver.hpp>
+#include <VX/LeftText.hpp>
+#include <VX/ModalDialog.hpp>
+#include <VX/PanelObserver.hpp>
+#include <VX/PosIntEdit.hpp>
+#include <VX/PosIntEditObserver.hpp>
+#include <VX/RadioButton.hpp>
+#include <VX/RadioItemObserver.hpp>
+#include <VX/Separator.hpp>
+#include <VX/TextEdit.hpp>
+#include <VX/TextEditObserver.hpp>
+
+#include "ServerAccess/ServerFilter.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+// The add-server dialog (32436): the user adds a server by starting the one installed on this computer, by
+// a server link file or by an address and a port. OK closes only once a server answers (through the network
+// diagnostics if need be) and its version and kind suit the filter: a version other than the filter's
+// (alert 32021) or a kind the filter's mask leaves out (alert 32023) keeps the dialog open. A server whose
+// configuration cannot be read counts as version 15.0 of kinds 1 and 2.
+//
+// Versions: the filter holds the server number (major * 100 + minor); GetVersion returns the configurator's
+// number (major * 100 + minor * 10, 1500 when the server did not tell), the numbering the local server's
+// registration uses.
+//
+// Starting the local server runs the installation's programs by path with argument lists (QN::Process), never
+// through a shell, and blocks until its configurator ends.
+//
+// Thread rules: user-interface thread only.
+class AddMoreServersDialog : public VX::ModalDialog,
+                             public VX::PanelObserver,
+                             public VX::RadioItemObserver,
+                             public VX::ButtonItemObserver,
+                             public VX::TextEditObserver,
+                             public VX::PosIntEditObserver {
+ public:
+  // The title: string 1 "No Server Found", 2 "Add More Servers" of list 32112; any other value leaves none.
+  enum DialogType : int32_t { NoServerFound = 1, AddMoreServers = 2 };
+  // Whether "Start local server" may be offered at all.
+  enum class LocalStart { NotOffered, Offered };
+
+  // A null filter is the default one (this product's version, every kind).
+  AddMoreServersDialog(LocalStart localStart, DialogType type, const ServerFilter* filter);
+  ~AddMoreServersDialog() override;
+
+  // The server found, after the modal run ended with OK.
+  QN::UniString GetHostName() const { return host_; }
+  short GetPort() const { return static_cast<short>(port_); }
+  uint32_t GetVersion() const { return version_; }
+  // Registers the server found in the connection cache as one entered by hand, with its version.
+  void RegisterEnteredByHand() const;
+
+ private:
+  void PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) override;
+  void PanelResized(const VX::PanelResizeEvent& event) override;
+  void RadioItemChanged(const VX::RadioItemChangeEvent& event) override;
+  void ButtonClicked(const VX::ButtonClickEvent& event) override;
+  void TextEditChanged(const VX::TextEditChangeEvent& event) override;
+  void PosIntEditChanged(const VX::PosIntEditChangeEvent& event) override;
+
+  // Whether a client connection to host and port can be made (nobody logs in).
+  bool CheckConnection(const QN::UniString& host, uint16_t port) const;
+  void RefreshOKButtonText();
+  void SetManualEntryStatus();
+  // Finds the server the chosen source names; false when none answers.
+  bool FindTypedServer();
+  bool FindLocalServer();
+  bool FindServerOfLinkFile();
+  // Runs the network diagnostics on the link file, or on the typed address when the location is empty; true
+  // when they found the server.
+  bool Diagnose(const IO::Location& linkFile);
+  // Checks the found server's version and kind against the filter, showing the alert that refuses it.
+  bool CheckServerKind();
+  uint32_t RequiredConfiguratorVersion() const;
+  void StartLocalOrvaneServer();
+
+  VX::Button okButton_;
+  VX::Button cancelButton_;
+  VX::LeftText heading_;
+  VX::RadioButton localRadio_;
+  VX::RadioButton linkFileRadio_;
+  VX::RadioButton manualRadio_;
+  VX::LeftText addressLabel_;
+  VX::TextEdit addressEdit_;
+  VX::LeftText portLabel_;
+  VX::PosIntEdit portEdit_;
+  VX::Separator separator_;
+  QN::UniString host_;
+  uint16_t port_ = 15001;
+  uint32_t version_ = 1500;
+  ServerFilter filter_;
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <VX/Geometry.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+
+namespace OVCTest {
+
+// Widens the open dialog (grow value 1: it grows sideways only) by dx and checks its items: the `moved` items
+// move right by dx, the `widened` items grow by dx, and every other item from 1 to `lastItem` stays as it was.
+inline void ExpectHorizontalResize(VX::Testing::DialogDriver& d, int dx, short lastItem,
+                                   const std::vector<short>& moved, const std::vector<short>& widened) {
+  std::vector<VX::Rect> before;
+  for (short item = 1; item <= lastItem; ++item) before.push_back(d.RectOf(item));
+  d.Resize(dx, 0);
+  for (short item = 1; item <= lastItem; ++item) {
+    SCOPED_TRACE(item);
+    const VX::Rect& was = before[static_cast<size_t>(item - 1)];
+    const VX::Rect now = d.RectOf(item);
+    const bool move = std::find(moved.begin(), moved.end(), item) != moved.end();
+    const bool widen = std::find(widened.begin(), widened.end(), item) != widened.end();
+    EXPECT_EQ(now.GetLeft(), was.GetLeft() + (move ? dx : 0));
+    EXPECT_EQ(now.GetWidth(), was.GetWidth() + (widen ? dx : 0));
+    EXPECT_EQ(now.GetTop(), was.GetTop());
+    EXPECT_EQ(now.GetHeight(), was.GetHeight());
+  }
+}
+
+}  // namespace OVCTest

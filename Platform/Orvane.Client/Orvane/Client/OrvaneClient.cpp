@@ -1,5 +1,7 @@
 #include <Orvane/Client/OrvaneClient.hpp>
 
+#include <algorithm>
+
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
 #include <QN/Clock.hpp>
@@ -322,6 +324,10 @@ bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray
                       [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
                         const ServerSim::Session& session = RequireSession(server, sessionId);
                         const ServerSim::Project& project = RequireProject(server, session);
+                        std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
+                        bool repeated = std::any_of(kept.begin(), kept.end(), [&](const ServerSim::StoredMessage& m) {
+                          return m.id == message.GetMailId();
+                        });
                         ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
                         bool all = true;
                         for (const QN::UniString& login : recipients) {
@@ -334,9 +340,103 @@ bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray
                           stored.readBy[recipient->login] = false;
                           stored.historical[recipient->login] = false;
                         }
-                        server.messages[project.id].push_back(std::move(stored));
+                        if (!repeated) kept.push_back(std::move(stored));
                         return all;
                       });
+}
+
+namespace {
+
+// The messages of the session's project that are addressed to the session's user.
+template <typename Server, typename Each>
+void ForEachOwnMail(Server& server, const QN::UniString& sessionId, Each each) {
+  const ServerSim::Session& session = RequireSession(server, sessionId);
+  const ServerSim::Project& project = RequireProject(server, session);
+  auto found = server.messages.find(project.id);
+  if (found == server.messages.end()) return;
+  for (ServerSim::StoredMessage& stored : found->second) {
+    if (stored.readBy.contains(session.login)) each(stored, session.login);
+  }
+}
+
+Orvane::Protocol::Message ToMessage(const ServerSim::StoredMessage& stored, const QN::UniString& login) {
+  Orvane::Protocol::Message message;
+  message.SetMailId(stored.id);
+  message.SetRead(stored.readBy.at(login));
+  message.SetHistorical(stored.historical.at(login));
+  message.SetTimeStamp(static_cast<int>(stored.timeStamp));
+  QN::HashTable<QN::UniString, QN::UniString> header;
+  for (const auto& [key, value] : stored.header) header.Put(key, value);
+  message.SetMailHeader(header);
+  message.SetBody(stored.body.data(), static_cast<uint32_t>(stored.body.size()));
+  message.SetServerSenderLogin(stored.sender);
+  return message;
+}
+
+}  // namespace
+
+void OrvaneClient::GetMails(const QN::UniString& sessionId, int32_t since,
+                            QN::PagedArray<Orvane::Protocol::Message, 8>& mails, bool) {
+  CallLoggedIn("GetMails", {sessionId, QN::UniString::Printf("%d", since)},
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 std::vector<const ServerSim::StoredMessage*> found;
+                 ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString&) {
+                   if (stored.timeStamp >= since) found.push_back(&stored);
+                 });
+                 std::stable_sort(found.begin(), found.end(),
+                                  [](const auto* a, const auto* b) { return a->timeStamp < b->timeStamp; });
+                 const QN::UniString login = RequireSession(server, sessionId).login;
+                 for (const ServerSim::StoredMessage* stored : found) mails.Push(ToMessage(*stored, login));
+               });
+}
+
+void OrvaneClient::GetMailStatus(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& read, bool) {
+  CallLoggedIn("GetMailStatus", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      read.Put(stored.id, stored.readBy.at(login));
+    });
+  });
+}
+
+void OrvaneClient::GetMailHistorical(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& historical,
+                                     bool) {
+  CallLoggedIn("GetMailHistorical", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      historical.Put(stored.id, stored.historical.at(login));
+    });
+  });
+}
+
+void OrvaneClient::SetMailStatus(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& read) {
+  CallLoggedIn("SetMailStatus", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (read.ContainsKey(stored.id)) stored.readBy[login] = read.Get(stored.id);
+    });
+  });
+}
+
+void OrvaneClient::SetMailHistorical(const QN::UniString& sessionId,
+                                     const QN::HashTable<QN::UniString, bool>& historical) {
+  CallLoggedIn("SetMailHistorical", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (historical.ContainsKey(stored.id)) stored.historical[login] = historical.Get(stored.id);
+    });
+  });
+}
+
+void OrvaneClient::DeleteMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& ids,
+                              QN::PagedArray<QN::UniString, 8>& deleted) {
+  CallLoggedIn("DeleteMail", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (!ids.Contains(stored.id)) return;
+      stored.readBy.erase(login);
+      stored.historical.erase(login);
+      deleted.Push(stored.id);
+    });
+    for (auto& [project, messages] : server.messages) {
+      std::erase_if(messages, [](const ServerSim::StoredMessage& m) { return m.readBy.empty(); });
+    }
+  });
 }
 
 void OrvaneClient::Close() { closed_ = true; }

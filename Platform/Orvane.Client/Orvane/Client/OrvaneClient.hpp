@@ -86,8 +86,27 @@ class OrvaneClient {
   // Logged in. Keeps the message for the session's project, addressed to each recipient that may use the
   // project; the others are appended to `failures`. The server records the sending session's login with the
   // message, whatever its header says. Returns true when every recipient got it.
+  // A message whose id the project already holds (a repeat after a lost answer) is accepted again without
+  // being delivered twice.
   bool SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
                 const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures);
+  // Logged in. Appends the messages of the session's project addressed to the session's user whose time
+  // stamp is at or after `since`, oldest first, with that user's read and historical flags and the login
+  // the server recorded as sender. `withBody` is accepted for the caller; every message comes whole.
+  void GetMails(const QN::UniString& sessionId, int32_t since, QN::PagedArray<Orvane::Protocol::Message, 8>& mails,
+                bool withBody);
+  // Logged in. Every message of the session's project addressed to the session's user, id -> read or
+  // historical. `all` is accepted for the caller.
+  void GetMailStatus(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& read, bool all);
+  void GetMailHistorical(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& historical, bool all);
+  // Logged in. Sets the session's user's flag of each listed message addressed to that user; other ids are
+  // passed over.
+  void SetMailStatus(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& read);
+  void SetMailHistorical(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& historical);
+  // Logged in. Takes each listed message out of the session's user's messages (a message nobody holds any
+  // more is gone) and appends the ids it took out to `deleted`.
+  void DeleteMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& ids,
+                  QN::PagedArray<QN::UniString, 8>& deleted);
 
   void Close();
 

@@ -84,7 +84,7 @@ TEST_F(ProtocolClientTest, ProjectListsFollowMembership) {
   EXPECT_FALSE(ben.IsProjectMember("P-ANNEX"));
   EXPECT_TRUE(OrvaneClient("srv1", 5678, "anna", "pw", true).IsProjectMember("P-ANNEX")) << "administrators may";
   EXPECT_TRUE(ben.ProjectExistsByName("Annex"));
-  EXPECT_FALSE(ben.ProjectExistsByName("annex")) << "names compare exactly";
+  EXPECT_TRUE(ben.ProjectExistsByName("annex")) << "names compare without regard to case";
 }
 
 TEST_F(ProtocolClientTest, TwoClientsSeeEachOthersSessions) {

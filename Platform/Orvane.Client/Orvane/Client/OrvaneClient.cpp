@@ -15,6 +15,18 @@ using ServerSim::FailureKind;
 
 [[noreturn]] void Refuse(int32_t code) { throw Communication::ResponseContentException(code, __FILE__, __LINE__); }
 
+// Appends the names of the permissions `ids` names that `names` does not hold yet.
+void AddPermissionNames(const ServerSim::UserStore& users, const std::vector<QN::UniString>& ids,
+                        std::vector<QN::UniString>& names) {
+  for (const QN::UniString& id : ids) {
+    for (const ServerSim::Permission& permission : users.permissions) {
+      if (permission.id == id && std::find(names.begin(), names.end(), permission.name) == names.end()) {
+        names.push_back(permission.name);
+      }
+    }
+  }
+}
+
 Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, const ServerSim::Session& session) {
   Orvane::Protocol::SessionInfo info;
   info.id = session.id;
@@ -25,9 +37,14 @@ Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, con
   info.logonId = session.logonId;
   info.kind = session.access;
   for (const ServerSim::Role& role : server.users.roles) {
-    if (role.id == session.roleId) info.roleName = role.name;
+    if (role.id != session.roleId) continue;
+    info.roleName = role.name;
+    AddPermissionNames(server.users, role.permissionIds, info.permissions);
   }
   info.permissionSet = session.permissionSetId;
+  for (const ServerSim::PermissionSet& set : server.users.permissionSets) {
+    if (set.id == session.permissionSetId) AddPermissionNames(server.users, set.permissionIds, info.permissions);
+  }
   return info;
 }
 

@@ -227,6 +227,11 @@ void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access,
                  if (access == 1 && project->locked) Refuse(ResponseCode::WriteRefused);
                  session = ToSessionInfo(server, server.OpenSession(user, *project, access));
                });
+  RaiseToOthers(session.projectId, ServerSim::Signal::MembersChanged);
+}
+
+void OrvaneClient::RaiseToOthers(const QN::UniString& projectId, ServerSim::Signal signal) {
+  world_->RaiseSignal(server_, projectId, signal, login_);
 }
 
 namespace {
@@ -246,10 +251,14 @@ ServerSim::Project& RequireProject(ServerSim::Server& server, const ServerSim::S
 }  // namespace
 
 void OrvaneClient::CloseSession(const QN::UniString& sessionId) {
-  CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-    ServerSim::Session& session = RequireSession(server, sessionId);
-    server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
-  });
+  const QN::UniString projectId =
+      CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+        ServerSim::Session& session = RequireSession(server, sessionId);
+        QN::UniString project = session.projectId;
+        server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
+        return project;
+      });
+  RaiseToOthers(projectId, ServerSim::Signal::MembersChanged);
 }
 
 bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
@@ -267,10 +276,13 @@ bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN:
 
 void OrvaneClient::SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
                                        uint32_t count) {
-  CallLoggedIn(
+  const QN::UniString projectId = CallLoggedIn(
       "SetSessionAttribute", {sessionId, name}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-        RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
+        ServerSim::Session& session = RequireSession(server, sessionId);
+        session.attributes[name] = std::string(static_cast<const char*>(bytes), count);
+        return session.projectId;
       });
+  RaiseToOthers(projectId, ServerSim::Signal::MembersChanged);
 }
 
 void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
@@ -337,29 +349,33 @@ ServerSim::StoredMessage ToStoredMessage(const Orvane::Protocol::Message& messag
 
 bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
                             const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures) {
-  return CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
-                      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                        const ServerSim::Session& session = RequireSession(server, sessionId);
-                        const ServerSim::Project& project = RequireProject(server, session);
-                        std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
-                        bool repeated = std::any_of(kept.begin(), kept.end(), [&](const ServerSim::StoredMessage& m) {
-                          return m.id == message.GetMailId();
-                        });
-                        ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
-                        bool all = true;
-                        for (const QN::UniString& login : recipients) {
-                          const ServerSim::User* recipient = server.users.FindUserByLogin(login);
-                          if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
-                            failures.Push(login);
-                            all = false;
-                            continue;
-                          }
-                          stored.readBy[recipient->login] = false;
-                          stored.historical[recipient->login] = false;
-                        }
-                        if (!repeated) kept.push_back(std::move(stored));
-                        return all;
-                      });
+  QN::UniString projectId;
+  const bool all = CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
+                                [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                                  const ServerSim::Session& session = RequireSession(server, sessionId);
+                                  const ServerSim::Project& project = RequireProject(server, session);
+                                  projectId = project.id;
+                                  std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
+                                  bool repeated = std::any_of(
+                                      kept.begin(), kept.end(),
+                                      [&](const ServerSim::StoredMessage& m) { return m.id == message.GetMailId(); });
+                                  ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
+                                  bool reachedAll = true;
+                                  for (const QN::UniString& login : recipients) {
+                                    const ServerSim::User* recipient = server.users.FindUserByLogin(login);
+                                    if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
+                                      failures.Push(login);
+                                      reachedAll = false;
+                                      continue;
+                                    }
+                                    stored.readBy[recipient->login] = false;
+                                    stored.historical[recipient->login] = false;
+                                  }
+                                  if (!repeated) kept.push_back(std::move(stored));
+                                  return reachedAll;
+                                });
+  RaiseToOthers(projectId, ServerSim::Signal::NewMail);
+  return all;
 }
 
 namespace {

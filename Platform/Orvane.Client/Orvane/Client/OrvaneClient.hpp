@@ -67,6 +67,8 @@ class OrvaneClient {
   // Logged in. Starts a session (access 1: to write). Refuses ProjectNotFound, AccessDenied for a user who
   // may not use the project, SessionExists when the user has one already, WriteRefused for writing to a
   // locked project.
+  // Starting, closing and changing an attribute of a session signal MembersChanged to the project's other
+  // clients.
   void StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session);
   void CloseSession(const QN::UniString& sessionId);
   bool GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
@@ -85,7 +87,8 @@ class OrvaneClient {
 
   // Logged in. Keeps the message for the session's project, addressed to each recipient that may use the
   // project; the others are appended to `failures`. The server records the sending session's login with the
-  // message, whatever its header says. Returns true when every recipient got it.
+  // message, whatever its header says, and signals NewMail to the project's other clients. Returns true when
+  // every recipient got it.
   // A message whose id the project already holds (a repeat after a lost answer) is accepted again without
   // being delivered twice.
   bool SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
@@ -121,6 +124,8 @@ class OrvaneClient {
   // Throws the exception for a failure; client libraries built on this one throw their own for the kinds
   // they know and pass the rest on.
   [[noreturn]] virtual void RaiseFailure(const ServerSim::Failure& failure);
+  // Hands `signal` to the project's clients but those of this client's login.
+  void RaiseToOthers(const QN::UniString& projectId, ServerSim::Signal signal);
   // The server's major version and the client's, from the simulated world.
   bool IsServerVersionCompatible() const;
   const QN::UniString& GetServerKey() const { return server_; }

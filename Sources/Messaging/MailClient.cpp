@@ -58,7 +58,10 @@ class MailClient::SynchronizeMailsTask : public QN::Runnable {
       : fresh_(std::move(fresh)), read_(std::move(read)), historical_(std::move(historical)), reason_(reason) {}
 
   void Run() override {
-    if (MailClient* client = m_instance.load()) client->Merge(fresh_, read_, historical_, reason_);
+    // The task may be destroyed on the worker that posted it: it keeps no reference the inbox shares, as
+    // those count without atomics.
+    MailList fresh = std::move(fresh_);
+    if (MailClient* client = m_instance.load()) client->Merge(fresh, read_, historical_, reason_);
   }
 
  private:
@@ -127,7 +130,8 @@ void MailClient::RefreshMailsTask::Run() {
     FlagTable historical;
     server->GetMailStatus(connection.sessionId, read, true);
     server->GetMailHistorical(connection.sessionId, historical, true);
-    PostToMessageLoop(QN::RunnableTask(new SynchronizeMailsTask(fresh, read, historical, reason_)));
+    PostToMessageLoop(
+        QN::RunnableTask(new SynchronizeMailsTask(std::move(fresh), std::move(read), std::move(historical), reason_)));
   } catch (...) {
     // silent: the inbox stays as it is until the next refresh
   }

@@ -81,7 +81,11 @@ class MailClient::SendMailTask : public QN::Runnable {
         ShowErrorInMailSending();
       } else {
         IdList failedRecipients;
-        if (!server->SendMail(connection.sessionId, first->GetRecipientsLoginName(), message, failedRecipients)) {
+        // The server answers false when it could not deliver to everyone. When it names who it missed, the
+        // others have the message and a retry could never reach the missed ones: the message has gone, and the
+        // observer learns whom it missed. A false that names nobody is a refusal, and the message waits.
+        if (!server->SendMail(connection.sessionId, first->GetRecipientsLoginName(), message, failedRecipients) &&
+            failedRecipients.IsEmpty()) {
           throw Refused();
         }
         observer_->SendMailCompleted(mail, failedRecipients, 0);

@@ -444,15 +444,17 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   };
   ResultObserver results;
 
-  // The server answers false (a recipient who may not use the project): the message stays first.
-  answer(false);
-  ClientMail refused;
-  refused.SetBodyText("refused");
-  client_->SendMail({"ghost"}, refused, &results);
-  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 1; }));
-  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 1u);
-  EXPECT_TRUE(results.Sends().empty());
-  client_->DeleteOutboxMails({client_->GetOutboxMails()[0]->GetId()});
+  // The server answers false and names a recipient who may not use the project: the others have the message,
+  // so it leaves the outbox and the result names whom it missed; a retry could never reach them.
+  ClientMail partly;
+  partly.SetBodyText("partly");
+  client_->SendMail({"ghost", "carl"}, partly, &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return results.Sends().size() == 1; }));
+  ASSERT_EQ(results.Sends()[0].ids.GetSize(), 1u);
+  EXPECT_EQ(results.Sends()[0].ids[0], "ghost");
+  EXPECT_EQ(OnServer("carl").size(), 1u);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  EXPECT_EQ(dialogs, 0);
 
   // A message that cannot be converted stays, is reported once, and the one behind it is sent.
   answer(false);
@@ -465,10 +467,10 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   client_->SendMail({"ben"}, unconvertible, &results);
   client_->SendMail({"ben"}, behind, &results);
   Online();
-  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 2 && client_->GetOutboxMails().GetSize() == 1; }));
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 1 && client_->GetOutboxMails().GetSize() == 1; }));
   EXPECT_EQ(OnServer("ben").size(), 1u);
   EXPECT_EQ(client_->GetOutboxMails()[0]->GetBodyText(), "unconvertible");
-  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 2 && OnServer("ben").size() == 1; }))
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 1 && OnServer("ben").size() == 1; }))
       << dialogs << " " << OnServer("ben").size() << " " << client_->GetOutboxMails().GetSize() << " "
       << World().CountCalls("srv1", "SendMail");
 
@@ -478,7 +480,7 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   ClientMail unreachable;
   unreachable.SetBodyText("unreachable");
   client_->SendMail({"ben"}, unreachable, &results);
-  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 3; }));
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 2; }));
   EXPECT_FALSE(Orvane::Server::ManagementTool::GUI::OrvaneInfo().ShowMailSendErrorDialog()) << "saved at once";
   ClientMail again;
   again.SetBodyText("again");
@@ -489,7 +491,7 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   Online();
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().GetSize() == 1; }));
   EXPECT_EQ(OnServer("ben").size(), 3u);
-  EXPECT_EQ(dialogs, 3);
+  EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(client_->GetOutboxMails()[0]->GetBodyText(), "unconvertible") << "only it is left";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <IO/Location.hpp>
@@ -8,8 +10,13 @@
 #include <Orvane/Protocol/SignalId.hpp>
 #include <QN/Lock.hpp>
 #include <QN/TS/EventSource.hpp>
+#include <QN/Thread.hpp>
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
+
+namespace ServerSim {
+class World;
+}
 
 namespace OVCB {
 
@@ -20,8 +27,14 @@ namespace OVCB {
 // sessions. Internal signals (RaiseInternalSignal) are kept in the order raised (GetRaisedSignals, for
 // tests) and handed at once, on the raising thread, to every attached observer.
 //
+// The server's signals (1 members changed, 4 new mail; ServerSim::World::RaiseSignal) reach the observers
+// on the client's own delivery thread, in the order the server raised them, and so does every change of the
+// presence state (PresenceServiceObserver::ServiceStateChanged). The thread runs from construction to
+// destruction; the destructor stops it and waits for it, so nothing is delivered afterwards.
+//
 // Thread rules: any thread. Observers follow QN::TS::EventObserver: one detaching or being destroyed waits
-// until a signal being handed to it on another thread has left it.
+// until a signal being handed to it on another thread has left it. Destroy the client on a thread other
+// than its delivery thread.
 class FDSignalClient : private QN::TS::EventSource {
  public:
   using SignalId = Orvane::Protocol::SignalId::Value;
@@ -55,10 +68,19 @@ class FDSignalClient : private QN::TS::EventSource {
   void ClearRaisedSignals() QN_EXCLUDES(lock_);
 
  private:
+  class DeliveryQueue;
+  class PresenceRelay;
+  class DeliveryTask;
+
   // Hands a signal to every attached observer, on the calling thread.
   void Deliver(SignalId signal, const QN::UniString& text);
 
   PresenceService presence_;
+  std::shared_ptr<DeliveryQueue> queue_;
+  std::unique_ptr<PresenceRelay> relay_;
+  std::unique_ptr<QN::Thread> delivery_;
+  std::shared_ptr<ServerSim::World> world_;  // the world that delivers the server's signals
+  uint64_t subscription_ = 0;
   mutable QN::Lock lock_;
   IO::Location location_ QN_GUARDED_BY(lock_);
   std::vector<RaisedSignal> raised_ QN_GUARDED_BY(lock_);

@@ -153,6 +153,13 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "Error occurred while writing the file: %s",
        "",
        {"OK", "", ""}},
+      {31041, AlertKind::Error, "Message Deleting Error", "Error occurred while deleting Message", "", {"OK", "", ""}},
+      {31049,
+       AlertKind::Error,
+       "Message Status Setting Error",
+       "Error occurred while setting Message Status",
+       "",
+       {"OK", "", ""}},
       {32005, AlertKind::Error, "File Creating Error", "Error during file creation: %s", "", {"OK", "", ""}},
       {32006, AlertKind::Error, "Cache File Opening Error", "Error while opening the file: %s", "", {"OK", "", ""}},
       {32008, AlertKind::Error, "Cache File Writing Error", "Error while writing the file: %s", "", {"OK", "", ""}},
@@ -250,6 +257,7 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {2615, "Choose Velmo Server", 5, 1, "DLG_2615_Select_Server"},
       {32500, "Troubleshoot Server Connection", 18, 3, "DLG_32500"},
       {32600, "Error Details", 8, 0, "DLG_32600"},
+      {32028, "Message Sending Error", 3, 0, "DLG_32028"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -280,6 +288,9 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
                     "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
                     "settings."));
   EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
+  VX::ModalDialog sendingError(module_, 32028);
+  EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));
+  EXPECT_EQ(sendingError.GetItemData(3).text, QN::UniString("Error occurred while sending Message."));
 }
 
 struct PictureCase {

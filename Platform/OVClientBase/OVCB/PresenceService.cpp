@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 
 namespace OVCB {
 
@@ -16,6 +18,9 @@ void PresenceService::Attach(PresenceServiceObserver* observer) {
 void PresenceService::Detach(PresenceServiceObserver* observer) {
   QN::Synchronized hold(lock_);
   std::erase(observers_, observer);
+  while (delivering_ == observer && deliveringThread_ != QN::Thread::GetCurrentThreadId()) {
+    delivered_.Wait(/*interruptible=*/false);
+  }
 }
 
 int32_t PresenceService::GetState() const {
@@ -32,6 +37,28 @@ void PresenceService::SetState(int32_t state) {
     observers = observers_;
   }
   for (PresenceServiceObserver* observer : observers) observer->PrimaryServiceStateChanged(state);
+}
+
+void PresenceService::DeliverServiceState(int32_t state) {
+  std::vector<PresenceServiceObserver*> observers;
+  {
+    QN::Synchronized hold(lock_);
+    observers = observers_;
+  }
+  for (PresenceServiceObserver* observer : observers) {
+    {
+      QN::Synchronized hold(lock_);
+      if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
+      delivering_ = observer;
+      deliveringThread_ = QN::Thread::GetCurrentThreadId();
+    }
+    QN::ScopeExit done([&] {
+      QN::Synchronized hold(lock_);
+      delivering_ = nullptr;
+      delivered_.NotifyAll();
+    });
+    observer->ServiceStateChanged(state);
+  }
 }
 
 }  // namespace OVCB

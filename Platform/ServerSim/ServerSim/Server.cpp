@@ -22,7 +22,7 @@ const Project* Module::FindProject(const QN::UniString& id) const { return const
 
 Project* Module::FindProjectByName(const QN::UniString& name) {
   for (Project& p : projects) {
-    if (p.name == name) return &p;
+    if (p.name.IsEqual(name, QN::CaseInsensitive)) return &p;
   }
   return nullptr;
 }
@@ -81,7 +81,7 @@ Session& Server::OpenSession(const User& user, const Project& project, int32_t a
   session.userId = user.id;
   session.login = user.login;
   session.userNumber = user.number;
-  session.logonId = NewId();
+  session.logonId = user.number;
   session.roleId = user.defaultRoleId;
   session.access = access;
   for (const ProjectMember& m : project.members) {

@@ -45,6 +45,8 @@ struct Module {
   uint16_t GetServicePort(const QN::UniString& service) const;  // 0 when the module has no such service
   Project* FindProject(const QN::UniString& id);
   const Project* FindProject(const QN::UniString& id) const;
+  // Project names are compared without regard to case everywhere on the server: a name is taken when it
+  // differs from another only in case.
   Project* FindProjectByName(const QN::UniString& name);
 };
 
@@ -77,7 +79,7 @@ struct Server {
   Module* FindModuleOfProject(const QN::UniString& projectId);
   Session* FindSession(const QN::UniString& id);
   // Opens a session of `user` on `project` with `access` (1: to write) and returns it: the next session
-  // id, a new logon id, and the role the user's membership names, else the user's default role.
+  // id, the user number as its logon id, and the role the user's membership names, else the user's default role.
   Session& OpenSession(const User& user, const Project& project, int32_t access);
   // Whether the user may use the project: a member by user id, through a group, through "everyone", or
   // as an administrator.

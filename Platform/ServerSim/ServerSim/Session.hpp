@@ -15,7 +15,7 @@ struct Session {
   QN::UniString userId;
   QN::UniString login;
   uint16_t userNumber = 0;
-  QN::UniString logonId;
+  int32_t logonId = 0;  // the user number
   QN::UniString roleId;
   QN::UniString permissionSetId;
   int32_t access = 0;

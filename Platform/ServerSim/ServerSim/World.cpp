@@ -75,6 +75,37 @@ std::optional<Endpoint> World::ResolveOwn(const QN::UniString& host, uint16_t po
   return std::nullopt;
 }
 
+uint64_t World::Subscribe(const QN::UniString& server, const QN::UniString& projectName, const QN::UniString& login,
+                          SignalHandler handler) {
+  QN::Synchronized hold(lock_);
+  subscriptions_.push_back({nextSubscription_, server, projectName, login, std::move(handler)});
+  return nextSubscription_++;
+}
+
+void World::Unsubscribe(uint64_t subscription) {
+  QN::Synchronized hold(lock_);
+  std::erase_if(subscriptions_, [&](const Subscription& s) { return s.id == subscription; });
+}
+
+void World::RaiseSignal(const QN::UniString& server, const QN::UniString& projectId, Signal signal,
+                        const QN::UniString& exceptLogin) {
+  std::vector<SignalHandler> handlers;
+  {
+    QN::Synchronized hold(lock_);
+    Server* found = state_.FindServer(server);
+    Module* module = found != nullptr ? found->FindModuleOfProject(projectId) : nullptr;
+    if (module == nullptr) return;
+    const QN::UniString name = module->FindProject(projectId)->name;
+    for (const Subscription& s : subscriptions_) {
+      if (s.server.IsEqual(server, QN::CaseInsensitive) && s.projectName.IsEqual(name, QN::CaseInsensitive) &&
+          (exceptLogin.IsEmpty() || !s.login.IsEqual(exceptLogin, QN::CaseInsensitive))) {
+        handlers.push_back(s.handler);
+      }
+    }
+  }
+  for (const SignalHandler& handler : handlers) handler(signal);
+}
+
 void World::Inject(Fault fault) {
   QN::Synchronized hold(lock_);
   if (fault.GetGate()) gates_.push_back(fault.GetGate());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,18 @@ class World {
     return std::forward<F>(f)(state_);
   }
 
+  // Signals for a project's clients. A subscriber names the server (its key), the project (by name, without
+  // regard to case) and the login its client works as; RaiseSignal hands the signal to every subscriber of
+  // the project but those of `exceptLogin` (the client that caused it), on the raising thread and outside the
+  // world's lock. The protocol client raises NewMail when a message is sent and MembersChanged when a
+  // session starts, ends or changes its attributes; tests raise what they need.
+  using SignalHandler = std::function<void(Signal)>;
+  uint64_t Subscribe(const QN::UniString& server, const QN::UniString& projectName, const QN::UniString& login,
+                     SignalHandler handler);
+  void Unsubscribe(uint64_t subscription);
+  void RaiseSignal(const QN::UniString& server, const QN::UniString& projectId, Signal signal,
+                   const QN::UniString& exceptLogin = QN::UniString());
+
   // A copy of one server's state, for tests and the sample host.
   std::optional<Server> GetServer(const QN::UniString& key) const;
   std::vector<QN::UniString> GetServerKeys() const;
@@ -99,6 +112,15 @@ class World {
   std::vector<std::shared_ptr<Gate>> gates_ QN_GUARDED_BY(lock_);
   CallLog calls_ QN_GUARDED_BY(lock_);
   std::shared_ptr<const Directory> directory_ QN_GUARDED_BY(lock_);
+  struct Subscription {
+    uint64_t id;
+    QN::UniString server;
+    QN::UniString projectName;
+    QN::UniString login;
+    SignalHandler handler;
+  };
+  std::vector<Subscription> subscriptions_ QN_GUARDED_BY(lock_);
+  uint64_t nextSubscription_ QN_GUARDED_BY(lock_) = 1;
 };
 
 // Installs a world for the length of a scope (a test), then opens its gates and puts the previous world back.

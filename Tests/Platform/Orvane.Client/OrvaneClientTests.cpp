@@ -84,7 +84,7 @@ TEST_F(ProtocolClientTest, ProjectListsFollowMembership) {
   EXPECT_FALSE(ben.IsProjectMember("P-ANNEX"));
   EXPECT_TRUE(OrvaneClient("srv1", 5678, "anna", "pw", true).IsProjectMember("P-ANNEX")) << "administrators may";
   EXPECT_TRUE(ben.ProjectExistsByName("Annex"));
-  EXPECT_FALSE(ben.ProjectExistsByName("annex")) << "names compare exactly";
+  EXPECT_TRUE(ben.ProjectExistsByName("annex")) << "names compare without regard to case";
 }
 
 TEST_F(ProtocolClientTest, TwoClientsSeeEachOthersSessions) {
@@ -204,6 +204,57 @@ TEST_F(ProtocolClientTest, ASentMessageIsKeptWithTheSendingSessionsLogin) {
   world_->Inject(ServerSim::Fault::On("srv1", "SendMail").Refuse(ResponseCode::SessionNotFound));
   EXPECT_EQ(RefusalOf([&] { client.SendMail(session.id, {"anna"}, message, failures); }),
             ResponseCode::SessionNotFound);
+}
+
+// Each member sees only the messages addressed to them, with their own flags; a repeat of an id is not
+// delivered twice, and a message deleted by its last holder is gone.
+TEST_F(ProtocolClientTest, MessagesAreReadFlaggedAndDeletedPerRecipient) {
+  OrvaneClient ben("srv1", 5678, "ben", "secret", true);
+  Orvane::Protocol::SessionInfo benSession;
+  ben.StartSession("P-TOWER", 0, benSession);
+  OrvaneClient anna("srv1", 5678, "anna", "pw", true);
+  Orvane::Protocol::SessionInfo annaSession;
+  anna.StartSession("P-TOWER", 0, annaSession);
+  QN::PagedArray<QN::UniString, 8> failures;
+  for (const char* id : {"M-1", "M-2", "M-1"}) {
+    Orvane::Protocol::Message message;
+    message.SetMailId(id);
+    message.SetBody(id, 3);
+    EXPECT_TRUE(ben.SendMail(benSession.id, {"anna"}, message, failures)) << id;
+  }
+  QN::PagedArray<Orvane::Protocol::Message, 8> mails;
+  anna.GetMails(annaSession.id, 0, mails, true);
+  ASSERT_EQ(mails.GetSize(), 2u) << "the repeat of M-1 is not delivered again";
+  EXPECT_EQ(mails[0].GetMailId(), "M-1");
+  EXPECT_EQ(mails[0].GetServerSenderLogin(), "ben");
+  EXPECT_FALSE(mails[0].IsRead());
+  mails.Clear();
+  ben.GetMails(benSession.id, 0, mails, true);
+  EXPECT_EQ(mails.GetSize(), 0u) << "ben is no recipient";
+
+  QN::HashTable<QN::UniString, bool> flags;
+  flags.Put("M-2", true);
+  flags.Put("M-9", true);
+  anna.SetMailStatus(annaSession.id, flags);
+  anna.SetMailHistorical(annaSession.id, flags);
+  QN::HashTable<QN::UniString, bool> read;
+  QN::HashTable<QN::UniString, bool> historical;
+  anna.GetMailStatus(annaSession.id, read, true);
+  anna.GetMailHistorical(annaSession.id, historical, true);
+  EXPECT_EQ(read.GetSize(), 2u);
+  EXPECT_FALSE(read.Get("M-1"));
+  EXPECT_TRUE(read.Get("M-2"));
+  EXPECT_TRUE(historical.Get("M-2"));
+
+  QN::PagedArray<QN::UniString, 8> deleted;
+  anna.DeleteMail(annaSession.id, {"M-1", "M-9"}, deleted);
+  EXPECT_EQ(deleted, (QN::PagedArray<QN::UniString, 8>{"M-1"}));
+  read.Clear();
+  anna.GetMailStatus(annaSession.id, read, true);
+  EXPECT_FALSE(read.ContainsKey("M-1"));
+  world_->Read([](const ServerSim::State& state) {
+    EXPECT_EQ(state.FindServer("srv1")->messages.at("P-TOWER").size(), 1u) << "M-1 had no other holder";
+  });
 }
 
 TEST(NetworkUtility, AnswersFromTheNetworkTable) {

@@ -1,5 +1,7 @@
 #include <Orvane/Client/OrvaneClient.hpp>
 
+#include <algorithm>
+
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
 #include <QN/Clock.hpp>
@@ -13,6 +15,18 @@ using ServerSim::FailureKind;
 
 [[noreturn]] void Refuse(int32_t code) { throw Communication::ResponseContentException(code, __FILE__, __LINE__); }
 
+// Appends the names of the permissions `ids` names that `names` does not hold yet.
+void AddPermissionNames(const ServerSim::UserStore& users, const std::vector<QN::UniString>& ids,
+                        std::vector<QN::UniString>& names) {
+  for (const QN::UniString& id : ids) {
+    for (const ServerSim::Permission& permission : users.permissions) {
+      if (permission.id == id && std::find(names.begin(), names.end(), permission.name) == names.end()) {
+        names.push_back(permission.name);
+      }
+    }
+  }
+}
+
 Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, const ServerSim::Session& session) {
   Orvane::Protocol::SessionInfo info;
   info.id = session.id;
@@ -23,9 +37,14 @@ Orvane::Protocol::SessionInfo ToSessionInfo(const ServerSim::Server& server, con
   info.logonId = session.logonId;
   info.kind = session.access;
   for (const ServerSim::Role& role : server.users.roles) {
-    if (role.id == session.roleId) info.roleName = role.name;
+    if (role.id != session.roleId) continue;
+    info.roleName = role.name;
+    AddPermissionNames(server.users, role.permissionIds, info.permissions);
   }
   info.permissionSet = session.permissionSetId;
+  for (const ServerSim::PermissionSet& set : server.users.permissionSets) {
+    if (set.id == session.permissionSetId) AddPermissionNames(server.users, set.permissionIds, info.permissions);
+  }
   return info;
 }
 
@@ -208,6 +227,11 @@ void OrvaneClient::StartSession(const QN::UniString& projectId, int32_t access,
                  if (access == 1 && project->locked) Refuse(ResponseCode::WriteRefused);
                  session = ToSessionInfo(server, server.OpenSession(user, *project, access));
                });
+  RaiseToOthers(session.projectId, ServerSim::Signal::MembersChanged);
+}
+
+void OrvaneClient::RaiseToOthers(const QN::UniString& projectId, ServerSim::Signal signal) {
+  world_->RaiseSignal(server_, projectId, signal, login_);
 }
 
 namespace {
@@ -227,10 +251,14 @@ ServerSim::Project& RequireProject(ServerSim::Server& server, const ServerSim::S
 }  // namespace
 
 void OrvaneClient::CloseSession(const QN::UniString& sessionId) {
-  CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-    ServerSim::Session& session = RequireSession(server, sessionId);
-    server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
-  });
+  const QN::UniString projectId =
+      CallLoggedIn("CloseSession", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+        ServerSim::Session& session = RequireSession(server, sessionId);
+        QN::UniString project = session.projectId;
+        server.sessions.erase(server.sessions.begin() + (&session - server.sessions.data()));
+        return project;
+      });
+  RaiseToOthers(projectId, ServerSim::Signal::MembersChanged);
 }
 
 bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
@@ -248,10 +276,13 @@ bool OrvaneClient::GetSessionAttribute(const QN::UniString& sessionId, const QN:
 
 void OrvaneClient::SetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, const void* bytes,
                                        uint32_t count) {
-  CallLoggedIn(
+  const QN::UniString projectId = CallLoggedIn(
       "SetSessionAttribute", {sessionId, name}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-        RequireSession(server, sessionId).attributes[name] = std::string(static_cast<const char*>(bytes), count);
+        ServerSim::Session& session = RequireSession(server, sessionId);
+        session.attributes[name] = std::string(static_cast<const char*>(bytes), count);
+        return session.projectId;
       });
+  RaiseToOthers(projectId, ServerSim::Signal::MembersChanged);
 }
 
 void OrvaneClient::GetProjectMembers(const QN::UniString& sessionId,
@@ -318,25 +349,127 @@ ServerSim::StoredMessage ToStoredMessage(const Orvane::Protocol::Message& messag
 
 bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
                             const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures) {
-  return CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
-                      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                        const ServerSim::Session& session = RequireSession(server, sessionId);
-                        const ServerSim::Project& project = RequireProject(server, session);
-                        ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
-                        bool all = true;
-                        for (const QN::UniString& login : recipients) {
-                          const ServerSim::User* recipient = server.users.FindUserByLogin(login);
-                          if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
-                            failures.Push(login);
-                            all = false;
-                            continue;
-                          }
-                          stored.readBy[recipient->login] = false;
-                          stored.historical[recipient->login] = false;
-                        }
-                        server.messages[project.id].push_back(std::move(stored));
-                        return all;
-                      });
+  QN::UniString projectId;
+  const bool all = CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
+                                [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                                  const ServerSim::Session& session = RequireSession(server, sessionId);
+                                  const ServerSim::Project& project = RequireProject(server, session);
+                                  projectId = project.id;
+                                  std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
+                                  bool repeated = std::any_of(
+                                      kept.begin(), kept.end(),
+                                      [&](const ServerSim::StoredMessage& m) { return m.id == message.GetMailId(); });
+                                  ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
+                                  bool reachedAll = true;
+                                  for (const QN::UniString& login : recipients) {
+                                    const ServerSim::User* recipient = server.users.FindUserByLogin(login);
+                                    if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
+                                      failures.Push(login);
+                                      reachedAll = false;
+                                      continue;
+                                    }
+                                    stored.readBy[recipient->login] = false;
+                                    stored.historical[recipient->login] = false;
+                                  }
+                                  if (!repeated) kept.push_back(std::move(stored));
+                                  return reachedAll;
+                                });
+  RaiseToOthers(projectId, ServerSim::Signal::NewMail);
+  return all;
+}
+
+namespace {
+
+// The messages of the session's project that are addressed to the session's user.
+template <typename Server, typename Each>
+void ForEachOwnMail(Server& server, const QN::UniString& sessionId, Each each) {
+  const ServerSim::Session& session = RequireSession(server, sessionId);
+  const ServerSim::Project& project = RequireProject(server, session);
+  auto found = server.messages.find(project.id);
+  if (found == server.messages.end()) return;
+  for (ServerSim::StoredMessage& stored : found->second) {
+    if (stored.readBy.contains(session.login)) each(stored, session.login);
+  }
+}
+
+Orvane::Protocol::Message ToMessage(const ServerSim::StoredMessage& stored, const QN::UniString& login) {
+  Orvane::Protocol::Message message;
+  message.SetMailId(stored.id);
+  message.SetRead(stored.readBy.at(login));
+  message.SetHistorical(stored.historical.at(login));
+  message.SetTimeStamp(static_cast<int>(stored.timeStamp));
+  QN::HashTable<QN::UniString, QN::UniString> header;
+  for (const auto& [key, value] : stored.header) header.Put(key, value);
+  message.SetMailHeader(header);
+  message.SetBody(stored.body.data(), static_cast<uint32_t>(stored.body.size()));
+  message.SetServerSenderLogin(stored.sender);
+  return message;
+}
+
+}  // namespace
+
+void OrvaneClient::GetMails(const QN::UniString& sessionId, int32_t since,
+                            QN::PagedArray<Orvane::Protocol::Message, 8>& mails, bool) {
+  CallLoggedIn("GetMails", {sessionId, QN::UniString::Printf("%d", since)},
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 std::vector<const ServerSim::StoredMessage*> found;
+                 ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString&) {
+                   if (stored.timeStamp >= since) found.push_back(&stored);
+                 });
+                 std::stable_sort(found.begin(), found.end(),
+                                  [](const auto* a, const auto* b) { return a->timeStamp < b->timeStamp; });
+                 const QN::UniString login = RequireSession(server, sessionId).login;
+                 for (const ServerSim::StoredMessage* stored : found) mails.Push(ToMessage(*stored, login));
+               });
+}
+
+void OrvaneClient::GetMailStatus(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& read, bool) {
+  CallLoggedIn("GetMailStatus", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      read.Put(stored.id, stored.readBy.at(login));
+    });
+  });
+}
+
+void OrvaneClient::GetMailHistorical(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& historical,
+                                     bool) {
+  CallLoggedIn("GetMailHistorical", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      historical.Put(stored.id, stored.historical.at(login));
+    });
+  });
+}
+
+void OrvaneClient::SetMailStatus(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& read) {
+  CallLoggedIn("SetMailStatus", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (read.ContainsKey(stored.id)) stored.readBy[login] = read.Get(stored.id);
+    });
+  });
+}
+
+void OrvaneClient::SetMailHistorical(const QN::UniString& sessionId,
+                                     const QN::HashTable<QN::UniString, bool>& historical) {
+  CallLoggedIn("SetMailHistorical", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (historical.ContainsKey(stored.id)) stored.historical[login] = historical.Get(stored.id);
+    });
+  });
+}
+
+void OrvaneClient::DeleteMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& ids,
+                              QN::PagedArray<QN::UniString, 8>& deleted) {
+  CallLoggedIn("DeleteMail", {sessionId}, [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+    ForEachOwnMail(server, sessionId, [&](ServerSim::StoredMessage& stored, const QN::UniString& login) {
+      if (!ids.Contains(stored.id)) return;
+      stored.readBy.erase(login);
+      stored.historical.erase(login);
+      deleted.Push(stored.id);
+    });
+    for (auto& [project, messages] : server.messages) {
+      std::erase_if(messages, [](const ServerSim::StoredMessage& m) { return m.readBy.empty(); });
+    }
+  });
 }
 
 void OrvaneClient::Close() { closed_ = true; }

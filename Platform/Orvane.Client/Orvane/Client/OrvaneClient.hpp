@@ -67,6 +67,8 @@ class OrvaneClient {
   // Logged in. Starts a session (access 1: to write). Refuses ProjectNotFound, AccessDenied for a user who
   // may not use the project, SessionExists when the user has one already, WriteRefused for writing to a
   // locked project.
+  // Starting, closing and changing an attribute of a session signal MembersChanged to the project's other
+  // clients.
   void StartSession(const QN::UniString& projectId, int32_t access, Orvane::Protocol::SessionInfo& session);
   void CloseSession(const QN::UniString& sessionId);
   bool GetSessionAttribute(const QN::UniString& sessionId, const QN::UniString& name, std::string& bytes,
@@ -85,9 +87,29 @@ class OrvaneClient {
 
   // Logged in. Keeps the message for the session's project, addressed to each recipient that may use the
   // project; the others are appended to `failures`. The server records the sending session's login with the
-  // message, whatever its header says. Returns true when every recipient got it.
+  // message, whatever its header says, and signals NewMail to the project's other clients. Returns true when
+  // every recipient got it.
+  // A message whose id the project already holds (a repeat after a lost answer) is accepted again without
+  // being delivered twice.
   bool SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
                 const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures);
+  // Logged in. Appends the messages of the session's project addressed to the session's user whose time
+  // stamp is at or after `since`, oldest first, with that user's read and historical flags and the login
+  // the server recorded as sender. `withBody` is accepted for the caller; every message comes whole.
+  void GetMails(const QN::UniString& sessionId, int32_t since, QN::PagedArray<Orvane::Protocol::Message, 8>& mails,
+                bool withBody);
+  // Logged in. Every message of the session's project addressed to the session's user, id -> read or
+  // historical. `all` is accepted for the caller.
+  void GetMailStatus(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& read, bool all);
+  void GetMailHistorical(const QN::UniString& sessionId, QN::HashTable<QN::UniString, bool>& historical, bool all);
+  // Logged in. Sets the session's user's flag of each listed message addressed to that user; other ids are
+  // passed over.
+  void SetMailStatus(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& read);
+  void SetMailHistorical(const QN::UniString& sessionId, const QN::HashTable<QN::UniString, bool>& historical);
+  // Logged in. Takes each listed message out of the session's user's messages (a message nobody holds any
+  // more is gone) and appends the ids it took out to `deleted`.
+  void DeleteMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& ids,
+                  QN::PagedArray<QN::UniString, 8>& deleted);
 
   void Close();
 
@@ -102,6 +124,8 @@ class OrvaneClient {
   // Throws the exception for a failure; client libraries built on this one throw their own for the kinds
   // they know and pass the rest on.
   [[noreturn]] virtual void RaiseFailure(const ServerSim::Failure& failure);
+  // Hands `signal` to the project's clients but those of this client's login.
+  void RaiseToOthers(const QN::UniString& projectId, ServerSim::Signal signal);
   // The server's major version and the client's, from the simulated world.
   bool IsServerVersionCompatible() const;
   const QN::UniString& GetServerKey() const { return server_; }

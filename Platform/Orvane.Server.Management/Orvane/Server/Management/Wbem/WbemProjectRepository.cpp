@@ -8,13 +8,6 @@ namespace Orvane::Server::Management::Wbem {
 
 namespace {
 
-ServerSim::Project* ByName(ServerSim::Module& module, const QN::UniString& name) {
-  for (ServerSim::Project& p : module.projects) {
-    if (p.name.IsEqual(name, QN::CaseInsensitive)) return &p;
-  }
-  return nullptr;
-}
-
 ServerSim::ProjectCategory* CategoryByName(ServerSim::Module& module, const QN::UniString& name) {
   for (ServerSim::ProjectCategory& c : module.categories) {
     if (c.name.IsEqual(name, QN::CaseInsensitive)) return &c;
@@ -81,7 +74,7 @@ template <typename Interface, typename ProjectRecord>
 bool WbemProjectRepository<Interface, ProjectRecord>::FindProjectByName(const QN::UniString& name,
                                                                         ProjectRecord& found) {
   return Run("FindProjectByName", {name}, [&](ServerSim::Module& module) {
-    ServerSim::Project* p = ByName(module, name);
+    ServerSim::Project* p = module.FindProjectByName(name);
     if (p != nullptr) ToProject(*p, found);
     return p != nullptr;
   });
@@ -92,7 +85,8 @@ void WbemProjectRepository<Interface, ProjectRecord>::InsertProject(const Projec
   Run("InsertProject", {project.GetId(), project.GetName()}, [&](ServerSim::Module& module) {
     RequireText(project.GetId(), "The project has no identifier.");
     RequireText(project.GetName(), "The project has no name.");
-    if (module.FindProject(project.GetId()) != nullptr || ByName(module, project.GetName()) != nullptr) ThrowExists();
+    if (module.FindProject(project.GetId()) != nullptr || module.FindProjectByName(project.GetName()) != nullptr)
+      ThrowExists();
     module.projects.push_back(FromProject(project, /*previous=*/nullptr));
     module.defaultInstanceProjectIds.push_back(project.GetId());
   });
@@ -104,7 +98,7 @@ void WbemProjectRepository<Interface, ProjectRecord>::UpdateProject(const Projec
     RequireText(project.GetName(), "The project has no name.");
     ServerSim::Project* existing = module.FindProject(project.GetId());
     if (existing == nullptr) ThrowMissing();
-    ServerSim::Project* sameName = ByName(module, project.GetName());
+    ServerSim::Project* sameName = module.FindProjectByName(project.GetName());
     if (sameName != nullptr && sameName != existing) ThrowExists();
     *existing = FromProject(project, existing);
   });

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <IO/Location.hpp>
+#include <OVCB/FDSignalClientObserver.hpp>
+#include <OVCB/PresenceService.hpp>
+#include <Orvane/Protocol/SignalId.hpp>
+#include <QN/Lock.hpp>
+#include <QN/TS/EventSource.hpp>
+#include <QN/Thread.hpp>
+#include <QN/ThreadAnnotations.hpp>
+#include <QN/UniString.hpp>
+
+namespace ServerSim {
+class World;
+}
+
+namespace OVCB {
+
+// The signal client of one opened project: the project location it was made for, the presence state of
+// the project's primary service, and the signals for the project's observers.
+//
+// Forced offline is the presence state 3 (PresenceService::ForcedOffline): the server ended this client's
+// sessions. Internal signals (RaiseInternalSignal) are kept in the order raised (GetRaisedSignals, for
+// tests) and handed at once, on the raising thread, to every attached observer.
+//
+// The server's signals (1 members changed, 4 new mail; ServerSim::World::RaiseSignal) reach the observers
+// on the client's own delivery thread, in the order the server raised them, and so does every change of the
+// presence state (PresenceServiceObserver::ServiceStateChanged). The thread runs from construction to
+// destruction; the destructor stops it and waits for it, so nothing is delivered afterwards.
+//
+// Thread rules: any thread. Observers follow QN::TS::EventObserver: one detaching or being destroyed waits
+// until a signal being handed to it on another thread has left it. Destroy the client on a thread other
+// than its delivery thread.
+class FDSignalClient : private QN::TS::EventSource {
+ public:
+  using SignalId = Orvane::Protocol::SignalId::Value;
+
+  // One raised internal signal.
+  struct RaisedSignal {
+    SignalId signal;
+    QN::UniString text;
+    bool operator==(const RaisedSignal&) const = default;
+  };
+
+  explicit FDSignalClient(const IO::Location& projectLocation);
+  ~FDSignalClient() override;
+  FDSignalClient(const FDSignalClient&) = delete;
+  FDSignalClient& operator=(const FDSignalClient&) = delete;
+
+  void Attach(FDSignalClientObserver& observer) { QN::TS::EventSource::Attach(observer); }
+  void Detach(FDSignalClientObserver& observer) { QN::TS::EventSource::Detach(observer); }
+
+  PresenceService& GetPresenceService() { return presence_; }
+  const PresenceService& GetPresenceService() const { return presence_; }
+  bool IsForcedOffline() const { return presence_.GetState() == PresenceService::ForcedOffline; }
+
+  IO::Location GetOrvaneLocation() const QN_EXCLUDES(lock_);
+  // The project location after its password changed.
+  void SetOrvaneLocation(const IO::Location& projectLocation) QN_EXCLUDES(lock_);
+
+  // Raises an internal signal to the host; `text` is empty but for 7 (the other computer's name).
+  void RaiseInternalSignal(SignalId signal, const QN::UniString& text) QN_EXCLUDES(lock_);
+  std::vector<RaisedSignal> GetRaisedSignals() const QN_EXCLUDES(lock_);
+  void ClearRaisedSignals() QN_EXCLUDES(lock_);
+
+ private:
+  class DeliveryQueue;
+  class PresenceRelay;
+  class DeliveryTask;
+
+  // Hands a signal to every attached observer, on the calling thread.
+  void Deliver(SignalId signal, const QN::UniString& text);
+
+  PresenceService presence_;
+  std::shared_ptr<DeliveryQueue> queue_;
+  std::unique_ptr<PresenceRelay> relay_;
+  std::unique_ptr<QN::Thread> delivery_;
+  std::shared_ptr<ServerSim::World> world_;  // the world that delivers the server's signals
+  uint64_t subscription_ = 0;
+  mutable QN::Lock lock_;
+  IO::Location location_ QN_GUARDED_BY(lock_);
+  std::vector<RaisedSignal> raised_ QN_GUARDED_BY(lock_);
+};
+
+}  // namespace OVCB

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <IO/Location.hpp>
+
+#include "Messaging/ClientMail.hpp"
+
+// The message list files of a project's cache folder, the outbox's "Outbox.dat" and the inbox's "Mails.dat":
+// a count (unsigned 32-bit), then that many message disk records (versioned frames of class "Mail" 1.0).
+// Anything after the last record is ignored.
+//
+// Reading keeps every record it can read. A record that fails to read is dropped and reading goes on at the
+// end of its frame, which the frame's length gives, so one damaged record costs no other. Reading stops
+// when a frame header cannot be read or its length runs past the end of the file, and after the count.
+//
+// Writing replaces the file as a whole (IO::AtomicFileWriter): the file holds either the list it had or the
+// new one, never a torn mix, also when the process dies in the middle.
+//
+// Thread rules: any thread. Callers that write one file from several threads serialise the writes.
+namespace OVC::MailListFile {
+
+// The file's name in the project's cache folder.
+inline constexpr const char* kOutboxName = "Outbox.dat";
+inline constexpr const char* kInboxName = "Mails.dat";
+
+// Appends the readable records of `file` to `mails`. 0 also for a missing file or one too short for its
+// count (nothing is read then); otherwise the file library's code when the file cannot be read.
+int32_t Read(const IO::Location& file, std::vector<ClientMail>& mails);
+// Replaces `file` with `mails` in their order. 0; the record's status when one cannot be written, -7003 for
+// an illegal location or a record that throws, or the file library's code; the file is unchanged on any
+// failure.
+int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails);
+
+// `folder` with the file name appended.
+IO::Location LocationIn(const IO::Location& folder, const char* name);
+
+}  // namespace OVC::MailListFile

@@ -1,0 +1,138 @@
+#include "Messaging/Outbox.hpp"
+
+#include <vector>
+
+#include <QN/Exceptions.hpp>
+#include <QN/Guid.hpp>
+#include <QN/Runnable.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Synchronized.hpp>
+
+#include "ManagementCore/PostToMessageLoop.hpp"
+#include "Messaging/MailListFile.hpp"
+#include "Messaging/OutboxObserver.hpp"
+
+namespace OVC {
+
+std::atomic<Outbox*> Outbox::m_instance{nullptr};
+
+// Tells the observers of the live outbox that it changed; does nothing once it is gone.
+class Outbox::OutboxChangedNotificationTask : public QN::Runnable {
+ public:
+  void Run() override {
+    Outbox* outbox = m_instance.load();
+    if (outbox == nullptr) return;
+    outbox->NotifyObservers<OutboxObserver>([](OutboxObserver& observer) { observer.OutboxChanged(); });
+  }
+};
+
+namespace {
+
+// A copy of every field, the read flag too (a plain copy is unread).
+Outbox::MailRef FullCopy(const ClientMail& mail) {
+  Outbox::MailRef copy(new ClientMail(mail));
+  if (mail.IsRead()) copy->SetRead();
+  return copy;
+}
+
+}  // namespace
+
+Outbox::Outbox(MailClient* owner, const IO::Location& cacheFolder)
+    : owner_(owner), file_(MailListFile::LocationIn(cacheFolder, MailListFile::kOutboxName)) {
+  Outbox* expected = nullptr;
+  if (!m_instance.compare_exchange_strong(expected, this)) {
+    QN_THROW(QN::PreconditionException, "Another outbox is live.");
+  }
+  ReadFromDisc();
+}
+
+Outbox::~Outbox() {
+  Outbox* self = this;
+  m_instance.compare_exchange_strong(self, nullptr);
+  QN::Synchronized hold(lock_);
+  SaveLocked();
+  mails_.Clear();
+}
+
+void Outbox::AddMail(const ClientMail& mail) {
+  {
+    QN::Synchronized hold(lock_);
+    MailRef copy = FullCopy(mail);
+    copy->SetSent(false);
+    copy->SetOut(true);
+    copy->SetId(QN::Guid::Generate().ToUniString());
+    if (copy->GetParentMailId().IsEmpty()) copy->SetParentMailId(copy->GetId());
+    mails_.Push(copy);
+    SaveLocked();
+  }
+  AnnounceChange();
+}
+
+Outbox::MailRef Outbox::GetFirstMail(const IdSet& passOver) const {
+  QN::Synchronized hold(lock_);
+  for (const MailRef& mail : mails_) {
+    if (!passOver.Contains(mail->GetId())) return mail;
+  }
+  return MailRef();
+}
+
+void Outbox::RemoveMail(const ClientMail& mail) { DeleteMails(IdList{mail.GetId()}); }
+
+void Outbox::DeleteMails(const IdList& ids) {
+  {
+    QN::Synchronized hold(lock_);
+    for (const QN::UniString& id : ids) {
+      for (size_t i = 0; i < mails_.GetSize(); ++i) {
+        if (mails_[i]->GetId() == id) {
+          mails_.Delete(i);
+          break;
+        }
+      }
+    }
+    SaveLocked();
+  }
+  AnnounceChange();
+}
+
+void Outbox::SetMailsHistorical(const IdList& ids) {
+  {
+    QN::Synchronized hold(lock_);
+    for (MailRef& mail : mails_) {
+      if (!ids.Contains(mail->GetId()) || mail->IsHistorical()) continue;
+      MailRef changed = FullCopy(*mail);  // the send task may hold the old one
+      changed->SetHistorical();
+      mail = changed;
+    }
+    SaveLocked();
+  }
+  AnnounceChange();
+}
+
+void Outbox::CopyList(MailList& list) const {
+  QN::Synchronized hold(lock_);
+  list = mails_;
+}
+
+int32_t Outbox::ReadFromDisc() {
+  std::vector<ClientMail> read;
+  const int32_t status = MailListFile::Read(file_, read);
+  QN::Synchronized hold(lock_);
+  mails_.Clear();
+  for (const ClientMail& mail : read) mails_.Push(FullCopy(mail));
+  return status;
+}
+
+int32_t Outbox::WriteToDisc() const {
+  QN::Synchronized hold(lock_);
+  return SaveLocked();
+}
+
+int32_t Outbox::SaveLocked() const {
+  std::vector<const ClientMail*> mails;
+  for (const MailRef& mail : mails_) mails.push_back(mail.Get());
+  return MailListFile::Write(file_, mails);
+}
+
+void Outbox::AnnounceChange() { PostToMessageLoop(QN::RunnableTask(new OutboxChangedNotificationTask())); }
+
+}  // namespace OVC

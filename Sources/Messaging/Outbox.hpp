@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <QN/Array.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Ref.hpp>
+#include <QN/TS/EventSource.hpp>
+#include <QN/ThreadAnnotations.hpp>
+#include <QN/UniString.hpp>
+
+#include "Messaging/ClientMail.hpp"
+
+namespace OVC {
+
+class MailClient;
+
+// The messages the user of an opened project sent that have not reached the server yet, oldest first, kept
+// in "Outbox.dat" of the project's cache folder (Messaging/MailListFile.hpp). The message client owns one;
+// it adds each new message, and its send task takes them out one by one as the server accepts them.
+//
+// Every change is saved at once, while the outbox lock is held, so the file always holds a list the outbox
+// had: a crash loses no unsent message. Each change is announced to the attached OutboxObserver objects on
+// the user-interface thread (a task handed to the low-priority message loop; dropped while the loop cannot
+// take it, and then the next change tells them).
+//
+// The stored messages are never changed in place: a change replaces the entry with a changed copy, so a
+// message the send task holds stays as it was taken.
+//
+// One outbox is live per process: it is what the change notification reaches.
+//
+// Thread rules: any thread. Construct and destroy it on the user-interface thread; observers are told there.
+class Outbox : public QN::TS::EventSource {
+ public:
+  using MailRef = QN::Ref<ClientMail, QN::AtomicCounter>;
+  using MailList = QN::PagedArray<MailRef, 8>;
+  using IdList = QN::PagedArray<QN::UniString, 8>;
+  using IdSet = QN::HashSet<QN::UniString>;
+
+  // Reads "Outbox.dat" of `cacheFolder`. Throws QN::PreconditionException while another outbox is live.
+  Outbox(MailClient* owner, const IO::Location& cacheFolder);
+  // Saves and empties the outbox.
+  ~Outbox() override;
+  Outbox(const Outbox&) = delete;
+  Outbox& operator=(const Outbox&) = delete;
+
+  // Stores a copy of `mail` at the end: not sent, out, a new id, and that id as thread root when the
+  // message has none. `mail` keeps its own id.
+  void AddMail(const ClientMail& mail) QN_EXCLUDES(lock_);
+  // The oldest message whose id is not in `passOver`; empty when there is none.
+  MailRef GetFirstMail(const IdSet& passOver = IdSet()) const QN_EXCLUDES(lock_);
+  // Removes the first message with the id of `mail` (it may have been deleted meanwhile).
+  void RemoveMail(const ClientMail& mail) QN_EXCLUDES(lock_);
+  // For each id in order, removes the first message that bears it; ids that match nothing are passed over.
+  void DeleteMails(const IdList& ids) QN_EXCLUDES(lock_);
+  // Marks every message whose id is listed historical.
+  void SetMailsHistorical(const IdList& ids) QN_EXCLUDES(lock_);
+  // Replaces `list` with the messages now in the outbox.
+  void CopyList(MailList& list) const QN_EXCLUDES(lock_);
+
+  // Loads "Outbox.dat", replacing the list: 0 (also for a missing file), or the file library's code.
+  int32_t ReadFromDisc() QN_EXCLUDES(lock_);
+  // Saves "Outbox.dat": 0, or MailListFile::Write's failure; the file is unchanged then.
+  int32_t WriteToDisc() const QN_EXCLUDES(lock_);
+
+  const IO::Location& GetFileLocation() const { return file_; }
+  MailClient* GetOwner() const { return owner_; }
+
+ private:
+  class OutboxChangedNotificationTask;
+
+  int32_t SaveLocked() const QN_REQUIRES(lock_);
+  // Posts the change notification. Called after the lock is released.
+  static void AnnounceChange();
+
+  static std::atomic<Outbox*> m_instance;
+
+  MailClient* const owner_;
+  const IO::Location file_;
+  mutable QN::Lock lock_;
+  MailList mails_ QN_GUARDED_BY(lock_);
+};
+
+}  // namespace OVC

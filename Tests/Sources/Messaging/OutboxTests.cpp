@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <IO/Testing/FailingSystemCalls.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/MessageLoop.hpp>
+
+#include "Messaging/MailListFile.hpp"
+#include "Messaging/Outbox.hpp"
+#include "Messaging/OutboxObserver.hpp"
+
+namespace {
+
+using OVC::ClientMail;
+using OVC::Outbox;
+using IdList = Outbox::IdList;
+
+class CountingObserver : public OVC::OutboxObserver {
+ public:
+  int changes = 0;
+
+ protected:
+  void _OutboxChanged(VM) override { ++changes; }
+};
+
+ClientMail Mail(const QN::UniString& body) {
+  ClientMail mail;
+  mail.SetId("local");
+  mail.SetBodyText(body);
+  mail.SetRecipientsLoginName({"ben"});
+  return mail;
+}
+
+std::vector<QN::UniString> Bodies(const std::vector<ClientMail>& mails) {
+  std::vector<QN::UniString> bodies;
+  for (const ClientMail& mail : mails) bodies.push_back(mail.GetBodyText());
+  return bodies;
+}
+
+std::vector<QN::UniString> Bodies(const Outbox& outbox) {
+  Outbox::MailList list;
+  outbox.CopyList(list);
+  std::vector<QN::UniString> bodies;
+  for (const Outbox::MailRef& mail : list) bodies.push_back(mail->GetBodyText());
+  return bodies;
+}
+
+class OutboxTest : public ::testing::Test {
+ protected:
+  IO::Location Folder() const { return IO::Location(QN::UniString(folder_.Path().string())); }
+  std::filesystem::path FilePath() const { return folder_.Path() / "Outbox.dat"; }
+  // What "Outbox.dat" holds now, read by the file's own reader.
+  std::vector<QN::UniString> OnDisk() const {
+    std::vector<ClientMail> mails;
+    EXPECT_EQ(OVC::MailListFile::Read(OVC::MailListFile::LocationIn(Folder(), "Outbox.dat"), mails), 0);
+    return Bodies(mails);
+  }
+  void WriteThree() {
+    Outbox outbox(nullptr, Folder());
+    for (const char* body : {"one", "two", "three"}) outbox.AddMail(Mail(body));
+  }
+
+  OVCTest::TempFolder folder_;
+};
+
+TEST_F(OutboxTest, ThreeMessagesReadBackEqualInTheirOrder) {
+  Outbox::MailList written;
+  {
+    Outbox outbox(nullptr, Folder());
+    ClientMail reply = Mail("three");
+    reply.SetParentMailId("ROOT");
+    for (const ClientMail& mail : {Mail("one"), Mail("two"), reply}) outbox.AddMail(mail);
+    outbox.CopyList(written);
+  }
+  Outbox outbox(nullptr, Folder());
+  Outbox::MailList read;
+  outbox.CopyList(read);
+  ASSERT_EQ(read.GetSize(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i]->GetId(), written[i]->GetId());
+    EXPECT_EQ(read[i]->GetParentMailId(), written[i]->GetParentMailId());
+    EXPECT_EQ(read[i]->GetBodyText(), written[i]->GetBodyText());
+    EXPECT_EQ(read[i]->GetRecipientsLoginName(), written[i]->GetRecipientsLoginName());
+    EXPECT_TRUE(read[i]->IsOut());
+  }
+}
+
+// Damaged files keep every record that can be read; reading stops only where no further frame can be found.
+TEST_F(OutboxTest, DamagedFilesKeepEveryReadableRecord) {
+  WriteThree();
+  const std::string good = OVCTest::ReadFileText(FilePath());
+  // Where each frame starts: a frame is a 24-byte header (tag, "Mail", version, body length) and its body.
+  std::vector<size_t> starts;
+  for (size_t at = 4; at + 24 <= good.size();) {
+    starts.push_back(at);
+    uint32_t body = 0;
+    std::memcpy(&body, good.data() + at + 20, 4);
+    at += 24 + body;
+  }
+  ASSERT_EQ(starts.size(), 3u);
+  // The second record's read flag, right after its id (36 characters of a Guid), becomes a byte no flag has.
+  std::string badFlag = good;
+  badFlag[starts[1] + 24 + 4 + 72] = 7;
+  std::string badVersion = good;
+  badVersion[starts[1] + 16] = 9;
+  std::string countTooHigh = good;
+  countTooHigh[0] = 5;
+  std::string cutInThird = good.substr(0, good.size() - 3);
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<QN::UniString> kept;
+  };
+  const std::vector<Case> cases = {
+      {"a damaged field in the second record", badFlag, {"one", "three"}},
+      {"the second record of an unknown version", badVersion, {"one", "three"}},
+      {"a count beyond the records", countTooHigh, {"one", "two", "three"}},
+      {"the last frame cut short", cutInThird, {"one", "two"}},
+      {"only the count", good.substr(0, 4), {}},
+      {"two bytes", good.substr(0, 2), {}},
+      {"no bytes", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVCTest::WriteFileText(FilePath(), c.content);
+    Outbox outbox(nullptr, Folder());
+    EXPECT_EQ(outbox.ReadFromDisc(), 0);
+    EXPECT_EQ(Bodies(outbox), c.kept);
+  }
+  std::filesystem::remove(FilePath());
+  Outbox outbox(nullptr, Folder());
+  EXPECT_EQ(outbox.ReadFromDisc(), 0) << "no file is an empty outbox";
+  EXPECT_TRUE(Bodies(outbox).empty());
+}
+
+TEST_F(OutboxTest, EveryChangeIsOnDiskAtOnce) {
+  Outbox outbox(nullptr, Folder());
+  for (const char* body : {"one", "two", "three", "four"}) outbox.AddMail(Mail(body));
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"one", "two", "three", "four"}));
+  Outbox::MailList list;
+  outbox.CopyList(list);
+
+  outbox.RemoveMail(*list[0]);
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"two", "three", "four"}));
+  outbox.DeleteMails({list[2]->GetId(), "no such id"});
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"two", "four"}));
+  outbox.SetMailsHistorical({list[3]->GetId()});
+  std::vector<ClientMail> mails;
+  OVC::MailListFile::Read(outbox.GetFileLocation(), mails);
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_FALSE(mails[0].IsHistorical());
+  EXPECT_TRUE(mails[1].IsHistorical());
+}
+
+// A write that fails at any step (a full disk, a failed flush, a failed rename: a process that dies there)
+// leaves the list of the last good save.
+TEST_F(OutboxTest, AFailedSaveLeavesTheLastGoodList) {
+  using Call = IO::Testing::FailingSystemCalls::Call;
+  for (Call call : {Call::Write, Call::Fsync, Call::Rename}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    std::filesystem::remove(FilePath());
+    Outbox outbox(nullptr, Folder());
+    outbox.AddMail(Mail("kept"));
+    {
+      IO::Testing::FailingSystemCalls failing(call, 10);
+      outbox.AddMail(Mail("lost"));
+      EXPECT_NE(outbox.WriteToDisc(), 0);
+    }
+    EXPECT_EQ(OnDisk(), std::vector<QN::UniString>{"kept"});
+  }
+}
+
+TEST_F(OutboxTest, AStoredCopyGetsItsOwnIdAndThreadRoot) {
+  Outbox outbox(nullptr, Folder());
+  ClientMail mail = Mail("hello");
+  mail.SetSent(true);
+  outbox.AddMail(mail);
+  outbox.AddMail(mail);
+  ClientMail reply = Mail("re: hello");
+  reply.SetParentMailId("ROOT");
+  outbox.AddMail(reply);
+  EXPECT_EQ(mail.GetId(), "local") << "the caller's message keeps its id";
+  Outbox::MailList list;
+  outbox.CopyList(list);
+  ASSERT_EQ(list.GetSize(), 3u);
+  EXPECT_NE(list[0]->GetId(), "local");
+  EXPECT_NE(list[0]->GetId(), list[1]->GetId()) << "the same message twice is two messages";
+  EXPECT_EQ(list[0]->GetParentMailId(), QN::UniString()) << "its own id is its thread root";
+  EXPECT_FALSE(list[0]->IsSent());
+  EXPECT_EQ(list[2]->GetParentMailId(), "ROOT");
+}
+
+TEST_F(OutboxTest, DeletingAnIdTwiceStoredRemovesOnlyTheOlderAndObserversAreTold) {
+  Outbox outbox(nullptr, Folder());
+  CountingObserver observer;
+  outbox.Attach(observer);
+  outbox.AddMail(Mail("older"));
+  outbox.AddMail(Mail("newer"));
+  Outbox::MailList list;
+  outbox.CopyList(list);
+  // Two messages with one id, as an old file may hold them.
+  list[1]->SetId(list[0]->GetId());
+  outbox.WriteToDisc();
+  outbox.ReadFromDisc();
+  QN::MessageLoop::GetInstance().Pump();
+  observer.changes = 0;
+
+  outbox.DeleteMails({list[0]->GetId()});
+  outbox.DeleteMails({"matches nothing"});
+  EXPECT_EQ(Bodies(outbox), std::vector<QN::UniString>{"newer"});
+  EXPECT_EQ(observer.changes, 0) << "observers are told on the message loop";
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(observer.changes, 2);
+  outbox.Detach(observer);
+}
+
+TEST_F(OutboxTest, AMessageHandedOutStaysAsItWasWhenTheOutboxMarksIt) {
+  Outbox outbox(nullptr, Folder());
+  outbox.AddMail(Mail("one"));
+  Outbox::MailRef taken = outbox.GetFirstMail();
+  outbox.SetMailsHistorical({taken->GetId()});
+  EXPECT_FALSE(taken->IsHistorical());
+  EXPECT_TRUE(outbox.GetFirstMail()->IsHistorical());
+  EXPECT_TRUE(outbox.GetFirstMail(Outbox::IdSet()).Get() != taken.Get());
+  Outbox::IdSet passOver;
+  passOver.Add(taken->GetId());
+  EXPECT_TRUE(outbox.GetFirstMail(passOver).IsNull());
+}
+
+TEST_F(OutboxTest, OneOutboxIsLiveAtATimeAndALateNotificationDoesNothing) {
+  CountingObserver observer;
+  {
+    Outbox outbox(nullptr, Folder());
+    outbox.Attach(observer);
+    EXPECT_THROW(Outbox(nullptr, Folder()), QN::PreconditionException);
+    outbox.AddMail(Mail("one"));
+  }
+  EXPECT_GE(QN::MessageLoop::GetInstance().Pump(), 1u);
+  EXPECT_EQ(observer.changes, 0);
+  Outbox next(nullptr, Folder());
+  EXPECT_EQ(Bodies(next), std::vector<QN::UniString>{"one"}) << "the refused outbox wrote nothing";
+}
+
+}  // namespace

@@ -14,7 +14,9 @@ constexpr short kAccept = 1;
 }  // namespace
 
 ErrorMailSendingDialog::ErrorMailSendingDialog()
-    : VX::ModalDialog(GetLibResModule(), kDialogId), okButton_(*this, kOkItem), doNotShowAgain_(*this, kDoNotShowAgainItem) {
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
+      okButton_(*this, kOkItem),
+      doNotShowAgain_(*this, kDoNotShowAgainItem) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   okButton_.Attach(*this);
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <IO/Location.hpp>
+#include <OVCB/FDSignalClient.hpp>
+#include <OVCB/Locations.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCB/ProjectConnectionManagerInterface.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <QN/MessageLoop.hpp>
+#include <QN/UniString.hpp>
+#include <RodEruziri/NativeImage.hpp>
+
+namespace OVCTest {
+
+// A project location of server "srv1" on port 5678 for `user` with password "pw".
+inline IO::Location ProjectLocation(const char* user, const char* project) {
+  IO::Location location;
+  location.SetScheme("orvane");
+  location.SetUserName(user);
+  location.SetPassword(OVCB::CodePassword("pw"));
+  location.SetPort(5678);
+  OVCB::SetServerName(location, "srv1");
+  OVCB::SetProjectName(location, project);
+  return location;
+}
+
+// The connection manager of an opened project as the messaging classes read it: fixed connection data, a
+// cache folder and a signal client of the test's own.
+class FakeProjectManager : public OVCB::ProjectConnectionManagerInterface {
+ public:
+  FakeProjectManager(OVCB::FDSignalClient& signalClient, const char* login, const char* sessionId,
+                     const IO::Location& cacheFolder)
+      : signalClient_(signalClient), login_(login), sessionId_(sessionId), cacheFolder_(cacheFolder) {}
+
+  QN::UniString GetHost() const override { return "srv1"; }
+  uint16_t GetPort() const override { return 5678; }
+  QN::UniString GetLoginName() const override { return login_; }
+  QN::UniString GetPassword() const override { return "pw"; }
+  QN::UniString GetProjectName() const override { return "Tower"; }
+  QN::UniString GetUserName() const override { return login_ + QN::UniString(" (full)"); }
+  QN::UniString GetUserId() const override { return QN::UniString(); }
+  int32_t GetLogonId() const override { return 0; }
+  QN::UniString GetProjectId() const override { return "P-TOWER"; }
+  QN::UniString GetSessionId() const override { return sessionId_; }
+  void SetUserAttributes(OVCB::UserAttributes*) override {}
+  const OVCB::UserAttributes* GetUserAttributes() const override { return nullptr; }
+  IO::Location GetOrvaneLocation() const override { return signalClient_.GetOrvaneLocation(); }
+  IO::Location GetCacheFolderLocation() const override { return cacheFolder_; }
+  OVCB::FDSignalClient* GetSignalClient() const override { return &signalClient_; }
+  void RemoveCachedProjectInfo() override {}
+  bool IsSecondary() const override { return secondary; }
+  void TransactionComitted() override {}
+  void SetCachedProjectInfo(OVCB::CachedProjectInfo*, bool) override {}
+  OVCB::CachedProjectInfo* GetCachedProjectInfo() override { return nullptr; }
+  const OVCB::CachedProjectInfo* GetCachedProjectInfo() const override { return nullptr; }
+
+  bool secondary = false;
+
+ private:
+  OVCB::FDSignalClient& signalClient_;
+  QN::UniString login_;
+  QN::UniString sessionId_;
+  IO::Location cacheFolder_;
+};
+
+// Pumps the user-interface message loop until `done` holds; false after the cap.
+template <typename Done>
+bool PumpUntil(Done done) {
+  return PollUntil([&] {
+    QN::MessageLoop::GetInstance().Pump();
+    return done();
+  });
+}
+
+// A small PNG picture of `width` x `height`.
+inline std::string PngBytes(int width, int height) {
+  const std::vector<uint8_t> png = RodEruziri::NativeImage::Create(width, height).Encode(RodEruziri::ImageFormat::PNG);
+  return std::string(png.begin(), png.end());
+}
+
+}  // namespace OVCTest

@@ -348,7 +348,8 @@ void SendMailDialogBase::AdjustDestinationTextHeight() {
 }
 
 void SendMailDialogBase::MoveSplitter(short d) {
-  if (d == 0 || destinationText_->GetHeight() + d < destinationTextHeight_ ||
+  if (splitter_ == nullptr || destinationText_ == nullptr || destinationList_ == nullptr || chooseText_ == nullptr ||
+      textEdit_ == nullptr || d == 0 || destinationText_->GetHeight() + d < destinationTextHeight_ ||
       textEdit_->GetHeight() - d < kMinimumTextHeight) {
     return;
   }
@@ -363,6 +364,10 @@ void SendMailDialogBase::MoveSplitter(short d) {
 void SendMailDialogBase::SplitterDragged(const VX::SplitterDragEvent& event) {
   if (splitter_ == nullptr) return;
   HandleSplitterDragged(static_cast<short>(event.GetPosition() - splitter_->GetRect().GetTop()));
+}
+
+void SendMailDialogBase::TextEditChanged(const VX::TextEditChangeEvent& event) {
+  if (textEdit_ != nullptr && event.GetSource() == textEdit_) SetSendButtonStatus();
 }
 
 void SendMailDialogBase::PanelIdle(const VX::PanelIdleEvent& event) {

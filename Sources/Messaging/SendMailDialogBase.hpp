@@ -98,6 +98,8 @@ class SendMailDialogBase : public VX::PanelObserver,
   void UserControlChanged(const VX::UserControlChangeEvent& event) override;
   void CheckItemChanged(const VX::CheckItemChangeEvent& event) override;
   void SplitterDragged(const VX::SplitterDragEvent& event) override;
+  // The edit reports each change at once (the update delay is 0): Send follows the text as it is typed.
+  void TextEditChanged(const VX::TextEditChangeEvent& event) override;
 
  protected:
   // The twelve items of a form layout and the recipients list view made over item 5, as views of one panel.

@@ -2,10 +2,12 @@
 
 #include <OVCB/TaskOnIdentified.hpp>
 
+#include "Messaging/MailClient.hpp"
+
 namespace OVC {
 
-// Delivers one list-changed notification while the adapter lives. The message client it names is checked
-// by the message client itself (its live instance) before this task is of use.
+// Delivers one list-changed notification while the adapter lives and the message client it names is still
+// the live one: a notification left in the loop after its client was destroyed names nothing any more.
 class MailClientObserverOverExecutor::MailListChangedFromExecutor
     : public OVCB::TaskOnIdentified<MailClientObserverOverExecutor> {
  public:
@@ -14,7 +16,7 @@ class MailClientObserverOverExecutor::MailListChangedFromExecutor
 
  protected:
   void RunOnTarget(MailClientObserverOverExecutor& adapter) override {
-    adapter._MailListChangedFromExecutor(vm, *client_);
+    if (MailClient::m_instance.load() == client_) adapter._MailListChangedFromExecutor(vm, *client_);
   }
 
  private:

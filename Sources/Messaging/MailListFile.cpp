@@ -59,7 +59,7 @@ bool ReadRecord(std::span<const char> frame, ClientMail& mail) {
 
 }  // namespace
 
-int32_t Read(const IO::Location& file, std::vector<ClientMail>& mails) {
+int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep) {
   std::string content;
   int32_t status = IOUtil::LoadFileContent(file, content);
   if (status == IO::Error::NotFound) return 0;
@@ -72,7 +72,7 @@ int32_t Read(const IO::Location& file, std::vector<ClientMail>& mails) {
     const size_t length = MeasureFrame(rest);
     if (length == 0) break;
     ClientMail mail;
-    if (ReadRecord(rest.first(length), mail)) mails.push_back(std::move(mail));
+    if (ReadRecord(rest.first(length), mail)) keep(mail);
     rest = rest.subspan(length);
   }
   return 0;

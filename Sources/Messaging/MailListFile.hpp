@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <IO/Location.hpp>
+#include <QN/Ref.hpp>
 
 #include "Messaging/ClientMail.hpp"
 
@@ -25,13 +27,21 @@ namespace OVC::MailListFile {
 inline constexpr const char* kOutboxName = "Outbox.dat";
 inline constexpr const char* kInboxName = "Mails.dat";
 
-// Appends the readable records of `file` to `mails`. 0 also for a missing file or one too short for its
-// count (nothing is read then); otherwise the file library's code when the file cannot be read.
-int32_t Read(const IO::Location& file, std::vector<ClientMail>& mails);
+// Hands each readable record of `file` to `keep`, in the file's order. 0 also for a missing file or one too
+// short for its count (nothing is read then); otherwise the file library's code when it cannot be read.
+int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep);
 // Replaces `file` with `mails` in their order. 0; the record's status when one cannot be written, -7003 for
 // an illegal location or a record that throws, or the file library's code; the file is unchanged on any
 // failure.
 int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails);
+
+// A new message with every field of `mail`, its read flag too (a plain copy of a message is unread).
+template <typename Counter>
+QN::Ref<ClientMail, Counter> NewFullCopy(const ClientMail& mail) {
+  QN::Ref<ClientMail, Counter> copy(new ClientMail(mail));
+  if (mail.IsRead()) copy->SetRead();
+  return copy;
+}
 
 // `folder` with the file name appended.
 IO::Location LocationIn(const IO::Location& folder, const char* name);

@@ -28,12 +28,7 @@ class Outbox::OutboxChangedNotificationTask : public QN::Runnable {
 
 namespace {
 
-// A copy of every field, the read flag too (a plain copy is unread).
-Outbox::MailRef FullCopy(const ClientMail& mail) {
-  Outbox::MailRef copy(new ClientMail(mail));
-  if (mail.IsRead()) copy->SetRead();
-  return copy;
-}
+Outbox::MailRef FullCopy(const ClientMail& mail) { return MailListFile::NewFullCopy<QN::AtomicCounter>(mail); }
 
 }  // namespace
 
@@ -114,11 +109,10 @@ void Outbox::CopyList(MailList& list) const {
 }
 
 int32_t Outbox::ReadFromDisc() {
-  std::vector<ClientMail> read;
-  const int32_t status = MailListFile::Read(file_, read);
+  MailList read;
+  const int32_t status = MailListFile::Read(file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); });
   QN::Synchronized hold(lock_);
-  mails_.Clear();
-  for (const ClientMail& mail : read) mails_.Push(FullCopy(mail));
+  mails_ = read;
   return status;
 }
 

@@ -37,12 +37,6 @@ ClientMail Mail(const QN::UniString& body) {
   return mail;
 }
 
-std::vector<QN::UniString> Bodies(const std::vector<ClientMail>& mails) {
-  std::vector<QN::UniString> bodies;
-  for (const ClientMail& mail : mails) bodies.push_back(mail.GetBodyText());
-  return bodies;
-}
-
 std::vector<QN::UniString> Bodies(const Outbox& outbox) {
   Outbox::MailList list;
   outbox.CopyList(list);
@@ -57,9 +51,11 @@ class OutboxTest : public ::testing::Test {
   std::filesystem::path FilePath() const { return folder_.Path() / "Outbox.dat"; }
   // What "Outbox.dat" holds now, read by the file's own reader.
   std::vector<QN::UniString> OnDisk() const {
-    std::vector<ClientMail> mails;
-    EXPECT_EQ(OVC::MailListFile::Read(OVC::MailListFile::LocationIn(Folder(), "Outbox.dat"), mails), 0);
-    return Bodies(mails);
+    std::vector<QN::UniString> bodies;
+    EXPECT_EQ(OVC::MailListFile::Read(OVC::MailListFile::LocationIn(Folder(), "Outbox.dat"),
+                                      [&](const ClientMail& mail) { bodies.push_back(mail.GetBodyText()); }),
+              0);
+    return bodies;
   }
   void WriteThree() {
     Outbox outbox(nullptr, Folder());
@@ -152,11 +148,10 @@ TEST_F(OutboxTest, EveryChangeIsOnDiskAtOnce) {
   outbox.DeleteMails({list[2]->GetId(), "no such id"});
   EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"two", "four"}));
   outbox.SetMailsHistorical({list[3]->GetId()});
-  std::vector<ClientMail> mails;
-  OVC::MailListFile::Read(outbox.GetFileLocation(), mails);
-  ASSERT_EQ(mails.size(), 2u);
-  EXPECT_FALSE(mails[0].IsHistorical());
-  EXPECT_TRUE(mails[1].IsHistorical());
+  std::vector<bool> historical;
+  OVC::MailListFile::Read(outbox.GetFileLocation(),
+                          [&](const ClientMail& mail) { historical.push_back(mail.IsHistorical()); });
+  EXPECT_EQ(historical, (std::vector<bool>{false, true}));
 }
 
 // A write that fails at any step (a full disk, a failed flush, a failed rename: a process that dies there)

@@ -9,6 +9,9 @@
 
 namespace Orvane::Server::Management::V1 {
 
+// A project's status on the server (1, 2 or 3); what each means is the management model's.
+using ProjectStatus = int32_t;
+
 // A shared project as the first management generation describes it. The status is 1, 2 or 3.
 //
 // Thread rules: one thread at a time (a value type).

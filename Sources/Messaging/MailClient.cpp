@@ -1,0 +1,385 @@
+#include "Messaging/MailClient.hpp"
+
+#include <vector>
+
+#include <OVCB/LogException.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCB/ProjectClients.hpp>
+#include <Orvane/Protocol/Message.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Runnable.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Synchronized.hpp>
+
+#include "ManagementCore/PostToMessageLoop.hpp"
+#include "MessageLoopExecutor.hpp"
+#include "Messaging/MailListFile.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace OVC {
+
+std::atomic<MailClient*> MailClient::m_instance{nullptr};
+
+namespace {
+
+constexpr int16_t kStatusSettingError = 31049;
+using Reason = MailClientObserver::RefreshMailListReason;
+
+// The alert of a failed flag update, on the user-interface thread, while a message client lives.
+void ShowStatusSettingError() {
+  PostToMessageLoop(QN::RunnableTask::FromFunction([] {
+    if (MailClient::m_instance.load() != nullptr) LibResAlert(kStatusSettingError);
+  }));
+}
+
+}  // namespace
+
+// --- Tasks ----------------------------------------------------------------------------------------------------
+
+// Asks the server for the messages from the lower bound on, with the read and completed tables, and hands
+// them to the merge on the user-interface thread. Every failure is silent: the next refresh tries again.
+class MailClient::RefreshMailsTask : public QN::Runnable {
+ public:
+  RefreshMailsTask(MailClient* client, int32_t since, Reason::Value reason)
+      : client_(client), since_(since), reason_(reason) {}
+
+  void Run() override;
+
+ private:
+  MailClient* client_;
+  int32_t since_;
+  Reason::Value reason_;
+};
+
+// The merge, on the user-interface thread.
+class MailClient::SynchronizeMailsTask : public QN::Runnable {
+ public:
+  SynchronizeMailsTask(MailList fresh, FlagTable read, FlagTable historical, Reason::Value reason)
+      : fresh_(std::move(fresh)), read_(std::move(read)), historical_(std::move(historical)), reason_(reason) {}
+
+  void Run() override {
+    if (MailClient* client = m_instance.load()) client->Merge(fresh_, read_, historical_, reason_);
+  }
+
+ private:
+  MailList fresh_;
+  FlagTable read_;
+  FlagTable historical_;
+  Reason::Value reason_;
+};
+
+// Sets the read or the completed flag of messages on the server.
+class MailClient::SetMailsFlagTask : public QN::Runnable {
+ public:
+  enum class Flag { Read, Historical };
+
+  SetMailsFlagTask(MailClient* client, Flag which, const IdList& ids, bool flag)
+      : client_(client), which_(which), ids_(ids), flag_(flag) {}
+
+  void Run() override {
+    if (client_->IsLogOut()) return;
+    try {
+      const ConnectionData connection = client_->GetConnectionData();
+      QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
+      FlagTable table;
+      for (const QN::UniString& id : ids_) table.Put(id, flag_);
+      if (which_ == Flag::Read) {
+        server->SetMailStatus(connection.sessionId, table);
+      } else {
+        server->SetMailHistorical(connection.sessionId, table);
+      }
+    } catch (...) {
+      ShowStatusSettingError();
+    }
+  }
+
+ private:
+  MailClient* client_;
+  Flag which_;
+  IdList ids_;
+  bool flag_;
+};
+
+void MailClient::RefreshMailsTask::Run() {
+  if (m_instance.load() != client_ || client_->IsLogOut()) return;
+  try {
+    const ConnectionData connection = client_->GetConnectionData();
+    const QN::UniString password = OVCB::DecodePassword(client_->signalClient_->GetOrvaneLocation().GetPassword());
+    QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, password);
+    QN::PagedArray<Orvane::Protocol::Message, 8> messages;
+    server->GetMails(connection.sessionId, since_, messages, true);
+    MailList fresh;
+    for (const Orvane::Protocol::Message& message : messages) {
+      try {
+        MailRef mail;
+        if (message.GetMailHeader().ContainsKey("Version")) {
+          mail = MailRef(new ClientMail());
+          if (mail->OrvaneMessageConvertTo(message) != 0) continue;
+        } else {
+          mail = MailRef(new ClientMail(message));
+        }
+        fresh.Push(mail);
+      } catch (const QN::QNException&) {
+        // a message that cannot be read is dropped like one whose conversion fails; the others come in
+      }
+    }
+    FlagTable read;
+    FlagTable historical;
+    server->GetMailStatus(connection.sessionId, read, true);
+    server->GetMailHistorical(connection.sessionId, historical, true);
+    PostToMessageLoop(QN::RunnableTask(new SynchronizeMailsTask(fresh, read, historical, reason_)));
+  } catch (...) {
+    // silent: the inbox stays as it is until the next refresh
+  }
+}
+
+// --- The client -----------------------------------------------------------------------------------------------
+
+bool MailClient::RequireNoLiveClient() {
+  if (m_instance.load() != nullptr) QN_THROW(QN::PreconditionException, "Another message client is live.");
+  return true;
+}
+
+MailClient::MailClient(OVCB::FDSignalClient& signalClient, const OVCB::ProjectConnectionManagerInterface* manager,
+                       ProjectMembers* members)
+    : MailClientActionResultObserverOverExecutor(&GetMessageLoopExecutor()),
+      executor_(std::make_unique<QN::PooledExecutor>(1, 1, 300000)),
+      inboxFile_(MailListFile::LocationIn(manager->GetCacheFolderLocation(), MailListFile::kInboxName)),
+      connection_{manager->GetHost(),     manager->GetPort(),     manager->GetLoginName(),
+                  manager->GetUserName(), manager->GetPassword(), manager->GetSessionId()},
+      signalClient_(&signalClient),
+      outbox_(this, manager->GetCacheFolderLocation()),
+      members_(members) {
+  MailClient* none = nullptr;
+  if (!m_instance.compare_exchange_strong(none, this)) {
+    QN_THROW(QN::PreconditionException, "Another message client is live.");
+  }
+  ReadFromDisc();
+  // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
+  // the one that reports what the server holds (reason 1).
+  RefreshMails(Reason::FirstOrAfterDelete);
+  // What "Outbox.dat" kept from the last session goes out as soon as the presence allows.
+  if (!outbox_.GetFirstMail().IsNull()) StartSendTask(this);
+  members_->Attach(*this);
+  signalClient_->Attach(*this);
+  signalClient_->GetPresenceService().Attach(this);
+}
+
+MailClient::~MailClient() {
+  // Signals and presence changes arrive on the delivery thread: they end before anything here goes.
+  signalClient_->GetPresenceService().Detach(this);
+  FDSignalClientObserver::DetachFromAllSources();
+  members_->Detach(*this);
+  WriteToDisc();
+  try {
+    executor_->Cancel();
+    executor_->WaitTermination(/*interruptible=*/false);
+  } catch (const QN::QNException& e) {
+    OVCB::LogException(e);
+  }
+  MailClient* self = this;
+  m_instance.compare_exchange_strong(self, nullptr);
+}
+
+bool MailClient::GetMail(const QN::UniString& id, MailRef& mail) const {
+  for (const MailRef& candidate : inbox_) {
+    if (candidate->GetId() == id) {
+      mail = candidate;
+      return true;
+    }
+  }
+  mail = MailRef();
+  return false;
+}
+
+Outbox::MailList& MailClient::GetOutboxMails() {
+  outbox_.CopyList(outboxList_);
+  return outboxList_;
+}
+
+bool MailClient::IsOnline() const { return signalClient_->GetPresenceService().IsOnline(); }
+
+void MailClient::SetPassword(const QN::UniString& password) {
+  QN::Synchronized hold(connectionLock_);
+  connection_.password = password;
+}
+
+MailClient::ConnectionData MailClient::GetConnectionData() const {
+  QN::Synchronized hold(connectionLock_);
+  return connection_;
+}
+
+QN::Ref<Orvane::Client::OrvaneClient> MailClient::OpenClient(const ConnectionData& connection,
+                                                             const QN::UniString& password) const {
+  QN::Ref<Orvane::Client::OrvaneClient> client = OVCB::CreateOrvaneClientOnOpenedProject(
+      signalClient_, connection.host, connection.port, connection.loginName, password);
+  if (client.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
+  return client;
+}
+
+bool MailClient::Queue(QN::Runnable* task) {
+  const QN::RunnableTask owned(task);
+  if (executor_->IsShutdown() || executor_->IsCanceled()) return false;
+  return executor_->Execute(owned);
+}
+
+void MailClient::RefreshMails(Reason::Value reason) {
+  Queue(new RefreshMailsTask(this, lastRepositoryTime_.load(), reason));
+}
+
+void MailClient::PublishLastRepositoryTime() {
+  lastRepositoryTime_.store(inbox_.IsEmpty() ? 0 : inbox_[inbox_.GetSize() - 1]->GetRepositoryTime());
+}
+
+void MailClient::Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical, Reason::Value reason) {
+  bool changed = false;
+  // Messages the inbox holds already (a refresh may return the last one again) are not new.
+  for (size_t i = inbox_.GetSize(); i-- > 0 && !fresh.IsEmpty();) {
+    for (size_t k = 0; k < fresh.GetSize(); ++k) {
+      if (fresh[k]->GetId() == inbox_[i]->GetId()) {
+        fresh.Delete(k);
+        break;
+      }
+    }
+  }
+  if (!fresh.IsEmpty()) {
+    for (const MailRef& mail : fresh) {
+      if (mail->IsSent() && mail->GetType() != ClientMail::Type::Request) mail->SetHistorical();
+      inbox_.Push(mail);
+    }
+    NotifyObserversAboutNewMailExists(MailClientObserver::MailArrayRef(new MailClientObserver::MailArray(fresh)),
+                                      reason);
+    changed = true;
+  }
+  IdList toRead;
+  IdList toHistorical;
+  for (size_t j = 0; j < inbox_.GetSize();) {
+    ClientMail& mail = *inbox_[j];
+    const QN::UniString id = mail.GetId();
+    if (!read.ContainsKey(id)) {  // gone from the server: deleted there
+      inbox_.Delete(j);
+      changed = true;
+      continue;
+    }
+    if (read.Get(id) != mail.IsRead()) {
+      if (mail.IsModify()) {
+        toRead.Push(id);  // the local change wins and goes to the server
+      } else if (read.Get(id)) {
+        mail.SetRead();
+        changed = true;
+      }
+    }
+    // A message the read table lists but the completed table does not keeps its flag.
+    if (historical.ContainsKey(id) && historical.Get(id) != mail.IsHistorical()) {
+      if (mail.IsModify()) {
+        toHistorical.Push(id);
+      } else if (historical.Get(id)) {
+        mail.SetHistorical();
+        changed = true;
+      }
+    }
+    if (mail.IsModify()) {
+      mail.SetModify(false);
+      changed = true;
+    }
+    ++j;
+  }
+  PublishLastRepositoryTime();
+  if (!toRead.IsEmpty()) SetMailsRead(toRead, true);
+  if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, true);
+  if (!changed) return;
+  WriteToDisc();
+  NotifyObserversAboutMailListChanged();
+}
+
+void MailClient::SetMailReadMessage(ClientMail& mail) {
+  if (mail.IsRead()) return;
+  mail.SetRead();
+  LocalFlagChanged(mail);
+}
+
+void MailClient::SetMailHistoricalMessage(ClientMail& mail) {
+  if (mail.IsHistorical()) return;
+  mail.SetHistorical();
+  LocalFlagChanged(mail);
+}
+
+void MailClient::LocalFlagChanged(ClientMail& mail) {
+  mail.SetModify(true);
+  if (++localChanges_ > 5) {
+    WriteToDisc();
+    localChanges_ = 0;
+  }
+  NotifyObserversAboutMailListChanged();
+}
+
+void MailClient::SetMailsRead(const IdList& ids, bool flag) {
+  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Read, ids, flag));
+}
+
+void MailClient::SetMailsHistorical(const IdList& ids, bool flag) {
+  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Historical, ids, flag));
+}
+
+void MailClient::_ProjectMembersChanged(ProjectMembersObserver::VM) {
+  IdList leftOpen;
+  const MailList mails = inbox_;
+  for (const MailRef& mail : mails) {
+    if (!mail->IsSent() && !mail->IsHistorical() && mail->GetType() != ClientMail::Type::Normal &&
+        !members_->IsMember(mail->GetSender())) {
+      leftOpen.Push(mail->GetId());
+    }
+  }
+  if (!leftOpen.IsEmpty()) SetMailsHistorical(leftOpen, true);
+}
+
+void MailClient::SynchronizeLogOut() {
+  try {
+    executor_->Wait(true);
+    const ConnectionData connection = GetConnectionData();
+    QN::Ref<Orvane::Client::OrvaneClient> server = OpenClient(connection, connection.password);
+    FlagTable open;
+    for (const MailRef& mail : inbox_) {
+      if (!mail->IsHistorical()) open.Put(mail->GetId(), true);
+    }
+    if (!open.IsEmpty()) server->SetMailHistorical(connection.sessionId, open);
+    loggedOut_.store(true);
+  } catch (...) {
+    LibResAlert(kStatusSettingError);
+  }
+}
+
+bool MailClient::_CheckSignalType(FDSignalClientObserver::VM, SignalId signal) { return signal == SignalId::NewMail; }
+
+void MailClient::_SignalReceived(FDSignalClientObserver::VM, SignalId, const QN::UniString&) {
+  RefreshMails(Reason::ServerSignal);
+}
+
+void MailClient::NotifyObserversAboutMailListChanged() {
+  MailClient* client = m_instance.load();
+  if (client == nullptr || client->IsLogOut()) return;
+  client->QN::TS::EventSource::NotifyObservers<MailClientObserver>(
+      [client](MailClientObserver& observer) { observer.MailListChanged(*client); });
+}
+
+void MailClient::NotifyObserversAboutNewMailExists(const MailClientObserver::MailArrayRef& mails,
+                                                   Reason::Value reason) {
+  if (IsLogOut()) return;
+  QN::TS::EventSource::NotifyObservers<MailClientObserver>(
+      [&](MailClientObserver& observer) { observer.NewMailExists(*this, mails, reason); });
+}
+
+int32_t MailClient::ReadFromDisc() {
+  const int32_t status = MailListFile::Read(
+      inboxFile_, [this](const ClientMail& mail) { inbox_.Push(MailListFile::NewFullCopy<QN::Counter>(mail)); });
+  PublishLastRepositoryTime();
+  return status;
+}
+
+int32_t MailClient::WriteToDisc() const {
+  std::vector<const ClientMail*> mails;
+  for (const MailRef& mail : inbox_) mails.push_back(mail.Get());
+  return MailListFile::Write(inboxFile_, mails);
+}
+
+}  // namespace OVC

@@ -1,0 +1,167 @@
+#include <OVCB/Exceptions.hpp>
+#include <Orvane/Protocol/Message.hpp>
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Runnable.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Synchronized.hpp>
+
+#include "ManagementCore/PostToMessageLoop.hpp"
+#include "Messaging/ErrorMailSendingDialog.hpp"
+#include "Messaging/MailClient.hpp"
+#include "Messaging/RecordResults.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
+#include "UserInterface/UIUtilities.hpp"
+
+namespace OVC {
+
+namespace {
+
+constexpr int16_t kDeletingError = 31041;
+
+// Dialog 32028 on the user-interface thread, unless the user switched it off; the answer is saved at once.
+void ShowErrorInMailSending() {
+  PostToMessageLoop(QN::RunnableTask::FromFunction([] {
+    if (MailClient::m_instance.load() == nullptr) return;
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    if (!settings.ShowMailSendErrorDialog()) return;
+    ErrorMailSendingDialog dialog;
+    const bool show = dialog.Invoke() ? !dialog.IsDoNotShowAgainChecked() : true;
+    settings.SetShowMailSendErrorDialog(show);
+    settings.SaveOrvaneInfo();
+  }));
+}
+
+}  // namespace
+
+// Hands the outbox to the server one message at a time, oldest first, while the presence is online. A
+// message the server refused, or that could not reach it, stays first in the outbox and the run ends; a
+// message that cannot be converted for the server is reported once and then passed over.
+class MailClient::SendMailTask : public QN::Runnable {
+ public:
+  SendMailTask(MailClient* client, MailClientActionResultObserver* observer) : client_(client), observer_(observer) {}
+
+  void Run() override {
+    if (m_instance.load() != client_ || client_->IsLogOut()) return;  // the client is going: the claim stays
+    try {
+      SendWhileOnline();
+      client_->SendTaskFinished();
+      // Presence may have come online, or a message may have been added, after this run looked for the last
+      // time, while its claim kept them from starting a run of their own: they must not wait for the next.
+      if (client_->IsOnline() && !client_->outbox_.GetFirstMail(client_->unsendable_).IsNull()) {
+        client_->StartSendTask(observer_);
+      }
+    } catch (const QN::InterruptedException&) {
+      // the executor is being cancelled with the client
+    } catch (const OVCB::ForcedOfflineStateException&) {
+      client_->SendTaskFinished();
+    } catch (const OVCB::IncopatibleServerVersionException&) {
+      client_->SendTaskFinished();
+    } catch (...) {
+      client_->SendTaskFinished();
+      ShowErrorInMailSending();
+    }
+  }
+
+ private:
+  class Refused : public std::exception {};
+
+  void SendWhileOnline() {
+    Outbox& outbox = client_->outbox_;
+    Outbox::MailRef first = outbox.GetFirstMail(client_->unsendable_);
+    if (first.IsNull()) return;
+    const ConnectionData connection = client_->GetConnectionData();
+    QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
+    Orvane::Protocol::Message message;
+    while (!first.IsNull() && client_->IsOnline()) {
+      ClientMail mail;
+      mail = *first;
+      if (mail.OrvaneMessageConvertFrom(message) != 0) {
+        client_->unsendable_.Add(first->GetId());
+        ShowErrorInMailSending();
+      } else {
+        IdList failedRecipients;
+        if (!server->SendMail(connection.sessionId, first->GetRecipientsLoginName(), message, failedRecipients)) {
+          throw Refused();
+        }
+        observer_->SendMailCompleted(mail, failedRecipients, 0);
+        outbox.RemoveMail(*first);
+      }
+      first = outbox.GetFirstMail(client_->unsendable_);
+    }
+  }
+
+  MailClient* client_;
+  MailClientActionResultObserver* observer_;
+};
+
+class MailClient::DeleteMailsTask : public QN::Runnable {
+ public:
+  DeleteMailsTask(MailClient* client, const IdList& ids, MailClientActionResultObserver* observer)
+      : client_(client), ids_(ids), observer_(observer) {}
+
+  void Run() override {
+    if (client_->IsLogOut()) return;
+    IdList deleted;
+    try {
+      const ConnectionData connection = client_->GetConnectionData();
+      QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
+      server->DeleteMail(connection.sessionId, ids_, deleted);
+      PostToMessageLoop(QN::RunnableTask::FromFunction([] {
+        if (MailClient* client = m_instance.load()) client->RefreshMails(Reason::FirstOrAfterDelete);
+      }));
+    } catch (...) {
+      PostToMessageLoop(QN::RunnableTask::FromFunction([] {
+        if (m_instance.load() != nullptr) LibResAlert(kDeletingError);
+      }));
+      observer_->DeleteMailCompleted(deleted, kDamagedRecord);
+      return;
+    }
+    observer_->DeleteMailCompleted(deleted, 0);
+  }
+
+ private:
+  using Reason = MailClientObserver::RefreshMailListReason;
+
+  MailClient* client_;
+  IdList ids_;
+  MailClientActionResultObserver* observer_;
+};
+
+void MailClient::SendMail(const IdList& recipients, ClientMail& mail, MailClientActionResultObserver* observer) {
+  if (observer == nullptr) observer = this;
+  mail.SetRecipientsLoginName(recipients);
+  const ConnectionData connection = GetConnectionData();
+  mail.SetSender_(connection.loginName);
+  mail.SetSenderFullName_(connection.userName);
+  mail.SetSendingTime(static_cast<int32_t>(TIGetTime()));
+  outbox_.AddMail(mail);
+  StartSendTask(observer);
+}
+
+void MailClient::_ServiceStateChanged(PresenceServiceObserver::VM, int32_t state) {
+  if (state == OVCB::PresenceService::Online) StartSendTask(this);
+}
+
+void MailClient::StartSendTask(MailClientActionResultObserver* observer) {
+  // One send task at most: a running one finds the new message itself.
+  if (ProcessSendTask()) Queue(new SendMailTask(this, observer));
+}
+
+bool MailClient::ProcessSendTask() {
+  QN::Synchronized hold(sendLock_);
+  if (sendRunning_) return false;
+  sendRunning_ = true;
+  return true;
+}
+
+void MailClient::SendTaskFinished() {
+  QN::Synchronized hold(sendLock_);
+  sendRunning_ = false;
+}
+
+void MailClient::DeleteMails(const IdList& ids, MailClientActionResultObserver* observer) {
+  Queue(new DeleteMailsTask(this, ids, observer != nullptr ? observer : this));
+}
+
+}  // namespace OVC

@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <IO/FileSystem.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <Orvane/Client/OrvaneClient.hpp>
+#include <QN/ChannelStatus.hpp>
+#include <QN/Guid.hpp>
+#include <QN/Lock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <QN/Synchronized.hpp>
+#include <ServerSim/Builder.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "MessageLoopExecutor.hpp"
+#include "Messaging/MailClient.hpp"
+#include "Messaging/MailClientObserverOverExecutor.hpp"
+#include "Messaging/MailListFile.hpp"
+#include "MessagingTestSupport.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
+
+namespace {
+
+using OVC::ClientMail;
+using OVC::MailClient;
+using IdList = MailClient::IdList;
+using Reason = OVC::MailClientObserver::RefreshMailListReason;
+
+// What the list observers heard, on the user-interface thread.
+class ListObserver : public OVC::MailClientObserver {
+ public:
+  ~ListObserver() override { DetachFromAllSources(); }
+  struct NewMails {
+    std::vector<QN::UniString> ids;
+    Reason::Value reason;
+  };
+  std::vector<NewMails> news;
+  int listChanges = 0;
+
+  void NewMailExists(MailClient&, MailArrayRef mails, Reason::Value reason) override {
+    NewMails seen{{}, reason};
+    for (const auto& mail : *mails) seen.ids.push_back(mail->GetId());
+    news.push_back(seen);
+  }
+
+ protected:
+  void _MailListChanged(VM, MailClient&) override { ++listChanges; }
+};
+
+// What a request's result observer heard, on the worker.
+class ResultObserver : public OVC::MailClientActionResultObserver {
+ public:
+  struct Result {
+    QN::UniString body;
+    IdList ids;
+    int error;
+  };
+  std::vector<Result> Sends() const {
+    QN::Synchronized hold(lock_);
+    return sends_;
+  }
+  std::vector<Result> Deletes() const {
+    QN::Synchronized hold(lock_);
+    return deletes_;
+  }
+
+ protected:
+  void _SendMailCompleted(VM, const ClientMail& mail, const IdList& failed, int error) override {
+    QN::Synchronized hold(lock_);
+    sends_.push_back({mail.GetBodyText(), failed, error});
+  }
+  void _DeleteMailCompleted(VM, const IdList& ids, int error) override {
+    QN::Synchronized hold(lock_);
+    deletes_.push_back({QN::UniString(), ids, error});
+  }
+
+ private:
+  mutable QN::Lock lock_;
+  std::vector<Result> sends_;
+  std::vector<Result> deletes_;
+};
+
+// An action whose record cannot be written: a message carrying it cannot be converted for the server.
+class UnwritableAction : public OVC::MailAction {
+ public:
+  UnwritableAction() { SetId("Unwritable"); }
+  void Serialize(QN::OChannelX&) override {}
+  void Deserialize(QN::IChannelX&) override {}
+  int32_t Write(QN::OChannel&) const override { return QN::ChannelStatus::DeviceError; }
+  int32_t Read(QN::IChannel&) override { return 0; }
+  void GetActionItems(ClientMail&, ActionItems&) override {}
+};
+
+// Counts what anna's signal client delivered, so that a test knows a signal or a presence change is through
+// before it goes on.
+class DeliveryProbe : public OVCB::FDSignalClientObserver, public OVCB::PresenceServiceObserver {
+ public:
+  ~DeliveryProbe() override { FDSignalClientObserver::DetachFromAllSources(); }
+  std::atomic<int> signals{0};
+  std::atomic<int> states{0};
+
+ protected:
+  void _SignalReceived(FDSignalClientObserver::VM, SignalId, const QN::UniString&) override { ++signals; }
+  void _ServiceStateChanged(PresenceServiceObserver::VM, int32_t) override { ++states; }
+};
+
+// Tower on srv1: anna (S1, the client under test), ben (S2) and carl are members.
+class MailClientTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString((temp_.Path() / "special").string())));
+    QN::NamedSemaphore::SetFolder(temp_.Path() / "locks");
+    std::filesystem::create_directories(CacheFolder());
+    world_ = std::make_unique<ServerSim::ScopedWorld>(ServerSim::World::Builder()
+                                                          .Server("srv1", 5678)
+                                                          .User("anna", "pw")
+                                                          .User("ben", "pw")
+                                                          .User("carl", "pw")
+                                                          .Project("Tower")
+                                                          .ProjectId("P-TOWER")
+                                                          .Member("anna")
+                                                          .Member("ben")
+                                                          .Member("carl")
+                                                          .Session("anna", "PC-A")  // S1
+                                                          .Session("ben", "PC-B")   // S2
+                                                          .Build());
+    signalClient_ = std::make_unique<OVCB::FDSignalClient>(OVCTest::ProjectLocation("anna", "Tower"));
+    manager_ = std::make_unique<OVCTest::FakeProjectManager>(
+        *signalClient_, "anna", "S1", IO::LocationFromPath(QN::UniString(CacheFolder().string())));
+    members_ = std::make_unique<OVC::ProjectMembers>(*signalClient_, manager_.get());
+    signalClient_->Attach(probe_);
+    signalClient_->GetPresenceService().Attach(&probe_);
+  }
+  void TearDown() override {
+    client_.reset();
+    signalClient_->GetPresenceService().Detach(&probe_);
+    signalClient_->Detach(probe_);
+    members_.reset();
+    manager_.reset();
+    signalClient_.reset();
+    world_.reset();
+    QN::NamedSemaphore::SetFolder({});
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  std::filesystem::path CacheFolder() const { return temp_.Path() / "cache"; }
+  std::filesystem::path InboxFile() const { return CacheFolder() / "Mails.dat"; }
+  std::filesystem::path OutboxFile() const { return CacheFolder() / "Outbox.dat"; }
+  ServerSim::World& World() { return **world_; }
+
+  void Open() {
+    client_ = std::make_unique<MailClient>(*signalClient_, manager_.get(), members_.get());
+    client_->Attach(observer_);
+  }
+  // Sets the presence state and waits until the delivery thread has told it.
+  void SetPresence(int32_t state) {
+    const int before = probe_.states.load();
+    signalClient_->GetPresenceService().SetState(state);
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return probe_.states.load() > before; }));
+  }
+  void Online() { SetPresence(OVCB::PresenceService::Online); }
+  void Offline() { SetPresence(OVCB::PresenceService::Offline); }
+
+  // ben sends a message to anna through the server (which signals anna's client); returns its id.
+  QN::UniString BenSends(const char* body, ClientMail::Type::Value type = ClientMail::Type::Normal) {
+    ClientMail mail;
+    mail.SetId(QN::Guid::Generate().ToUniString());
+    mail.SetBodyText(body);
+    mail.SetType(type);
+    mail.SetSender_("ben");
+    mail.SetRecipientsLoginName({"anna"});
+    Orvane::Protocol::Message message;
+    EXPECT_EQ(mail.OrvaneMessageConvertFrom(message), 0);
+    Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "pw", true);
+    IdList failed;
+    const int before = probe_.signals.load();
+    EXPECT_TRUE(ben.SendMail("S2", {"anna"}, message, failed));
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return probe_.signals.load() > before; }));  // the signal is through
+    return mail.GetId();
+  }
+  // The ids the server holds for `login`, with their read and historical flags.
+  struct ServerFlags {
+    bool read;
+    bool historical;
+  };
+  std::map<QN::UniString, ServerFlags> OnServer(const char* login) {
+    std::map<QN::UniString, ServerFlags> flags;
+    World().Read([&](const ServerSim::State& state) {
+      auto found = state.FindServer("srv1")->messages.find("P-TOWER");
+      if (found == state.FindServer("srv1")->messages.end()) return;
+      for (const ServerSim::StoredMessage& m : found->second) {
+        if (m.readBy.contains(login)) flags[m.id] = {m.readBy.at(login), m.historical.at(login)};
+      }
+    });
+    return flags;
+  }
+  std::vector<QN::UniString> InboxIds() const {
+    std::vector<QN::UniString> ids;
+    for (const auto& mail : client_->GetMails()) ids.push_back(mail->GetId());
+    return ids;
+  }
+  std::vector<QN::UniString> InboxFileIds() const {
+    std::vector<QN::UniString> ids;
+    OVC::MailListFile::Read(IO::LocationFromPath(QN::UniString(InboxFile().string())),
+                            [&](const ClientMail& mail) { ids.push_back(mail.GetId()); });
+    return ids;
+  }
+
+  OVCTest::TempFolder temp_;
+  std::unique_ptr<ServerSim::ScopedWorld> world_;
+  std::unique_ptr<OVCB::FDSignalClient> signalClient_;
+  std::unique_ptr<OVCTest::FakeProjectManager> manager_;
+  std::unique_ptr<OVC::ProjectMembers> members_;
+  DeliveryProbe probe_;
+  ListObserver observer_;
+  std::unique_ptr<MailClient> client_;
+};
+
+TEST_F(MailClientTest, TheFirstStartAsksFromTimeZeroAndAnnouncesEverythingWithReasonOne) {
+  const QN::UniString first = BenSends("one");
+  const QN::UniString second = BenSends("two");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !observer_.news.empty(); }));
+  ASSERT_EQ(observer_.news.size(), 1u);
+  EXPECT_EQ(observer_.news[0].reason, Reason::FirstOrAfterDelete);
+  EXPECT_EQ(observer_.news[0].ids, (std::vector<QN::UniString>{first, second}));
+  EXPECT_EQ(World().FindCalls("srv1", "GetMails")[0].arguments[1], QN::UniString("0"));
+  EXPECT_EQ(observer_.listChanges, 1) << "the list changed once, after the news";
+  EXPECT_EQ(InboxFileIds(), (std::vector<QN::UniString>{first, second}));
+  EXPECT_THROW(MailClient(*signalClient_, manager_.get(), members_.get()), QN::PreconditionException);
+}
+
+// Road 2: another member sends; the server's signal reaches this client on its delivery thread; the inbox,
+// "Mails.dat" and the observers on the message loop see the message with the sender the server recorded.
+TEST_F(MailClientTest, AMessageFromAnotherMemberArrivesThroughTheSignal) {
+  class LoopObserver : public OVC::MailClientObserverOverExecutor {
+   public:
+    LoopObserver() : MailClientObserverOverExecutor(&OVC::GetMessageLoopExecutor()) {}
+    ~LoopObserver() override { DetachFromAllSources(); }
+    int delivered = 0;
+
+   protected:
+    void _MailListChanged(OVC::MailClientObserver::VM vm, MailClient& client) override {
+      MailClientObserverOverExecutor::_MailListChanged(vm, client);
+    }
+    void _MailListChangedFromExecutor(OVC::MailClientObserver::VM, MailClient&) override { ++delivered; }
+  } loopObserver;
+  Open();
+  client_->Attach(loopObserver);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return World().CountCalls("srv1", "GetMailHistorical") == 1; }));
+
+  ClientMail forged;  // its header names anna as sender; the server knows better
+  forged.SetId("M-FORGED");
+  forged.SetBodyText("hello");
+  forged.SetSender_("anna");
+  Orvane::Protocol::Message message;
+  forged.OrvaneMessageConvertFrom(message);
+  IdList failed;
+  Orvane::Client::OrvaneClient("srv1", 5678, "ben", "pw", true).SendMail("S2", {"anna"}, message, failed);
+
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !observer_.news.empty() && loopObserver.delivered > 0; }));
+  EXPECT_EQ(observer_.news[0].reason, Reason::ServerSignal);
+  MailClient::MailRef mail;
+  ASSERT_TRUE(client_->GetMail("M-FORGED", mail));
+  EXPECT_EQ(mail->GetSender(), "ben");
+  EXPECT_EQ(InboxFileIds(), std::vector<QN::UniString>{"M-FORGED"});
+  client_->Detach(loopObserver);
+}
+
+// A list-changed notice still in the loop when its client goes reaches nobody.
+TEST_F(MailClientTest, AListChangedTaskAfterItsClientWasDestroyedCallsNothing) {
+  class LoopObserver : public OVC::MailClientObserverOverExecutor {
+   public:
+    LoopObserver() : MailClientObserverOverExecutor(&OVC::GetMessageLoopExecutor()) {}
+    ~LoopObserver() override { DetachFromAllSources(); }
+    int delivered = 0;
+
+   protected:
+    void _MailListChanged(OVC::MailClientObserver::VM vm, MailClient& client) override {
+      MailClientObserverOverExecutor::_MailListChanged(vm, client);
+    }
+    void _MailListChangedFromExecutor(OVC::MailClientObserver::VM, MailClient&) override { ++delivered; }
+  } loopObserver;
+  BenSends("one");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
+  client_->Attach(loopObserver);
+  client_->SetMailReadMessage(*client_->GetMails()[0]);  // queues the notice
+  client_->Detach(loopObserver);
+  client_.reset();
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(loopObserver.delivered, 0);
+}
+
+TEST_F(MailClientTest, DeletedOnTheServerLeavesTheInboxAtTheRefreshAfterTheDelete) {
+  const QN::UniString first = BenSends("one");
+  const QN::UniString second = BenSends("two");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 2; }));
+  ResultObserver results;
+  client_->DeleteMails({first, second, "unknown"}, &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().IsEmpty(); }));
+  ASSERT_EQ(results.Deletes().size(), 1u);
+  EXPECT_EQ(results.Deletes()[0].ids, (IdList{first, second}));
+  EXPECT_EQ(results.Deletes()[0].error, 0);
+  EXPECT_TRUE(InboxFileIds().empty()) << "Mails.dat is rewritten";
+  EXPECT_TRUE(std::filesystem::exists(InboxFile()));
+
+  VX::Testing::ExpectAlert(31041, 1);
+  World().Inject(ServerSim::Fault::On("srv1", "DeleteMail").Unreachable());
+  client_->DeleteMail("any", &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !VX::Testing::GetAlerts().empty(); }));
+  ASSERT_EQ(results.Deletes().size(), 2u);
+  EXPECT_EQ(results.Deletes()[1].error, -7003);
+}
+
+// Local marks: the sixth change writes "Mails.dat"; a change of a flag already set counts nothing; the
+// server hears of the marks at the next merge.
+TEST_F(MailClientTest, SixLocalMarksMakeOneWriteAndTheNextMergeTellsTheServer) {
+  std::vector<QN::UniString> ids;
+  for (const char* body : {"1", "2", "3", "4", "5", "6"}) ids.push_back(BenSends(body));
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 6; }));
+  std::filesystem::remove(InboxFile());
+  const int changesBefore = observer_.listChanges;
+  for (size_t i = 0; i < 5; ++i) client_->SetMailReadMessage(*client_->GetMails()[i]);
+  client_->SetMailReadMessage(*client_->GetMails()[0]);  // read already: not counted
+  EXPECT_FALSE(std::filesystem::exists(InboxFile()));
+  client_->SetMailHistoricalMessage(*client_->GetMails()[5]);
+  EXPECT_TRUE(std::filesystem::exists(InboxFile())) << "written at the sixth change";
+  EXPECT_EQ(observer_.listChanges, changesBefore + 6);
+
+  World().RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] {
+    auto flags = OnServer("anna");
+    return flags[ids[4]].read && flags[ids[5]].historical;
+  }));
+  EXPECT_FALSE(OnServer("anna")[ids[5]].read);
+  for (const auto& mail : client_->GetMails()) EXPECT_FALSE(mail->IsModify());
+}
+
+TEST_F(MailClientTest, LogOutMarksEveryOpenMessageOnTheServerOrShowsTheAlertAndStaysLoggedIn) {
+  BenSends("one");
+  BenSends("two");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 2; }));
+
+  VX::Testing::ExpectAlert(31049, 1);
+  World().Inject(ServerSim::Fault::On("srv1", "Connect").Unreachable());
+  client_->SynchronizeLogOut();
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_FALSE(client_->IsLogOut());
+
+  client_->SynchronizeLogOut();
+  EXPECT_TRUE(client_->IsLogOut());
+  for (const auto& [id, flags] : OnServer("anna")) EXPECT_TRUE(flags.historical) << id.ToUtf8();
+}
+
+// Requests from a member who left are closed on the server; ordinary messages from them are not.
+TEST_F(MailClientTest, RequestsOfAMemberWhoLeftAreClosedOnTheServer) {
+  const QN::UniString request = BenSends("may I?", ClientMail::Type::Request);
+  const QN::UniString normal = BenSends("hello");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 2; }));
+  using Members = OVC::ProjectMembers;
+  members_->RefreshProjectMembers(QN::MakeCounted<Members::Members>(), QN::MakeCounted<Members::Photos>(),
+                                  QN::MakeCounted<Members::Sessions>(), QN::MakeCounted<Members::SessionIds>());
+  members_->NotifyObservers();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return OnServer("anna")[request].historical; }));
+  EXPECT_FALSE(OnServer("anna")[normal].historical);
+}
+
+TEST_F(MailClientTest, MessagesSentWhileOfflineWaitInTheOutboxUntilPresenceIsOnline) {
+  class OutboxCounter : public OVC::OutboxObserver {
+   public:
+    ~OutboxCounter() override { DetachFromAllSources(); }
+    int changes = 0;
+
+   protected:
+    void _OutboxChanged(VM) override { ++changes; }
+  } outboxObserver;
+  Open();
+  client_->AttachOutbox(outboxObserver);
+  ClientMail mail;
+  mail.SetBodyText("later");
+  client_->SendMail({"ben"}, mail, nullptr);
+  EXPECT_EQ(mail.GetSender(), "anna");
+  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return outboxObserver.changes == 1; }));
+  EXPECT_TRUE(OnServer("ben").empty());
+
+  Online();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return OnServer("ben").size() == 1 && outboxObserver.changes == 2; }));
+  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 0u);
+  std::vector<QN::UniString> onDisk;
+  OVC::MailListFile::Read(IO::LocationFromPath(QN::UniString(OutboxFile().string())),
+                          [&](const ClientMail& m) { onDisk.push_back(m.GetId()); });
+  EXPECT_TRUE(onDisk.empty());
+  client_->DetachOutbox(outboxObserver);
+}
+
+TEST_F(MailClientTest, EachMessageSentIsReportedWithItsOwnFailedList) {
+  Online();
+  Open();
+  ResultObserver results;
+  for (const char* body : {"a", "b", "c"}) {
+    ClientMail mail;
+    mail.SetBodyText(body);
+    client_->SendMail({"ben", "carl"}, mail, &results);
+  }
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return results.Sends().size() == 3; }));
+  for (const ResultObserver::Result& result : results.Sends()) {
+    EXPECT_TRUE(result.ids.IsEmpty());
+    EXPECT_EQ(result.error, 0);
+  }
+  EXPECT_EQ(results.Sends()[2].body, "c");
+  EXPECT_EQ(OnServer("carl").size(), 3u);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+}
+
+// Send failures keep the message in the outbox and show dialog 32028 once per failure, until the user ticks
+// "Do not show again!"; a message that cannot be converted is reported once and passed over.
+TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
+  Online();
+  Open();
+  int dialogs = 0;
+  auto answer = [&](bool doNotShowAgain) {
+    VX::Testing::OnDialog(32028, [&, doNotShowAgain](VX::Testing::DialogDriver& d) {
+      ++dialogs;
+      if (doNotShowAgain) d.Check(2);
+      d.Click(1);
+    });
+  };
+  ResultObserver results;
+
+  // The server answers false (a recipient who may not use the project): the message stays first.
+  answer(false);
+  ClientMail refused;
+  refused.SetBodyText("refused");
+  client_->SendMail({"ghost"}, refused, &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 1; }));
+  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+  EXPECT_TRUE(results.Sends().empty());
+  client_->DeleteOutboxMails({client_->GetOutboxMails()[0]->GetId()});
+
+  // A message that cannot be converted stays, is reported once, and the one behind it is sent.
+  answer(false);
+  ClientMail unconvertible;
+  unconvertible.SetBodyText("unconvertible");
+  unconvertible.SetActionList({OVC::MailActionRef(new UnwritableAction())});
+  ClientMail behind;
+  behind.SetBodyText("behind");
+  Offline();
+  client_->SendMail({"ben"}, unconvertible, &results);
+  client_->SendMail({"ben"}, behind, &results);
+  Online();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 2 && client_->GetOutboxMails().GetSize() == 1; }));
+  EXPECT_EQ(OnServer("ben").size(), 1u);
+  EXPECT_EQ(client_->GetOutboxMails()[0]->GetBodyText(), "unconvertible");
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 2 && OnServer("ben").size() == 1; }))
+      << dialogs << " " << OnServer("ben").size() << " " << client_->GetOutboxMails().GetSize() << " "
+      << World().CountCalls("srv1", "SendMail");
+
+  // A server that cannot be reached: the dialog once more, now switched off, and never again.
+  answer(true);
+  World().Inject(ServerSim::Fault::On("srv1", "SendMail").Unreachable().Times(2));
+  ClientMail unreachable;
+  unreachable.SetBodyText("unreachable");
+  client_->SendMail({"ben"}, unreachable, &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 3; }));
+  EXPECT_FALSE(Orvane::Server::ManagementTool::GUI::OrvaneInfo().ShowMailSendErrorDialog()) << "saved at once";
+  ClientMail again;
+  again.SetBodyText("again");
+  client_->SendMail({"ben"}, again, &results);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return World().CountCalls("srv1", "SendMail") == 4; }));
+  // The failed messages wait for the next run: presence coming online again starts it.
+  Offline();
+  Online();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().GetSize() == 1; }));
+  EXPECT_EQ(OnServer("ben").size(), 3u);
+  EXPECT_EQ(dialogs, 3);
+  EXPECT_EQ(client_->GetOutboxMails()[0]->GetBodyText(), "unconvertible") << "only it is left";
+}
+
+// The process dies after the server took a message but before the outbox was saved: the next start sends it
+// again under the same id, and the recipient has it once.
+TEST_F(MailClientTest, AMessageSentAgainAfterACrashReachesTheRecipientOnce) {
+  Open();
+  ClientMail mail;
+  mail.SetBodyText("once");
+  client_->SendMail({"ben"}, mail, nullptr);
+  const std::string beforeTheAnswer = OVCTest::ReadFileText(OutboxFile());
+  Online();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  client_.reset();
+  OVCTest::WriteFileText(OutboxFile(), beforeTheAnswer);
+
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  EXPECT_EQ(World().CountCalls("srv1", "SendMail"), 2u);
+  EXPECT_EQ(OnServer("ben").size(), 1u);
+}
+
+}  // namespace

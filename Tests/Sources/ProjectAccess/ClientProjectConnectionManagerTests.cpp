@@ -1,0 +1,108 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <OVCB/FDSignalClient.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <OVCB/UserAttributes.hpp>
+
+#include "ConnectionTestSupport.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ReadProjectConnection.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
+
+namespace {
+
+namespace Core = Orvane::Server::ManagementTool::Core;
+namespace GUI = Orvane::Server::ManagementTool::GUI;
+
+class ClientProjectConnectionManagerTest : public ConnectionTest::ConnectionFixture {};
+
+TEST_F(ClientProjectConnectionManagerTest, ManagersOfOneCacheFolderFollowEachOthersWrites) {
+  auto first = Manager("Tower");
+  auto second = Manager("Tower");
+  auto other = Manager("Annex");
+  ASSERT_NE(first->GetCachedProjectInfo(), second->GetCachedProjectInfo());
+  ASSERT_EQ(Descriptor(*first).GetCacheFolderLocation(), Descriptor(*second).GetCacheFolderLocation());
+
+  Descriptor(*first).SetUserName("Anna Berg");
+  EXPECT_EQ(Descriptor(*second).GetUserName(), QN::UniString("Anna Berg"));
+  Descriptor(*second).SetRoleName("Architect");
+  EXPECT_EQ(Descriptor(*first).GetRoleName(), QN::UniString("Architect"));
+  EXPECT_TRUE(Descriptor(*other).GetUserName().IsEmpty()) << "another folder's write changes nothing";
+  EXPECT_TRUE(Descriptor(*other).GetRoleName().IsEmpty());
+
+  // A destroyed manager follows nothing any more; the others still do.
+  second.reset();
+  CacheTest::WriteCounter writes;
+  first->RewriteCacheInfo(IO::Location());
+  EXPECT_EQ(writes.written, std::vector<const OVC::CachedProjectInfo*>{&Descriptor(*first)});
+}
+
+TEST_F(ClientProjectConnectionManagerTest, NewManagerTakesItsAttributesFromTheCache) {
+  {
+    auto opened = Manager("Tower");
+    ASSERT_EQ(OVC::ReadProjectConnection(opened.get(), true).GetCheckResult(), OVC::ProjectConnectionBase::Usable);
+  }
+  auto manager = Manager("Tower");
+  const ServerSim::User anna = *World().GetServer("srv")->users.FindUserByLogin("anna");
+  const OVCB::UserAttributes* attributes = manager->GetUserAttributes();
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(attributes->GetUserId(), anna.number);
+  EXPECT_EQ(attributes->GetRoleName(), QN::UniString("Architect"));
+  EXPECT_TRUE(attributes->HasPermission("Write"));
+  EXPECT_EQ(manager->GetProjectId(), QN::UniString("P-TOWER"));
+  EXPECT_FALSE(manager->GetSessionId().IsEmpty());
+}
+
+TEST_F(ClientProjectConnectionManagerTest, TransactionCounterCountsCommitsAndWraps) {
+  auto manager = Manager("Tower");
+  EXPECT_EQ(manager->GetTransactionCounter(), 0u);
+  manager->SetTransactionCounter(0xFFFFFFFFu);
+  OVCB::ProjectConnectionManagerInterface* asInterface = manager.get();
+  asInterface->TransactionComitted();
+  asInterface->TransactionComitted();
+  EXPECT_EQ(manager->GetTransactionCounter(), 1u);
+}
+
+// Looks, when the server connection manager reconnects, at where the new password has arrived already.
+class PasswordWitness : public Core::ServerConnectionObserver {
+ public:
+  explicit PasswordWitness(OVC::ClientProjectConnectionManager& manager) : manager_(manager) {}
+  void ServerChanged() override {
+    ++reconnects;
+    settingsPassword = GUI::OrvaneInfo().GetUserPassword("anna", "srv");
+    managerPassword = manager_.GetPassword();
+    signalClientPassword = OVCB::DecodePassword(manager_.GetSignalClient()->GetOrvaneLocation().GetPassword());
+    serverPassword = Core::ServerConnectionManager::GetInstance().GetPassword();
+  }
+  int reconnects = 0;
+  QN::UniString settingsPassword, managerPassword, signalClientPassword, serverPassword;
+
+ private:
+  OVC::ClientProjectConnectionManager& manager_;
+};
+
+TEST_F(ClientProjectConnectionManagerTest, ChangePasswordReachesSettingsLocationAndServerConnectionInThatOrder) {
+  Core::ServerConnectionManager& server = Core::ServerConnectionManager::GetInstance();
+  server.SetUserName("anna");
+  server.SetPassword("pw");
+  server.SetConnection("srv", 5678, Core::ServerConnectionManager::BothConnections);
+  auto manager = Manager("Tower");
+  PasswordWitness witness(*manager);
+  server.Attach(witness);
+
+  manager->ChangePassword("new-pw");
+  server.Detach(witness);
+
+  EXPECT_EQ(witness.reconnects, 1);
+  EXPECT_EQ(witness.settingsPassword, QN::UniString("new-pw"));
+  EXPECT_EQ(witness.managerPassword, QN::UniString("new-pw"));
+  EXPECT_EQ(witness.signalClientPassword, QN::UniString("new-pw"));
+  EXPECT_EQ(witness.serverPassword, QN::UniString("new-pw"));
+  EXPECT_EQ(manager->GetProjectName(), QN::UniString("Tower")) << "the rest of the location stays";
+  EXPECT_EQ(manager->GetLoginName(), QN::UniString("anna"));
+}
+
+}  // namespace

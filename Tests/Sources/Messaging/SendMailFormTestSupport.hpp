@@ -1,11 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/NamedSemaphore.hpp>
 #include <QN/Ref.hpp>
 #include <RodEruziri/NativeImage.hpp>
 #include <VX/SystemDialogs.hpp>
@@ -22,19 +26,29 @@ struct FormMember {
   const char* fullName;
 };
 
-// The send forms' surroundings: the library attached, a member list filled as a fetch would fill it, and the
-// project's presence service.
+// The send forms' surroundings: the library attached, a member list filled as a fetch would fill it, the
+// project's presence service, and a cache folder and special folders of the test's own.
 class SendMailFormTest : public LibraryResourcesTest {
  protected:
   SendMailFormTest()
       : signalClient_(ProjectLocation("anna", "Tower")),
-        manager_(signalClient_, "anna", "S1", IO::Location()),
+        manager_(signalClient_, "anna", "S1", IO::LocationFromPath(QN::UniString(CacheFolder().string()))),
         members_(signalClient_, &manager_) {}
 
   void SetUp() override {
     LibraryResourcesTest::SetUp();
+    std::filesystem::create_directories(CacheFolder());
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString((temp_.Path() / "special").string())));
+    QN::NamedSemaphore::SetFolder(temp_.Path() / "locks");
     OVC::UISettings::SetUseUserPhotoOnUI(false);
   }
+  void TearDown() override {
+    QN::NamedSemaphore::SetFolder({});
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    LibraryResourcesTest::TearDown();
+  }
+
+  std::filesystem::path CacheFolder() const { return temp_.Path() / "cache"; }
 
   // The member list holds exactly `members`, in this order, each with a normal session.
   void SetMembers(const std::vector<FormMember>& members) {
@@ -64,6 +78,7 @@ class SendMailFormTest : public LibraryResourcesTest {
 
   OVCB::PresenceService& Presence() { return signalClient_.GetPresenceService(); }
 
+  TempFolder temp_;
   OVCB::FDSignalClient signalClient_;
   FakeProjectManager manager_;
   OVC::ProjectMembers members_;

@@ -42,10 +42,7 @@ void SendMailDialog::SetTitle(const char* title) { VX::ModalDialog::SetTitle(tit
 
 void SendMailDialog::HandleSplitterDragged(short d) { MoveSplitter(d); }
 
-VX::Rect SendMailDialog::GetClientRectation() {
-  const VX::Point origin = GetClientOrigin();
-  return VX::Rect::FromSize(origin.x, origin.y, GetClientWidth(), GetClientHeight());
-}
+VX::Rect SendMailDialog::GetClientRectation() { return ClientAreaOnScreen(*this); }
 
 SendMailDialogBase::DestinationList& SendMailDialog::GetDestinationList() { return recipients_; }
 

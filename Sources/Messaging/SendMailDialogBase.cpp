@@ -386,6 +386,11 @@ void SendMailDialogBase::PanelIdle(const VX::PanelIdleEvent& event) {
   if (VXGetFocus(&focused) == 8 && focused == event.GetSource()) SetSendButtonStatus();
 }
 
+VX::Rect SendMailDialogBase::ClientAreaOnScreen(const VX::Dialog& window) {
+  const VX::Point origin = window.GetClientOrigin();
+  return VX::Rect::FromSize(origin.x, origin.y, window.GetClientWidth(), window.GetClientHeight());
+}
+
 void SendMailDialogBase::WindowResized(const VX::PanelResizeEvent& event) {
   if (resizing_) return;
   VX::Panel& panel = *event.GetSource();

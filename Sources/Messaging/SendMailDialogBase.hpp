@@ -13,6 +13,7 @@
 #include <VX/ButtonItemObserver.hpp>
 #include <VX/CheckBox.hpp>
 #include <VX/CheckItemObserver.hpp>
+#include <VX/Dialog.hpp>
 #include <VX/Geometry.hpp>
 #include <VX/Icon.hpp>
 #include <VX/LeftText.hpp>
@@ -157,6 +158,8 @@ class SendMailDialogBase : public VX::PanelObserver,
   // when the form opened or the edit lower than kMinimumTextHeight; else the splitter moves by `d`, the
   // recipients area grows by it and the edit shrinks by it.
   void MoveSplitter(short d);
+  // The windows' GetClientRectation: `window`'s client area at its place on the screen.
+  static VX::Rect ClientAreaOnScreen(const VX::Dialog& window);
   // The windows' PanelResized: HandlePanelResized unless the form is resizing its own window.
   void WindowResized(const VX::PanelResizeEvent& event);
   // The close a window is asked for saves the splitter's place for the next form.

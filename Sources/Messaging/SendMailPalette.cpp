@@ -97,10 +97,7 @@ void SendMailPalette::SetTitle(const char* title) { VX::Palette::SetTitle(title)
 
 void SendMailPalette::HandleSplitterDragged(short d) { MoveSplitter(d); }
 
-VX::Rect SendMailPalette::GetClientRectation() {
-  const VX::Point origin = GetClientOrigin();
-  return VX::Rect::FromSize(origin.x, origin.y, GetClientWidth(), GetClientHeight());
-}
+VX::Rect SendMailPalette::GetClientRectation() { return ClientAreaOnScreen(*this); }
 
 SendMailDialogBase::DestinationList& SendMailPalette::GetDestinationList() { return recipients_; }
 

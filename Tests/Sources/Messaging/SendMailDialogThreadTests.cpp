@@ -204,6 +204,27 @@ TEST_F(SendMailDialogTest, TheSplitterKeepsTheEditAtSeventyAndTheRecipientsAtThe
   }
 }
 
+// The next form in mail mode takes the splitter over at its first idle event, and then fits the recipients
+// area to its one line of recipients (16 + 5 high).
+TEST_F(SendMailDialogTest, TheNextFormTakesOverTheSplitterOnceThenFitsTheRecipients) {
+  bool mail = true;
+  SetMembers({{"anna", "Anna Berg"}});
+  recipients_.Push("anna");
+  Run(&mail, [](DialogDriver& d) {
+    d.DragSplitter(kSplitter, 12);
+    d.Click(kCancel);
+  });
+  EXPECT_EQ(SendMailDialogBase::splitterTop, 71);
+  Run(&mail, [](DialogDriver& d) {
+    d.Idle();
+    EXPECT_EQ(SendMailDialogBase::splitterTop, -1);
+    EXPECT_EQ(d.RectOf(kRecipients).GetHeight(), 21);
+    EXPECT_EQ(d.RectOf(kSplitter).GetTop(), 62);
+    d.Click(kCancel);
+  });
+  EXPECT_EQ(SendMailDialogBase::splitterTop, 62);
+}
+
 struct ResizeCase {
   const char* name;
   int dx;

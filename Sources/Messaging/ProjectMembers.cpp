@@ -26,6 +26,7 @@
 
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ReadProjectConnection.hpp"
 #include "SessionAttributeNames.hpp"
 
 namespace OVC {
@@ -280,13 +281,15 @@ int32_t ProjectMembers::ReadPhotos(QN::IChannel& channel) {
 
 class ProjectMembers::Work::GetProjectMembersTask : public QN::Runnable {
  public:
-  explicit GetProjectMembersTask(QN::CountedPtr<Work> work) : work_(std::move(work)) {}
+  GetProjectMembersTask(QN::CountedPtr<Work> work, ConnectionData connection)
+      : work_(std::move(work)), connection_(std::move(connection)) {}
   void Run() override {
-    if (!work_.IsNull() && !work_->IsStopped()) work_->Fetch(work_);
+    if (!work_.IsNull() && !work_->IsStopped()) work_->Fetch(work_, connection_);
   }
 
  private:
   QN::CountedPtr<Work> work_;
+  ConnectionData connection_;
 };
 
 class ProjectMembers::Work::NotifyObserversTask : public QN::Runnable {
@@ -324,15 +327,7 @@ class ProjectMembers::Work::CheckConnectionTask : public OVCB::TaskOnIdentified<
 };
 
 ProjectMembers::Work::Work(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager)
-    : signalClient_(signalClient),
-      manager_(manager),
-      executor_(std::make_unique<QN::PooledExecutor>(1, 1, 300000)),
-      host_(manager->GetHost()),
-      port_(manager->GetPort()),
-      loginName_(manager->GetLoginName()),
-      sessionId_(manager->GetSessionId()),
-      projectId_(manager->GetProjectId()),
-      secondary_(manager->IsSecondary()) {
+    : signalClient_(signalClient), manager_(manager), executor_(std::make_unique<QN::PooledExecutor>(1, 1, 300000)) {
   signalClient_.Attach(*this);
 }
 
@@ -363,11 +358,13 @@ void ProjectMembers::Work::StopExecutor() {
 }
 
 void ProjectMembers::Work::StartFetch() {
-  if (IsStopped() || signalClient_.IsForcedOffline() || secondary_ || owner_.load() == nullptr ||
+  if (IsStopped() || signalClient_.IsForcedOffline() || manager_->IsSecondary() || owner_.load() == nullptr ||
       ownerReference_ == nullptr || ownerReference_->IsNull() || executor_->IsShutdown() || executor_->IsCanceled()) {
     return;
   }
-  executor_->Execute(QN::RunnableTask(new GetProjectMembersTask(*ownerReference_)));
+  ConnectionData connection{manager_->GetHost(), manager_->GetPort(), manager_->GetLoginName(),
+                            manager_->GetSessionId(), manager_->GetProjectId()};
+  executor_->Execute(QN::RunnableTask(new GetProjectMembersTask(*ownerReference_, std::move(connection))));
 }
 
 bool ProjectMembers::Work::_CheckSignalType(VM, SignalId signal) { return signal == SignalId::MembersChanged; }
@@ -378,22 +375,29 @@ void ProjectMembers::Work::_SignalReceived(VM, SignalId, const QN::UniString&) {
   if (loop.CanExecuteTask()) loop.Execute(QN::RunnableTask(new CheckConnectionTask(this)));
 }
 
-void ProjectMembers::Work::CheckConnectionAndFetch() { StartFetch(); }
+void ProjectMembers::Work::CheckConnectionAndFetch() {
+  if (IsStopped()) return;
+  {
+    ReadProjectConnection connection(manager_, /*checkNow=*/true);
+    if (!connection.IsOpen()) return;
+  }  // the connection is closed again before the fetch starts
+  StartFetch();
+}
 
-void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self) {
+void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self, const ConnectionData& connection) {
   try {
     if (IsStopped() || signalClient_.IsForcedOffline() || owner_.load() == nullptr) return;
     const QN::UniString password = OVCB::DecodePassword(signalClient_.GetOrvaneLocation().GetPassword());
-    QN::Ref<Orvane::Client::OrvaneClient> client =
-        OVCB::CreateOrvaneClientOnOpenedProject(&signalClient_, host_, port_, loginName_, password);
+    QN::Ref<Orvane::Client::OrvaneClient> client = OVCB::CreateOrvaneClientOnOpenedProject(
+        &signalClient_, connection.host, connection.port, connection.loginName, password);
     if (client.IsNull()) return;
 
     auto members = QN::MakeCounted<Members>();
     auto photos = QN::MakeCounted<Photos>();
     auto sessions = QN::MakeCounted<Sessions>();
     auto normalSessionIds = QN::MakeCounted<SessionIds>();
-    client->GetProjectMembers(sessionId_, *members);
-    client->GetSessions(projectId_, *sessions, false, true);
+    client->GetProjectMembers(connection.sessionId, *members);
+    client->GetSessions(connection.projectId, *sessions, false, true);
     for (const Orvane::Protocol::SessionInfo& session : *sessions) {
       if (IsStopped()) return;
       try {
@@ -410,15 +414,18 @@ void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self) {
     }
     if (IsStopped()) return;
 
-    OVCB::ServerConnectionInfo working(host_, port_, QN::UniString(), QN::UniString(), 0,
+    OVCB::ServerConnectionInfo working(connection.host, connection.port, QN::UniString(), QN::UniString(), 0,
                                        OVCB::ServerConnectionInfo::Found);
     OVCB::ConnectionValidator::GetInstance().GetWorkingConnectionForServer(working, false, 0, false);
-    const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePort(
-        working.GetHost(), working.GetPort(), loginName_, password, OVCB::ServicePortCache::ManagementService, true);
+    const uint16_t managementPort =
+        OVCB::ServicePortCache::GetInstance().GetServicePort(working.GetHost(), working.GetPort(), connection.loginName,
+                                                             password, OVCB::ServicePortCache::ManagementService, true);
     QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
     if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
-    QN::CountedPtr<Mgmt::V2::UserRepository> repository = factory->CreateRepository(
-        MakeUserRepositoryProperties(MakeManagementUrl(working.GetHost(), managementPort), loginName_, password), true);
+    QN::CountedPtr<Mgmt::V2::UserRepository> repository =
+        factory->CreateRepository(MakeUserRepositoryProperties(MakeManagementUrl(working.GetHost(), managementPort),
+                                                               connection.loginName, password),
+                                  true);
     if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
     QN::ScopeExit close([&] { CloseRepository(repository, kRepositoryCloseFailed); });
     // Each user is looked up once per fetch; a member listed twice reuses the photo found first.

@@ -167,8 +167,17 @@ class ProjectMembers::Work : public OVCB::FDSignalClientObserver, public OVCB::I
   class NotifyObserversTask;
   class CheckConnectionTask;
 
+  // What a fetch needs of the manager, copied when it is queued: a check may have started a new session.
+  struct ConnectionData {
+    QN::UniString host;
+    uint16_t port = 0;
+    QN::UniString loginName;
+    QN::UniString sessionId;
+    QN::UniString projectId;
+  };
+
   // The fetch, on the executor.
-  void Fetch(const QN::CountedPtr<Work>& self);
+  void Fetch(const QN::CountedPtr<Work>& self, const ConnectionData& connection);
   // On the user-interface thread: a read connection with an immediate check, then the fetch when it is open.
   void CheckConnectionAndFetch();
   void StopExecutor();
@@ -178,13 +187,6 @@ class ProjectMembers::Work : public OVCB::FDSignalClientObserver, public OVCB::I
   OVCB::ProjectConnectionManagerInterface* const manager_;
   std::atomic<ProjectMembers*> owner_{nullptr};
   std::unique_ptr<QN::PooledExecutor> executor_;
-  // Copied from the manager at construction.
-  const QN::UniString host_;
-  const uint16_t port_;
-  const QN::UniString loginName_;
-  const QN::UniString sessionId_;
-  const QN::UniString projectId_;
-  const bool secondary_;
   const QN::CountedPtr<Work>* ownerReference_ = nullptr;
   std::atomic<bool> stopped_{false};
 };

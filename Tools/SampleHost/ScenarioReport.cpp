@@ -11,6 +11,7 @@
 #include <ServerSim/Scenario.hpp>
 
 #include "HeadlessUser.hpp"
+#include "MessageExchange.hpp"
 #include "ProjectListing.hpp"
 
 namespace SampleHost {
@@ -86,6 +87,9 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
     if (server && !server->modules.empty()) {
       PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
     }
+  }
+  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) {
+    ExchangeMessages(*scene, std::filesystem::absolute(pictureFolder) / "data", out);
   }
   return user.HasFailed() ? 1 : 0;
 }

@@ -11,7 +11,8 @@ namespace SampleHost {
 // "sampleHost" login, the modules the project repository manager connected and the projects each lists, with
 // every waiting dialog and alert the headless user answered. The library attached itself when this program
 // loaded it, as it does in the host, so every request waits behind the library's waiting dialog. Pictures of
-// the dialogs shown are written into `pictureFolder`.
+// the dialogs shown are written into `pictureFolder`. With a "messaging" member it then opens that project and
+// shows a message of another member arriving (MessageExchange.hpp), keeping its data in `pictureFolder`/data.
 // Returns the process exit code: 0, or 1 when the scenario cannot be loaded or the dialog driver found a
 // fault.
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);

@@ -9,6 +9,7 @@
 #include <QN/MessageLoopExecutor.hpp>
 #include <QN/PooledExecutor.hpp>
 
+#include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientActionResultObserverOverExecutor.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 
@@ -150,13 +151,20 @@ class ListObserver : public OVC::MailClientObserverOverExecutor {
   bool wantsExecutorDelivery_;
 };
 
-// The message client is only named by the notifications, never used by the adapter.
+// The message client is only named by the notifications, never used by the adapter. The list task delivers
+// only while the client it names is the live one: this one stands as the live client while a test runs.
 OVC::MailClient& SomeMailClient() {
   alignas(std::max_align_t) static unsigned char storage[64];
   return *reinterpret_cast<OVC::MailClient*>(storage);
 }
+class SomeMailClientLive {
+ public:
+  SomeMailClientLive() { OVC::MailClient::m_instance.store(&SomeMailClient()); }
+  ~SomeMailClientLive() { OVC::MailClient::m_instance.store(nullptr); }
+};
 
 TEST(MailClientObserverOverExecutor, NewMailArrivesAtOnceAndTheListChangeLaterOnTheExecutor) {
+  SomeMailClientLive live;
   QN::MessageLoopExecutor loop;
   Deliveries seen;
   Deliveries seenByRefusing;
@@ -177,6 +185,7 @@ TEST(MailClientObserverOverExecutor, NewMailArrivesAtOnceAndTheListChangeLaterOn
 }
 
 TEST(MailClientObserverOverExecutor, AnObserverDestroyedBeforeItsTaskRunsIsNotCalled) {
+  SomeMailClientLive live;
   QN::MessageLoopExecutor loop;
   Deliveries seen;
   auto observer = std::make_unique<ListObserver>(&loop, seen, true);

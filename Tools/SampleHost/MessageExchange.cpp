@@ -1,0 +1,163 @@
+#include "MessageExchange.hpp"
+
+#include <chrono>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include <IO/FileSystem.hpp>
+#include <OVCB/FDSignalClient.hpp>
+#include <OVCB/Locations.hpp>
+#include <OVCB/PasswordCoding.hpp>
+#include <Orvane/Client/OrvaneClient.hpp>
+#include <QN/Guid.hpp>
+#include <QN/MessageLoop.hpp>
+#include <ServerSim/World.hpp>
+#include <nlohmann/json.hpp>
+
+#include "ClientProjectConnectionManager.hpp"
+#include "Messaging/MailClient.hpp"
+#include "Messaging/ProjectMembers.hpp"
+#include "ReadProjectConnection.hpp"
+#include "RegisteredProjects.hpp"
+
+namespace SampleHost {
+
+namespace {
+
+// Tells what reaches the message client's observers on the user-interface thread.
+class InboxReporter : public OVC::MailClientObserver {
+ public:
+  explicit InboxReporter(std::FILE* out) : out_(out) {}
+  ~InboxReporter() override { DetachFromAllSources(); }
+  int news = 0;
+
+  void NewMailExists(OVC::MailClient&, MailArrayRef mails, RefreshMailListReason::Value reason) override {
+    ++news;
+    for (const auto& mail : *mails) {
+      std::fprintf(out_, "    new message from %s (%s): \"%s\"\n", mail->GetSender().ToUtf8().c_str(),
+                   reason == RefreshMailListReason::ServerSignal ? "the server's signal" : "the first refresh",
+                   mail->GetBodyText().ToUtf8().c_str());
+    }
+  }
+
+ protected:
+  void _MailListChanged(VM, OVC::MailClient& client) override {
+    std::fprintf(out_, "    the inbox holds %zu message(s)\n", client.GetMails().GetSize());
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+class MembersReporter : public OVC::ProjectMembersObserver {
+ public:
+  ~MembersReporter() override { DetachFromAllSources(); }
+  bool changed = false;
+
+ protected:
+  void _ProjectMembersChanged(VM) override { changed = true; }
+};
+
+// Runs the user-interface message loop until `done` holds, for at most 10 s.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) return false;
+    QN::MessageLoop::GetInstance().Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+QN::UniString Text(const nlohmann::json& object, const char* key) {
+  return QN::UniString(object.value(key, std::string()));
+}
+
+}  // namespace
+
+std::optional<MessagingScene> ReadMessagingScene(const std::string& text) {
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("messaging")) return std::nullopt;
+  const nlohmann::json& scene = document.at("messaging");
+  if (!scene.is_object() || !scene.value("user", nlohmann::json()).is_array() ||
+      !scene.value("sender", nlohmann::json()).is_array() || scene.at("user").size() != 2 ||
+      scene.at("sender").size() != 2) {
+    return std::nullopt;
+  }
+  return MessagingScene{Text(scene, "host"),
+                        scene.value("port", uint16_t{0}),
+                        Text(scene, "project"),
+                        QN::UniString(scene.at("user")[0].get<std::string>()),
+                        QN::UniString(scene.at("user")[1].get<std::string>()),
+                        QN::UniString(scene.at("sender")[0].get<std::string>()),
+                        QN::UniString(scene.at("sender")[1].get<std::string>()),
+                        Text(scene, "text")};
+}
+
+void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& dataFolder, std::FILE* out) {
+  std::fprintf(out, "Messages in \"%s\" on %s:%u, as %s:\n", scene.project.ToUtf8().c_str(),
+               scene.host.ToUtf8().c_str(), scene.port, scene.user.ToUtf8().c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dataFolder, ignored);  // each run opens the project afresh
+  std::filesystem::create_directories(dataFolder / "profile");
+  // The check stores the user in the client settings: the demo keeps its own.
+  IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString((dataFolder / "profile").string())));
+  OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString(dataFolder.string())), "Projects", "Libraries");
+  IO::Location location;
+  location.SetScheme("orvane");
+  location.SetUserName(scene.user);
+  location.SetPassword(OVCB::CodePassword(scene.password));
+  location.SetPort(scene.port);
+  OVCB::SetServerName(location, scene.host);
+  OVCB::SetProjectName(location, scene.project);
+  OVC::ClientProjectConnectionManager manager(location, /*primary=*/true);
+  {
+    OVC::ReadProjectConnection connection(&manager, /*checkNow=*/true);
+    if (!connection.IsOpen()) {
+      std::fprintf(out, "    the project cannot be opened (check result %d)\n", connection.GetCheckResult());
+      return;
+    }
+  }
+  OVCB::FDSignalClient& signalClient = *manager.GetSignalClient();
+  OVC::ProjectMembers members(signalClient, &manager);
+  MembersReporter membersReporter;
+  members.Attach(membersReporter);
+  members.Init();
+  if (PumpUntil([&] { return membersReporter.changed; })) {
+    for (const auto& [id, user] : members.GetUserDataTable()) {
+      std::fprintf(out, "    member %s \"%s\"\n", user.GetLoginName().ToUtf8().c_str(),
+                   user.GetFullName().ToUtf8().c_str());
+    }
+  }
+  InboxReporter inboxReporter(out);
+  OVC::MailClient client(signalClient, &manager, &members);
+  client.Attach(inboxReporter);
+  // The first refresh has asked the server before the sender writes, so the new message comes by the signal.
+  const std::shared_ptr<ServerSim::World> world = ServerSim::World::Current();
+  PumpUntil([&] { return world->CountCalls(scene.host, "GetMailHistorical") > 0; });
+
+  // The sender writes through the server, naming someone else in the header; the server stamps the sender.
+  OVC::ClientMail mail;
+  mail.SetId(QN::Guid::Generate().ToUniString());
+  mail.SetSender_("someone-else");
+  mail.SetBodyText(scene.text);
+  mail.SetRecipientsLoginName({scene.user});
+  Orvane::Protocol::Message message;
+  mail.OrvaneMessageConvertFrom(message);
+  Orvane::Client::OrvaneClient sender(scene.host, scene.port, scene.sender, scene.senderPassword, true);
+  QN::PagedArray<Orvane::Protocol::SessionInfo, 8> own;
+  sender.GetSessions(manager.GetProjectId(), own, /*ownOnly=*/true, false);
+  Orvane::Protocol::SessionInfo session = own.IsEmpty() ? Orvane::Protocol::SessionInfo() : own[0];
+  if (own.IsEmpty()) sender.StartSession(manager.GetProjectId(), 0, session);
+  QN::PagedArray<QN::UniString, 8> failed;
+  sender.SendMail(session.id, {scene.user}, message, failed);
+  const int before = inboxReporter.news;
+  if (!PumpUntil([&] { return inboxReporter.news > before; })) {
+    std::fprintf(out, "    no message arrived\n");
+  }
+  client.Detach(inboxReporter);
+  members.Detach(membersReporter);
+}
+
+}  // namespace SampleHost

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <QN/UniString.hpp>
+
+namespace SampleHost {
+
+// Where the sample host opens a project to exchange messages: the "messaging" member of the scenario
+// document, { "messaging": { "host": "office-server", "port": 5688, "project": "Tower",
+// "user": ["anna", "anna-demo"], "sender": ["ben", "ben-demo"], "text": "..." } }.
+struct MessagingScene {
+  QN::UniString host;
+  uint16_t port = 0;
+  QN::UniString project;
+  QN::UniString user;
+  QN::UniString password;
+  QN::UniString sender;
+  QN::UniString senderPassword;
+  QN::UniString text;
+};
+
+// The scene of the scenario `document` (its JSON text); none when it has no usable "messaging" member.
+std::optional<MessagingScene> ReadMessagingScene(const std::string& document);
+
+// The road of a message from another member: the user opens the project (the connection check, with the
+// project's cache in `dataFolder`), starts its member list and message client, and the sender's message comes
+// in through the server's signal. Prints the members, the inbox and what the observers heard.
+void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& dataFolder, std::FILE* out);
+
+}  // namespace SampleHost

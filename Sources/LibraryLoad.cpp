@@ -30,6 +30,7 @@ constinit LoadTimeObject<QN::UniString> computerName;
 constinit LoadTimeObject<QN::UniString> userPreferencesData;
 constinit LoadTimeObject<QN::UniString> revisionNumber;
 constinit LoadTimeObject<QN::UniString> transactionCount;
+constinit LoadTimeObject<QN::UniString> separator;
 
 constinit bool loaded = false;
 constinit bool attached = false;
@@ -64,7 +65,7 @@ constexpr LoadRow kLoadOrder[] = {
     {"register of cache folders", BuildCacheRecords},
     {"project register", BuildProjectRegister},
     {"data-folder lock holders", BuildLockHolders},
-    {"recipient separator", ToCome},
+    {"recipient separator", [](const char* row) { BuildText(separator, "; ", row); }},
     {"class information Mail", ToCome},
     // To come: registering the built-in action "Dummy" makes the message-action registry, whose destruction
     // is registered first, so that "Dummy" revokes itself from the registry before the registry goes.
@@ -105,6 +106,7 @@ __attribute__((destructor)) void OnLibraryUnload() {
 }  // namespace
 
 constinit const QN::UniString& xmlFileIndentation = indentation.Get();
+constinit const QN::UniString& recipientSeparator = separator.Get();
 
 void LoadLibraryObjects() {
   if (loaded) return;

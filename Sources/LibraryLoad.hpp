@@ -28,5 +28,7 @@ void DetachLibrary();
 
 // One tab: the indentation of the XML files the library writes. Exists while the library is loaded.
 extern const QN::UniString& xmlFileIndentation;
+// "; ", which follows each recipient's name in the send-message forms.
+extern const QN::UniString& recipientSeparator;
 
 }  // namespace OVC::Inner

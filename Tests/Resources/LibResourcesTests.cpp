@@ -110,6 +110,17 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32160, 19, "%d week ago"},
       {32160, 20, "%d weeks ago"},
       {32190, 1, "Select Server (User: %ls)"},
+      {31042, 1, "Optional Task: None"},
+      {31042, 2, "Normal Priority"},
+      {31042, 3, "High Priority"},
+      {31042, 4, "All Users"},
+      {31042, 5, "Add Comment to Log"},
+      {31042, 6, "Add Comment to Log"},
+      {31042, 7, "Send a message"},
+      {31042, 8, "Comment"},
+      {31042, 9, "Add"},
+      {31042, 10, "Send"},
+      {31042, 11, "Please choose recipient(s)!"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -160,6 +171,12 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "Error occurred while setting Message Status",
        "",
        {"OK", "", ""}},
+      {32025,
+       AlertKind::Warning,
+       "Warning!",
+       "This is an unsent message. Are you sure you want to close it?",
+       "",
+       {"OK", "Cancel", ""}},
       {32005, AlertKind::Error, "File Creating Error", "Error during file creation: %s", "", {"OK", "", ""}},
       {32006, AlertKind::Error, "Cache File Opening Error", "Error while opening the file: %s", "", {"OK", "", ""}},
       {32008, AlertKind::Error, "Cache File Writing Error", "Error while writing the file: %s", "", {"OK", "", ""}},
@@ -258,6 +275,9 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32500, "Troubleshoot Server Connection", 18, 3, "DLG_32500"},
       {32600, "Error Details", 8, 0, "DLG_32600"},
       {32028, "Message Sending Error", 3, 0, "DLG_32028"},
+      {31042, "New Message", 12, 3, "DLG_31042"},
+      {31058, "New Message", 12, 3, "DLG_31058"},
+      {31043, "Users List", 3, 0, "DLG_31043"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -288,9 +308,44 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
                     "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
                     "settings."));
   EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
+  for (VX::ResourceId icon : {31044, 31045, 31047, 31048}) {
+    SCOPED_TRACE(icon);
+    std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindIcon(icon, module_);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->width, 16);
+  }
   VX::ModalDialog sendingError(module_, 32028);
   EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));
   EXPECT_EQ(sendingError.GetItemData(3).text, QN::UniString("Error occurred while sending Message."));
+}
+
+// The message form's two layouts are the same twelve items; only the window kind differs.
+TEST_F(LibResourcesTest, BothMessageFormLayoutsHoldTheSameItems) {
+  const std::shared_ptr<const VX::DialogResource> modal = VX::ResourceAccess::FindDialog(31042, module_);
+  const std::shared_ptr<const VX::DialogResource> palette = VX::ResourceAccess::FindDialog(31058, module_);
+  ASSERT_NE(modal, nullptr);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(modal->kind, VX::PanelKind::Modal);
+  EXPECT_EQ(palette->kind, VX::PanelKind::Palette);
+  EXPECT_EQ(modal->width, 300);
+  EXPECT_EQ(modal->height, 286);
+  ASSERT_EQ(palette->items.size(), modal->items.size());
+  for (size_t i = 0; i < modal->items.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(palette->items[i].kind, modal->items[i].kind);
+    EXPECT_EQ(palette->items[i].rect, modal->items[i].rect);
+    EXPECT_EQ(palette->items[i].text, modal->items[i].text);
+  }
+  EXPECT_EQ(modal->items[7].rect, VX::Rect::FromSize(10, 70, 280, 90));
+  EXPECT_EQ(modal->items[5].text, QN::UniString("Please choose recipient(s)!"));
+  for (VX::ResourceId id : {31042, 31058}) {
+    SCOPED_TRACE(id);
+    std::shared_ptr<const VX::HelpResource> help = VX::ResourceAccess::FindHelp(id, module_);
+    ASSERT_NE(help, nullptr);
+    ASSERT_EQ(help->items.size(), 1u);
+    EXPECT_EQ(help->items[0].index, 11);
+    EXPECT_EQ(help->items[0].tooltip, QN::UniString("Switch between Mail and Comment"));
+  }
 }
 
 struct PictureCase {

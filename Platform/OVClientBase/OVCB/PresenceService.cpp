@@ -23,6 +23,20 @@ void PresenceService::Detach(PresenceServiceObserver* observer) {
   }
 }
 
+bool PresenceService::IsOnline(const QN::UniString& login) const {
+  QN::Synchronized hold(lock_);
+  return onlineUsers_.contains(login);
+}
+
+void PresenceService::SetUserOnline(const QN::UniString& login, bool online) {
+  QN::Synchronized hold(lock_);
+  if (online) {
+    onlineUsers_.insert(login);
+  } else {
+    onlineUsers_.erase(login);
+  }
+}
+
 int32_t PresenceService::GetState() const {
   QN::Synchronized hold(lock_);
   return state_;

@@ -4,6 +4,7 @@
 
 #include <QN/Exceptions.hpp>
 #include <VX/ItemData.hpp>
+#include <VX/PanelAccess.hpp>
 
 namespace VX {
 
@@ -20,6 +21,15 @@ ListRow& CellOf(ListModel& list, short position) {
 }
 
 }  // namespace
+
+short ListView::AddItemOver(Panel& panel, const Rect& rect, ItemKind kind) {
+  ItemResource item;
+  item.index = static_cast<short>(panel.GetItemCount() + 1);
+  item.kind = kind;
+  item.rect = rect;
+  PanelAccess::AddItem(panel, item);
+  return item.index;
+}
 
 short ListView::GetItemCount() const { return static_cast<short>(GetData().list->rows.size()); }
 

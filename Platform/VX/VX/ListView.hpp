@@ -47,6 +47,12 @@ class ListView : public Item {
  protected:
   ListView(const Panel& panel, short index, ItemKind kind, const char* className)
       : Item(panel, index, {kind}, className) {}
+  // A list view made at run time over `rect` of `panel`: a new item numbered after the panel's last one.
+  ListView(Panel& panel, const Rect& rect, ItemKind kind, const char* className)
+      : Item(panel, AddItemOver(panel, rect, kind), {kind}, className) {}
+
+ private:
+  static short AddItemOver(Panel& panel, const Rect& rect, ItemKind kind);
 };
 
 }  // namespace VX

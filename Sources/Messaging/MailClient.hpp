@@ -156,9 +156,12 @@ class MailClient : public OVCB::FDSignalClientObserver,
   QN::Ref<Orvane::Client::OrvaneClient> OpenClient(const ConnectionData& connection,
                                                    const QN::UniString& password) const;
 
-  // The send-running flag: claimed before a send task is queued, released when it ends.
-  bool ProcessSendTask() QN_EXCLUDES(sendLock_);
-  void SendTaskFinished() QN_EXCLUDES(sendLock_);
+  // The send-running flag: claimed before a send task is queued, released when it ends. A claim that
+  // presence coming online could not make is remembered, and the ending run is told to start the next one.
+  enum class Claimant { NewMessage, PresenceOnline };
+  enum class SendRestart { None, CameOnlineMeanwhile };
+  bool ProcessSendTask(Claimant claimant) QN_EXCLUDES(sendLock_);
+  SendRestart SendTaskFinished() QN_EXCLUDES(sendLock_);
   void StartSendTask(MailClientActionResultObserver* observer);
 
   // The first member's check; it runs before any other member is built.
@@ -175,6 +178,7 @@ class MailClient : public OVCB::FDSignalClientObserver,
   Outbox outbox_;
   Outbox::MailList outboxList_;
   bool sendRunning_ QN_GUARDED_BY(sendLock_) = false;
+  bool cameOnlineDuringRun_ QN_GUARDED_BY(sendLock_) = false;
   std::atomic<bool> loggedOut_{false};
   ProjectMembers* const members_;
   int16_t localChanges_ = 0;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <OVCB/Exceptions.hpp>
 #include <Orvane/Protocol/Message.hpp>
 #include <QN/Clock.hpp>
@@ -54,17 +56,23 @@ class MailClient::SendMailTask : public QN::Runnable {
     } catch (const QN::InterruptedException&) {
       // the executor is being cancelled with the client
     } catch (const OVCB::ForcedOfflineStateException&) {
-      client_->SendTaskFinished();
+      FinishAfterFailure();
     } catch (const OVCB::IncopatibleServerVersionException&) {
-      client_->SendTaskFinished();
+      FinishAfterFailure();
     } catch (...) {
-      client_->SendTaskFinished();
+      FinishAfterFailure();
       ShowErrorInMailSending();
     }
   }
 
  private:
   class Refused : public std::exception {};
+
+  // A failed run waits for the next message or the next change of presence to online; a change that came
+  // while this run held the claim would otherwise be lost, so it starts the next run now.
+  void FinishAfterFailure() {
+    if (client_->SendTaskFinished() == SendRestart::CameOnlineMeanwhile) client_->StartSendTask(observer_);
+  }
 
   void SendWhileOnline() {
     Outbox& outbox = client_->outbox_;
@@ -144,24 +152,29 @@ void MailClient::SendMail(const IdList& recipients, ClientMail& mail, MailClient
 }
 
 void MailClient::_ServiceStateChanged(PresenceServiceObserver::VM, int32_t state) {
-  if (state == OVCB::PresenceService::Online) StartSendTask(this);
+  if (state != OVCB::PresenceService::Online) return;
+  if (ProcessSendTask(Claimant::PresenceOnline)) Queue(new SendMailTask(this, this));
 }
 
 void MailClient::StartSendTask(MailClientActionResultObserver* observer) {
   // One send task at most: a running one finds the new message itself.
-  if (ProcessSendTask()) Queue(new SendMailTask(this, observer));
+  if (ProcessSendTask(Claimant::NewMessage)) Queue(new SendMailTask(this, observer));
 }
 
-bool MailClient::ProcessSendTask() {
+bool MailClient::ProcessSendTask(Claimant claimant) {
   QN::Synchronized hold(sendLock_);
-  if (sendRunning_) return false;
+  if (sendRunning_) {
+    if (claimant == Claimant::PresenceOnline) cameOnlineDuringRun_ = true;
+    return false;
+  }
   sendRunning_ = true;
   return true;
 }
 
-void MailClient::SendTaskFinished() {
+MailClient::SendRestart MailClient::SendTaskFinished() {
   QN::Synchronized hold(sendLock_);
   sendRunning_ = false;
+  return std::exchange(cameOnlineDuringRun_, false) ? SendRestart::CameOnlineMeanwhile : SendRestart::None;
 }
 
 void MailClient::DeleteMails(const IdList& ids, MailClientActionResultObserver* observer) {

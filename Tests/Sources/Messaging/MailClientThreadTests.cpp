@@ -495,6 +495,31 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   EXPECT_EQ(client_->GetOutboxMails()[0]->GetBodyText(), "unconvertible") << "only it is left";
 }
 
+// Presence comes online again while a failing run still holds the send claim: the run, ending, starts the
+// next one, so the message does not wait for another message or presence change.
+TEST_F(MailClientTest, PresenceComingOnlineDuringAFailingRunStartsTheNextRun) {
+  Online();
+  Open();
+  int dialogs = 0;
+  VX::Testing::OnDialog(32028, [&](VX::Testing::DialogDriver& d) {
+    ++dialogs;
+    d.Click(1);
+  });
+  auto gate = std::make_shared<ServerSim::Gate>();
+  World().Inject(ServerSim::Fault::On("srv1", "SendMail").Hold(gate).Unreachable());
+  ClientMail mail;
+  mail.SetBodyText("late");
+  client_->SendMail({"ben"}, mail, nullptr);
+  gate->WaitForArrivals();
+  Offline();
+  Online();  // the run still holds the claim
+  gate->Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  EXPECT_EQ(OnServer("ben").size(), 1u);
+  EXPECT_EQ(World().CountCalls("srv1", "SendMail"), 2u);
+  EXPECT_TRUE(OVCTest::PumpUntil([&] { return dialogs == 1; })) << "the failure is still reported";
+}
+
 // The process dies after the server took a message but before the outbox was saved: the next start sends it
 // again under the same id, and the recipient has it once.
 TEST_F(MailClientTest, AMessageSentAgainAfterACrashReachesTheRecipientOnce) {

@@ -71,6 +71,9 @@ TEST_F(MessageLoopTest, PresenceServiceTellsObserversOfChanges) {
 
 class TimerTest : public MessageLoopTest {
  protected:
+  // Clock time nearly stands still, so only Advance moves the timers, however slow the machine.
+  TimerTest() { QN::TestClock::SetScale(1e-9); }
+  ~TimerTest() override { QN::TestClock::Reset(); }
   static void AdvanceAndPump(int64_t ms) {
     QN::TestClock::Advance(ms);
     QN::MessageLoop::GetInstance().Pump();

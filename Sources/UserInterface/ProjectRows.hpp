@@ -2,6 +2,7 @@
 
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
+#include <VX/Resources.hpp>
 
 #include "ProjectData.hpp"
 #include "UserInterface/ProjectConnectionInfoRef.hpp"
@@ -31,5 +32,14 @@ ProjectRowSet CollectDiscoveredProjectRows(const QN::HashTable<QN::UniString, Pr
                                            Orvane::Server::ManagementTool::GUI::OrvaneInfo* settings,
                                            const QN::UniString& userName,
                                            const Orvane::Server::ManagementTool::GUI::ServerPopupManager& popup);
+
+// How a row shows in the list: the status icon of column 2 (whether joined, offline, from or locked into a
+// travel pack, detached, with changes), the status text of column 5, the size text of column 7 ("" for 0,
+// then whole B, KB or MB) and the server text of column 3 (the server's name, else the host's first label
+// or the whole IPv4 address, marked when offline).
+VX::ResourceId StatusIconOf(const ExtendedProjectConnectionInfo& row, bool offline);
+QN::UniString StatusTextOf(const ExtendedProjectConnectionInfo& row);
+QN::UniString SizeTextOf(uint64_t size);
+QN::UniString ServerTextOf(const ExtendedProjectConnectionInfo& row, bool offline);
 
 }  // namespace OVC::Inner

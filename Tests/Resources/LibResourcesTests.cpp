@@ -56,6 +56,15 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32102, 6, "group"},
       {32102, 7, "project"},
       {32102, 8, "project category"},
+      {31022, 2, "Open/Join Orvane Project (User: %ls)"},
+      {31022, 13, "unsent changes"},
+      {31023, 5,
+       "You will remain joined into this project until you leave it, by using the Leave Orvane Project "
+       "command."},
+      {32006, 7, "Project Size"},
+      {32007, 1, "14"},
+      {32270, 2, "Import"},
+      {32271, 2, "ovtravel"},
       {32106, 1, "Searching for Velmo Servers..."},
       {32106, 2, "Select Velmo Server"},
       {32106, 3, "Delete %T from list"},
@@ -233,6 +242,13 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "will "
        "lose any unsent changes.",
        {"Apply Changes at next Join", "", "Force Leave Now"}},
+      {32035,
+       AlertKind::Warning,
+       "Warning!",
+       "The selected project has been locked into Traveling mode.\r\nAre you sure you want to unlock and open it?",
+       "If you plan to import the Travel Pack later, we recommend that you do not unlock this project now. If you do, "
+       "you will have to resolve the conflict between your local work and the data from the Travel Pack.",
+       {"Unlock and Open", "Cancel", ""}},
   };
   for (const AlertCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -278,6 +294,8 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {31042, "New Message", 12, 3, "DLG_31042"},
       {31058, "New Message", 12, 3, "DLG_31058"},
       {31043, "Users List", 3, 0, "DLG_31043"},
+      {32000, "Open/Join Orvane Project", 13, 3, "DLG_32000"},
+      {32004, "Join Project", 5, 0, "DLG_32004"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);

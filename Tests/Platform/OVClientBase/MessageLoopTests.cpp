@@ -7,6 +7,8 @@
 #include <OVCB/MessageLoopRunnable.hpp>
 #include <OVCB/PresenceService.hpp>
 #include <OVCB/TaskOnIdentified.hpp>
+#include <OVCB/Timer.hpp>
+#include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
 
 namespace {
@@ -65,6 +67,51 @@ TEST_F(MessageLoopTest, PresenceServiceTellsObserversOfChanges) {
   service.Detach(&recorder);
   service.SetState(OVCB::PresenceService::Offline);
   EXPECT_EQ(recorder.states, std::vector<int32_t>{2});
+}
+
+class TimerTest : public MessageLoopTest {
+ protected:
+  // Clock time nearly stands still, so only Advance moves the timers, however slow the machine.
+  TimerTest() { QN::TestClock::SetScale(1e-9); }
+  ~TimerTest() override { QN::TestClock::Reset(); }
+  static void AdvanceAndPump(int64_t ms) {
+    QN::TestClock::Advance(ms);
+    QN::MessageLoop::GetInstance().Pump();
+  }
+};
+
+TEST_F(TimerTest, TicksOnceAfterItsIntervalAndAgainOnlyWhenRestarted) {
+  int ticks = 0;
+  std::unique_ptr<OVCB::Inner::Timer> timer;
+  timer = std::make_unique<OVCB::Inner::Timer>(100, QN::RunnableTask::FromFunction([&] {
+                                                 if (++ticks < 3) timer->Restart();
+                                               }),
+                                               true);
+  AdvanceAndPump(99);
+  EXPECT_EQ(ticks, 0);
+  AdvanceAndPump(1);
+  EXPECT_EQ(ticks, 1);
+  AdvanceAndPump(100);
+  EXPECT_EQ(ticks, 2);
+  AdvanceAndPump(100);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(timer->IsRunning());
+  AdvanceAndPump(500);
+  EXPECT_EQ(ticks, 3) << "a tick that does not restart ends the timer";
+}
+
+TEST_F(TimerTest, ADestroyedOrUnstartedTimerNeverTicks) {
+  int ticks = 0;
+  auto count = QN::RunnableTask::FromFunction([&] { ++ticks; });
+  auto idle = std::make_unique<OVCB::Inner::Timer>(100, count, false);
+  auto doomed = std::make_unique<OVCB::Inner::Timer>(100, count, true);
+  AdvanceAndPump(50);
+  doomed.reset();
+  AdvanceAndPump(200);
+  EXPECT_EQ(ticks, 0);
+  idle->Restart();
+  AdvanceAndPump(100);
+  EXPECT_EQ(ticks, 1);
 }
 
 }  // namespace

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <IO/Location.hpp>
+#include <OVCB/FDSignalClient.hpp>
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/SingleSelListBox.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+#include <VX/UserDataStore.hpp>
+
+#include "../ServerAccess/OrvaneInfoTestSupport.hpp"
+#include "ClientProjectConnectionManager.hpp"
+#include "ProjectConnectionInfo.hpp"
+#include "RegisteredProjects.hpp"
+#include "ServerAccess/AdministratorLogin.hpp"
+#include "SharedProjectAccess.hpp"
+#include "UserInterface/OpenProjectDialog.hpp"
+#include "WriteProjectConnection.hpp"
+
+namespace {
+
+using ServerSim::World;
+using VX::Testing::DialogDriver;
+using Strings = std::vector<std::string>;
+
+constexpr VX::ResourceId kOpenDialog = 32000;
+// Clock time runs 1000 times as fast as real time here: waits for the servers' threads are bounded by the
+// driver's real-time watchdog, not by clock time.
+constexpr int64_t kLongClockMs = 1'000'000'000;
+constexpr short kOpen = 1, kCancel = 2, kList = 6, kCategory = 9, kImport = 13;
+
+// The open dialog over one server "srv1" (port 5001, entered by hand) where anna ("pw") is a member of
+// "Tower" (category "Housing") and "annex" (category "housing"); she may join "Depot". The settings remember anna with
+// "pw" for srv1.
+class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::OrvaneInfoTest::SetUp();
+    QN::TestClock::SetScale(1000);
+    VX::UserDataStore::Clear();
+    OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
+                                  "Libraries");
+    Install(World::Builder()
+                .Server("srv1", 5001)
+                .Name("One")
+                .User("anna", "pw")
+                .Project("Tower")
+                .ProjectId("P-TOWER")
+                .InCategory("Housing")
+                .Member("anna")
+                .Project("annex")
+                .ProjectId("P-ANNEX")
+                .InCategory("housing")
+                .Member("anna")
+                .Project("Depot")
+                .ProjectId("P-DEPOT")
+                .Known("srv1", 1)
+                .Build());
+    Remember("anna", "pw", "srv1");
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    settings.SetLastUserName("anna");
+    settings.SetLastServerName("srv1");
+    settings.SaveOrvaneInfo();
+  }
+  void TearDown() override {
+    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
+
+    if (world_) (*world_)->OpenAllGates();
+    QN::MessageLoop::GetInstance().Reset();
+    world_.reset();
+    SettingsTest::OrvaneInfoTest::TearDown();
+  }
+
+  void Install(std::shared_ptr<World> world) { world_.emplace(std::move(world)); }
+  World& Sim() { return **world_; }
+  static void Remember(const char* user, const char* password, const char* server) {
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo info;
+    info.AddUser(user, password, server);
+    info.SaveOrvaneInfo();
+  }
+
+  std::optional<ServerSim::ScopedWorld> world_;
+
+  static IO::Location Current(const char* project) {
+    OVC::Inner::ProjectConnectionInfo info;
+    info.serverName = "srv1";
+    info.port = 5001;
+    info.projectName = project;
+    info.userName = "anna";
+    info.password = "pw";
+    IO::Location location;
+    return info.ToLocation(location);
+  }
+
+  static Strings Names(DialogDriver& dialog) {
+    Strings names;
+    for (const auto& row : dialog.Rows(kList)) names.push_back(row.texts.at(1).ToUtf8());
+    return names;
+  }
+  static VX::ResourceId HeaderIcon(DialogDriver& dialog) {
+    return VX::SingleSelListBox(dialog.GetPanel(), kList).GetHeaderButtonIcon().GetResourceId();
+  }
+  // Waits until the three projects are listed and the busy icon is idle again.
+  static bool WaitForList(DialogDriver& dialog) {
+    return dialog.PumpUntil([&] { return Names(dialog).size() == 3 && HeaderIcon(dialog) == 31112; }, kLongClockMs);
+  }
+  static short RowOf(DialogDriver& dialog, const char* name) {
+    const Strings names = Names(dialog);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<short>(i + 1);
+    }
+    return 0;
+  }
+
+  struct Outputs {
+    bool chosen = true;
+    IO::Location project;
+    IO::Location travelPack;
+    bool newInstance = false;
+    bool showJoinInfo = false;
+  };
+  Outputs Browse(const IO::Location& current, OVC::BrowseProjectOptions options = {}) {
+    Outputs out;
+    out.project = current;
+    out.travelPack = IO::LocationFromPath("/tmp/earlier.ovtravel");
+    OVC::BrowseProject(&out.chosen, &out.project, &out.travelPack, &out.newInstance, &out.showJoinInfo, options);
+    return out;
+  }
+};
+
+TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconTurnsUntilBothScansEnd) {
+  std::vector<VX::ResourceId> icons;
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: anna)");
+    ASSERT_TRUE(dialog.PumpUntil(
+        [&] {
+          if (icons.empty() || icons.back() != HeaderIcon(dialog)) icons.push_back(HeaderIcon(dialog));
+          return Names(dialog).size() == 3 && HeaderIcon(dialog) == 31112;
+        },
+        kLongClockMs));
+    QN::TestClock::Advance(1000);
+    dialog.Pump();
+    EXPECT_EQ(HeaderIcon(dialog), 31112) << "no tick after both scans ended";
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Depot", "Tower"}));
+    EXPECT_EQ(dialog.SelectedRow(kList), RowOf(dialog, "Tower"));
+    EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), "Join") << "no session of anna's on it yet";
+    EXPECT_TRUE(dialog.IsEnabled(kOpen));
+    dialog.Click(kCancel);
+  });
+  Outputs out = Browse(Current("Tower"));
+  EXPECT_FALSE(out.chosen);
+  // Each tick shows the next frame; a finished scan shows the idle icon, from which the next tick restarts.
+  for (size_t i = 1; i < icons.size(); ++i) {
+    const VX::ResourceId previous = icons[i - 1];
+    const bool next = icons[i] == (previous == 31111 || previous == 31112 ? 31104 : previous + 1);
+    EXPECT_TRUE(next || icons[i] == 31112) << "frame " << i << ": " << previous << " -> " << icons[i];
+  }
+}
+
+TEST_F(OpenProjectDialogTest, TheOutputsFollowHowTheDialogEnds) {
+  const IO::Location pack = IO::LocationFromPath("/tmp/trip.ovtravel");
+  const IO::Location chosenTower = Current("Tower");
+  struct Case {
+    const char* name;
+    std::function<void(DialogDriver&)> act;
+    bool chosen;
+    IO::Location project;
+    IO::Location travelPack;
+    bool newInstance;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", [](DialogDriver& d) { d.Click(kCancel); }, false, Current("annex"), IO::Location(), false},
+      {"a travel pack, with a row selected",
+       [&](DialogDriver& d) {
+         VX::Testing::AnswerFileDialog(pack);
+         d.Click(kImport);
+       },
+       false, Current("annex"), pack, false},
+      {"a project, in a new instance",
+       [](DialogDriver& d) {
+         d.SelectRow(kList, RowOf(d, "Tower"));
+         d.Check(10);
+         d.Click(kOpen);
+       },
+       true, chosenTower, IO::Location(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      c.act(dialog);
+    });
+    const Outputs out = Browse(Current("annex"));
+    EXPECT_EQ(out.chosen, c.chosen);
+    EXPECT_EQ(out.project, c.project);
+    EXPECT_EQ(out.travelPack, c.travelPack);
+    EXPECT_EQ(out.newInstance, c.newInstance);
+  }
+  const auto& files = VX::Testing::GetFileDialogs();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].title.ToUtf8(), "Import Travel Pack");
+  EXPECT_EQ(files[0].okButtonText.ToUtf8(), "Import");
+}
+
+TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasses) {
+  int asked = 0;
+  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
+      [&](const QN::UniString& host, uint16_t port, int32_t type) {
+        EXPECT_EQ(host.ToUtf8(), "srv1");
+        EXPECT_EQ(port, 5001);
+        EXPECT_EQ(type, 1);
+        return ++asked == 2;
+      });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpen);
+    dialog.Pump();
+    EXPECT_TRUE(dialog.GetPanel().IsOpen()) << "anna is no administrator and the administrator login refused";
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpen);
+  });
+  OVC::BrowseProjectOptions options;
+  options.adminPasswordDialog = OVC::AdminPasswordDialog1;
+  const Outputs out = Browse(Current("Tower"), options);
+  EXPECT_TRUE(out.chosen);
+  EXPECT_EQ(asked, 2);
+
+  // Without a check, Open asks the server nothing.
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    // A check would now fail on the unreachable server (and the stand-in refuses again).
+    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
+    Sim().Inject(ServerSim::Fault::On("srv1").Always().Unreachable());
+    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpen);
+  });
+  EXPECT_TRUE(Browse(Current("Tower")).chosen);
+}
+
+TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    const auto items = dialog.PopUpItems(kCategory);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text.ToUtf8(), "All Categories");
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].text.ToUtf8(), "housing") << "spelled as on the row that sorts first";
+    dialog.SelectPopUpItem(kCategory, 3);
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAgain) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.ResizeHeaderItem(kList, 2, 150);
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+  const auto block = VX::UserDataStore::Get("OVCOpenProjectDialog");
+  ASSERT_TRUE(block.has_value());
+  ASSERT_EQ(block->size(), 14u);
+  int16_t widths[7];
+  std::memcpy(widths, block->data(), sizeof widths);
+  EXPECT_EQ(widths[0], 14);
+  EXPECT_EQ(widths[1], 150);
+  EXPECT_EQ(widths[2], 116) << "the server column, hidden with a server chosen, keeps its width";
+
+  // A damaged block in the store is not read again in this process.
+  VX::UserDataStore::Set("OVCOpenProjectDialog", VX::UserDataStore::Block(3, 0));
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    EXPECT_EQ(list.GetTabFieldEndPosition(2) - list.GetTabFieldBeginPosition(2), 150);
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, RoadOneOpensTheChosenProjectOnline) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, "annex"));
+    dialog.Click(kOpen);
+  });
+  const Outputs out = Browse(IO::Location());
+  ASSERT_TRUE(out.chosen);
+  EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");
+  OVC::ClientProjectConnectionManager manager(out.project, true);
+  OVC::WriteProjectConnection connection(&manager, true);
+  EXPECT_EQ(connection.GetCheckResult(), OVC::ProjectConnectionBase::Usable);
+  EXPECT_TRUE(manager.GetSignalClient()->GetPresenceService().IsOnline());
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 #include "Messaging/RequestWriteDialog.hpp"
 
-#include <RodEruziri/UserItemUpdateNativeContext.hpp>
 #include <VX/Icon.hpp>
 
 #include "Messaging/SendMailDialogBase.hpp"
@@ -159,12 +158,7 @@ bool RequestWriteDialog::SetMail() {
 
 void RequestWriteDialog::UserItemUpdate(const VX::UserItemUpdateEvent& event) {
   if (event.GetSource() != &photoItem_) return;
-  RodEruziri::UserItemUpdateNativeContext context(event);
-  RodEruziri::ImagePlacement placement;
-  placement.x = 1;
-  placement.y = 1;
-  placement.opacity = 1.0f;
-  context.DrawImage(GetUserPhoto(photo_, photoItem_.GetWidth(), photoItem_.GetHeight(), true, false), placement);
+  DrawUserPhoto(event, photoItem_, photo_);
 }
 
 void RequestWriteDialog::ItemToolTipRequested(const VX::ItemHelpEvent& event, QN::UniString* toolTip) {

@@ -102,17 +102,7 @@ class ReadMailPaletteTest : public OVCTest::SendMailFormTest {
     OVCTest::SendMailFormTest::SetUp();
     runs = 0;
     SetMembers({{"anna", "Anna Berg"}, {"ben", "Ben Holt"}});
-    world_ = std::make_unique<ServerSim::ScopedWorld>(ServerSim::World::Builder()
-                                                          .Server("srv1", 5678)
-                                                          .User("anna", "pw")
-                                                          .User("ben", "pw")
-                                                          .Project("Tower")
-                                                          .ProjectId("P-TOWER")
-                                                          .Member("anna")
-                                                          .Member("ben")
-                                                          .Session("anna", "PC-A")  // S1
-                                                          .Session("ben", "PC-B")   // S2
-                                                          .Build());
+    world_ = OVCTest::MakeTowerOfAnnaAndBen();
   }
   void TearDown() override {
     ReadMailPalette::Destroy(true);
@@ -153,22 +143,6 @@ class ReadMailPaletteTest : public OVCTest::SendMailFormTest {
   void GoOnline() {
     DeliverPresence(OVCB::PresenceService::Online);
     QN::MessageLoop::GetInstance().Pump();
-  }
-
-  // ben sends anna a message through the server; returns its id.
-  QN::UniString BenSends(const char* body) {
-    ClientMail mail;
-    mail.SetId(QN::Guid::Generate().ToUniString());
-    mail.SetBodyText(body);
-    mail.SetType(ClientMail::Type::Normal);
-    mail.SetSender_("ben");
-    mail.SetRecipientsLoginName({"anna"});
-    Orvane::Protocol::Message message;
-    EXPECT_EQ(mail.OrvaneMessageConvertFrom(message), 0);
-    Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "pw", true);
-    OVC::MailClient::IdList failed;
-    EXPECT_TRUE(ben.SendMail("S2", {"anna"}, message, failed));
-    return mail.GetId();
   }
 
   std::unique_ptr<ServerSim::ScopedWorld> world_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <RX/Image.hpp>
+#include <RodEruziri/UserItemUpdateNativeContext.hpp>
 #include <VX/Focus.hpp>
 #include <VX/IconHandles.hpp>
 #include <VX/ItemData.hpp>
@@ -523,6 +524,16 @@ void SendMailDialogBase::PanelCloseRequested(const VX::PanelCloseRequestEvent& e
 
 VX::Icon MakeUserPhotoIcon(const RodEruziri::NativeImage& photo, int width, int height, bool online) {
   return RX::Image(GetUserPhoto(photo, width, height, /*useDefault=*/true, /*veil=*/!online)).ToVXIcon();
+}
+
+void DrawUserPhoto(const VX::UserItemUpdateEvent& event, const VX::Item& item, const RodEruziri::NativeImage& photo) {
+  RodEruziri::UserItemUpdateNativeContext context(event);
+  RodEruziri::ImagePlacement placement;
+  placement.x = 1;
+  placement.y = 1;
+  placement.opacity = 1.0f;
+  context.DrawImage(GetUserPhoto(photo, item.GetWidth(), item.GetHeight(), /*useDefault=*/true, /*veil=*/false),
+                    placement);
 }
 
 }  // namespace OVC

@@ -228,6 +228,10 @@ class SendMailDialogBase : public VX::PanelObserver,
 // and veiled when the member is not online. The caller releases the icon's handle (VX::ReleaseIconHandle).
 VX::Icon MakeUserPhotoIcon(const RodEruziri::NativeImage& photo, int width, int height, bool online);
 
+// Draws a member's photo into the user item `item` being drawn (`event`): fitted to the item, with the
+// placeholder when there is none, at (1, 1).
+void DrawUserPhoto(const VX::UserItemUpdateEvent& event, const VX::Item& item, const RodEruziri::NativeImage& photo);
+
 }  // namespace OVC
 
 namespace OVC::Inner {

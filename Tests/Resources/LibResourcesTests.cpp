@@ -130,6 +130,22 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {31042, 9, "Add"},
       {31042, 10, "Send"},
       {31042, 11, "Please choose recipient(s)!"},
+      {32014, 1, "To:"},
+      {32014, 2, "From:"},
+      {32014, 3, "Delete"},
+      {32014, 4, "Move to Completed"},
+      {32014, 5, "Delete Message"},
+      {32014, 6, "Received Message"},
+      {32014, 7, "Sent Message"},
+      {31050, 1, "Ownership Request"},
+      {31050, 2, "Assignment Message"},
+      {31050, 3, "Denied Request"},
+      {31050, 4, "Cancel Pending Request"},
+      {31050, 5, "Send"},
+      {31050, 6, "Request"},
+      {31050, 7, "Assign"},
+      {32114, 1, "Message"},
+      {32114, 2, "From:"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -186,6 +202,13 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "This is an unsent message. Are you sure you want to close it?",
        "",
        {"OK", "Cancel", ""}},
+      {32024,
+       AlertKind::Error,
+       "Error: User Has Logged Out",
+       "You cannot reply to this message, because the user who sent it has left the Orvane Project and cannot "
+       "receive messages.",
+       "",
+       {"OK", "", ""}},
       {32005, AlertKind::Error, "File Creating Error", "Error during file creation: %s", "", {"OK", "", ""}},
       {32006, AlertKind::Error, "Cache File Opening Error", "Error while opening the file: %s", "", {"OK", "", ""}},
       {32008, AlertKind::Error, "Cache File Writing Error", "Error while writing the file: %s", "", {"OK", "", ""}},
@@ -296,6 +319,7 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {31043, "Users List", 3, 0, "DLG_31043"},
       {32000, "Open/Join Orvane Project", 13, 3, "DLG_32000"},
       {32004, "Join Project", 5, 0, "DLG_32004"},
+      {31050, "Request", 9, 3, "DLG_31050"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -326,7 +350,7 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
                     "appliance is blocking the traffic on the following port:  %hu. Please check your firewall "
                     "settings."));
   EXPECT_NE(VX::ResourceAccess::FindIcon(32509, module_), nullptr);
-  for (VX::ResourceId icon : {31044, 31045, 31047, 31048}) {
+  for (VX::ResourceId icon : {31044, 31045, 31047, 31048, 31057}) {
     SCOPED_TRACE(icon);
     std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindIcon(icon, module_);
     ASSERT_NE(resource, nullptr);
@@ -373,7 +397,10 @@ struct PictureCase {
 };
 
 TEST_F(LibResourcesTest, EveryPictureReadsAsAnImageOfItsSize) {
-  const std::vector<PictureCase> cases = {{1001, 100, 120}, {1002, 9, 9}};
+  const std::vector<PictureCase> cases = {{1001, 100, 120}, {1002, 9, 9},     {1100, 220, 235}, {1101, 220, 235},
+                                          {1110, 235, 234}, {1111, 235, 234}, {1120, 290, 250}, {1121, 290, 250},
+                                          {1130, 235, 215}, {1131, 235, 215}, {1140, 210, 205}, {1141, 210, 205},
+                                          {1150, 230, 225}, {1151, 230, 225}};
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.id);
     std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindPicture(c.id, module_);
@@ -385,6 +412,38 @@ TEST_F(LibResourcesTest, EveryPictureReadsAsAnImageOfItsSize) {
     EXPECT_EQ(image.GetWidth(), c.width);
     EXPECT_EQ(image.GetHeight(), c.height);
   }
+}
+
+// The read-message palette: its layout, the reply icon and tooltip, and the delete pop-up button.
+TEST_F(LibResourcesTest, TheReadMessagePaletteLayoutHoldsItsItems) {
+  const std::shared_ptr<const VX::DialogResource> palette = VX::ResourceAccess::FindDialog(31046, module_);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->kind, VX::PanelKind::Palette);
+  EXPECT_EQ(palette->width, 280);
+  EXPECT_EQ(palette->height, 267);
+  EXPECT_EQ(palette->title, QN::UniString("Received Message"));
+  ASSERT_EQ(palette->items.size(), 13u);
+  EXPECT_EQ(palette->items[1].rect, VX::Rect::FromSize(246, 5, 28, 22));
+  EXPECT_EQ(palette->items[8].rect, VX::Rect::FromSize(200, 188, 70, 24));
+  EXPECT_EQ(palette->items[11].text, QN::UniString("Move to Completed"));
+  EXPECT_EQ(palette->items[12].rect, VX::Rect::FromSize(254, 232, 16, 24));
+  std::shared_ptr<const VX::HelpResource> help = VX::ResourceAccess::FindHelp(31046, module_);
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->items.size(), 1u);
+  EXPECT_EQ(help->items[0].index, 9);
+  EXPECT_EQ(help->items[0].tooltip, QN::UniString("Reply"));
+}
+
+// The bubble's designs are told apart by their pictures, so a wrong design shows in a test.
+TEST_F(LibResourcesTest, BubbleDesignsDrawDifferentPictures) {
+  const RodEruziri::NativeImage first =
+      RodEruziri::NativeImage::FromResource(module_, 1110, RodEruziri::ImageFormat::PNG);
+  const RodEruziri::NativeImage high =
+      RodEruziri::NativeImage::FromResource(module_, 1111, RodEruziri::ImageFormat::PNG);
+  const RodEruziri::NativeImage other =
+      RodEruziri::NativeImage::FromResource(module_, 1130, RodEruziri::ImageFormat::PNG);
+  EXPECT_NE(first.GetPixel(5, 5), high.GetPixel(5, 5));
+  EXPECT_NE(first.GetPixel(5, 5), other.GetPixel(5, 5));
 }
 
 // The login dialog's picture shows its items at the layout's rectangles: the OK button at (233, 180), 70 x 24.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include <Bubblix/BubbleService.hpp>
 #include <IO/FileSystem.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCB/Locations.hpp>
@@ -13,11 +14,14 @@
 #include <QN/Guid.hpp>
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/World.hpp>
+#include <VX/MultiLineEdit.hpp>
 #include <nlohmann/json.hpp>
 
 #include "ClientProjectConnectionManager.hpp"
 #include "Messaging/MailClient.hpp"
+#include "Messaging/OVClientNewMailNotification.hpp"
 #include "Messaging/ProjectMembers.hpp"
+#include "Messaging/ReadMailPalette.hpp"
 #include "ReadProjectConnection.hpp"
 #include "RegisteredProjects.hpp"
 
@@ -72,6 +76,31 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 QN::UniString Text(const nlohmann::json& object, const char* key) {
   return QN::UniString(object.value(key, std::string()));
+}
+
+// The host's idle polling of the new-message notification: the bubble shows, the user clicks it, and the
+// clicked message opens in the read-message palette.
+void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailClient& client,
+                    OVC::ProjectMembers& members, OVCB::FDSignalClient& signalClient, std::FILE* out) {
+  notification.GetNewMailResponses();
+  BubbleService* service = BubbleService::Find("New Mail Notification");
+  if (service == nullptr || service->GetShown().empty()) {
+    std::fprintf(out, "    no bubble showed\n");
+    return;
+  }
+  const BubbleService::BubbleRef bubble = service->GetShown().front();
+  std::fprintf(out, "    a bubble: \"%s\" from %s\n", bubble->GetTexts().back().text.ToUtf8().c_str(),
+               bubble->GetTexts()[2].text.ToUtf8().c_str());
+  service->PushResponse({2, bubble});
+  const QN::Array<OVC::OVClientNewMailNotification::Response> clicked = notification.GetNewMailResponses();
+  if (clicked.IsEmpty() || clicked[0].mail.IsNull() ||
+      !OVC::ReadMailPalette::Open(clicked[0].mail, &client, QN::UniString(), &members, &signalClient)) {
+    std::fprintf(out, "    the clicked message did not open\n");
+    return;
+  }
+  const VX::MultiLineEdit body(*OVC::ReadMailPalette::GetCommandPalette(), 7);
+  std::fprintf(out, "    clicked: the read-message palette shows \"%s\"\n", body.GetText().ToUtf8().c_str());
+  OVC::ReadMailPalette::Destroy(true);
 }
 
 }  // namespace
@@ -133,6 +162,8 @@ void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& 
   InboxReporter inboxReporter(out);
   OVC::MailClient client(signalClient, &manager, &members);
   client.Attach(inboxReporter);
+  OVC::OVClientNewMailNotification notification;
+  notification.AttachToMailClient(client);
   // The first refresh has asked the server before the sender writes, so the new message comes by the signal.
   const std::shared_ptr<ServerSim::World> world = ServerSim::World::Current();
   PumpUntil([&] { return world->CountCalls(scene.host, "GetMailHistorical") > 0; });
@@ -155,6 +186,8 @@ void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& 
   const int before = inboxReporter.news;
   if (!PumpUntil([&] { return inboxReporter.news > before; })) {
     std::fprintf(out, "    no message arrived\n");
+  } else {
+    ShowNewMessage(notification, client, members, signalClient, out);
   }
   client.Detach(inboxReporter);
   members.Detach(membersReporter);

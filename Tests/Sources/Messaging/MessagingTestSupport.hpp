@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <IO/Location.hpp>
@@ -9,9 +12,14 @@
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCB/ProjectConnectionManagerInterface.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <Orvane/Client/OrvaneClient.hpp>
+#include <QN/Guid.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/UniString.hpp>
 #include <RodEruziri/NativeImage.hpp>
+#include <ServerSim/Builder.hpp>
+
+#include "Messaging/ClientMail.hpp"
 
 namespace OVCTest {
 
@@ -73,6 +81,38 @@ bool PumpUntil(Done done) {
     QN::MessageLoop::GetInstance().Pump();
     return done();
   });
+}
+
+// Tower on srv1 with its members anna (session S1) and ben (session S2).
+inline std::unique_ptr<ServerSim::ScopedWorld> MakeTowerOfAnnaAndBen() {
+  return std::make_unique<ServerSim::ScopedWorld>(ServerSim::World::Builder()
+                                                      .Server("srv1", 5678)
+                                                      .User("anna", "pw")
+                                                      .User("ben", "pw")
+                                                      .Project("Tower")
+                                                      .ProjectId("P-TOWER")
+                                                      .Member("anna")
+                                                      .Member("ben")
+                                                      .Session("anna", "PC-A")
+                                                      .Session("ben", "PC-B")
+                                                      .Build());
+}
+
+// ben sends anna a message of type normal with `body` and `importance` through the server of Tower.
+inline void BenSendsToAnna(const char* body, OVC::ClientMail::Importance::Value importance) {
+  OVC::ClientMail mail;
+  mail.SetId(QN::Guid::Generate().ToUniString());
+  mail.SetBodyText(body);
+  mail.SetImportance(importance);
+  mail.SetType(OVC::ClientMail::Type::Normal);
+  mail.SetSender_("ben");
+  mail.SetSenderFullName_("Ben Holt");
+  mail.SetRecipientsLoginName({"anna"});
+  Orvane::Protocol::Message message;
+  EXPECT_EQ(mail.OrvaneMessageConvertFrom(message), 0);
+  Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "pw", true);
+  OVC::ClientMail::LoginList failed;
+  EXPECT_TRUE(ben.SendMail("S2", {"anna"}, message, failed));
 }
 
 // A small PNG picture of `width` x `height`.

@@ -8,8 +8,17 @@ namespace ServerSim {
 
 namespace {
 
-QN::Lock currentLock;
-std::shared_ptr<World> currentWorld QN_GUARDED_BY(currentLock);
+struct CurrentWorld {
+  QN::Lock lock;
+  std::shared_ptr<World> world QN_GUARDED_BY(lock);
+};
+
+// Never destroyed: the library's detached worker threads (background status checks) may still reach for the
+// world while the process exits and its statics go.
+CurrentWorld& Current() {
+  static CurrentWorld* current = new CurrentWorld;
+  return *current;
+}
 
 }  // namespace
 
@@ -27,14 +36,16 @@ World::World() = default;
 World::~World() { OpenAllGates(); }
 
 std::shared_ptr<World> World::Current() {
-  QN::Synchronized hold(currentLock);
-  if (!currentWorld) currentWorld = std::make_shared<World>();
-  return currentWorld;
+  CurrentWorld& current = ServerSim::Current();
+  QN::Synchronized hold(current.lock);
+  if (!current.world) current.world = std::make_shared<World>();
+  return current.world;
 }
 
 std::shared_ptr<World> World::Install(std::shared_ptr<World> world) {
-  QN::Synchronized hold(currentLock);
-  std::swap(currentWorld, world);
+  CurrentWorld& current = ServerSim::Current();
+  QN::Synchronized hold(current.lock);
+  std::swap(current.world, world);
   return world;
 }
 

@@ -56,6 +56,20 @@ class ListObserver : public OVC::MailClientObserver {
   void _MailListChanged(VM, MailClient&) override { ++listChanges; }
 };
 
+// A list observer whose notices come through the message loop's executor; counts those that arrive there.
+class LoopObserver : public OVC::MailClientObserverOverExecutor {
+ public:
+  LoopObserver() : MailClientObserverOverExecutor(&OVC::GetMessageLoopExecutor()) {}
+  ~LoopObserver() override { DetachFromAllSources(); }
+  int delivered = 0;
+
+ protected:
+  void _MailListChanged(OVC::MailClientObserver::VM vm, MailClient& client) override {
+    MailClientObserverOverExecutor::_MailListChanged(vm, client);
+  }
+  void _MailListChangedFromExecutor(OVC::MailClientObserver::VM, MailClient&) override { ++delivered; }
+};
+
 // What a request's result observer heard, on the worker.
 class ResultObserver : public OVC::MailClientActionResultObserver {
  public:
@@ -244,18 +258,7 @@ TEST_F(MailClientTest, TheFirstStartAsksFromTimeZeroAndAnnouncesEverythingWithRe
 // Road 2: another member sends; the server's signal reaches this client on its delivery thread; the inbox,
 // "Mails.dat" and the observers on the message loop see the message with the sender the server recorded.
 TEST_F(MailClientTest, AMessageFromAnotherMemberArrivesThroughTheSignal) {
-  class LoopObserver : public OVC::MailClientObserverOverExecutor {
-   public:
-    LoopObserver() : MailClientObserverOverExecutor(&OVC::GetMessageLoopExecutor()) {}
-    ~LoopObserver() override { DetachFromAllSources(); }
-    int delivered = 0;
-
-   protected:
-    void _MailListChanged(OVC::MailClientObserver::VM vm, MailClient& client) override {
-      MailClientObserverOverExecutor::_MailListChanged(vm, client);
-    }
-    void _MailListChangedFromExecutor(OVC::MailClientObserver::VM, MailClient&) override { ++delivered; }
-  } loopObserver;
+  LoopObserver loopObserver;
   Open();
   client_->Attach(loopObserver);
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return World().CountCalls("srv1", "GetMailHistorical") == 1; }));
@@ -280,18 +283,7 @@ TEST_F(MailClientTest, AMessageFromAnotherMemberArrivesThroughTheSignal) {
 
 // A list-changed notice still in the loop when its client goes reaches nobody.
 TEST_F(MailClientTest, AListChangedTaskAfterItsClientWasDestroyedCallsNothing) {
-  class LoopObserver : public OVC::MailClientObserverOverExecutor {
-   public:
-    LoopObserver() : MailClientObserverOverExecutor(&OVC::GetMessageLoopExecutor()) {}
-    ~LoopObserver() override { DetachFromAllSources(); }
-    int delivered = 0;
-
-   protected:
-    void _MailListChanged(OVC::MailClientObserver::VM vm, MailClient& client) override {
-      MailClientObserverOverExecutor::_MailListChanged(vm, client);
-    }
-    void _MailListChangedFromExecutor(OVC::MailClientObserver::VM, MailClient&) override { ++delivered; }
-  } loopObserver;
+  LoopObserver loopObserver;
   BenSends("one");
   Open();
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));

@@ -231,14 +231,11 @@ TEST_F(ServerPopupTest, ASearchPostsOnlyWhenTheNumberFoundChanges) {
   PumpFor(5000);
   EXPECT_EQ(recorder_.listComplete, 1) << "the same number found again";
 
-  Sim().Write([](ServerSim::State& state) {
-    state.machine.knownServers.front().id = state.FindServer("lan2")->id;
-    state.machine.knownServers.front().host = "lan2";
-    state.machine.knownServers.front().port = 5002;
-    state.machine.knownServers.front().name = "Two";
-  });
+  // The found server changes its name in one step: swapping in another server would let a pass that had
+  // already listed the old id find nothing for it, and rightly post that.
+  Sim().Write([](ServerSim::State& state) { state.machine.knownServers.front().name = "Two"; });
   PumpFor(5000);
-  EXPECT_EQ(recorder_.listComplete, 1) << "as many servers as before, other ones";
+  EXPECT_EQ(recorder_.listComplete, 1) << "as many servers as before, named otherwise";
   EXPECT_EQ(EntryText(3), "One");
 
   Sim().Write([](ServerSim::State& state) { state.machine.knownServers.clear(); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include <OVCB/Identified.hpp>
 #include <OVCB/LowMessageLoopExecutor.hpp>
@@ -19,7 +20,11 @@ struct Target : OVCB::Identified {
 
 struct Hit : OVCB::TaskOnIdentified<Target> {
   using OVCB::TaskOnIdentified<Target>::TaskOnIdentified;
-  void RunOnTarget(Target& target) override { ++target.hits; }
+  void RunOnTarget(Target& target) override {
+    ++target.hits;
+    ++runs;
+  }
+  static inline int runs = 0;
 };
 
 class MessageLoopTest : public ::testing::Test {
@@ -28,17 +33,21 @@ class MessageLoopTest : public ::testing::Test {
 };
 
 TEST_F(MessageLoopTest, TasksOnIdentifiedRunOnlyWhileTheirTargetLives) {
-  auto target = std::make_unique<Target>();
-  Hit hit(target.get());
+  // The target's storage outlives the target, so a run that wrongly went ahead shows as a hit, not a crash.
+  std::optional<Target> target(std::in_place);
+  Hit::runs = 0;
+  Hit hit(&*target);
   hit.Run();
   EXPECT_EQ(target->hits, 1);
+  EXPECT_EQ(Hit::runs, 1);
   uint64_t identity = target->GetIdentity();
   EXPECT_TRUE(OVCB::Identified::InstanceExist(identity));
   Target copy = *target;
   EXPECT_NE(copy.GetIdentity(), identity) << "a copy is another object";
   target.reset();
   EXPECT_FALSE(OVCB::Identified::InstanceExist(identity));
-  hit.Run();  // would touch freed memory if it ran its work
+  hit.Run();
+  EXPECT_EQ(Hit::runs, 1) << "no work once the target is gone";
 }
 
 TEST_F(MessageLoopTest, LowExecutorPostsBehindNormalTasksAndIsRefusedWhenTheLoopIsOff) {

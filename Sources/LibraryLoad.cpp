@@ -19,6 +19,7 @@
 #include "OVDataOptions.hpp"
 #include "RegisteredProjects.hpp"
 #include "SessionAttributeNames.hpp"
+#include "UserInterface/OpenProjectDialog.hpp"
 #include "UserInterface/UIUtilities.hpp"
 
 namespace OVC::Inner {
@@ -51,7 +52,7 @@ struct LoadRow {
 };
 
 constexpr LoadRow kLoadOrder[] = {
-    {"open dialog project rows", ToCome},
+    {"open dialog project rows", BuildSharedProjectRows},
     {"XML file indentation", [](const char* row) { BuildText(indentation, "\t", row); }},
     {"SessionAttributeNames::ComputerName", [](const char* row) { BuildText(computerName, "ComputerName", row); }},
     {"SessionAttributeNames::UserPreferencesData",

@@ -16,6 +16,8 @@
 #include <VX/Icon.hpp>
 #include <VX/UserDataStore.hpp>
 
+#include "LibraryExitList.hpp"
+#include "LoadTimeObject.hpp"
 #include "ServerAccess/AdministratorLogin.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/PasswordForServer.hpp"
@@ -65,10 +67,10 @@ ColumnWidths& Widths() {
   return widths;
 }
 
-QN::Array<ListProjectConnectionInfoRef>& SharedRows() {
-  static QN::Array<ListProjectConnectionInfoRef> rows;
-  return rows;
-}
+// Built empty when the library loads and destroyed at unload, in the library's load order.
+constinit LoadTimeObject<QN::Array<ListProjectConnectionInfoRef>> sharedRows;
+
+QN::Array<ListProjectConnectionInfoRef>& SharedRows() { return sharedRows.Get(); }
 
 VX::Icon LibIcon(VX::ResourceId id) { return VX::Icon(id, GetLibResModule()); }
 
@@ -213,6 +215,11 @@ bool OpenProjectDialog::GetSelectedProject(ProjectConnectionInfo& project) const
 bool OpenProjectDialog::IsNewInstanceChecked() const { return newInstance_.IsChecked(); }
 
 const QN::Array<ListProjectConnectionInfoRef>& OpenProjectDialog::GetSharedRows() { return SharedRows(); }
+
+void BuildSharedProjectRows(const char* row) {
+  sharedRows.Build();
+  AtLibraryExit(row, [] { sharedRows.Destroy(); });
+}
 
 // ---- Events
 

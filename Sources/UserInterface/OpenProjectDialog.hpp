@@ -221,4 +221,7 @@ class LoginInfoDialog : public VX::ModalDialog, public VX::ButtonItemObserver {
   VX::CheckBox doNotShow_;
 };
 
+// Builds the dialog's shared row list, empty, when the library loads; its row names it in the exit list.
+void BuildSharedProjectRows(const char* row);
+
 }  // namespace OVC::Inner

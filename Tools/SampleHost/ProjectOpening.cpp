@@ -11,7 +11,6 @@
 
 #include "ClientProjectConnectionManager.hpp"
 #include "ProjectConnectionInfo.hpp"
-#include "ServerAccess/OrvaneInfo.hpp"
 #include "SharedProjectAccess.hpp"
 #include "WriteProjectConnection.hpp"
 
@@ -31,6 +30,13 @@ constexpr VX::ResourceId kIdleIcon = 31112;
 // The width the user gives the project column; the next run finds it so.
 constexpr short kProjectColumnWidth = 180;
 constexpr int64_t kScanWaitMs = 30000;
+constexpr VX::ResourceId kLoginDialog = 32432;
+constexpr short kLoginOk = 1, kLoginCancel = 2, kLoginServers = 4, kLoginUser = 8, kLoginPassword = 10;
+
+// The scene's server as the server pop-ups show it.
+QN::UniString ServerName(const OpeningScene& scene) {
+  return OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(scene.server);
+}
 
 short RowOf(const DialogDriver& dialog, const QN::UniString& project) {
   const std::vector<DialogDriver::RowView> rows = dialog.Rows(kList);
@@ -51,23 +57,41 @@ void PrintRows(const DialogDriver& dialog, std::FILE* out) {
   }
 }
 
-QN::UniString SelectedServer(const DialogDriver& dialog) {
-  const short selected = dialog.SelectedPopUpItem(kServers);
-  const std::vector<DialogDriver::PopUpEntryView> items = dialog.PopUpItems(kServers);
+QN::UniString SelectedServer(const DialogDriver& dialog, short popUp) {
+  const short selected = dialog.SelectedPopUpItem(popUp);
+  const std::vector<DialogDriver::PopUpEntryView> items = dialog.PopUpItems(popUp);
   return selected >= 1 && static_cast<size_t>(selected) <= items.size() ? items[selected - 1].text : QN::UniString();
 }
 
-// Chooses the server named `name` in the server pop-up, once the network search has listed it.
-void ChooseServer(DialogDriver& dialog, const QN::UniString& name, std::FILE* out) {
+// Chooses the server named `name` in the server pop-up `popUp`, once the network search has listed it.
+void ChooseServer(DialogDriver& dialog, short popUp, const QN::UniString& name, std::FILE* out) {
   const auto listed = [&] {
-    for (const DialogDriver::PopUpEntryView& item : dialog.PopUpItems(kServers)) {
+    for (const DialogDriver::PopUpEntryView& item : dialog.PopUpItems(popUp)) {
       if (item.text == name) return true;
     }
     return false;
   };
-  if (!dialog.PumpUntil(listed, kScanWaitMs) || SelectedServer(dialog) == name) return;
+  if (!dialog.PumpUntil(listed, kScanWaitMs) || SelectedServer(dialog, popUp) == name) return;
   std::fprintf(out, "    the user chooses the server \"%s\"\n", name.ToUtf8().c_str());
-  dialog.SelectPopUpItem(kServers, name);
+  dialog.SelectPopUpItem(popUp, name);
+}
+
+// The login dialog, shown while the client settings remember no user: the user chooses the server and types
+// the login (or cancels when the server cannot be chosen).
+void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, const HostLogin& login,
+                       HeadlessUser& user, std::FILE* out) {
+  std::fprintf(out, "    the login dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
+  ChooseServer(dialog, kLoginServers, serverName, out);
+  if (!dialog.IsEnabled(kLoginOk)) {
+    std::fprintf(out, "    no server can be chosen: the user cancels\n");
+    dialog.Click(kLoginCancel);
+    return;
+  }
+  dialog.SetText(kLoginUser, login.login);
+  dialog.SetText(kLoginPassword, login.password);
+  std::fprintf(out, "    the user logs in as %s\n", login.login.ToUtf8().c_str());
+  user.WritePicture(dialog);
+  dialog.Click(kLoginOk);
 }
 
 // The person at the screen: chooses the server, waits until both scans of the dialog ended, looks at the
@@ -76,7 +100,7 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
                       std::FILE* out) {
   const QN::UniString& project = scene.project;
   std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
-  ChooseServer(dialog, OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(scene.server), out);
+  ChooseServer(dialog, kServers, ServerName(scene), out);
   const VX::SingleSelListBox list(dialog.GetPanel(), kList);
   const bool listed = dialog.PumpUntil(
       [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
@@ -96,15 +120,6 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
   std::fprintf(out, "    the user picks \"%s\" and clicks \"%s\"\n", project.ToUtf8().c_str(),
                dialog.Text(kOpen).ToUtf8().c_str());
   dialog.Click(kOpen);
-}
-
-// What the login dialog leaves in the client settings after a login on `server`.
-void RememberLogin(const HostLogin& login, const QN::UniString& server) {
-  Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
-  settings.AddUser(login.login, login.password, server);
-  settings.SetLastUserName(login.login);
-  settings.SetLastServerName(server);
-  settings.SaveOrvaneInfo();
 }
 
 void OpenForWriting(const IO::Location& location, std::FILE* out) {
@@ -132,7 +147,8 @@ void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& log
                                  std::FILE* out) {
   std::fprintf(out, "Opening \"%s\" through the open dialog, as %s:\n", scene.project.ToUtf8().c_str(),
                login.login.ToUtf8().c_str());
-  RememberLogin(login, scene.server);
+  VX::Testing::OnDialog(kLoginDialog,
+                        [&](DialogDriver& dialog) { AnswerLoginDialog(dialog, ServerName(scene), login, user, out); });
   const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
   VX::Testing::OnDialog(kOpenDialog,
                         [&](DialogDriver& dialog) { AnswerOpenDialog(dialog, scene, widthsKept, user, out); });

@@ -22,9 +22,10 @@ struct OpeningScene {
 // The scene of the scenario `document` (its JSON text); none when it has no usable "opening" member.
 std::optional<OpeningScene> ReadOpeningScene(const std::string& document);
 
-// The host opens or joins a shared project: the client settings remember `login` on the scene's server (as
-// the login dialog leaves them), the host calls OVC::BrowseProject, and `user` waits in the open dialog until
-// both of its scans ended, then picks the scene's project. The host builds the project's connection manager
+// The host opens or joins a shared project: the host calls OVC::BrowseProject; while the client settings
+// remember no user, `user` logs in with `login` on the scene's server in the login dialog (which stores the
+// login in the settings); then `user` chooses that server in the open dialog, waits until its scans ended and
+// picks the scene's project. The host builds the project's connection manager
 // on the chosen location and runs the check of a write connection. Prints the dialog's rows, the width of
 // its project column (which a run leaves to the next one through the dialog library's user data store), the
 // chosen location without its password, the check's result and the presence state.

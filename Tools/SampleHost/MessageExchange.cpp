@@ -21,6 +21,7 @@
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/ReadMailPalette.hpp"
 #include "ReadProjectConnection.hpp"
+#include "ScenarioMember.hpp"
 
 namespace SampleHost {
 
@@ -103,12 +104,11 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
 }  // namespace
 
 std::optional<MessagingScene> ReadMessagingScene(const std::string& text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("messaging")) return std::nullopt;
-  const nlohmann::json& scene = document.at("messaging");
-  if (!scene.is_object() || !scene.value("user", nlohmann::json()).is_array() ||
-      !scene.value("sender", nlohmann::json()).is_array() || scene.at("user").size() != 2 ||
-      scene.at("sender").size() != 2) {
+  const std::optional<nlohmann::json> member = ReadScenarioMember(text, "messaging");
+  if (!member) return std::nullopt;
+  const nlohmann::json& scene = *member;
+  if (!scene.value("user", nlohmann::json()).is_array() || !scene.value("sender", nlohmann::json()).is_array() ||
+      scene.at("user").size() != 2 || scene.at("sender").size() != 2) {
     return std::nullopt;
   }
   return MessagingScene{Text(scene, "host"),

@@ -7,10 +7,10 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 #include <VX/UserDataStore.hpp>
-#include <nlohmann/json.hpp>
 
 #include "ClientProjectConnectionManager.hpp"
 #include "ProjectConnectionInfo.hpp"
+#include "ScenarioMember.hpp"
 #include "SharedProjectAccess.hpp"
 #include "WriteProjectConnection.hpp"
 
@@ -132,15 +132,13 @@ void OpenForWriting(const IO::Location& location, std::FILE* out) {
 }  // namespace
 
 std::optional<OpeningScene> ReadOpeningScene(const std::string& text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("opening")) return std::nullopt;
-  const nlohmann::json& scene = document.at("opening");
-  if (!scene.is_object() || !scene.value("server", nlohmann::json()).is_string() ||
-      !scene.value("project", nlohmann::json()).is_string()) {
+  const std::optional<nlohmann::json> scene = ReadScenarioMember(text, "opening");
+  if (!scene || !scene->value("server", nlohmann::json()).is_string() ||
+      !scene->value("project", nlohmann::json()).is_string()) {
     return std::nullopt;
   }
-  return OpeningScene{QN::UniString(scene.at("server").get<std::string>()),
-                      QN::UniString(scene.at("project").get<std::string>())};
+  return OpeningScene{QN::UniString(scene->at("server").get<std::string>()),
+                      QN::UniString(scene->at("project").get<std::string>())};
 }
 
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,

@@ -464,14 +464,9 @@ bool OpenProjectDialog::LoadColumnWidths() {
   if (list_.GetTabFieldCount() != kColumns) return false;
   if ((VX::UserDataStore::GetSize(kWidthsName) & ~int64_t{1}) != static_cast<int64_t>(kWidthsBytes)) return false;
   const std::optional<VX::UserDataStore::Block> block = VX::UserDataStore::Get(kWidthsName);
-  if (!block || block->size() < kWidthsBytes) return false;
-  QN::Array<int16_t> widths;
-  for (short column = 0; column < kColumns; ++column) {
-    int16_t width = 0;
-    std::memcpy(&width, block->data() + column * sizeof(int16_t), sizeof(width));
-    widths.Push(width);
-  }
-  SetListBoxTabWidths(list_, widths);
+  const std::optional<QN::Array<int16_t>> widths = block ? TabWidthsFromBlock(*block, kColumns) : std::nullopt;
+  if (!widths) return false;
+  SetListBoxTabWidths(list_, *widths);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,20 @@ void SetListBoxTabWidths(VX::ListBox& list, const QN::Array<int16_t>& widths) {
     }
   }
   VXListSetTabData(list, records.data(), fields);
+}
+
+std::optional<QN::Array<int16_t>> TabWidthsFromBlock(const std::vector<uint8_t>& block, short count) {
+  if (count < 0 || block.size() < static_cast<size_t>(count) * sizeof(int16_t)) return std::nullopt;
+  QN::Array<int16_t> widths;
+  int32_t total = 0;
+  for (short field = 0; field < count; ++field) {
+    int16_t width = 0;
+    std::memcpy(&width, block.data() + static_cast<size_t>(field) * sizeof(int16_t), sizeof(width));
+    total += width;
+    if (width < 0 || total > INT16_MAX) return std::nullopt;
+    widths.Push(width);
+  }
+  return widths;
 }
 
 void LoadListBoxTabWidths(VX::ListBox& list, int16_t listId, int16_t first, int16_t last, int64_t module) {

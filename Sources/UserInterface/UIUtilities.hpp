@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
@@ -54,6 +56,10 @@ void SetListBoxHeaderTexts(VX::ListBox& list, int16_t listId, int64_t module);
 // Lays the tab fields out side by side from their widths: field i begins where field i - 1 ended. With one
 // width fewer than there are fields, the last field keeps its end. REQUIRES: at least n - 1 widths.
 void SetListBoxTabWidths(VX::ListBox& list, const QN::Array<int16_t>& widths);
+// The first `count` tab widths of a remembered block (16-bit, in the machine's byte order). None when the
+// block is shorter, a width is negative or the widths add up beyond what a list can lay out: a damaged
+// block, for which the caller keeps its default widths.
+std::optional<QN::Array<int16_t>> TabWidthsFromBlock(const std::vector<uint8_t>& block, short count);
 // The same with the widths read from items `first` to `last` of the library's string list `listId`; fields
 // beyond them get width 0. The short form reads items 1 to n.
 void LoadListBoxTabWidths(VX::ListBox& list, int16_t listId, int16_t first, int16_t last, int64_t module);

@@ -36,12 +36,13 @@ class HeadlessUser {
 
   // Prints the alerts shown since the last call, each with the button chosen.
   void ReportAlerts();
+  // Writes a picture of the dialog into the picture folder and prints its name.
+  void WritePicture(VX::Testing::DialogDriver& dialog);
   // Whether the driver reported anything wrong.
   bool HasFailed() const { return failures_ > 0; }
 
  private:
   void AwaitWaitingDialog();
-  void WritePicture(VX::Testing::DialogDriver& dialog);
 
   ServerSim::World& world_;
   std::FILE* out_;

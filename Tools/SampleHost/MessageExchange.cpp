@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <functional>
-#include <system_error>
 #include <thread>
 
 #include <Bubblix/BubbleService.hpp>
-#include <IO/FileSystem.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
@@ -23,7 +21,7 @@
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/ReadMailPalette.hpp"
 #include "ReadProjectConnection.hpp"
-#include "RegisteredProjects.hpp"
+#include "ScenarioMember.hpp"
 
 namespace SampleHost {
 
@@ -106,12 +104,11 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
 }  // namespace
 
 std::optional<MessagingScene> ReadMessagingScene(const std::string& text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("messaging")) return std::nullopt;
-  const nlohmann::json& scene = document.at("messaging");
-  if (!scene.is_object() || !scene.value("user", nlohmann::json()).is_array() ||
-      !scene.value("sender", nlohmann::json()).is_array() || scene.at("user").size() != 2 ||
-      scene.at("sender").size() != 2) {
+  const std::optional<nlohmann::json> member = ReadScenarioMember(text, "messaging");
+  if (!member) return std::nullopt;
+  const nlohmann::json& scene = *member;
+  if (!scene.value("user", nlohmann::json()).is_array() || !scene.value("sender", nlohmann::json()).is_array() ||
+      scene.at("user").size() != 2 || scene.at("sender").size() != 2) {
     return std::nullopt;
   }
   return MessagingScene{Text(scene, "host"),
@@ -124,15 +121,9 @@ std::optional<MessagingScene> ReadMessagingScene(const std::string& text) {
                         Text(scene, "text")};
 }
 
-void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& dataFolder, std::FILE* out) {
+void ExchangeMessages(const MessagingScene& scene, std::FILE* out) {
   std::fprintf(out, "Messages in \"%s\" on %s:%u, as %s:\n", scene.project.ToUtf8().c_str(),
                scene.host.ToUtf8().c_str(), scene.port, scene.user.ToUtf8().c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(dataFolder, ignored);  // each run opens the project afresh
-  std::filesystem::create_directories(dataFolder / "profile");
-  // The check stores the user in the client settings: the demo keeps its own.
-  IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString((dataFolder / "profile").string())));
-  OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString(dataFolder.string())), "Projects", "Libraries");
   IO::Location location;
   location.SetScheme("orvane");
   location.SetUserName(scene.user);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -27,11 +26,11 @@ struct MessagingScene {
 std::optional<MessagingScene> ReadMessagingScene(const std::string& document);
 
 // The road of a message from another member: the user opens the project (the connection check, with the
-// project's cache in `dataFolder`), starts its member list and message client, and the sender's message comes
-// in through the server's signal. Prints the members, the inbox and what the observers heard; then the new
-// message's bubble, which the user clicks, and the read-message palette that shows the clicked message.
+// project's cache in the data folder of the register), starts its member list and message client, and the sender's
+// message comes in through the server's signal. Prints the members, the inbox and what the observers heard; then the
+// new message's bubble, which the user clicks, and the read-message palette that shows the clicked message.
 //
 // Thread rules: user-interface thread only.
-void ExchangeMessages(const MessagingScene& scene, const std::filesystem::path& dataFolder, std::FILE* out);
+void ExchangeMessages(const MessagingScene& scene, std::FILE* out);
 
 }  // namespace SampleHost

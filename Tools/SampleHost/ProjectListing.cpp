@@ -7,6 +7,7 @@
 
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ScenarioMember.hpp"
 
 namespace SampleHost {
 
@@ -47,15 +48,13 @@ void PrintProjects(const std::vector<uint32_t>& modules, const ProjectRepository
 }  // namespace
 
 std::optional<HostLogin> ReadHostLogin(const std::string& text) {
-  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object() || !document.contains("sampleHost")) return std::nullopt;
-  const nlohmann::json& host = document.at("sampleHost");
-  if (!host.is_object() || !host.value("login", nlohmann::json()).is_string() ||
-      !host.value("password", nlohmann::json()).is_string()) {
+  const std::optional<nlohmann::json> host = ReadScenarioMember(text, "sampleHost");
+  if (!host || !host->value("login", nlohmann::json()).is_string() ||
+      !host->value("password", nlohmann::json()).is_string()) {
     return std::nullopt;
   }
-  return HostLogin{QN::UniString(host.at("login").get<std::string>()),
-                   QN::UniString(host.at("password").get<std::string>())};
+  return HostLogin{QN::UniString(host->at("login").get<std::string>()),
+                   QN::UniString(host->at("password").get<std::string>())};
 }
 
 void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user,

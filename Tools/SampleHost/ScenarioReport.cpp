@@ -2,17 +2,23 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Scenario.hpp>
+#include <VX/UserDataStore.hpp>
 
 #include "HeadlessUser.hpp"
 #include "MessageExchange.hpp"
 #include "ProjectListing.hpp"
+#include "ProjectOpening.hpp"
+#include "RegisteredProjects.hpp"
 
 namespace SampleHost {
 
@@ -52,6 +58,22 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
   if (login) ListProjects(host, port, *login, user, out);
 }
 
+IO::Location LocationOf(const std::filesystem::path& path) {
+  return IO::LocationFromPath(QN::UniString(path.string()));
+}
+
+// Where the host keeps its files: the client settings and the project caches start afresh in `dataFolder` on
+// each run, so each run opens its projects anew; the dialog library's user data (the open dialog's column
+// widths) stays in `userDataFolder` from one run to the next.
+void UseFolders(const std::filesystem::path& dataFolder, const std::filesystem::path& userDataFolder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(dataFolder, ignored);
+  std::filesystem::create_directories(dataFolder / "profile");
+  IO::fileSystem.SetSpecialLocationRoot(LocationOf(dataFolder / "profile"));
+  OVC::RegisteredProjects::Init(LocationOf(dataFolder), "Projects", "Libraries");
+  VX::UserDataStore::SetFolder(userDataFolder);
+}
+
 }  // namespace
 
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
@@ -88,9 +110,11 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
       PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
     }
   }
-  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) {
-    ExchangeMessages(*scene, std::filesystem::absolute(pictureFolder) / "data", out);
-  }
+  const std::filesystem::path folder = std::filesystem::absolute(pictureFolder);
+  UseFolders(folder / "data", folder / "user-data");
+  const std::optional<OpeningScene> opening = ReadOpeningScene(document);
+  if (opening && login) OpenProjectThroughTheDialog(*opening, *login, user, out);
+  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) ExchangeMessages(*scene, out);
   return user.HasFailed() ? 1 : 0;
 }
 

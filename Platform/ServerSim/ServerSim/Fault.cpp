@@ -35,6 +35,11 @@ Fault& Fault::Hold(std::shared_ptr<Gate> gate) {
   return *this;
 }
 
+Fault& Fault::Delay(int32_t ms) {
+  delayMs_ = ms < 0 ? 0 : ms;
+  return *this;
+}
+
 bool Fault::Matches(const QN::UniString& server, const std::string& operation) const {
   if (server_ != QN::UniString("*") && !server_.IsEqual(server, QN::CaseInsensitive)) return false;
   if (operation_ == "*") return true;

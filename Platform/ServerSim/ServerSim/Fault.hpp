@@ -11,11 +11,12 @@
 namespace ServerSim {
 
 // One injected fault: which calls it meets (server and operation), when (from the n-th matching call, for
-// a number of calls or always) and what it does to them (hold them at a gate, make them fail, or both: a
-// held call fails after the gate opens).
+// a number of calls or always) and what it does to them (hold them at a gate, slow them down, make them
+// fail, or any mix: a held call waits out its delay after the gate opens, then fails).
 //
 //   world.Inject(Fault::On("srv1", "Authenticate").OnCall(2).Refuse(24));
 //   auto gate = world.Hold("srv1", "GetProjects");
+//   world.Inject(Fault::On("srv1").Always().Delay(20));  // a slow server
 //
 // The server is the name the server was built with ("*" for every server); the operation is an operation
 // name, "*" for every operation, or a prefix ending in '*' ("UserRepository.*").
@@ -40,6 +41,9 @@ class Fault {
   Fault& ForcedOffline() { return Fail(FailureKind::ForcedOffline); }
   // Holds each met call at `gate` until the test opens it.
   Fault& Hold(std::shared_ptr<Gate> gate);
+  // Makes each met call take `ms` more of clock time (QN::Thread::Sleep on the calling thread): a test
+  // clock makes the delay short, so only a benchmark at real speed waits it out in real time.
+  Fault& Delay(int32_t ms);
 
   bool Matches(const QN::UniString& server, const std::string& operation) const;
   // Counts one matching call; returns whether the fault meets it.
@@ -49,6 +53,7 @@ class Fault {
 
   const Failure& GetFailure() const { return failure_; }
   const std::shared_ptr<Gate>& GetGate() const { return gate_; }
+  int32_t GetDelay() const { return delayMs_; }
 
  private:
   Fault(QN::UniString server, std::string operation);
@@ -60,6 +65,7 @@ class Fault {
   uint32_t seen_ = 0;
   Failure failure_;
   std::shared_ptr<Gate> gate_;
+  int32_t delayMs_ = 0;
 };
 
 }  // namespace ServerSim

@@ -146,15 +146,17 @@ void World::OpenAllGates() {
 Admission World::Admit(const QN::UniString& server, std::string operation, std::vector<QN::UniString> arguments) {
   QN::Synchronized hold(lock_);
   std::vector<std::shared_ptr<Gate>> gates;
+  int32_t delayMs = 0;
   Failure failure;
   for (Fault& fault : faults_) {
     if (!fault.Matches(server, operation) || !fault.Meet()) continue;
     if (fault.GetGate()) gates.push_back(fault.GetGate());
+    delayMs += fault.GetDelay();
     if (fault.GetFailure() && !failure) failure = fault.GetFailure();
   }
   std::erase_if(faults_, [](const Fault& f) { return f.IsSpent(); });
   calls_.Add(CallRecord{server, std::move(operation), std::move(arguments)});
-  return Admission(std::move(gates), failure);
+  return Admission(std::move(gates), delayMs, failure);
 }
 
 uint32_t World::CountCalls(const QN::UniString& server, const std::string& operation) const {

@@ -53,10 +53,15 @@ bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& bl
   return IO::AtomicFileWriter::ReplaceContent(target, content) == IO::Error::NoError;
 }
 
+// The file's bytes; none when it is no regular file or cannot be read to its end.
 std::optional<UserDataStore::Block> ReadFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return UserDataStore::Block(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  UserDataStore::Block block{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return block;
 }
 
 }  // namespace

@@ -10,8 +10,16 @@
 namespace VX {
 
 // The per-user store of small binary blocks, each under a name (list column layouts and the like). Blocks
-// live in memory; once a folder is set they are also kept there, one file per name, each written to a
-// temporary file and renamed, so a failed write keeps the previous block.
+// live in memory; once a folder is set they are also kept there, one file per name ("<coded name>.bin"),
+// each replaced as a whole (IO::AtomicFileWriter: a temporary file renamed over the old one). So:
+// - a failed write keeps the previous block;
+// - processes saving the same name at once leave one of their blocks, never a mix, and a process never
+//   overwrites what another saved under another name: no save merges or rewrites other names, so no lock
+//   between processes is needed;
+// - a block is read from its file once per process (the first Get after SetFolder or Clear) and kept in
+//   memory, so a block another process saves later is seen after the next SetFolder or Clear;
+// - a damaged file damages only its own block: the store hands its bytes back as they are (a file that is
+//   not a regular file or cannot be read gives none), and the caller checks a block before it uses it.
 //
 // Thread rules: any thread.
 class UserDataStore {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
@@ -154,6 +155,37 @@ TEST(WorldFaults, MatchServerOperationAndPrefix) {
   EXPECT_FALSE(world->Admit("srv1", "GetProjects").Proceed());
   world->ClearFaults();
   EXPECT_FALSE(world->Admit("srv1", "UserRepository.GetUsers").Proceed());
+}
+
+// A delayed call takes its delay in clock time, which the test clock shortens; calls the fault does not meet
+// take none.
+TEST(WorldFaults, ADelayMakesEachMetCallTakeThatMuchClockTime) {
+  QN::TestClock::SetScale(1000);
+  auto world = TwoServers();
+  world->Inject(Fault::On("srv1", "ProjectExists").Times(2).Delay(60000));
+  struct Row {
+    const char* name;
+    const char* server;
+    const char* operation;
+    bool delayed;
+  };
+  const Row rows[] = {{"another server", "srv2", "ProjectExists", false},
+                      {"another operation", "srv1", "Connect", false},
+                      {"first met call", "srv1", "ProjectExists", true},
+                      {"second met call", "srv1", "ProjectExists", true},
+                      {"after the fault is spent", "srv1", "ProjectExists", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int64_t start = QN::Clock::SteadyMillis();
+    EXPECT_FALSE(world->Admit(row.server, row.operation).Proceed());
+    const int64_t took = QN::Clock::SteadyMillis() - start;
+    if (row.delayed) {
+      EXPECT_GE(took, 60000);
+    } else {
+      EXPECT_LT(took, 60000);
+    }
+  }
+  QN::TestClock::Reset();
 }
 
 TEST(WorldCalls, RecordArgumentsInOrder) {

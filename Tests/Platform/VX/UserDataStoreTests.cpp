@@ -45,4 +45,21 @@ TEST_F(UserDataStoreTest, FailedWriteKeepsThePreviousBlockAndLeavesNoTemporaryFi
   EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 1);
 }
 
+// A damaged file reads back as it is, for the caller to judge; one that cannot be read gives no block. Either
+// way the other names keep their blocks.
+TEST_F(UserDataStoreTest, ADamagedFileSpoilsOnlyItsOwnBlock) {
+  VX::UserDataStore::SetFolder(folder_.Path());
+  ASSERT_TRUE(VX::UserDataStore::Set("layout", {1, 2, 3, 4}));
+  ASSERT_TRUE(VX::UserDataStore::Set("other", {5}));
+  std::filesystem::resize_file(folder_.Path() / "layout.bin", 1);
+  std::filesystem::create_directory(folder_.Path() / "broken.bin");
+
+  VX::UserDataStore::SetFolder(folder_.Path());
+  EXPECT_EQ(VX::UserDataStore::Get("layout"), (VX::UserDataStore::Block{1})) << "a truncated file";
+  EXPECT_EQ(VX::UserDataStore::Get("broken"), std::nullopt) << "a folder in the file's place";
+  EXPECT_EQ(VX::UserDataStore::GetSize("broken"), -1);
+  EXPECT_FALSE(VX::UserDataStore::Set("broken", {6}));
+  EXPECT_EQ(VX::UserDataStore::Get("other"), (VX::UserDataStore::Block{5}));
+}
+
 }  // namespace

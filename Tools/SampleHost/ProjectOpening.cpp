@@ -1,0 +1,168 @@
+#include "ProjectOpening.hpp"
+
+#include <IO/Location.hpp>
+#include <OVCB/ConnectionValidator.hpp>
+#include <OVCB/FDSignalClient.hpp>
+#include <VX/SingleSelListBox.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+#include <VX/UserDataStore.hpp>
+
+#include "ClientProjectConnectionManager.hpp"
+#include "ProjectConnectionInfo.hpp"
+#include "ScenarioMember.hpp"
+#include "SharedProjectAccess.hpp"
+#include "WriteProjectConnection.hpp"
+
+namespace SampleHost {
+
+namespace {
+
+using VX::Testing::DialogDriver;
+
+constexpr VX::ResourceId kOpenDialog = 32000;
+constexpr short kOpen = 1, kCancel = 2, kServers = 4, kList = 6;
+// Columns of the list: the project's name, its server, category and status.
+constexpr size_t kNameText = 1, kServerText = 2, kCategoryText = 3, kStatusText = 4;
+constexpr short kNameColumn = 2;
+// The header icon of the list once no scan runs.
+constexpr VX::ResourceId kIdleIcon = 31112;
+// The width the user gives the project column; the next run finds it so.
+constexpr short kProjectColumnWidth = 180;
+constexpr int64_t kScanWaitMs = 30000;
+constexpr VX::ResourceId kLoginDialog = 32432;
+constexpr short kLoginOk = 1, kLoginCancel = 2, kLoginServers = 4, kLoginUser = 8, kLoginPassword = 10;
+
+// The scene's server as the server pop-ups show it.
+QN::UniString ServerName(const OpeningScene& scene) {
+  return OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(scene.server);
+}
+
+short RowOf(const DialogDriver& dialog, const QN::UniString& project) {
+  const std::vector<DialogDriver::RowView> rows = dialog.Rows(kList);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].texts.at(kNameText) == project) return static_cast<short>(i + 1);
+  }
+  return 0;
+}
+
+void PrintRows(const DialogDriver& dialog, std::FILE* out) {
+  for (const DialogDriver::RowView& row : dialog.Rows(kList)) {
+    std::fprintf(out, "      \"%s\"", row.texts.at(kNameText).ToUtf8().c_str());
+    if (!row.texts.at(kCategoryText).IsEmpty())
+      std::fprintf(out, " [%s]", row.texts.at(kCategoryText).ToUtf8().c_str());
+    if (!row.texts.at(kServerText).IsEmpty()) std::fprintf(out, " on %s", row.texts.at(kServerText).ToUtf8().c_str());
+    if (!row.texts.at(kStatusText).IsEmpty()) std::fprintf(out, ", %s", row.texts.at(kStatusText).ToUtf8().c_str());
+    std::fprintf(out, "\n");
+  }
+}
+
+QN::UniString SelectedServer(const DialogDriver& dialog, short popUp) {
+  const short selected = dialog.SelectedPopUpItem(popUp);
+  const std::vector<DialogDriver::PopUpEntryView> items = dialog.PopUpItems(popUp);
+  return selected >= 1 && static_cast<size_t>(selected) <= items.size() ? items[selected - 1].text : QN::UniString();
+}
+
+// Chooses the server named `name` in the server pop-up `popUp`, once the network search has listed it.
+void ChooseServer(DialogDriver& dialog, short popUp, const QN::UniString& name, std::FILE* out) {
+  const auto listed = [&] {
+    for (const DialogDriver::PopUpEntryView& item : dialog.PopUpItems(popUp)) {
+      if (item.text == name) return true;
+    }
+    return false;
+  };
+  if (!dialog.PumpUntil(listed, kScanWaitMs) || SelectedServer(dialog, popUp) == name) return;
+  std::fprintf(out, "    the user chooses the server \"%s\"\n", name.ToUtf8().c_str());
+  dialog.SelectPopUpItem(popUp, name);
+}
+
+// The login dialog, shown while the client settings remember no user: the user chooses the server and types
+// the login (or cancels when the server cannot be chosen).
+void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, const HostLogin& login,
+                       HeadlessUser& user, std::FILE* out) {
+  std::fprintf(out, "    the login dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
+  ChooseServer(dialog, kLoginServers, serverName, out);
+  if (!dialog.IsEnabled(kLoginOk)) {
+    std::fprintf(out, "    no server can be chosen: the user cancels\n");
+    dialog.Click(kLoginCancel);
+    return;
+  }
+  dialog.SetText(kLoginUser, login.login);
+  dialog.SetText(kLoginPassword, login.password);
+  std::fprintf(out, "    the user logs in as %s\n", login.login.ToUtf8().c_str());
+  user.WritePicture(dialog);
+  dialog.Click(kLoginOk);
+}
+
+// The person at the screen: chooses the server, waits until both scans of the dialog ended, looks at the
+// list, widens the project column and opens the project (or cancels when it is not listed).
+void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widthsKept, HeadlessUser& user,
+                      std::FILE* out) {
+  const QN::UniString& project = scene.project;
+  std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
+  ChooseServer(dialog, kServers, ServerName(scene), out);
+  const VX::SingleSelListBox list(dialog.GetPanel(), kList);
+  const bool listed = dialog.PumpUntil(
+      [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
+      kScanWaitMs);
+  PrintRows(dialog, out);
+  std::fprintf(out, "    its project column is %d pixels wide (%s)\n",
+               list.GetTabFieldEndPosition(kNameColumn) - list.GetTabFieldBeginPosition(kNameColumn),
+               widthsKept ? "as an earlier run left it" : "the default");
+  dialog.ResizeHeaderItem(kList, kNameColumn, kProjectColumnWidth);
+  user.WritePicture(dialog);
+  if (!listed) {
+    std::fprintf(out, "    \"%s\" is not listed: the user cancels\n", project.ToUtf8().c_str());
+    dialog.Click(kCancel);
+    return;
+  }
+  dialog.SelectRow(kList, RowOf(dialog, project));
+  std::fprintf(out, "    the user picks \"%s\" and clicks \"%s\"\n", project.ToUtf8().c_str(),
+               dialog.Text(kOpen).ToUtf8().c_str());
+  dialog.Click(kOpen);
+}
+
+void OpenForWriting(const IO::Location& location, std::FILE* out) {
+  OVC::ClientProjectConnectionManager manager(location, /*primary=*/true);
+  OVC::WriteProjectConnection connection(&manager, /*checkNow=*/true);
+  std::fprintf(out, "    the write connection's check: result %d, presence %s\n", connection.GetCheckResult(),
+               manager.GetSignalClient()->GetPresenceService().IsOnline() ? "online" : "offline");
+}
+
+}  // namespace
+
+std::optional<OpeningScene> ReadOpeningScene(const std::string& text) {
+  const std::optional<nlohmann::json> scene = ReadScenarioMember(text, "opening");
+  if (!scene || !scene->value("server", nlohmann::json()).is_string() ||
+      !scene->value("project", nlohmann::json()).is_string()) {
+    return std::nullopt;
+  }
+  return OpeningScene{QN::UniString(scene->at("server").get<std::string>()),
+                      QN::UniString(scene->at("project").get<std::string>())};
+}
+
+void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,
+                                 std::FILE* out) {
+  std::fprintf(out, "Opening \"%s\" through the open dialog, as %s:\n", scene.project.ToUtf8().c_str(),
+               login.login.ToUtf8().c_str());
+  VX::Testing::OnDialog(kLoginDialog,
+                        [&](DialogDriver& dialog) { AnswerLoginDialog(dialog, ServerName(scene), login, user, out); });
+  const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
+  VX::Testing::OnDialog(kOpenDialog,
+                        [&](DialogDriver& dialog) { AnswerOpenDialog(dialog, scene, widthsKept, user, out); });
+  bool chosen = false;
+  IO::Location location;
+  OVC::BrowseProject(&chosen, &location, nullptr, nullptr, nullptr, OVC::BrowseProjectOptions());
+  user.ReportAlerts();
+  if (!chosen) {
+    std::fprintf(out, "    no project was chosen\n");
+    return;
+  }
+  const OVC::Inner::ProjectConnectionInfo info(location);
+  std::fprintf(out, "    chosen: %s://%s@%s:%u, project \"%s\"\n", location.GetScheme().ToUtf8().c_str(),
+               info.userName.ToUtf8().c_str(), info.serverName.ToUtf8().c_str(), info.port,
+               info.projectName.ToUtf8().c_str());
+  OpenForWriting(location, out);
+}
+
+}  // namespace SampleHost

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <QN/UniString.hpp>
+
+#include "HeadlessUser.hpp"
+#include "ProjectListing.hpp"
+
+namespace SampleHost {
+
+// The project the sample host opens through the open dialog: the "opening" member of the scenario document,
+// { "opening": { "server": "office-server", "project": "Old Harbour" } }. The user is the scenario's
+// "sampleHost" login.
+struct OpeningScene {
+  QN::UniString server;
+  QN::UniString project;
+};
+
+// The scene of the scenario `document` (its JSON text); none when it has no usable "opening" member.
+std::optional<OpeningScene> ReadOpeningScene(const std::string& document);
+
+// The host opens or joins a shared project: the host calls OVC::BrowseProject; while the client settings
+// remember no user, `user` logs in with `login` on the scene's server in the login dialog (which stores the
+// login in the settings); then `user` chooses that server in the open dialog, waits until its scans ended and
+// picks the scene's project. The host builds the project's connection manager
+// on the chosen location and runs the check of a write connection. Prints the dialog's rows, the width of
+// its project column (which a run leaves to the next one through the dialog library's user data store), the
+// chosen location without its password, the check's result and the presence state.
+//
+// Thread rules: user-interface thread only.
+void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user, std::FILE* out);
+
+}  // namespace SampleHost

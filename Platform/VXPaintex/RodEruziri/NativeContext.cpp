@@ -177,11 +177,17 @@ void NativeContext::DrawImage(const NativeImage& image, const ImagePlacement& pl
 }
 
 void NativeContext::DrawText(const QN::UniString& text, int left, int top, short fontSize) {
+  DrawText(text, left, top, fontSize, VX::Rect(0, 0, width_, height_));
+}
+
+void NativeContext::DrawText(const QN::UniString& text, int left, int top, short fontSize, const VX::Rect& clip) {
   const int cell = VX::Utils::GetCharacterWidth(fontSize);
   const int lineHeight = VX::Utils::GetLineHeight(fontSize);
   cairo_font_face_t* face = TextFace::Get();
   cairo_save(cr_);
   cairo_new_path(cr_);
+  cairo_rectangle(cr_, clip.GetLeft(), clip.GetTop(), clip.GetWidth(), clip.GetHeight());
+  cairo_clip(cr_);
   SetSource(fore_);
   if (face != nullptr) {
     cairo_set_font_face(cr_, face);

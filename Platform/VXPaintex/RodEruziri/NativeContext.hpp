@@ -66,6 +66,9 @@ class NativeContext {
   // `fontSize` (VX/Utils.hpp): every character in a cell as wide as the size gives. A line feed starts a new
   // line. Characters outside the drawing area are cut off.
   void DrawText(const QN::UniString& text, int left, int top, short fontSize);
+  // The same, cut off outside `clip` as well (a cell of a list, say, so that a long text does not run into
+  // the next one).
+  void DrawText(const QN::UniString& text, int left, int top, short fontSize, const VX::Rect& clip);
 
  protected:
   // Draws through `cr` (the context takes over that reference) onto an area of `width` x `height`.

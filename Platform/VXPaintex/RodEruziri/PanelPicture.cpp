@@ -54,6 +54,11 @@ class ItemArea : public NativeContext {
     SetForeColor(color);
     DrawText(text, left, top, fontSize);
   }
+  void TextIn(const VX::Rect& box, const QN::UniString& text, int left, int top, short fontSize,
+              const Gfx::Color& color) {
+    SetForeColor(color);
+    DrawText(text, left, top, fontSize, box);
+  }
 
  private:
   static cairo_t* Translated(NativeImage& picture, const VX::Rect& rect) {
@@ -74,14 +79,15 @@ int TextWidth(const QN::UniString& text, short fontSize) {
   return VX::Utils::GetTextDimensions(text, fontSize, 1 << 20, 1 << 20, false).width;
 }
 
-// One line of text centred vertically in `box`; `align` 0 left (with a margin of 2), 1 centred, 2 right.
+// One line of text centred vertically in `box` and cut off at its edges; `align` 0 left (with a margin of 2),
+// 1 centred, 2 right.
 void TextInBox(ItemArea& area, const QN::UniString& text, const VX::Rect& box, int align, const TextStyle& style) {
   const int width = TextWidth(text, style.fontSize);
   const int height = VX::Utils::GetTextDimensions(text, style.fontSize, 1 << 20, 1 << 20, false).height;
   int left = box.GetLeft() + 2;
   if (align == 1) left = box.GetLeft() + (box.GetWidth() - width) / 2;
   if (align == 2) left = box.GetRight() - width - 2;
-  area.Text(text, left, box.GetTop() + (box.GetHeight() - height) / 2, style.fontSize, style.color);
+  area.TextIn(box, text, left, box.GetTop() + (box.GetHeight() - height) / 2, style.fontSize, style.color);
 }
 
 void DrawIconAt(ItemArea& area, const VX::Icon& icon, int left, int top) {

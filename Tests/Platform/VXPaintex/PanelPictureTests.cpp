@@ -146,6 +146,26 @@ TEST_F(PanelPictureTest, ListRowsShowTheirIconsAndTheSelection) {
   VX::ReleaseIconHandle(icon);
 }
 
+TEST_F(PanelPictureTest, ACellsTextIsCutOffAtTheCellsEdges) {
+  VX::SingleSelListBox list(dialog_, 5);
+  list.SetTabFieldCount(3);
+  list.SetTabFieldBeginEndPosition(1, 0, 40);
+  list.SetTabFieldBeginEndPosition(2, 40, 40);  // a hidden column
+  list.SetTabFieldBeginEndPosition(3, 40, 180);
+  const short row = list.AppendItem();
+  list.SetTabItemText(row, 1, "WWWWWWWWWWWWWWWWWWWW");
+  list.SetTabItemText(row, 2, "WWWWWWWWWWWWWWWWWWWW");
+  const NativeImage picture = RodEruziri::RenderPanel(dialog_);
+  const Gfx::Color field(255, 255, 255);
+  // The first column's text stops at its end (x 50 in the picture); the hidden one shows nothing.
+  EXPECT_NE(picture.GetPixel(30, 61 + list.GetItemHeight() / 2), field) << "the first column shows its text";
+  for (int y = 61; y < 61 + list.GetItemHeight(); ++y) {
+    for (int x = 50; x < 189; ++x) {
+      ASSERT_EQ(picture.GetPixel(x, y), field) << x << ", " << y;
+    }
+  }
+}
+
 TEST_F(PanelPictureTest, TheShownTabPageIsDrawnInsideItsTabControl) {
   VX::ModalDialog tabbed(VX::ActiveResModule, 701);
   VX::TabControl tabs(tabbed, 1);

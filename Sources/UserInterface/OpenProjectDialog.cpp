@@ -223,6 +223,9 @@ void OpenProjectDialog::PanelOpened(const VX::PanelOpenEvent&) {
 
 void OpenProjectDialog::PanelHotkeyPressed(const VX::PanelHotKeyEvent& event, bool* processed) {
   if (event.GetKeyId() != refreshKeyId_) return;
+  // The restarted scans replace those still running, which will never report their end: a busy icon turns
+  // until both new scans have ended. The key starts no busy icon of its own.
+  pendingScans_ = 2;
   StartDiscoveryRuns();
   *processed = true;
 }

@@ -40,6 +40,10 @@ constexpr VX::ResourceId kOpenDialog = 32000;
 // driver's real-time watchdog, not by clock time.
 constexpr int64_t kLongClockMs = 1'000'000'000;
 constexpr short kOpen = 1, kCancel = 2, kList = 6, kCategory = 9, kImport = 13;
+constexpr short kServer = 4, kRefreshKey = -20;
+constexpr int64_t kBusyTickMs = 100;
+// Bounds a wait for the icon to rest, so that a timer that never stops fails the test in seconds.
+constexpr int64_t kRestLimitClockMs = 10'000'000;
 
 // The open dialog over one server "srv1" (port 5001, entered by hand) where anna ("pw") is a member of
 // "Tower" (category "Housing") and "annex" (category "housing"); she may join "Depot". The settings remember anna with
@@ -112,9 +116,17 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   static VX::ResourceId HeaderIcon(DialogDriver& dialog) {
     return VX::SingleSelListBox(dialog.GetPanel(), kList).GetHeaderButtonIcon().GetResourceId();
   }
-  // Waits until the three projects are listed and the busy icon is idle again.
+  // Waits until the three projects are listed and both scans have ended: the busy icon rests at 31112
+  // through a whole tick interval (one scan's end shows 31112 too, but the next tick turns it again).
   static bool WaitForList(DialogDriver& dialog) {
-    return dialog.PumpUntil([&] { return Names(dialog).size() == 3 && HeaderIcon(dialog) == 31112; }, kLongClockMs);
+    return dialog.PumpUntil(
+        [&] {
+          if (Names(dialog).size() != 3 || HeaderIcon(dialog) != 31112) return false;
+          QN::TestClock::Advance(kBusyTickMs);
+          dialog.Pump();
+          return HeaderIcon(dialog) == 31112;
+        },
+        kRestLimitClockMs);
   }
   static short RowOf(DialogDriver& dialog, const char* name) {
     const Strings names = Names(dialog);
@@ -150,9 +162,7 @@ TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconT
           return Names(dialog).size() == 3 && HeaderIcon(dialog) == 31112;
         },
         kLongClockMs));
-    QN::TestClock::Advance(1000);
-    dialog.Pump();
-    EXPECT_EQ(HeaderIcon(dialog), 31112) << "no tick after both scans ended";
+    EXPECT_TRUE(WaitForList(dialog)) << "no tick after both scans ended";
     EXPECT_EQ(Names(dialog), (Strings{"annex", "Depot", "Tower"}));
     EXPECT_EQ(dialog.SelectedRow(kList), RowOf(dialog, "Tower"));
     EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), "Join") << "no session of anna's on it yet";
@@ -166,6 +176,69 @@ TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconT
     const VX::ResourceId previous = icons[i - 1];
     const bool next = icons[i] == (previous == 31111 || previous == 31112 ? 31104 : previous + 1);
     EXPECT_TRUE(next || icons[i] == 31112) << "frame " << i << ": " << previous << " -> " << icons[i];
+  }
+}
+
+// The busy icon shows every frame while a scan runs, also after the refresh key restarted the scans, and
+// rests once both scans of the latest start have ended. A listing held on the server keeps a scan open.
+TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) {
+  struct Case {
+    const char* name;
+    const char* heldServer;
+    bool allServers;  // srv1 then serves only the scan of the servers entered by hand, srv2 the other;
+                      // otherwise both scans list srv1
+  };
+  const std::vector<Case> cases = {
+      {"both scans held", "srv1", false},
+      {"only the local-network scan held, the other ends at once", "srv2", true},
+  };
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .Member("anna")
+              .Project("annex")
+              .Member("anna")
+              .Project("Depot")
+              .Server("srv2", 5002)
+              .Name("Two")
+              .Known("srv1", 1)
+              .Known("srv2", 2)
+              .Build());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = std::make_shared<ServerSim::Gate>();
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      // Pumps until the icon has shown 31104 to 31111 one after the other.
+      auto wholeCycle = [&] {
+        VX::ResourceId expected = 31104;
+        return dialog.PumpUntil(
+            [&] {
+              const VX::ResourceId icon = HeaderIcon(dialog);
+              if (icon == expected) {
+                ++expected;
+              } else if (icon != expected - 1) {
+                expected = 31104;
+              }
+              return expected == 31112;
+            },
+            kLongClockMs);
+      };
+      if (c.allServers) {
+        ASSERT_TRUE(WaitForList(dialog));
+        dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+      }
+      ASSERT_TRUE(wholeCycle()) << "while the scan is held";
+      dialog.PressHotkey(kRefreshKey);
+      ASSERT_TRUE(wholeCycle()) << "after the refresh key, its scan held again";
+      listing->Open();
+      EXPECT_TRUE(WaitForList(dialog)) << "the icon rests once both scans have ended";
+      dialog.Click(kCancel);
+    });
+    Sim().Inject(ServerSim::Fault::On(c.heldServer, "GetProjects").Always().Hold(listing));
+    Browse(Current("Tower"));
+    Sim().ClearFaults();
   }
 }
 

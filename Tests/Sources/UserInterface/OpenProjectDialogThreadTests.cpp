@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <IO/Location.hpp>
 #include <OVCB/FDSignalClient.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/Builder.hpp>
@@ -20,8 +22,9 @@
 #include <VX/Testing/Driver.hpp>
 #include <VX/UserDataStore.hpp>
 
-#include "../ServerAccess/OrvaneInfoTestSupport.hpp"
+#include "../ServerAccess/ServerPopupTestSupport.hpp"
 #include "ClientProjectConnectionManager.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
 #include "ProjectConnectionInfo.hpp"
 #include "RegisteredProjects.hpp"
 #include "ServerAccess/AdministratorLogin.hpp"
@@ -52,6 +55,9 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
  protected:
   void SetUp() override {
     SettingsTest::OrvaneInfoTest::SetUp();
+    // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
+    std::thread([] {}).join();
+    threadsAtStart_ = CountThreads();
     QN::TestClock::SetScale(1000);
     VX::UserDataStore::Clear();
     OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
@@ -84,6 +90,8 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     if (world_) (*world_)->OpenAllGates();
     QN::MessageLoop::GetInstance().Reset();
     world_.reset();
+    // Neither the dialog nor its discovery leaves a thread behind.
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
     SettingsTest::OrvaneInfoTest::TearDown();
   }
 
@@ -96,6 +104,13 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   }
 
   std::optional<ServerSim::ScopedWorld> world_;
+  int threadsAtStart_ = 0;
+  // The process's threads but the management connection's one worker, which serves every management
+  // request of the process (the dialog's version lookups among them) and stays until the process exits.
+  static int CountThreads() {
+    return ServerPopupTest::CountThreads() -
+           Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance().GetExecutor()->GetThreadCount();
+  }
 
   static IO::Location Current(const char* project) {
     OVC::Inner::ProjectConnectionInfo info;

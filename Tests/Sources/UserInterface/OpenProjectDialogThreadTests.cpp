@@ -23,7 +23,9 @@
 #include <VX/UserDataStore.hpp>
 
 #include "../ServerAccess/ServerPopupTestSupport.hpp"
+#include "CachedProjectInfo.hpp"
 #include "ClientProjectConnectionManager.hpp"
+#include "ManagementCore/FileException.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "ProjectConnectionInfo.hpp"
 #include "RegisteredProjects.hpp"
@@ -43,7 +45,8 @@ constexpr VX::ResourceId kOpenDialog = 32000;
 // driver's real-time watchdog, not by clock time.
 constexpr int64_t kLongClockMs = 1'000'000'000;
 constexpr short kOpen = 1, kCancel = 2, kList = 6, kCategory = 9, kImport = 13;
-constexpr short kServer = 4, kRefreshKey = -20;
+constexpr short kServer = 4, kUser = 5, kVersion = 11, kRefreshKey = -20;
+constexpr VX::ResourceId kJoinInfoDialog = 32004;
 constexpr int64_t kBusyTickMs = 100;
 // Bounds a wait for the icon to rest, so that a timer that never stops fails the test in seconds.
 constexpr int64_t kRestLimitClockMs = 10'000'000;
@@ -131,12 +134,12 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   static VX::ResourceId HeaderIcon(DialogDriver& dialog) {
     return VX::SingleSelListBox(dialog.GetPanel(), kList).GetHeaderButtonIcon().GetResourceId();
   }
-  // Waits until the three projects are listed and both scans have ended: the busy icon rests at 31112
+  // Waits until `rows` projects are listed and both scans have ended: the busy icon rests at 31112
   // through a whole tick interval (one scan's end shows 31112 too, but the next tick turns it again).
-  static bool WaitForList(DialogDriver& dialog) {
+  static bool WaitForList(DialogDriver& dialog, size_t rows = 3) {
     return dialog.PumpUntil(
         [&] {
-          if (Names(dialog).size() != 3 || HeaderIcon(dialog) != 31112) return false;
+          if (Names(dialog).size() != rows || HeaderIcon(dialog) != 31112) return false;
           QN::TestClock::Advance(kBusyTickMs);
           dialog.Pump();
           return HeaderIcon(dialog) == 31112;
@@ -149,6 +152,31 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
       if (names[i] == name) return static_cast<short>(i + 1);
     }
     return 0;
+  }
+
+  // A cache of `user`'s project on `server`, with the project id `id` (none when empty), changed by `mark`.
+  static void Cache(const char* server, uint16_t port, const char* project, const char* id,
+                    const std::function<void(OVC::CachedProjectInfo&)>& mark = {}, const char* user = "anna") {
+    OVC::Inner::ProjectConnectionInfo connection;
+    connection.serverName = server;
+    connection.port = port;
+    connection.projectName = project;
+    connection.userName = user;
+    OVC::CachedProjectInfo cache(connection, OVC::RegisteredProjects::GetMainProjectCacheFolderLocation());
+    cache.SetProjectId(id);
+    if (mark) mark(cache);
+    cache.WriteToDisc();
+  }
+  static std::string Column(DialogDriver& dialog, const char* name, size_t column) {
+    const short row = RowOf(dialog, name);
+    return row == 0 ? std::string("<no row>") : dialog.Rows(kList).at(row - 1).texts.at(column - 1).ToUtf8();
+  }
+  // Whether the server pop-up's status checks have all ended.
+  static bool ServersChecked(DialogDriver& dialog) {
+    for (const auto& entry : dialog.PopUpItems(kServer)) {
+      if (entry.text.ToUtf8().find("[Checking]") != std::string::npos) return false;
+    }
+    return true;
   }
 
   struct Outputs {
@@ -337,6 +365,310 @@ TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasse
     dialog.Click(kOpen);
   });
   EXPECT_TRUE(Browse(Current("Tower")).chosen);
+}
+
+// In all-servers mode the version of the selected row comes from its own server, with a password that server
+// may receive: the one remembered for it, or, for a server entered by hand, the dialog's own. A server only
+// found on the local network, with nothing remembered, is not asked at all.
+TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServerMayReceive) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "s1")
+              .Project("Tower")
+              .ProjectId("P-TOWER")
+              .ProjectVersion("1.1")
+              .Member("anna")
+              .Server("srv2", 5011)
+              .Name("Two")
+              .User("anna", "pw")
+              .Project("Lanside")
+              .ProjectId("P-LAN")
+              .ProjectVersion("2.2")
+              .Member("anna")
+              .Server("srv3", 5021)
+              .Name("Three")
+              .User("anna", "pw")
+              .Project("Vault")
+              .ProjectId("P-VAULT")
+              .ProjectVersion("3.3")
+              .Member("anna")
+              .Known("srv1", 1)
+              .Known("srv2", 2)
+              .Known("srv3", 1)
+              .Build());
+  {
+    // "s1" only for srv1; the dialog's password is anna's default, "pw".
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    settings.SetUserPassword("anna", "s1", "srv1");
+    settings.SetUserDefaultPassword("anna", "pw");
+    settings.SetLastServerName("srv3");
+    settings.SaveOrvaneInfo();
+  }
+  Cache("srv2", 5011, "Lanside", "P-LAN");
+  Cache("srv3", 5021, "Vault", "P-VAULT");
+  // The listing of srv3 never ends, so that no login of the discovery remembers a password for it.
+  auto listing = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On("srv3", "GetProjects").Always().Hold(listing));
+  struct Case {
+    const char* project;
+    const char* server;
+    const char* version;  // the label as the lookup leaves it ("" when no version is shown)
+  };
+  const std::vector<Case> cases = {
+      {"Lanside", "srv2", ""},
+      {"Tower", "srv1", "Version:1.1"},
+      {"Vault", "srv3", "Version:3.3"},
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower", "Vault"}; }, kLongClockMs));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.project);
+      const uint32_t logins = Sim().CountCalls(c.server, "Authenticate");
+      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
+      dialog.SelectRow(kList, RowOf(dialog, c.project));
+      dialog.Pump();
+      const bool shown = *c.version != '\0';
+      EXPECT_EQ(dialog.IsVisible(kVersion), shown);
+      if (shown) {
+        EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), c.version);
+      }
+      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+      EXPECT_EQ(Sim().CountCalls(c.server, "Authenticate"), logins);
+    }
+    dialog.Click(kCancel);
+  });
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(Current("Tower"), options);
+}
+
+// Open on a project locked into a travel pack asks first; Cancel keeps the dialog open with nothing chosen.
+TEST_F(OpenProjectDialogTest, ATravelLockedProjectOpensOnlyWhenTheUserUnlocksIt) {
+  Cache("srv1", 5001, "Tower", "P-TOWER", [](OVC::CachedProjectInfo& cache) { cache.SetTravelPackageCreated(true); });
+  struct Case {
+    const char* name;
+    short answer;
+    bool chosen;
+  };
+  const std::vector<Case> cases = {{"cancel", 2, false}, {"unlock and open", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX::Testing::ExpectAlert(32035, c.answer);
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+      dialog.Click(kOpen);
+      dialog.Pump();
+      if (dialog.GetPanel().IsOpen()) dialog.Click(kCancel);
+    });
+    OVC::BrowseProjectOptions options;
+    options.includeCachedProjects = true;
+    const Outputs out = Browse(Current("annex"), options);
+    EXPECT_EQ(out.chosen, c.chosen);
+    ASSERT_FALSE(VX::Testing::GetAlerts().empty());
+    EXPECT_EQ(VX::Testing::GetAlerts().back().buttons[0].ToUtf8(), "Unlock and Open");
+    VX::Testing::VerifyAllUsed();
+  }
+}
+
+// Joining a project shows the join information when the caller asks for it; its box clears the flag handed
+// back. The chosen location names the server by its internal host.
+TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesTheInternalHost) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .InternalHost("srv1.office")
+              .User("anna", "pw")
+              .Project("Tower")
+              .Member("anna")
+              .Session("anna", "WORKSTATION")
+              .Project("annex")
+              .Member("anna")
+              .Project("Depot")
+              .Known("srv1", 1)
+              .Build());
+  struct Case {
+    const char* name;
+    const char* project;
+    bool showJoinInfo;
+    std::optional<bool> tickBox;  // the join information is shown, and closed with its box so
+    bool showJoinInfoAfter;
+  };
+  const std::vector<Case> cases = {
+      {"joined already: no information", "Tower", true, std::nullopt, true},
+      {"joining, the box left alone", "Depot", true, false, true},
+      {"joining, the box ticked", "Depot", true, true, false},
+      {"joining, the information not wanted", "Depot", false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      dialog.SelectRow(kList, RowOf(dialog, c.project));
+      EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), c.tickBox || !c.showJoinInfo ? "Join" : "Open");
+      dialog.Click(kOpen);
+    });
+    if (c.tickBox) {
+      VX::Testing::OnDialog(kJoinInfoDialog, [&](DialogDriver& info) {
+        message = info.Text(4).ToUtf8();
+        EXPECT_FALSE(info.IsChecked(5));
+        if (*c.tickBox) info.Check(5);
+        info.Click(1);
+      });
+    }
+    OVC::BrowseProjectOptions options;
+    Outputs out;
+    out.chosen = false;
+    out.showJoinInfo = c.showJoinInfo;
+    OVC::BrowseProject(&out.chosen, &out.project, &out.travelPack, &out.newInstance, &out.showJoinInfo, options);
+    VX::Testing::VerifyAllUsed();
+    ASSERT_TRUE(out.chosen);
+    EXPECT_EQ(out.showJoinInfo, c.showJoinInfoAfter);
+    if (c.tickBox) {
+      EXPECT_EQ(message.rfind("You have just joined the Depot Orvane Project.", 0), 0u) << message;
+    }
+    const OVC::Inner::ProjectConnectionInfo chosen(out.project);
+    EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");
+    EXPECT_EQ(chosen.serverName.ToUtf8(), "srv1.office");
+    EXPECT_EQ(chosen.port, 5001);
+    EXPECT_EQ(chosen.projectName.ToUtf8(), c.project);
+    EXPECT_EQ(chosen.userName.ToUtf8(), "anna");
+    EXPECT_EQ(chosen.password.ToUtf8(), "pw");
+  }
+}
+
+// The list shows each project once: a project both scans found once, as the local-network scan found it (with
+// its category); a cached one with the marks of its cache, "Deleted from Server" when the server's project
+// under that name has another id; a cached-only one offline unless a checked, reachable server serves it.
+TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .ProjectId("P-TOWER")
+              .InCategory("Housing")
+              .Member("anna")
+              .Project("annex")
+              .ProjectId("P-ANNEX")
+              .InCategory("Housing")
+              .Member("anna")
+              .Project("Depot")
+              .ProjectId("P-DEPOT")
+              .Known("srv1", 1)
+              .Known("srv1", 2)
+              .Build());
+  Cache("srv1", 5001, "Tower", "P-OLD", [](OVC::CachedProjectInfo& cache) { cache.SetUnsentChanges(true); });
+  Cache("srv1", 5001, "annex", "P-ANNEX", [](OVC::CachedProjectInfo& cache) { cache.ProjectDetached(); });
+  Cache("srv1", 5001, "Gone", "P-GONE");
+  Cache("srv1", 5001, "Draft", "");
+  Cache("srv9", 5901, "Far", "P-FAR");
+  struct Row {
+    const char* name;
+    const char* server;
+    const char* category;
+    const char* status;
+  };
+  const std::vector<Row> rows = {
+      {"annex", "One", "Housing", "Detached"},
+      {"Depot", "One", "", ""},
+      {"Draft", "One (Offline)", "", "Joined"},
+      {"Far", "srv9 (Offline)", "", "Joined"},
+      {"Gone", "One", "", "Joined, Deleted from Server"},
+      {"Tower", "One", "Housing", "Deleted from Server, unsent changes"},
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(WaitForList(dialog, rows.size()));
+    Strings names;
+    for (const Row& row : rows) names.push_back(row.name);
+    EXPECT_EQ(Names(dialog), names);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(Column(dialog, row.name, 3), row.server);
+      EXPECT_EQ(Column(dialog, row.name, 4), row.category);
+      EXPECT_EQ(Column(dialog, row.name, 5), row.status);
+    }
+    dialog.Click(kCancel);
+  });
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(Current("Tower"), options);
+}
+
+// A cache file that cannot be opened while the dialog runs ends the browse with alert 31036 naming it.
+TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAlert) {
+  const IO::Location file = IO::LocationFromPath("/tmp/unopenable/CacheInfo.xml");
+  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
+      [&](const QN::UniString&, uint16_t, int32_t) -> bool {
+        throw Orvane::Server::ManagementTool::Core::FileOpenningError(file);
+      });
+  VX::Testing::ExpectAlert(31036, 1);
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpen);
+  });
+  OVC::BrowseProjectOptions options;
+  options.adminPasswordDialog = OVC::AdminPasswordDialog1;
+  const Outputs out = Browse(Current("annex"), options);
+  EXPECT_FALSE(out.chosen);
+  ASSERT_FALSE(VX::Testing::GetAlerts().empty());
+  const VX::AlertRecord& alert = VX::Testing::GetAlerts().back();
+  EXPECT_EQ(alert.id, 31036);
+  ASSERT_FALSE(alert.parameters.empty());
+  EXPECT_EQ(alert.parameters[0].ToUtf8(), "/tmp/unopenable/CacheInfo.xml");
+}
+
+// Another user chosen in the user pop-up lists that user's projects and opens as that user; the remembered
+// project is forgotten.
+TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .User("ben", "bpw")
+              .Project("Tower")
+              .Member("anna")
+              .Session("anna", "WORKSTATION")
+              .Project("annex")
+              .Member("anna")
+              .Member("ben")
+              .Session("ben", "WORKSTATION")
+              .Project("Depot")
+              .Known("srv1", 1)
+              .Build());
+  Remember("ben", "bpw", "srv1");
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(Column(dialog, "Tower", 5), "Joined");
+    EXPECT_EQ(Column(dialog, "annex", 5), "");
+    const auto entries = dialog.MenuItems(kUser);
+    short ben = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].text.ToUtf8() == "ben") ben = static_cast<short>(i + 1);
+    }
+    ASSERT_NE(ben, 0);
+    dialog.ChooseMenuItem(kUser, ben);
+    EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: ben)");
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Column(dialog, "annex", 5) == "Joined"; }, kLongClockMs));
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(Column(dialog, "Tower", 5), "");
+    EXPECT_EQ(dialog.SelectedRow(kList), 0) << "the remembered project was anna's";
+    dialog.SelectRow(kList, RowOf(dialog, "annex"));
+    dialog.Click(kOpen);
+  });
+  const Outputs out = Browse(Current("Tower"));
+  ASSERT_TRUE(out.chosen);
+  const OVC::Inner::ProjectConnectionInfo chosen(out.project);
+  EXPECT_EQ(chosen.userName.ToUtf8(), "ben");
+  EXPECT_EQ(chosen.password.ToUtf8(), "bpw");
+  EXPECT_EQ(chosen.projectName.ToUtf8(), "annex");
 }
 
 TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {

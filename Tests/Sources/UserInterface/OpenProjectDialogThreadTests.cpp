@@ -671,6 +671,55 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
   EXPECT_EQ(chosen.projectName.ToUtf8(), "annex");
 }
 
+// Choosing another server lists only its projects, with the server column hidden, and reads versions from the
+// records fetched once from that server; the all-servers item lists every server's projects with the column.
+TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .Member("anna")
+              .Project("annex")
+              .Member("anna")
+              .Project("Depot")
+              .Server("srv2", 5011)
+              .Name("Two")
+              .User("anna", "pw")
+              .Project("Bridge")
+              .ProjectId("P-BRIDGE")
+              .ProjectVersion("5.0")
+              .Member("anna")
+              .Known("srv1", 1)
+              .Known("srv2", 1)
+              .Build());
+  auto serverColumn = [](DialogDriver& dialog) {
+    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    return list.GetTabFieldEndPosition(3) - list.GetTabFieldBeginPosition(3);
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(serverColumn(dialog), 0);
+    dialog.SelectPopUpItem(kServer, QN::UniString("Two"));
+    ASSERT_TRUE(WaitForList(dialog, 1));
+    EXPECT_EQ(Names(dialog), Strings{"Bridge"});
+    EXPECT_EQ(serverColumn(dialog), 0);
+    EXPECT_EQ(dialog.SelectedRow(kList), 0);
+    const uint32_t lookups = Sim().CountCalls("srv2", "ProjectRepository.GetProject");
+    dialog.SelectRow(kList, 1);
+    EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), "Version:5.0");
+    EXPECT_EQ(Sim().CountCalls("srv2", "ProjectRepository.GetProject"), lookups) << "read from the fetched records";
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(WaitForList(dialog, 4));
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Bridge", "Depot", "Tower"}));
+    EXPECT_EQ(serverColumn(dialog), 116);
+    EXPECT_EQ(Column(dialog, "Bridge", 3), "Two");
+    EXPECT_EQ(Column(dialog, "Tower", 3), "One");
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
 TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {
   VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));

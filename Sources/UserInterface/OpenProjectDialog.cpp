@@ -297,6 +297,7 @@ void OpenProjectDialog::ServerChanged(UserPopupManager&, const QN::UniString& ho
 }
 
 void OpenProjectDialog::_SelectionChanged(int, ServerPopupManager& manager) {
+  serverChosen_ = true;
   StoreColumnWidths();
   serverColumnShown_ = manager.IsAllServersSelected();
   SetDiscoveryServerFilter(true);
@@ -314,7 +315,9 @@ void OpenProjectDialog::UserChanged(ServerPopupManager&, const QN::UniString& us
 }
 
 void OpenProjectDialog::ServerListIsComplete(ServerPopupManager& manager) {
-  if (rememberedServer_.IsEmpty()) return;
+  // The search reports each server it finds; only until the user chooses a server does a report select the
+  // caller's server again.
+  if (rememberedServer_.IsEmpty() || serverChosen_) return;
   manager.SelectServer(rememberedServer_, static_cast<short>(rememberedPort_));
   SetDiscoveryServerFilter(false);
   Refresh();

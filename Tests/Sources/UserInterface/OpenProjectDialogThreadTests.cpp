@@ -15,6 +15,7 @@
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/Builder.hpp>
+#include <ServerSim/ClientMachine.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/SingleSelListBox.hpp>
@@ -715,6 +716,56 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
     EXPECT_EQ(serverColumn(dialog), 116);
     EXPECT_EQ(Column(dialog, "Bridge", 3), "Two");
     EXPECT_EQ(Column(dialog, "Tower", 3), "One");
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+// The network search reports each server it finds, and each report selects the caller's server again, but
+// only until the user chose a server: the user's choice stays.
+TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesOn) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .Member("anna")
+              .Project("annex")
+              .Member("anna")
+              .Project("Depot")
+              .Server("srv2", 5011)
+              .Id("ID-TWO")
+              .Name("Two")
+              .Known("srv1", 1)
+              .Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = false; });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(), "One");
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    // The search finds another server and ends.
+    Sim().Write([](ServerSim::State& state) {
+      ServerSim::KnownServer found;
+      found.id = "ID-TWO";
+      found.host = "srv2";
+      found.port = 5011;
+      found.name = "Two";
+      found.version = 1400;
+      found.category = 2;
+      state.machine.knownServers.push_back(found);
+      state.machine.validated = true;
+    });
+    ASSERT_TRUE(dialog.PumpUntil(
+        [&] {
+          for (const auto& entry : dialog.PopUpItems(kServer)) {
+            if (entry.text.ToUtf8().rfind("Two", 0) == 0) return true;
+          }
+          return false;
+        },
+        kLongClockMs));
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(),
+              "All Available Velmo Servers");
     dialog.Click(kCancel);
   });
   Browse(Current("Tower"));

@@ -66,10 +66,7 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     VX::UserDataStore::Clear();
     OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
                                   "Libraries");
-    Install(World::Builder()
-                .Server("srv1", 5001)
-                .Name("One")
-                .User("anna", "pw")
+    Install(AnnasServer()
                 .Project("Tower")
                 .ProjectId("P-TOWER")
                 .InCategory("Housing")
@@ -100,6 +97,12 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   }
 
   void Install(std::shared_ptr<World> world) { world_.emplace(std::move(world)); }
+  // A world's first server: "srv1" (port 5001, named "One") where anna's password is "pw".
+  static World::Builder AnnasServer() {
+    World::Builder builder;
+    builder.Server("srv1", 5001).Name("One").User("anna", "pw");
+    return builder;
+  }
   World& Sim() { return **world_; }
   static void Remember(const char* user, const char* password, const char* server) {
     Orvane::Server::ManagementTool::GUI::OrvaneInfo info;
@@ -180,6 +183,18 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     return true;
   }
 
+  // The connection fields of a chosen project location (port 5001).
+  static void ExpectChosen(const IO::Location& location, const char* server, const char* project, const char* user,
+                           const char* password) {
+    EXPECT_EQ(location.GetScheme().ToUtf8(), "orvane");
+    const OVC::Inner::ProjectConnectionInfo chosen(location);
+    EXPECT_EQ(chosen.serverName.ToUtf8(), server);
+    EXPECT_EQ(chosen.port, 5001);
+    EXPECT_EQ(chosen.projectName.ToUtf8(), project);
+    EXPECT_EQ(chosen.userName.ToUtf8(), user);
+    EXPECT_EQ(chosen.password.ToUtf8(), password);
+  }
+
   struct Outputs {
     bool chosen = true;
     IO::Location project;
@@ -236,10 +251,7 @@ TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) 
       {"both scans held", "srv1", false},
       {"only the local-network scan held, the other ends at once", "srv2", true},
   };
-  Install(World::Builder()
-              .Server("srv1", 5001)
-              .Name("One")
-              .User("anna", "pw")
+  Install(AnnasServer()
               .Project("Tower")
               .Member("anna")
               .Project("annex")
@@ -532,13 +544,7 @@ TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesT
     if (c.tickBox) {
       EXPECT_EQ(message.rfind("You have just joined the Depot Orvane Project.", 0), 0u) << message;
     }
-    const OVC::Inner::ProjectConnectionInfo chosen(out.project);
-    EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");
-    EXPECT_EQ(chosen.serverName.ToUtf8(), "srv1.office");
-    EXPECT_EQ(chosen.port, 5001);
-    EXPECT_EQ(chosen.projectName.ToUtf8(), c.project);
-    EXPECT_EQ(chosen.userName.ToUtf8(), "anna");
-    EXPECT_EQ(chosen.password.ToUtf8(), "pw");
+    ExpectChosen(out.project, "srv1.office", c.project, "anna", "pw");
   }
 }
 
@@ -546,10 +552,7 @@ TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesT
 // its category); a cached one with the marks of its cache, "Deleted from Server" when the server's project
 // under that name has another id; a cached-only one offline unless a checked, reachable server serves it.
 TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache) {
-  Install(World::Builder()
-              .Server("srv1", 5001)
-              .Name("One")
-              .User("anna", "pw")
+  Install(AnnasServer()
               .Project("Tower")
               .ProjectId("P-TOWER")
               .InCategory("Housing")
@@ -629,10 +632,7 @@ TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAl
 // Another user chosen in the user pop-up lists that user's projects and opens as that user; the remembered
 // project is forgotten.
 TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser) {
-  Install(World::Builder()
-              .Server("srv1", 5001)
-              .Name("One")
-              .User("anna", "pw")
+  Install(AnnasServer()
               .User("ben", "bpw")
               .Project("Tower")
               .Member("anna")
@@ -666,19 +666,13 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
   });
   const Outputs out = Browse(Current("Tower"));
   ASSERT_TRUE(out.chosen);
-  const OVC::Inner::ProjectConnectionInfo chosen(out.project);
-  EXPECT_EQ(chosen.userName.ToUtf8(), "ben");
-  EXPECT_EQ(chosen.password.ToUtf8(), "bpw");
-  EXPECT_EQ(chosen.projectName.ToUtf8(), "annex");
+  ExpectChosen(out.project, "srv1", "annex", "ben", "bpw");
 }
 
 // Choosing another server lists only its projects, with the server column hidden, and reads versions from the
 // records fetched once from that server; the all-servers item lists every server's projects with the column.
 TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
-  Install(World::Builder()
-              .Server("srv1", 5001)
-              .Name("One")
-              .User("anna", "pw")
+  Install(AnnasServer()
               .Project("Tower")
               .Member("anna")
               .Project("annex")
@@ -724,10 +718,7 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
 // The network search reports each server it finds, and each report selects the caller's server again, but
 // only until the user chose a server: the user's choice stays.
 TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesOn) {
-  Install(World::Builder()
-              .Server("srv1", 5001)
-              .Name("One")
-              .User("anna", "pw")
+  Install(AnnasServer()
               .Project("Tower")
               .Member("anna")
               .Project("annex")

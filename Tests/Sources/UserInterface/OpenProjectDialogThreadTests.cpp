@@ -66,19 +66,7 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     VX::UserDataStore::Clear();
     OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
                                   "Libraries");
-    Install(AnnasServer()
-                .Project("Tower")
-                .ProjectId("P-TOWER")
-                .InCategory("Housing")
-                .Member("anna")
-                .Project("annex")
-                .ProjectId("P-ANNEX")
-                .InCategory("housing")
-                .Member("anna")
-                .Project("Depot")
-                .ProjectId("P-DEPOT")
-                .Known("srv1", 1)
-                .Build());
+    Install(AnnasProjects().Known("srv1", 1).Build());
     Remember("anna", "pw", "srv1");
     Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
     settings.SetLastUserName("anna");
@@ -101,6 +89,15 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   static World::Builder AnnasServer() {
     World::Builder builder;
     builder.Server("srv1", 5001).Name("One").User("anna", "pw");
+    return builder;
+  }
+  // That server with anna a member of "Tower" (category "Housing") and "annex" (category "housing"); she may
+  // join "Depot".
+  static World::Builder AnnasProjects() {
+    World::Builder builder = AnnasServer();
+    builder.Project("Tower").ProjectId("P-TOWER").InCategory("Housing").Member("anna");
+    builder.Project("annex").ProjectId("P-ANNEX").InCategory("housing").Member("anna");
+    builder.Project("Depot").ProjectId("P-DEPOT");
     return builder;
   }
   World& Sim() { return **world_; }
@@ -149,6 +146,12 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
           return HeaderIcon(dialog) == 31112;
         },
         kRestLimitClockMs);
+  }
+  // Waits for the list, then opens the row of `project`.
+  static void OpenWhenListed(DialogDriver& dialog, const char* project) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, project));
+    dialog.Click(kOpen);
   }
   static short RowOf(DialogDriver& dialog, const char* name) {
     const Strings names = Names(dialog);
@@ -251,17 +254,7 @@ TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) 
       {"both scans held", "srv1", false},
       {"only the local-network scan held, the other ends at once", "srv2", true},
   };
-  Install(AnnasServer()
-              .Project("Tower")
-              .Member("anna")
-              .Project("annex")
-              .Member("anna")
-              .Project("Depot")
-              .Server("srv2", 5002)
-              .Name("Two")
-              .Known("srv1", 1)
-              .Known("srv2", 2)
-              .Build());
+  Install(AnnasProjects().Server("srv2", 5002).Name("Two").Known("srv1", 1).Known("srv2", 2).Build());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto listing = std::make_shared<ServerSim::Gate>();
@@ -353,14 +346,10 @@ TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasse
         return ++asked == 2;
       });
   VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
-    ASSERT_TRUE(WaitForList(dialog));
-    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
-    dialog.Click(kOpen);
+    OpenWhenListed(dialog, "Tower");
     dialog.Pump();
     EXPECT_TRUE(dialog.GetPanel().IsOpen()) << "anna is no administrator and the administrator login refused";
-    ASSERT_TRUE(WaitForList(dialog));
-    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
-    dialog.Click(kOpen);
+    OpenWhenListed(dialog, "Tower");
   });
   OVC::BrowseProjectOptions options;
   options.adminPasswordDialog = OVC::AdminPasswordDialog1;
@@ -471,9 +460,7 @@ TEST_F(OpenProjectDialogTest, ATravelLockedProjectOpensOnlyWhenTheUserUnlocksIt)
     SCOPED_TRACE(c.name);
     VX::Testing::ExpectAlert(32035, c.answer);
     VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
-      ASSERT_TRUE(WaitForList(dialog));
-      dialog.SelectRow(kList, RowOf(dialog, "Tower"));
-      dialog.Click(kOpen);
+      OpenWhenListed(dialog, "Tower");
       dialog.Pump();
       if (dialog.GetPanel().IsOpen()) dialog.Click(kCancel);
     });
@@ -552,20 +539,12 @@ TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesT
 // its category); a cached one with the marks of its cache, "Deleted from Server" when the server's project
 // under that name has another id; a cached-only one offline unless a checked, reachable server serves it.
 TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache) {
-  Install(AnnasServer()
-              .Project("Tower")
-              .ProjectId("P-TOWER")
-              .InCategory("Housing")
-              .Member("anna")
-              .Project("annex")
-              .ProjectId("P-ANNEX")
-              .InCategory("Housing")
-              .Member("anna")
-              .Project("Depot")
-              .ProjectId("P-DEPOT")
-              .Known("srv1", 1)
-              .Known("srv1", 2)
-              .Build());
+  // srv1, entered by hand, is also found on the local network.
+  Sim().Write([](ServerSim::State& state) {
+    ServerSim::KnownServer found = state.machine.knownServers.at(0);
+    found.category = 2;
+    state.machine.knownServers.push_back(found);
+  });
   Cache("srv1", 5001, "Tower", "P-OLD", [](OVC::CachedProjectInfo& cache) { cache.SetUnsentChanges(true); });
   Cache("srv1", 5001, "annex", "P-ANNEX", [](OVC::CachedProjectInfo& cache) { cache.ProjectDetached(); });
   Cache("srv1", 5001, "Gone", "P-GONE");
@@ -578,7 +557,7 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
     const char* status;
   };
   const std::vector<Row> rows = {
-      {"annex", "One", "Housing", "Detached"},
+      {"annex", "One", "housing", "Detached"},
       {"Depot", "One", "", ""},
       {"Draft", "One (Offline)", "", "Joined"},
       {"Far", "srv9 (Offline)", "", "Joined"},
@@ -613,11 +592,7 @@ TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAl
         throw Orvane::Server::ManagementTool::Core::FileOpenningError(file);
       });
   VX::Testing::ExpectAlert(31036, 1);
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
-    ASSERT_TRUE(WaitForList(dialog));
-    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
-    dialog.Click(kOpen);
-  });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "Tower"); });
   OVC::BrowseProjectOptions options;
   options.adminPasswordDialog = OVC::AdminPasswordDialog1;
   const Outputs out = Browse(Current("annex"), options);
@@ -672,12 +647,7 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
 // Choosing another server lists only its projects, with the server column hidden, and reads versions from the
 // records fetched once from that server; the all-servers item lists every server's projects with the column.
 TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
-  Install(AnnasServer()
-              .Project("Tower")
-              .Member("anna")
-              .Project("annex")
-              .Member("anna")
-              .Project("Depot")
+  Install(AnnasProjects()
               .Server("srv2", 5011)
               .Name("Two")
               .User("anna", "pw")
@@ -718,17 +688,7 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
 // The network search reports each server it finds, and each report selects the caller's server again, but
 // only until the user chose a server: the user's choice stays.
 TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesOn) {
-  Install(AnnasServer()
-              .Project("Tower")
-              .Member("anna")
-              .Project("annex")
-              .Member("anna")
-              .Project("Depot")
-              .Server("srv2", 5011)
-              .Id("ID-TWO")
-              .Name("Two")
-              .Known("srv1", 1)
-              .Build());
+  Install(AnnasProjects().Server("srv2", 5011).Id("ID-TWO").Name("Two").Known("srv1", 1).Build());
   Sim().Write([](ServerSim::State& state) { state.machine.validated = false; });
   VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
@@ -805,11 +765,7 @@ TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAg
 }
 
 TEST_F(OpenProjectDialogTest, RoadOneOpensTheChosenProjectOnline) {
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
-    ASSERT_TRUE(WaitForList(dialog));
-    dialog.SelectRow(kList, RowOf(dialog, "annex"));
-    dialog.Click(kOpen);
-  });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "annex"); });
   const Outputs out = Browse(IO::Location());
   ASSERT_TRUE(out.chosen);
   EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");

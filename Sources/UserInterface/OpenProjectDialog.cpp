@@ -230,6 +230,9 @@ void OpenProjectDialog::PanelOpened(const VX::PanelOpenEvent&) {
 
 void OpenProjectDialog::PanelHotkeyPressed(const VX::PanelHotKeyEvent& event, bool* processed) {
   if (event.GetKeyId() != refreshKeyId_) return;
+  // The restarted scans replace those still running, which will never report their end: a busy icon turns
+  // until both new scans have ended. The key starts no busy icon of its own.
+  pendingScans_ = 2;
   StartDiscoveryRuns();
   *processed = true;
 }
@@ -301,6 +304,7 @@ void OpenProjectDialog::ServerChanged(UserPopupManager&, const QN::UniString& ho
 }
 
 void OpenProjectDialog::_SelectionChanged(int, ServerPopupManager& manager) {
+  serverChosen_ = true;
   StoreColumnWidths();
   serverColumnShown_ = manager.IsAllServersSelected();
   SetDiscoveryServerFilter(true);
@@ -318,7 +322,9 @@ void OpenProjectDialog::UserChanged(ServerPopupManager&, const QN::UniString& us
 }
 
 void OpenProjectDialog::ServerListIsComplete(ServerPopupManager& manager) {
-  if (rememberedServer_.IsEmpty()) return;
+  // The search reports each server it finds; only until the user chooses a server does a report select the
+  // caller's server again.
+  if (rememberedServer_.IsEmpty() || serverChosen_) return;
   manager.SelectServer(rememberedServer_, static_cast<short>(rememberedPort_));
   SetDiscoveryServerFilter(false);
   Refresh();

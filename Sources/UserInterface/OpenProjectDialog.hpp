@@ -194,6 +194,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   QN::UniString rememberedServer_;
   uint16_t rememberedPort_;
   QN::UniString rememberedProject_;
+  bool serverChosen_ = false;  // the user chose a server in the server pop-up
   bool chosen_ = false;
   short chosenItem_ = 0;
   IO::Location travelPack_;

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
 #include <QN/IChannel.hpp>
 
@@ -26,29 +28,39 @@ namespace QN {
 // Thread rules: one thread at a time (the channel's).
 class InputFrame {
  public:
-  InputFrame(IChannel& channel, const ClassInfo& classInfo);
+  InputFrame(IChannel& channel, const ClassInfo& classInfo) : channel_(channel) {
+    headerStatus_ = ReadHeader(classInfo);
+  }
   InputFrame(const InputFrame&) = delete;
   InputFrame& operator=(const InputFrame&) = delete;
   // Closes the frame when Close was not called.
-  ~InputFrame();
+  ~InputFrame() { Close(); }
 
   // 0, or why the frame cannot be read (see above).
-  int32_t GetStatus() const;
+  int32_t GetStatus() const { return channel_.GetStatus() != ChannelStatus::OK ? channel_.GetStatus() : headerStatus_; }
   // The stored version; 0.0 when the header could not be read.
   uint16_t GetMajorVersion() const { return major_; }
   uint16_t GetMinorVersion() const { return minor_; }
   // Skips the rest of the body. Returns 0 or the channel's first error; later calls do nothing.
-  int32_t Close();
+  int32_t Close() {
+    size_t depth = std::exchange(depth_, 0);
+    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth);
+  }
   // Close, then the first non-zero of `status` (the body's result) and Close's status. A body length that
   // promised more than the input holds shows here:
   //   return frame.Finish(ReadVersion1(channel, frame));
-  int32_t Finish(int32_t status);
+  int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
   int32_t ReadHeader(const ClassInfo& classInfo);
+  // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
+  // field, whatever the input holds.
+  int32_t ReadHeaderByFields(const ClassInfo& classInfo);
   // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
   // building a text of it.
   int32_t ReadClassName(const UniString& expected, bool& same);
+  // Opens the body once the header is read; returns the frame's status.
+  int32_t OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength);
 
   IChannel& channel_;
   int32_t headerStatus_ = 0;

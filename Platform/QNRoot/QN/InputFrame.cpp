@@ -25,28 +25,6 @@ bool SameUnits(const std::byte* stored, const std::u16string& units) {
 
 }  // namespace
 
-int32_t InputFrame::ReadHeader(const ClassInfo& classInfo) {
-  // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
-  // place, with one bounds check, and taken at once. Anything else (another class, a wrong tag, a header cut
-  // short or across the end of a block) is read field by field, from the same place.
-  const std::u16string& name = classInfo.GetName().GetContent();
-  const size_t nameBytes = name.size() * sizeof(char16_t);
-  // tag, unit count, units, major, minor, body length
-  const size_t headerSize = 2 * sizeof(uint32_t) + nameBytes + 2 * sizeof(uint16_t) + sizeof(uint32_t);
-  const std::byte* header = channel_.PeekInPlace(headerSize);
-  if (header == nullptr || DecodeNumber<uint32_t>(header, ByteOrder::LittleEndian) != kFrameTag ||
-      DecodeNumber<uint32_t>(header + sizeof(uint32_t), ByteOrder::LittleEndian) != name.size() ||
-      !SameUnits(header + 2 * sizeof(uint32_t), name)) {
-    return ReadHeaderByFields(classInfo);
-  }
-  const std::byte* versions = header + 2 * sizeof(uint32_t) + nameBytes;
-  uint16_t major = DecodeNumber<uint16_t>(versions, ByteOrder::LittleEndian);
-  uint16_t minor = DecodeNumber<uint16_t>(versions + sizeof(uint16_t), ByteOrder::LittleEndian);
-  uint32_t bodyLength = DecodeNumber<uint32_t>(versions + 2 * sizeof(uint16_t), ByteOrder::LittleEndian);
-  channel_.Consume(headerSize);
-  return OpenBody(true, major, minor, bodyLength);
-}
-
 int32_t InputFrame::ReadHeaderByFields(const ClassInfo& classInfo) {
   // No byte at all is a clean end of input; once a frame has begun, a header cut short is damage.
   std::byte tag[sizeof(kFrameTag)];
@@ -67,15 +45,6 @@ int32_t InputFrame::ReadHeaderByFields(const ClassInfo& classInfo) {
   if (status == ChannelStatus::EndOfInput) return channel_.MarkDamaged();
   if (status != ChannelStatus::OK) return status;
   return OpenBody(sameClass, major, minor, bodyLength);
-}
-
-int32_t InputFrame::OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength) {
-  depth_ = channel_.BeginFrame(bodyLength);
-  if (depth_ == 0) return channel_.GetStatus();
-  if (!sameClass) return ChannelStatus::WrongClass;
-  major_ = major;
-  minor_ = minor;
-  return ChannelStatus::OK;
 }
 
 int32_t InputFrame::ReadClassName(const UniString& expected, bool& same) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
+#include <QN/FrameTag.hpp>
 #include <QN/IChannel.hpp>
 
 namespace QN {
@@ -52,7 +56,28 @@ class InputFrame {
   int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
-  int32_t ReadHeader(const ClassInfo& classInfo);
+  int32_t ReadHeader(const ClassInfo& classInfo) {
+    // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
+    // place, with one bounds check, and taken at once. Anything else (another class, a wrong tag, a header
+    // cut short or across the end of a block, a big-endian host) is read field by field, from the same place.
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::u16string& name = classInfo.GetName().GetContent();
+      const size_t nameBytes = name.size() * sizeof(char16_t);
+      // tag, unit count, units, major, minor, body length
+      const size_t headerSize = 2 * sizeof(uint32_t) + nameBytes + 2 * sizeof(uint16_t) + sizeof(uint32_t);
+      const std::byte* header = channel_.PeekInPlace(headerSize);
+      if (header != nullptr && DecodeNumber<uint32_t>(header, ByteOrder::LittleEndian) == kFrameTag &&
+          DecodeNumber<uint32_t>(header + sizeof(uint32_t), ByteOrder::LittleEndian) == name.size() &&
+          std::memcmp(header + 2 * sizeof(uint32_t), name.data(), nameBytes) == 0) {
+        const std::byte* versions = header + 2 * sizeof(uint32_t) + nameBytes;
+        channel_.Consume(headerSize);
+        return OpenBody(true, DecodeNumber<uint16_t>(versions, ByteOrder::LittleEndian),
+                        DecodeNumber<uint16_t>(versions + sizeof(uint16_t), ByteOrder::LittleEndian),
+                        DecodeNumber<uint32_t>(versions + 2 * sizeof(uint16_t), ByteOrder::LittleEndian));
+      }
+    }
+    return ReadHeaderByFields(classInfo);
+  }
   // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
   // field, whatever the input holds.
   int32_t ReadHeaderByFields(const ClassInfo& classInfo);
@@ -60,7 +85,14 @@ class InputFrame {
   // building a text of it.
   int32_t ReadClassName(const UniString& expected, bool& same);
   // Opens the body once the header is read; returns the frame's status.
-  int32_t OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength);
+  int32_t OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength) {
+    depth_ = channel_.BeginFrame(bodyLength);
+    if (depth_ == 0) return channel_.GetStatus();
+    if (!sameClass) return ChannelStatus::WrongClass;
+    major_ = major;
+    minor_ = minor;
+    return ChannelStatus::OK;
+  }
 
   IChannel& channel_;
   int32_t headerStatus_ = 0;

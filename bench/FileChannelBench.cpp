@@ -30,8 +30,9 @@ extern char** environ;
 namespace {
 
 constexpr uint64_t kFileBytes = 100ULL * 1000 * 1000;
-// The buffered channels' block for files: a system call per 64 KiB rather than per KiB.
-constexpr size_t kFileBlock = 64 * 1024;
+// The buffered channels' block for files: a system call per 256 KiB rather than per KiB (system calls are
+// dear on a virtual machine: 64 KiB blocks read the file markedly slower there).
+constexpr size_t kFileBlock = 256 * 1024;
 
 // The benchmark's files in the temporary folder, removed when the program ends.
 struct BenchFiles {
@@ -58,9 +59,13 @@ int FileRecordCount() {
   return count;
 }
 
-// Writes the records file through the channels; returns the first non-zero status, or throws.
-int32_t WriteRecordsFile() {
-  IO::FileOBinaryChannel file(LocationOf(Files().records), false);
+// Writes the records file through the channels; returns the first non-zero status, or throws. Durable: as
+// every writer of the library does, the new content replaces the file at Close once it is on the disk. Not
+// durable: the bytes go into a new file as they come (an appended file), as `cp` writes, so the two measure
+// the channels' own cost and the cost of durability apart.
+int32_t WriteRecordsFile(bool durable) {
+  if (!durable) std::filesystem::remove(Files().records);
+  IO::FileOBinaryChannel file(LocationOf(Files().records), !durable);
   QN::BufferedOBinaryChannel buffered(file, kFileBlock);
   QN::OChannelAdapterForOBinaryChannel channel(buffered);
   bench::Record record = bench::Sample(0);
@@ -74,7 +79,7 @@ int32_t WriteRecordsFile() {
 }
 
 void EnsureRecordsFile() {
-  if (!std::filesystem::exists(Files().records)) WriteRecordsFile();
+  if (!std::filesystem::exists(Files().records)) WriteRecordsFile(true);
 }
 
 // Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
@@ -106,15 +111,18 @@ void SetPeakMemoryCounter(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Its processor time (cpu_time) is the channels' and the system's work in this process, without the waits
+// for the disk.
 void BM_WriteRecordsFile(benchmark::State& state) {
+  bool durable = state.range(0) != 0;
   for (auto _ : state) {
-    if (WriteRecordsFile() != 0) state.SkipWithError("write failed");
+    if (WriteRecordsFile(durable) != 0) state.SkipWithError("write failed");
   }
   state.SetItemsProcessed(state.iterations() * FileRecordCount());
   SetFileCounters(state);
   SetPeakMemoryCounter(state);
 }
-BENCHMARK(BM_WriteRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteRecordsFile)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadRecordsFile(benchmark::State& state) {
   EnsureRecordsFile();

@@ -52,7 +52,11 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   }
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags);
-  return descriptor_.OpenShared(location_.ToNativePath(), flags);
+  int32_t status = descriptor_.OpenShared(location_.ToNativePath(), flags);
+  // A file open for reading only is read front to back (Read is the only way), so the system may read
+  // further ahead. Only advice: a system that ignores it reads the same bytes.
+  if (status == Error::NoError && mode == ReadOnly) ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  return status;
 }
 
 int32_t File::Close() {

@@ -29,6 +29,10 @@ inline constexpr int32_t Misuse = -2106;
 
 }  // namespace ChannelStatus
 
+// The result of a record whose body gave `status` and whose frame gave `closed` when it closed: the body's
+// error first, as the cause (closing after it often fails for the same reason).
+inline int32_t FirstError(int32_t status, int32_t closed) { return status != ChannelStatus::OK ? status : closed; }
+
 class QNException;
 // The status that stands for `e` on a status-returning channel: its id when that is negative, otherwise
 // ChannelStatus::DeviceError.

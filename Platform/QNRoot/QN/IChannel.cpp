@@ -65,15 +65,9 @@ void IChannel::UseSourceWindow(detail::InputWindow& window) {
   Refresh();
 }
 
-size_t IChannel::BeginFrame(uint64_t bodyLength) {
-  if (status_ != ChannelStatus::OK) return 0;
-  if (bodyLength > FrameRemaining()) {
-    Fail(ChannelStatus::DamagedData);
-    return 0;
-  }
-  frameEnds_.push_back(position_ + bodyLength);
-  Refresh();
-  return frameEnds_.size();
+size_t IChannel::RefuseFrame() {
+  Fail(ChannelStatus::DamagedData);
+  return 0;
 }
 
 int32_t IChannel::MarkDamaged() {
@@ -82,7 +76,7 @@ int32_t IChannel::MarkDamaged() {
   return status_;
 }
 
-int32_t IChannel::EndFrame(size_t depth) {
+int32_t IChannel::EndFrameSkipping(size_t depth) {
   if (depth != frameEnds_.size()) return Fail(ChannelStatus::Misuse);
   uint64_t unread = FrameRemaining();
   int32_t status = unread == 0 ? status_ : Skip(unread);

@@ -99,23 +99,46 @@ class IChannel {
     position_ += size;
     return true;
   }
+  // The next `size` bytes in place, not consumed, when the device's window holds them all inside the
+  // innermost frame; nullptr when not (and for no bytes). Consume takes them.
+  const std::byte* PeekInPlace(size_t size) const {
+    if (size == 0 || size > frameEnd_ - position_ || size > window_->Available()) return nullptr;
+    return window_->next;
+  }
+  // REQUIRES: PeekInPlace(size) gave the bytes, and nothing was read since.
+  void Consume(size_t size) {
+    window_->next += size;
+    position_ += size;
+  }
   // The next `size` bytes in place, consumed, when the device's window holds them all inside the innermost
   // frame; nullptr, taking nothing, when not (and for no bytes).
   const std::byte* TakeInPlace(size_t size) {
-    if (size == 0 || size > frameEnd_ - position_ || size > window_->Available()) return nullptr;
-    const std::byte* at = window_->next;
-    window_->next += size;
-    position_ += size;
+    const std::byte* at = PeekInPlace(size);
+    if (at != nullptr) Consume(size);
     return at;
   }
   int32_t ReadOutsideWindow(void* data, size_t size, int32_t shortStatus);
   // Opens a frame whose body is the next `bodyLength` bytes. Returns the frame's depth, or 0 when the body
-  // would pass the end of the enclosing frame (the status is then DamagedData).
-  size_t BeginFrame(uint64_t bodyLength);
+  // would pass the end of the enclosing frame (the status is then DamagedData) or the status is an error.
+  size_t BeginFrame(uint64_t bodyLength) {
+    if (status_ != ChannelStatus::OK || bodyLength > FrameRemaining()) return RefuseFrame();
+    frameEnds_.push_back(position_ + bodyLength);
+    frameEnd_ = frameEnds_.back();
+    return frameEnds_.size();
+  }
+  // The failure of BeginFrame: 0, and DamagedData unless an error came first.
+  size_t RefuseFrame();
   // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
   int32_t MarkDamaged();
   // Closes the frame of `depth` (the innermost one), skipping what its reader left unread.
-  int32_t EndFrame(size_t depth);
+  int32_t EndFrame(size_t depth) {
+    if (depth != frameEnds_.size() || position_ != frameEnd_) return EndFrameSkipping(depth);
+    frameEnds_.pop_back();
+    Refresh();
+    return status_;
+  }
+  // EndFrame's own work when the frame has bytes left to skip, or `depth` is not the innermost frame's.
+  int32_t EndFrameSkipping(size_t depth);
   // Reads exactly `size` bytes, or fails with `shortStatus` when the input ends first.
   int32_t ReadExactly(void* data, size_t size, int32_t shortStatus);
   // One call of ReadBytes, its count added to the position and its failure made sticky.

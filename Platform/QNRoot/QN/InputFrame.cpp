@@ -5,44 +5,32 @@
 #include <string>
 #include <vector>
 
-#include <QN/ChannelStatus.hpp>
 #include <QN/FrameTag.hpp>
 
 namespace QN {
+namespace {
 
-InputFrame::InputFrame(IChannel& channel, const ClassInfo& classInfo) : channel_(channel) {
-  headerStatus_ = ReadHeader(classInfo);
+// Whether the `units.size()` UTF-16 units stored little-endian at `stored` are `units`.
+bool SameUnits(const std::byte* stored, const std::u16string& units) {
+  if (units.empty()) return true;
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::memcmp(stored, units.data(), units.size() * sizeof(char16_t)) == 0;
+  } else {
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (DecodeNumber<uint16_t>(stored + i * sizeof(char16_t), ByteOrder::LittleEndian) != units[i]) return false;
+    }
+    return true;
+  }
 }
 
-InputFrame::~InputFrame() { Close(); }
+}  // namespace
 
-int32_t InputFrame::GetStatus() const {
-  return channel_.GetStatus() != ChannelStatus::OK ? channel_.GetStatus() : headerStatus_;
-}
-
-int32_t InputFrame::Finish(int32_t status) {
-  int32_t closed = Close();
-  return status != ChannelStatus::OK ? status : closed;
-}
-
-int32_t InputFrame::Close() {
-  if (depth_ == 0) return channel_.GetStatus();
-  size_t depth = depth_;
-  depth_ = 0;
-  return channel_.EndFrame(depth);
-}
-
-int32_t InputFrame::ReadHeader(const ClassInfo& classInfo) {
+int32_t InputFrame::ReadHeaderByFields(const ClassInfo& classInfo) {
   // No byte at all is a clean end of input; once a frame has begun, a header cut short is damage.
   std::byte tag[sizeof(kFrameTag)];
-  int32_t status = ChannelStatus::OK;
-  if (const std::byte* stored = channel_.TakeInPlace(sizeof(tag)); stored != nullptr) {
-    std::memcpy(tag, stored, sizeof(tag));
-  } else {
-    status = channel_.Read(tag, 1);
-    if (status != ChannelStatus::OK) return status;
-    status = channel_.Read(tag + 1, sizeof(tag) - 1);
-  }
+  int32_t status = channel_.Read(tag, 1);
+  if (status != ChannelStatus::OK) return status;
+  status = channel_.Read(tag + 1, sizeof(tag) - 1);
   if (status == ChannelStatus::OK && DecodeNumber<uint32_t>(tag, ByteOrder::LittleEndian) != kFrameTag) {
     return channel_.MarkDamaged();
   }
@@ -56,12 +44,7 @@ int32_t InputFrame::ReadHeader(const ClassInfo& classInfo) {
   if (status == ChannelStatus::OK) status = channel_.Read(bodyLength);
   if (status == ChannelStatus::EndOfInput) return channel_.MarkDamaged();
   if (status != ChannelStatus::OK) return status;
-  depth_ = channel_.BeginFrame(bodyLength);
-  if (depth_ == 0) return channel_.GetStatus();
-  if (!sameClass) return ChannelStatus::WrongClass;
-  major_ = major;
-  minor_ = minor;
-  return ChannelStatus::OK;
+  return OpenBody(sameClass, major, minor, bodyLength);
 }
 
 int32_t InputFrame::ReadClassName(const UniString& expected, bool& same) {
@@ -83,14 +66,7 @@ int32_t InputFrame::ReadClassName(const UniString& expected, bool& same) {
     if (status != ChannelStatus::OK) return status;
     stored = copy.data();
   }
-  if constexpr (std::endian::native == std::endian::little) {
-    same = units.empty() || std::memcmp(stored, units.data(), units.size() * sizeof(char16_t)) == 0;
-  } else {
-    same = true;
-    for (size_t i = 0; i < units.size() && same; ++i) {
-      same = DecodeNumber<uint16_t>(stored + i * sizeof(char16_t), ByteOrder::LittleEndian) == units[i];
-    }
-  }
+  same = SameUnits(stored, units);
   return ChannelStatus::OK;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
 
+#include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
+#include <QN/FrameTag.hpp>
 #include <QN/IChannel.hpp>
 
 namespace QN {
@@ -26,29 +32,67 @@ namespace QN {
 // Thread rules: one thread at a time (the channel's).
 class InputFrame {
  public:
-  InputFrame(IChannel& channel, const ClassInfo& classInfo);
+  InputFrame(IChannel& channel, const ClassInfo& classInfo) : channel_(channel) {
+    headerStatus_ = ReadHeader(classInfo);
+  }
   InputFrame(const InputFrame&) = delete;
   InputFrame& operator=(const InputFrame&) = delete;
   // Closes the frame when Close was not called.
-  ~InputFrame();
+  ~InputFrame() { Close(); }
 
   // 0, or why the frame cannot be read (see above).
-  int32_t GetStatus() const;
+  int32_t GetStatus() const { return channel_.GetStatus() != ChannelStatus::OK ? channel_.GetStatus() : headerStatus_; }
   // The stored version; 0.0 when the header could not be read.
   uint16_t GetMajorVersion() const { return major_; }
   uint16_t GetMinorVersion() const { return minor_; }
   // Skips the rest of the body. Returns 0 or the channel's first error; later calls do nothing.
-  int32_t Close();
+  int32_t Close() {
+    size_t depth = std::exchange(depth_, 0);
+    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth);
+  }
   // Close, then the first non-zero of `status` (the body's result) and Close's status. A body length that
   // promised more than the input holds shows here:
   //   return frame.Finish(ReadVersion1(channel, frame));
-  int32_t Finish(int32_t status);
+  int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
-  int32_t ReadHeader(const ClassInfo& classInfo);
+  int32_t ReadHeader(const ClassInfo& classInfo) {
+    // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
+    // place, with one bounds check, and taken at once. Anything else (another class, a wrong tag, a header
+    // cut short or across the end of a block, a big-endian host) is read field by field, from the same place.
+    if constexpr (std::endian::native == std::endian::little) {
+      const std::u16string& name = classInfo.GetName().GetContent();
+      const size_t nameBytes = name.size() * sizeof(char16_t);
+      // tag, unit count, units, major, minor, body length
+      const size_t headerSize = 2 * sizeof(uint32_t) + nameBytes + 2 * sizeof(uint16_t) + sizeof(uint32_t);
+      const std::byte* header = channel_.PeekInPlace(headerSize);
+      if (header != nullptr && DecodeNumber<uint32_t>(header, ByteOrder::LittleEndian) == kFrameTag &&
+          DecodeNumber<uint32_t>(header + sizeof(uint32_t), ByteOrder::LittleEndian) == name.size() &&
+          std::memcmp(header + 2 * sizeof(uint32_t), name.data(), nameBytes) == 0) {
+        const std::byte* versions = header + 2 * sizeof(uint32_t) + nameBytes;
+        channel_.Consume(headerSize);
+        return OpenBody(true, DecodeNumber<uint16_t>(versions, ByteOrder::LittleEndian),
+                        DecodeNumber<uint16_t>(versions + sizeof(uint16_t), ByteOrder::LittleEndian),
+                        DecodeNumber<uint32_t>(versions + 2 * sizeof(uint16_t), ByteOrder::LittleEndian));
+      }
+    }
+    return ReadHeaderByFields(classInfo);
+  }
+  // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
+  // field, whatever the input holds.
+  int32_t ReadHeaderByFields(const ClassInfo& classInfo);
   // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
   // building a text of it.
   int32_t ReadClassName(const UniString& expected, bool& same);
+  // Opens the body once the header is read; returns the frame's status.
+  int32_t OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength) {
+    depth_ = channel_.BeginFrame(bodyLength);
+    if (depth_ == 0) return channel_.GetStatus();
+    if (!sameClass) return ChannelStatus::WrongClass;
+    major_ = major;
+    minor_ = minor;
+    return ChannelStatus::OK;
+  }
 
   IChannel& channel_;
   int32_t headerStatus_ = 0;

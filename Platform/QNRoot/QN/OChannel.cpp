@@ -56,27 +56,9 @@ void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
   ChooseWindow();
 }
 
-size_t OChannel::BeginFrame() {
-  if (frameStarts_.empty()) {
-    // The outermost frame goes straight into the device's memory when it has some.
-    bool inPlace = status_ == ChannelStatus::OK && deviceWindow_->Room() > 0;
-    frameTarget_ = inPlace ? deviceWindow_ : &frameWindow_;
-    if (!inPlace) frameWindow_ = {frameBytes_.data(), frameBytes_.data() + frameBytes_.size()};
-    frameBase_ = frameTarget_->next;
-  }
-  frameStarts_.push_back(FrameBytesUsed());
-  ChooseWindow();
-  return frameStarts_.size();
-}
-
-void OChannel::BeginBody() {
-  frameStarts_.back() = FrameBytesUsed();
-  Write(uint32_t{0});
-}
-
-int32_t OChannel::EndFrame(size_t depth) {
+int32_t OChannel::EndFrameInBlock(size_t depth) {
   if (depth != frameStarts_.size()) return Fail(ChannelStatus::Misuse);
-  if (status_ == ChannelStatus::OK) PatchLength(frameStarts_.back());
+  if (status_ == ChannelStatus::OK && !PatchLength()) Fail(ChannelStatus::Misuse);
   frameStarts_.pop_back();
   int32_t status = status_;
   if (frameStarts_.empty()) {
@@ -87,15 +69,6 @@ int32_t OChannel::EndFrame(size_t depth) {
   }
   ChooseWindow();
   return status;
-}
-
-void OChannel::PatchLength(size_t start) {
-  size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
-  if (bodyLength > std::numeric_limits<uint32_t>::max()) {
-    Fail(ChannelStatus::Misuse);
-    return;
-  }
-  EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBase_ + start);
 }
 
 int32_t OChannel::Deliver(const void* data, size_t size) {

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <QN/ByteOrder.hpp>
@@ -76,12 +77,53 @@ class OChannel {
   friend class OutputFrame;
 
   // Opens a frame: from here on the bytes are held back. Returns the frame's depth.
-  size_t BeginFrame();
+  size_t BeginFrame() {
+    if (frameStarts_.empty()) {
+      // The outermost frame goes straight into the device's memory when it has some.
+      bool inPlace = status_ == ChannelStatus::OK && deviceWindow_->Room() > 0;
+      frameTarget_ = inPlace ? deviceWindow_ : &frameWindow_;
+      if (!inPlace) frameWindow_ = {frameBytes_.data(), frameBytes_.data() + frameBytes_.size()};
+      frameBase_ = frameTarget_->next;
+    }
+    frameStarts_.push_back(FrameBytesUsed());
+    ChooseWindow();
+    return frameStarts_.size();
+  }
+  // Room for the next `size` bytes in the window, taken: the caller fills them in. nullptr, taking nothing,
+  // when they do not fit (always after an error).
+  std::byte* TakeRoom(size_t size) {
+    if (size == 0 || size > window_->Room()) return nullptr;
+    std::byte* at = window_->next;
+    window_->next += size;
+    return at;
+  }
   // Ends the frame's header: the next four bytes are the body length, filled in by EndFrame.
-  void BeginBody();
+  void BeginBody() {
+    frameStarts_.back() = FrameBytesUsed();
+    Write(uint32_t{0});
+  }
   // Closes the frame of `depth` (the innermost one), filling in its length.
-  int32_t EndFrame(size_t depth);
-  void PatchLength(size_t start);
+  int32_t EndFrame(size_t depth) {
+    // The usual case: the outermost frame, whole in the device's memory, closes without an error; it is
+    // there already.
+    if (depth == 1 && frameStarts_.size() == 1 && status_ == ChannelStatus::OK && FramesInPlace() && PatchLength()) {
+      frameStarts_.clear();
+      frameTarget_ = &frameWindow_;  // the device's memory is the device's again
+      ChooseWindow();
+      return ChannelStatus::OK;
+    }
+    return EndFrameInBlock(depth);
+  }
+  // EndFrame's own work for every other case: nested or collected frames, errors, misuse.
+  int32_t EndFrameInBlock(size_t depth);
+  // Fills in the innermost frame's body length; false when the body is too long for its field.
+  bool PatchLength() {
+    size_t start = frameStarts_.back();
+    size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
+    if (bodyLength > std::numeric_limits<uint32_t>::max()) return false;
+    EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBase_ + start);
+    return true;
+  }
   int32_t WriteOutsideWindow(const void* data, size_t size);
   // Gives the frame block room for `more` bytes after the open frames' bytes, moving those into it when they
   // lay in the device's window. Returns 0 or DeviceError.

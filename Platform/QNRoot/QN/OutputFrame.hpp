@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
 #include <QN/OChannel.hpp>
 
@@ -29,7 +31,7 @@ class OutputFrame {
   OutputFrame(const OutputFrame&) = delete;
   OutputFrame& operator=(const OutputFrame&) = delete;
   // Closes the frame when Close was not called; its status then stays in the channel.
-  ~OutputFrame();
+  ~OutputFrame() { Close(); }
 
   // The version the body is written in: the class information's.
   uint16_t GetMajorVersion() const { return version_.GetMajor(); }
@@ -38,12 +40,18 @@ class OutputFrame {
   int32_t GetStatus() const { return channel_.GetStatus(); }
   // Ends the body; when this is the outermost frame, the whole frame goes to the device. Returns 0 or the
   // channel's first error. Later calls return the channel's status and do nothing.
-  int32_t Close();
+  int32_t Close() {
+    size_t depth = std::exchange(depth_, 0);
+    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth);
+  }
   // Close, then the first non-zero of `status` (the body's result) and Close's status:
   //   return frame.Finish(WriteVersion1(channel, frame));
-  int32_t Finish(int32_t status);
+  int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
+  // Writes the header up to the body length: the tag, the class name and the versions.
+  void WriteHeader(const UniString& className);
+
   OChannel& channel_;
   ClassVersion version_;
   size_t depth_ = 0;

@@ -389,22 +389,23 @@ TEST(FrameTest, ReaderLearnsTheStoredVersion) {
     ASSERT_EQ(mail.Write(out.channel, ClassInfo("Mail", c.written)), 0);
     ASSERT_EQ(SampleMail().Write(out.channel), 0);
 
-    RecordingIChannel in(out.Bytes());
-    {
-      InputFrame frame(in, mailInfo);
-      EXPECT_EQ(frame.GetStatus(), 0);
-      EXPECT_EQ(frame.GetMajorVersion(), c.written.GetMajor());
-      EXPECT_EQ(frame.GetMinorVersion(), c.written.GetMinor());
-    }
-    TestMail next;
-    EXPECT_EQ(next.Read(in), 0) << "the closed frame skipped its body";
-
-    RecordingIChannel again(out.Bytes());
-    TestMail back;
-    EXPECT_EQ(back.Read(again), c.expected);
-    TestMail following;
-    EXPECT_EQ(following.Read(again), 0) << "the next record is still found";
-    EXPECT_EQ(following, SampleMail());
+    ForEachInput(out.Bytes(), [&c](IChannel& in) {
+      {
+        InputFrame frame(in, mailInfo);
+        EXPECT_EQ(frame.GetStatus(), 0);
+        EXPECT_EQ(frame.GetMajorVersion(), c.written.GetMajor());
+        EXPECT_EQ(frame.GetMinorVersion(), c.written.GetMinor());
+      }
+      TestMail next;
+      EXPECT_EQ(next.Read(in), 0) << "the closed frame skipped its body";
+    });
+    ForEachInput(out.Bytes(), [&c](IChannel& in) {
+      TestMail back;
+      EXPECT_EQ(back.Read(in), c.expected);
+      TestMail following;
+      EXPECT_EQ(following.Read(in), 0) << "the next record is still found";
+      EXPECT_EQ(following, SampleMail());
+    });
   }
 }
 

@@ -29,7 +29,9 @@ class BasicEventObserver {
 };
 
 // The common form of QN::EventSource and QN::TS::EventSource; `Source` is the derived class, the type that
-// SourceDestroyed names. Virtual slots: destructor, Attach, Detach.
+// SourceDestroyed names. Virtual slot: the destructor. Attach and Detach are not virtual, so that a source's
+// own typed Attach and Detach (taking its observer interface) stand in front of them without hiding an
+// overridable slot.
 template <typename Observer, typename Source>
 class BasicEventSource {
  public:
@@ -41,8 +43,8 @@ class BasicEventSource {
         [this](void* observer) { static_cast<Observer*>(observer)->SourceDestroyed(static_cast<Source&>(*this)); });
   }
 
-  virtual void Attach(Observer& observer) { links_.Attach(&observer, observer.links_); }
-  virtual void Detach(Observer& observer) { links_.Detach(&observer); }
+  void Attach(Observer& observer) { links_.Attach(&observer, observer.links_); }
+  void Detach(Observer& observer) { links_.Detach(&observer); }
   bool IsAttached(const Observer& observer) const { return links_.IsAttached(&observer); }
   size_t GetObserverCount() const { return links_.GetCount(); }
 

@@ -165,9 +165,10 @@ TEST_F(AddServerTest, OpensForAnAddressTypedByHand) {
                                     std::pair{AddMoreServersDialog::AddMoreServers, "Add More Servers"},
                                     std::pair{static_cast<AddMoreServersDialog::DialogType>(7), ""}}) {
     SCOPED_TRACE(title);
+    const std::string expectedTitle = title;  // older compilers cannot capture a structured binding
     AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, type, nullptr);
     EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
-      EXPECT_EQ(d.Title().ToUtf8(), title);
+      EXPECT_EQ(d.Title().ToUtf8(), expectedTitle);
       EXPECT_TRUE(d.IsChecked(kManualRadio));
       EXPECT_EQ(d.Value(kPortEdit), 15001);
       EXPECT_EQ(d.Text(1).ToUtf8(), "OK");

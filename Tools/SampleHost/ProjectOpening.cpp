@@ -29,7 +29,9 @@ constexpr short kNameColumn = 2;
 constexpr VX::ResourceId kIdleIcon = 31112;
 // The width the user gives the project column; the next run finds it so.
 constexpr short kProjectColumnWidth = 180;
-constexpr int64_t kScanWaitMs = 30000;
+// How long the user waits for the scans and the list: well inside the dialog driver's watchdog (10 s without
+// a step), so that a project the server lacks ends with the user cancelling, not with a driver fault.
+constexpr int64_t kScanWaitMs = 8000;
 constexpr VX::ResourceId kLoginDialog = 32432;
 constexpr short kLoginOk = 1, kLoginCancel = 2, kLoginServers = 4, kLoginUser = 8, kLoginPassword = 10;
 

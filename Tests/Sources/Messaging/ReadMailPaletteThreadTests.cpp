@@ -122,23 +122,24 @@ class ReadMailPaletteTest : public OVCTest::SendMailFormTest {
     EXPECT_TRUE(ReadMailPalette::Open(std::move(mail), client_.get(), recipients, &members_, &signalClient_));
     ReadMailPalette* palette = ReadMailPalette::GetCommandPalette();
     EXPECT_NE(palette, nullptr);
-    if (!probeAttached_) {
-      Presence().Attach(&probe_);
-      probeAttached_ = true;
-    }
+    AttachProbeLast();
     return palette;
   }
 
   // Sets the project's presence and waits until the delivery thread has passed it to the palette (which
   // then still has to run the change on this thread).
   void DeliverPresence(int32_t state) {
-    if (!probeAttached_) {
-      Presence().Attach(&probe_);
-      probeAttached_ = true;
-    }
+    AttachProbeLast();
     const int before = probe_.states.load();
     Presence().SetState(state);
     ASSERT_TRUE(OVCTest::PollUntil([&] { return probe_.states.load() > before; }));
+  }
+  // Observers hear a change in the order they were attached: the probe goes after every palette opened so
+  // far, so that once it has heard a change, the palettes have posted theirs.
+  void AttachProbeLast() {
+    if (probeAttached_) Presence().Detach(&probe_);
+    Presence().Attach(&probe_);
+    probeAttached_ = true;
   }
   void GoOnline() {
     DeliverPresence(OVCB::PresenceService::Online);

@@ -174,18 +174,24 @@ class Implementation::StartServerStatusTask::RefreshServerTask : public QN::Runn
 
   void Run() override {
     ServerData& record = *server_;
-    record.offline = true;
-    record.denied = true;
-    // Whatever the check meets, the record counts as checked, so the set still ends.
-    QN::ScopeExit checked([&record] { record.checked = true; });
+    bool offline = true;
+    bool denied = true;
+    // Whatever the check meets, the record counts as checked, so the set still ends. The outcome is
+    // published at the end only: the pop-up may show the record at any moment, and until then it reads
+    // as being checked, not as offline.
+    QN::ScopeExit publish([&] {
+      record.offline = offline;
+      record.denied = denied;
+      record.checked = true;
+    });
     try {
       OVCB::OrvaneClient client(record.host, record.port, false);
-      record.offline = false;
+      offline = false;
       if (!userName_.IsEmpty() && !password_.IsEmpty()) {
         client.AuthenticateWithoutVersionCheck(userName_, password_);
         if (client.IsAuthenticated()) {
-          record.denied = !Core::IsUserInGroup(client.GetHostName(), static_cast<short>(record.port), userName_,
-                                               password_, static_cast<Core::UserGroupType::Value>(groupType_));
+          denied = !Core::IsUserInGroup(client.GetHostName(), static_cast<short>(record.port), userName_, password_,
+                                        static_cast<Core::UserGroupType::Value>(groupType_));
         }
       }
       client.Close();

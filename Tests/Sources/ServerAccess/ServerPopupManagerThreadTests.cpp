@@ -357,6 +357,32 @@ TEST_F(ServerPopupTest, FastServersAreCheckedOneAfterAnotherByOneWorker) {
             (Entries{"Select Velmo Server", "-", "fast0", "fast1", "fast2", "-", "Add More Velmo Servers..."}));
 }
 
+// A check still running shows as such whenever the pop-up is rebuilt, never with an outcome it has not
+// reached yet.
+TEST_F(ServerPopupTest, AServerStillBeingCheckedShowsAsChecking) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("held", 5001)
+              .Name("Held")
+              .User("anna", "pw")
+              .Server("quick", 5002)
+              .Name("Quick")
+              .User("anna", "pw")
+              .Known("held", 1)
+              .Known("quick", 1)
+              .Build());
+  Remember("anna", "pw", "elsewhere");
+  const auto held = Sim().Hold("held", "Connect");
+  MakeManager("anna", /*startSearch=*/false);
+  Manager().SetUserName("anna");
+  held->WaitForArrivals();
+  // The quick server's outcome rebuilds the pop-up while the held one is mid-check.
+  ASSERT_TRUE(PumpUntil([&] { return EntryText(4) == "Quick"; })) << EntryText(4);
+  EXPECT_EQ(EntryText(3), "Held [Checking]");
+  held->Open();
+  ASSERT_TRUE(PumpUntil([&] { return EntryText(3) == "Held"; })) << EntryText(3);
+}
+
 TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
   QN::TestClock::SetScale(1000);
   Install(World::Builder()

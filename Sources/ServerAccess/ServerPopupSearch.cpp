@@ -54,13 +54,16 @@ class Implementation::StartRefreshLanServersTask : public QN::Runnable {
     size_t lastPosted = 0;
     bool posted = false;
     for (;;) {
+      // Read before the pass: the pass that ends the search then lists what the cache held once validated,
+      // not what it held a moment before.
+      const bool validated = OVCB::ConnectionValidator::GetInstance().IsValidated();
       const Found found = FindServers();
       if (cell_->Get() == nullptr) return;
       if (found.GetSize() != lastPosted && PostIfRunnable<LanServersSearchFinishedTask>(cell_, found)) {
         lastPosted = found.GetSize();
         posted = true;
       }
-      if (OVCB::ConnectionValidator::GetInstance().IsValidated()) {
+      if (validated) {
         // A search that found nothing ends with its empty result, so that the pop-up and its observers
         // learn that the list is complete.
         if (!posted && found.IsEmpty()) PostIfRunnable<LanServersSearchFinishedTask>(cell_, found);

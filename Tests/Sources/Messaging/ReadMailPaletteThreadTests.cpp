@@ -309,6 +309,9 @@ TEST_F(ReadMailPaletteTest, ReplyToAMemberKeepsTheOriginalsThreadAndToALeaverAle
     EXPECT_EQ(reply.GetRecipientsLoginName(), (ClientMail::LoginList{"ben"}));
     QN::MessageLoop::GetInstance().Pump();
     GoOnline();
+    // Online again, the send task takes the reply out of the outbox on its own thread: the next case counts
+    // the outbox only once it has.
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return client_->GetOutboxMails().GetSize() == 0; }));
   }
 
   MailRef fromLeaver = FromBen("Bye");

@@ -311,7 +311,7 @@ TEST_F(ReadMailPaletteTest, ReplyToAMemberKeepsTheOriginalsThreadAndToALeaverAle
     GoOnline();
     // Online again, the send task takes the reply out of the outbox on its own thread: the next case counts
     // the outbox only once it has.
-    ASSERT_TRUE(OVCTest::PollUntil([&] { return client_->GetOutboxMails().GetSize() == 0; }));
+    ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
   }
 
   MailRef fromLeaver = FromBen("Bye");

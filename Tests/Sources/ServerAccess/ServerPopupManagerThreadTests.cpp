@@ -243,6 +243,36 @@ TEST_F(ServerPopupTest, ASearchPostsOnlyWhenTheNumberFoundChanges) {
   EXPECT_EQ(PopupTexts(), (Entries{"Select Velmo Server", "-", "Add More Velmo Servers..."}));
 }
 
+// The cache takes a last server and ends its validation while a pass is between listing the cache and
+// looking at what the validation says: the search must not end on that pass's list.
+TEST_F(ServerPopupTest, AServerCachedAsTheSearchEndsIsListed) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("lan1", 5001)
+              .Name("One")
+              .Server("lan2", 5002)
+              .Name("Two")
+              .Known("lan1", 2)
+              .Known("lan2", 2)
+              .Build());
+  ServerSim::KnownServer late;
+  Sim().Write([&](ServerSim::State& state) {
+    late = state.machine.knownServers.back();
+    state.machine.knownServers.pop_back();
+  });
+  const auto pass = Sim().Hold("*", "ConnectionValidator.GetWorkingConnectionForServer");
+  const ServerFilter all(1400, 0);
+  MakeManagerWithoutUser(&all);
+  pass->WaitForArrivals();
+  Sim().Write([&](ServerSim::State& state) {
+    state.machine.knownServers.push_back(late);
+    state.machine.validated = true;
+  });
+  pass->Open();
+  const Entries both{"Select Velmo Server", "-", "One", "Two", "-", "Add More Velmo Servers..."};
+  ASSERT_TRUE(PumpUntil([&] { return PopupTexts() == both; })) << ::testing::PrintToString(PopupTexts());
+}
+
 TEST_F(ServerPopupTest, ChecksShowEachServersStatusAndEndOncePerSet) {
   QN::TestClock::SetScale(1000);
   Install(World::Builder()

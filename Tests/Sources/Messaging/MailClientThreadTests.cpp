@@ -312,8 +312,8 @@ TEST_F(MailClientTest, DeletedOnTheServerLeavesTheInboxAtTheRefreshAfterTheDelet
   VX::Testing::ExpectAlert(31041, 1);
   World().Inject(ServerSim::Fault::On("srv1", "DeleteMail").Unreachable());
   client_->DeleteMail("any", &results);
-  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !VX::Testing::GetAlerts().empty(); }));
-  ASSERT_EQ(results.Deletes().size(), 2u);
+  // The alert is posted to this thread before the worker reports to the observer: wait for both.
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !VX::Testing::GetAlerts().empty() && results.Deletes().size() == 2; }));
   EXPECT_EQ(results.Deletes()[1].error, -7003);
 }
 

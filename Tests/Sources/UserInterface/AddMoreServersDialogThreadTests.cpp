@@ -343,11 +343,9 @@ TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics)
   VX::Testing::AnswerFileDialog(LinkFile("127.0.0.2", {"127.0.0.3"}, 5001));
   VX::Testing::ExpectAlert(32020, 1);
   const uint32_t runningBefore = QN::Thread::CountRunning();
-  VX::Testing::OnDialog(kDiagnosticDialog, [this](DialogDriver& d) {
+  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
     EXPECT_TRUE(d.IsChecked(4)) << "the diagnostics test the link file";
     EXPECT_NE(d.Text(5).ToUtf8().find("server.ovlink"), std::string::npos);
-    // The diagnostics try the address again on their own, once: let them, so the count below is fixed.
-    EXPECT_TRUE(OVCTest::PollUntil([this] { return Sim().CountCalls("127.0.0.3", "Connect") >= 2; }));
     d.Click(2);
   });
   AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
@@ -357,7 +355,13 @@ TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics)
     EXPECT_FALSE(dialog.SendCloseRequest(1));
     d.Click(2);
   }));
-  EXPECT_EQ(Sim().CountCalls("127.0.0.3", "Connect"), 2u) << "each address tried once before the alert";
+  // The diagnostics, on their own thread, may probe the address too, with the option set: only the dialog's
+  // tries count.
+  size_t dialogTries = 0;
+  for (const ServerSim::CallRecord& call : Sim().FindCalls("127.0.0.3", "Connect")) {
+    dialogTries += call.arguments.at(2) == QN::UniString("false");
+  }
+  EXPECT_EQ(dialogTries, 1u) << "each address tried once before the alert";
   // The diagnostics' own run ends in the background.
   EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
 }

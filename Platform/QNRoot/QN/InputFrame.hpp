@@ -63,8 +63,7 @@ class InputFrame {
     if constexpr (std::endian::native == std::endian::little) {
       const std::u16string& name = classInfo.GetName().GetContent();
       const size_t nameBytes = name.size() * sizeof(char16_t);
-      // tag, unit count, units, major, minor, body length
-      const size_t headerSize = 2 * sizeof(uint32_t) + nameBytes + 2 * sizeof(uint16_t) + sizeof(uint32_t);
+      const size_t headerSize = FrameHeadBytes(name.size()) + sizeof(uint32_t);  // and the body length
       const std::byte* header = channel_.PeekInPlace(headerSize);
       if (header != nullptr && DecodeNumber<uint32_t>(header, ByteOrder::LittleEndian) == kFrameTag &&
           DecodeNumber<uint32_t>(header + sizeof(uint32_t), ByteOrder::LittleEndian) == name.size() &&

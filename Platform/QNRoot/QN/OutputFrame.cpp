@@ -24,7 +24,7 @@ void OutputFrame::WriteHeader(const UniString& className) {
   // case need no checks of their own.
   constexpr bool kUnitsAsStored = std::endian::native == std::endian::little;
   std::byte* header = kUnitsAsStored && name.size() <= std::numeric_limits<uint32_t>::max()
-                          ? channel_.TakeRoom(2 * sizeof(uint32_t) + nameBytes + 2 * sizeof(uint16_t))
+                          ? channel_.TakeRoom(FrameHeadBytes(name.size()))
                           : nullptr;
   if (header == nullptr) {
     channel_.Write(kFrameTag);

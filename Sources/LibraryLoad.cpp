@@ -10,17 +10,19 @@
 
 #include <RS/ResourceManager.hpp>
 
-#include "LibResources.hpp"
-#include "LibraryExitList.hpp"
-#include "LoadTimeObject.hpp"
+#include "Base/LibResources.hpp"
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
+#include "Base/UIUtilities.hpp"
+#include "Base/XMLOChannelFile.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
-#include "OVDataOptions.hpp"
-#include "RegisteredProjects.hpp"
-#include "SessionAttributeNames.hpp"
-#include "UserInterface/OpenProjectDialog.hpp"
-#include "UserInterface/UIUtilities.hpp"
+#include "Messaging/SendMailDialogBase.hpp"
+#include "ProjectAccess/OVDataOptions.hpp"
+#include "ProjectAccess/OpenProjectDialog.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
+#include "ProjectAccess/SessionAttributeNames.hpp"
 
 namespace OVC::Inner {
 

@@ -26,9 +26,4 @@ void AttachLibrary();
 // waiting strategy current again. Nothing when the library is not attached.
 void DetachLibrary();
 
-// One tab: the indentation of the XML files the library writes. Exists while the library is loaded.
-extern const QN::UniString& xmlFileIndentation;
-// "; ", which follows each recipient's name in the send-message forms.
-extern const QN::UniString& recipientSeparator;
-
 }  // namespace OVC::Inner

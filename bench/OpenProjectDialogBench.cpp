@@ -21,11 +21,11 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "CachedProjectInfo.hpp"
-#include "ProjectConnectionInfo.hpp"
-#include "RegisteredProjects.hpp"
+#include "ProjectAccess/CachedProjectInfo.hpp"
+#include "ProjectAccess/OpenProjectDialog.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
-#include "UserInterface/OpenProjectDialog.hpp"
 
 namespace {
 

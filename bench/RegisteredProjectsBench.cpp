@@ -15,9 +15,9 @@
 #include <QN/NamedSemaphore.hpp>
 #include <QNXML/ParsedDocument.hpp>
 
-#include "CachedProjectInfo.hpp"
-#include "ProjectConnectionInfo.hpp"
-#include "RegisteredProjects.hpp"
+#include "ProjectAccess/CachedProjectInfo.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
 
 namespace {
 

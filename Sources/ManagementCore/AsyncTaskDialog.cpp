@@ -5,7 +5,7 @@
 #include <QN/ThreadChecker.hpp>
 #include <VX/Events.hpp>
 
-#include "UserInterface/UIUtilities.hpp"
+#include "Base/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

@@ -4,8 +4,8 @@
 #include <QN/Thread.hpp>
 #include <VX/Alerts.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ManagementCore/AsyncTaskDialog.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

@@ -1,7 +1,7 @@
 #include "ManagementCore/RepositorySessionPools.hpp"
 
-#include "LibraryExitList.hpp"
-#include "LoadTimeObject.hpp"
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
 

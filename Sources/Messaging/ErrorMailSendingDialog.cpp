@@ -1,6 +1,6 @@
 #include "Messaging/ErrorMailSendingDialog.hpp"
 
-#include "UserInterface/UIUtilities.hpp"
+#include "Base/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -11,10 +11,10 @@
 #include <QN/RunnableTask.hpp>
 #include <QN/Synchronized.hpp>
 
+#include "Base/MessageLoopExecutor.hpp"
+#include "Base/UIUtilities.hpp"
 #include "ManagementCore/PostToMessageLoop.hpp"
-#include "MessageLoopExecutor.hpp"
 #include "Messaging/MailListFile.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -8,12 +8,12 @@
 #include <QN/RunnableTask.hpp>
 #include <QN/Synchronized.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ManagementCore/PostToMessageLoop.hpp"
 #include "Messaging/ErrorMailSendingDialog.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/RecordResults.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -3,8 +3,8 @@
 #include <VX/IconHandles.hpp>
 #include <VX/Utils.hpp>
 
-#include "UISettings.hpp"
-#include "UserInterface/UIUtilities.hpp"
+#include "Base/UIUtilities.hpp"
+#include "ProjectAccess/UISettings.hpp"
 
 namespace OVC {
 

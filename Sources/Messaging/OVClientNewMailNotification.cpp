@@ -9,10 +9,10 @@
 #include <RodEruziri/NativeImage.hpp>
 #include <VX/SystemDialogs.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserver.hpp"
 #include "Messaging/ProjectMembers.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -26,8 +26,8 @@
 
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
-#include "ReadProjectConnection.hpp"
-#include "SessionAttributeNames.hpp"
+#include "ProjectAccess/ReadProjectConnection.hpp"
+#include "ProjectAccess/SessionAttributeNames.hpp"
 
 namespace OVC {
 

@@ -9,13 +9,13 @@
 #include <QN/Clock.hpp>
 #include <QN/GarbageCollector.hpp>
 
-#include "MessageLoopExecutor.hpp"
+#include "Base/MessageLoopExecutor.hpp"
+#include "Base/UIUtilities.hpp"
 #include "Messaging/MailAction.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/Runnable.hpp"
 #include "Messaging/SendMailPaletteManager.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -2,8 +2,8 @@
 
 #include <VX/Icon.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "Messaging/SendMailDialogBase.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

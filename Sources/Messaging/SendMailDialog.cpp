@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "UserInterface/UIUtilities.hpp"
+#include "Base/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -14,11 +14,10 @@
 #include <VX/SystemDialogs.hpp>
 #include <VX/Utils.hpp>
 
-#include "LibraryLoad.hpp"
+#include "Base/UIUtilities.hpp"
 #include "Messaging/MailToListDialog.hpp"
 #include "Messaging/ProjectMembers.hpp"
-#include "UISettings.hpp"
-#include "UserInterface/UIUtilities.hpp"
+#include "ProjectAccess/UISettings.hpp"
 
 namespace OVC {
 

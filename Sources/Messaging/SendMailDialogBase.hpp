@@ -236,6 +236,10 @@ void DrawUserPhoto(const VX::UserItemUpdateEvent& event, const VX::Item& item, c
 
 namespace OVC::Inner {
 
+// "; ", which follows each recipient's name in the send-message forms. A load-time object of the library
+// (built and destroyed in the one load order of LibraryLoad.cpp); exists while the library is loaded.
+extern const QN::UniString& recipientSeparator;
+
 // `text` broken into lines for a tooltip no wider than `width` (fixed metrics of font size 0): at the blank
 // before the word that overflows, and a word that does not fit on a line of its own inside the word.
 QN::UniString WrapTextForToolTip(const QN::UniString& text, int width);

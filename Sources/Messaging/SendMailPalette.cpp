@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "Base/UIUtilities.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/SendMailPaletteManager.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVC {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "FirstUseObject.hpp"
+#include "Base/FirstUseObject.hpp"
 
 namespace OVC {
 

@@ -3,13 +3,13 @@
 #include <OVCB/Versions.hpp>
 #include <QN/Ref.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ManagementCore/SetServerConnectionTask.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
+#include "ServerAccess/ChooseServerDialog.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 #include "ServerAccess/ServerFilter.hpp"
-#include "UserInterface/AuthenticationFailedDialog.hpp"
-#include "UserInterface/ChooseServerDialog.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

@@ -8,6 +8,7 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IOUtil/LoadFileContent.hpp>
+#include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
@@ -17,13 +18,12 @@
 #include <QN/XMLOChannel.hpp>
 #include <QNXML/XmlText.hpp>
 
+#include "Base/FileException.hpp"
+#include "Base/LocalFiles.hpp"
+#include "Base/UIUtilities.hpp"
+#include "Base/XMLOChannelFile.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
-#include "ManagementCore/FileException.hpp"
-#include "ManagementCore/LocalFiles.hpp"
-#include "ProjectConnectionInfo.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
-#include "UserInterface/UIUtilities.hpp"
-#include "UserInterface/XMLOChannelFile.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -160,8 +160,9 @@ void OrvaneInfo::RemoveUser(const QN::UniString& user) {
 bool OrvaneInfo::UserToBeChecked(const IO::Location& projectLocation) const {
   try {
     if (GetUserNumber() == 0) return false;
-    OVC::Inner::ProjectConnectionInfo info(projectLocation);
-    return GetUserPassword(info.GetUserName(), info.GetServerName()) != info.GetPassword();
+    // Read through the platform's location helpers, as the project connection info of a location reads it.
+    const QN::UniString password = OVCB::DecodePassword(projectLocation.GetPassword());
+    return GetUserPassword(projectLocation.GetUserName(), OVCB::GetServerName(projectLocation)) != password;
   } catch (const std::exception&) {
     return true;
   }

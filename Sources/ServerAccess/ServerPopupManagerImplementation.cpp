@@ -9,8 +9,8 @@
 #include <VX/PopUp.hpp>
 #include <VX/SystemDialogs.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ServerAccess/ShortServerName.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

@@ -9,13 +9,13 @@
 #include <VX/Alerts.hpp>
 #include <VX/PopUp.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/SetServerConnectionTask.hpp"
+#include "ServerAccess/AddMoreServersDialog.hpp"
+#include "ServerAccess/IdentifyOnServerDialog.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/ServerPopupManagerImplementation.hpp"
-#include "UserInterface/AddMoreServersDialog.hpp"
-#include "UserInterface/IdentifyOnServerDialog.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

@@ -7,9 +7,9 @@
 #include <QN/NamedSemaphore.hpp>
 #include <QN/XMLIChannel.hpp>
 
+#include "Base/FileException.hpp"
+#include "Base/XMLIChannelFile.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
-#include "ManagementCore/FileException.hpp"
-#include "UserInterface/XMLIChannelFile.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 

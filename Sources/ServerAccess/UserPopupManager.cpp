@@ -4,9 +4,9 @@
 #include <VX/Icon.hpp>
 #include <WB/PopupMenu.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 

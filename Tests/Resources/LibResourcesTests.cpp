@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <LibResources.hpp>
+#include <Base/LibResources.hpp>
 #include <OVCTest/DialogTest.hpp>
 #include <RS/RSModuleScope.hpp>
 #include <RS/ResourceManager.hpp>

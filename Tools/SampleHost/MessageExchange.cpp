@@ -15,12 +15,12 @@
 #include <VX/MultiLineEdit.hpp>
 #include <nlohmann/json.hpp>
 
-#include "ClientProjectConnectionManager.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/OVClientNewMailNotification.hpp"
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/ReadMailPalette.hpp"
-#include "ReadProjectConnection.hpp"
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ScenarioMember.hpp"
 
 namespace SampleHost {

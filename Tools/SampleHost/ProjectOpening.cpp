@@ -8,11 +8,11 @@
 #include <VX/Testing/Driver.hpp>
 #include <VX/UserDataStore.hpp>
 
-#include "ClientProjectConnectionManager.hpp"
-#include "ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/SharedProjectAccess.hpp"
+#include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ScenarioMember.hpp"
-#include "SharedProjectAccess.hpp"
-#include "WriteProjectConnection.hpp"
 
 namespace SampleHost {
 

@@ -16,9 +16,9 @@
 
 #include "HeadlessUser.hpp"
 #include "MessageExchange.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
-#include "RegisteredProjects.hpp"
 
 namespace SampleHost {
 

@@ -9,7 +9,7 @@
 #include <IO/Location.hpp>
 #include <QN/Exceptions.hpp>
 
-#include "CachedProjectInfo.hpp"
+#include "ProjectAccess/CachedProjectInfo.hpp"
 
 namespace {
 

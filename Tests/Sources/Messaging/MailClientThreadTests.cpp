@@ -21,7 +21,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "MessageLoopExecutor.hpp"
+#include "Base/MessageLoopExecutor.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 #include "Messaging/MailListFile.hpp"

@@ -16,7 +16,7 @@
 
 #include "Messaging/ProjectMembers.hpp"
 #include "MessagingTestSupport.hpp"
-#include "UISettings.hpp"
+#include "ProjectAccess/UISettings.hpp"
 
 namespace OVCTest {
 

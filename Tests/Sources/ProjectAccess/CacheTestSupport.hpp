@@ -13,9 +13,9 @@
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
 
-#include "CachedProjectInfo.hpp"
-#include "CachedProjectInfoObserver.hpp"
-#include "ProjectConnectionInfo.hpp"
+#include "ProjectAccess/CachedProjectInfo.hpp"
+#include "ProjectAccess/CachedProjectInfoObserver.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
 
 namespace CacheTest {
 

@@ -9,8 +9,8 @@
 #include <OVCTest/Pipe.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "Base/FileException.hpp"
 #include "CacheTestSupport.hpp"
-#include "ManagementCore/FileException.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <QNXML/ParsedDocument.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "Base/FileException.hpp"
 #include "CacheTestSupport.hpp"
-#include "ManagementCore/FileException.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {

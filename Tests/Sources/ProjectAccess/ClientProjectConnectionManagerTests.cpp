@@ -9,7 +9,7 @@
 
 #include "ConnectionTestSupport.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
-#include "ReadProjectConnection.hpp"
+#include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <IO/Location.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 
-#include "ClientProjectData.hpp"
 #include "ConnectionTestSupport.hpp"
-#include "ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ClientProjectData.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
 
 namespace {
 

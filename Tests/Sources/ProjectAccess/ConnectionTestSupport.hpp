@@ -11,7 +11,7 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 
-#include "ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "RegisterTestSupport.hpp"
 
 namespace ConnectionTest {

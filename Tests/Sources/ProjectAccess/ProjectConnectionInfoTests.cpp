@@ -7,7 +7,7 @@
 #include <OVCTest/TempFolder.hpp>
 
 #include "CacheTestSupport.hpp"
-#include "ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
 
 namespace {
 

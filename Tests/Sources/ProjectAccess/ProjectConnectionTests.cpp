@@ -12,10 +12,10 @@
 #include <ServerSim/Fault.hpp>
 
 #include "ConnectionTestSupport.hpp"
-#include "ProjectConnectionBase.hpp"
-#include "ReadProjectConnection.hpp"
+#include "ProjectAccess/ProjectConnectionBase.hpp"
+#include "ProjectAccess/ReadProjectConnection.hpp"
+#include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
-#include "WriteProjectConnection.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ServerSim/Gate.hpp>
 
 #include "ConnectionTestSupport.hpp"
-#include "ReadProjectConnection.hpp"
+#include "ProjectAccess/ReadProjectConnection.hpp"
 
 namespace {
 

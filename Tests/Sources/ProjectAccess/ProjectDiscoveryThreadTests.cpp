@@ -17,7 +17,7 @@
 #include <ServerSim/World.hpp>
 
 #include "../ServerAccess/ServerPopupTestSupport.hpp"
-#include "ProjectDiscovery.hpp"
+#include "ProjectAccess/ProjectDiscovery.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ServerSim/World.hpp>
 
 #include "ManagementCore/ServerConnectionManager.hpp"
-#include "ProjectURLs.hpp"
+#include "ProjectAccess/ProjectURLs.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <OVCTest/FileText.hpp>
 
 #include "CacheTestSupport.hpp"
-#include "OVDataOptions.hpp"
-#include "RegisteredProjects.hpp"
+#include "ProjectAccess/OVDataOptions.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
 
 namespace RegisterTest {
 

@@ -10,11 +10,11 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "ClientProjectConnectionManager.hpp"
 #include "ConnectionTestSupport.hpp"
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/SharedProjectAccess.hpp"
+#include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
-#include "SharedProjectAccess.hpp"
-#include "WriteProjectConnection.hpp"
 
 namespace {
 

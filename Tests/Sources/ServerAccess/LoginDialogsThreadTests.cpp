@@ -11,9 +11,9 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "LoginTestSupport.hpp"
-#include "UserInterface/AuthenticationFailedDialog.hpp"
-#include "UserInterface/ChooseServerDialog.hpp"
-#include "UserInterface/IdentifyOnServerDialog.hpp"
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
+#include "ServerAccess/ChooseServerDialog.hpp"
+#include "ServerAccess/IdentifyOnServerDialog.hpp"
 
 namespace ServerPopupTest {
 namespace {

@@ -14,11 +14,11 @@
 #include <WB/PopupMenu.hpp>
 
 #include "LoginTestSupport.hpp"
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/ServerFilter.hpp"
 #include "ServerAccess/UserPopupManager.hpp"
 #include "ServerAccess/UserPopupManagerObserver.hpp"
-#include "UserInterface/AuthenticationFailedDialog.hpp"
 
 namespace ServerPopupTest {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "OrvaneInfoTestSupport.hpp"
-#include "ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/XMLIChannel.hpp>
 
-#include "ManagementCore/FileException.hpp"
+#include "Base/FileException.hpp"
 #include "ServerAccess/UserPasswordStore.hpp"
 #include "SettingsTestSupport.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <OVCTest/DialogTest.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "LibraryLoad.hpp"
-#include "UserInterface/UIUtilities.hpp"
 
 namespace OVCTest {
 

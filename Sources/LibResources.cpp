@@ -1,9 +1,0 @@
-#include <LibResources.hpp>
-
-#include <VX/ModuleDescription.hpp>
-
-namespace OVC::Inner {
-
-RSModuleDescription MakeLibResourceDescription() { return VX::DescribeModule(GetLibResources(), "OVClient"); }
-
-}  // namespace OVC::Inner

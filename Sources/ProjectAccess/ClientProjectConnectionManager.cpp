@@ -1,0 +1,62 @@
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
+
+#include <memory>
+
+#include <OVCB/Permission.hpp>
+
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
+
+namespace OVC {
+
+namespace Core = Orvane::Server::ManagementTool::Core;
+
+ClientProjectConnectionManager::ClientProjectConnectionManager(const IO::Location& projectLocation, bool primary)
+    : OVCB::ProjectConnectionManager(projectLocation, primary ? Secondary::No : Secondary::Yes) {
+  try {
+    bool isNew = false;
+    std::unique_ptr<CachedProjectInfo> descriptor = registeredProjects.CreateCachedProjectInfo(projectLocation, isNew);
+    if (descriptor) {
+      auto attributes = std::make_unique<OVCB::UserAttributes>();
+      OVCB::Permission::GetUserAttributes(descriptor->GetLogonId(), descriptor->GetRoleName(),
+                                          descriptor->GetPermissions(), *attributes);
+      SetCachedProjectInfo(descriptor.release(), !isNew);
+      SetUserAttributes(attributes.release());
+    }
+    cachedProjectInfoObserver.Attach(*this);
+  } catch (...) {
+    // The manager works without a descriptor.
+  }
+}
+
+ClientProjectConnectionManager::~ClientProjectConnectionManager() { cachedProjectInfoObserver.Detach(*this); }
+
+CachedProjectInfo* ClientProjectConnectionManager::GetOwnDescriptor() {
+  return dynamic_cast<CachedProjectInfo*>(GetCachedProjectInfo());
+}
+
+void ClientProjectConnectionManager::ContentWrittenToDisc(const CachedProjectInfo* descriptor) {
+  CachedProjectInfo* own = GetOwnDescriptor();
+  if (own == nullptr || descriptor == nullptr || own == descriptor) return;
+  if (own->GetCacheFolderLocation() == descriptor->GetCacheFolderLocation()) *own = *descriptor;
+}
+
+void ClientProjectConnectionManager::ChangePassword(const QN::UniString& newPassword) {
+  CachedProjectInfo* own = GetOwnDescriptor();
+  if (own == nullptr) return;
+  own->SetPassword(newPassword);
+  Inner::ProjectConnectionInfo connection(GetOrvaneLocation());
+  connection.password = newPassword;
+  IO::Location location;
+  PasswordChanged(connection.ToLocation(location));
+  Core::ServerConnectionManager& server = Core::ServerConnectionManager::GetInstance();
+  server.SetPassword(newPassword);
+  server.ReConnect(Core::ServerConnectionManager::BothConnections);
+}
+
+void ClientProjectConnectionManager::RewriteCacheInfo(const IO::Location&) {
+  if (CachedProjectInfo* own = GetOwnDescriptor()) own->WriteToDisc();
+}
+
+}  // namespace OVC

@@ -1,0 +1,737 @@
+#include "ProjectAccess/OpenProjectDialog.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <IO/Socket/InternetAddress.hpp>
+#include <OVCB/ConnectionValidator.hpp>
+#include <OVCB/MessageLoopRunnable.hpp>
+#include <OVCB/OrvaneClient.hpp>
+#include <OVCB/TaskOnIdentified.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Values.hpp>
+#include <VX/Events.hpp>
+#include <VX/FileDialog.hpp>
+#include <VX/Icon.hpp>
+#include <VX/UserDataStore.hpp>
+
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
+#include "Base/UIUtilities.hpp"
+#include "ProjectAccess/DateSortPredicatum.hpp"
+#include "ProjectAccess/LockedSortPredicatum.hpp"
+#include "ProjectAccess/ProjectRows.hpp"
+#include "ProjectAccess/SizeSortPredicatum.hpp"
+#include "ServerAccess/AdministratorLogin.hpp"
+#include "ServerAccess/LoginFunctions.hpp"
+#include "ServerAccess/PasswordForServer.hpp"
+
+namespace OVC::Inner {
+
+namespace GUI = Orvane::Server::ManagementTool::GUI;
+
+namespace {
+
+constexpr VX::ResourceId kDialogId = 32000;
+constexpr VX::ResourceId kJoinInfoDialogId = 32004;
+constexpr short kAccept = 1;
+constexpr short kCancel = 2;
+constexpr int16_t kTexts = 31022;
+constexpr int16_t kAllCategories = 1, kTitle = 2, kSelectTitle = 3, kOpenText = 4, kJoinText = 5, kSelectText = 6;
+constexpr int16_t kJoinInfoTexts = 31023;
+constexpr int16_t kHeaderTexts = 32006;
+constexpr int16_t kDefaultWidths = 32007;
+constexpr int16_t kTravelPackTexts = 32270;
+constexpr int16_t kTravelPackType = 32271;
+constexpr int16_t kTravelLockedAlert = 32035;
+constexpr short kAlertCancel = 2;
+constexpr VX::ResourceId kLockedIcon = 31000;
+constexpr VX::ResourceId kFirstBusyIcon = 31104;
+constexpr VX::ResourceId kLastBusyIcon = 31111;
+constexpr VX::ResourceId kIdleIcon = 31112;
+constexpr short kColumns = 7;
+constexpr short kServerColumn = 3;
+constexpr int64_t kBusyTickMs = 100;
+constexpr short kRefreshKey = -20;
+const QN::UniString kWidthsName(u"OVCOpenProjectDialog");
+constexpr size_t kWidthsBytes = kColumns * sizeof(int16_t);
+
+// The widths of the seven columns, kept for the rest of the process once loaded or stored.
+struct ColumnWidths {
+  int16_t widths[kColumns] = {};
+  bool loaded = false;
+};
+ColumnWidths& Widths() {
+  static ColumnWidths widths;
+  return widths;
+}
+
+// Built empty when the library loads and destroyed at unload, in the library's load order.
+constinit LoadTimeObject<QN::Array<ListProjectConnectionInfoRef>> sharedRows;
+
+QN::Array<ListProjectConnectionInfoRef>& SharedRows() { return sharedRows.Get(); }
+
+VX::Icon LibIcon(VX::ResourceId id) { return VX::Icon(id, GetLibResModule()); }
+
+// A row in the list box holds a counted reference of its own to its row.
+int64_t NewItemValue(const ProjectConnectionInfoRef& row) {
+  return reinterpret_cast<int64_t>(new ProjectConnectionInfoRef(row));
+}
+void DeleteItemValue(int64_t value) { delete reinterpret_cast<ProjectConnectionInfoRef*>(value); }
+
+const ProjectConnectionInfoRef* FindEqual(const ProjectRowSet& rows, const ProjectConnectionInfoRef& row) {
+  for (const ProjectConnectionInfoRef& candidate : rows) {
+    if (candidate == row) return &candidate;
+  }
+  return nullptr;
+}
+
+// The cache's marks go onto the server's row; a different project id on the server means the cached
+// project was deleted there (and another made under its name).
+void MergeCacheMarks(ExtendedProjectConnectionInfo& row, const ExtendedProjectConnectionInfo& cached) {
+  row.hasChanges = cached.hasChanges;
+  row.travelPackCreated = cached.travelPackCreated;
+  row.extractedFromTravelPack = cached.extractedFromTravelPack;
+  row.detached = cached.detached;
+  if (!cached.projectId.IsEmpty()) {
+    row.deletedFromServer = !cached.projectId.IsEqual(row.projectId, QN::CaseInsensitive);
+  }
+}
+
+}  // namespace
+
+// Ticks of the busy timer, for a dialog that may be gone by then.
+class OpenProjectDialog::TimerIsUpTask : public OVCB::TaskOnIdentified<OpenProjectDialog> {
+ public:
+  using TaskOnIdentified::TaskOnIdentified;
+
+ protected:
+  void RunOnTarget(OpenProjectDialog& dialog) override {
+    if (!dialog.busyTimer_) return;
+    dialog.AdvanceBusyIcon();
+    dialog.busyTimer_->Restart();
+  }
+};
+
+OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnectionInfo& project)
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
+      openButton_(*this, 1),
+      cancelButton_(*this, 2),
+      serverPopup_(*this, 4),
+      userPopup_(*this, 5),
+      list_(*this, 6),
+      hiddenList_(*this, 7),
+      categoryLabel_(*this, 8),
+      categoryPopup_(*this, 9),
+      newInstance_(*this, 10),
+      version_(*this, 11),
+      separator_(*this, 12),
+      importButton_(*this, 13),
+      settings_(QN::MakeCounted<OrvaneInfo>()),
+      user_(project.userName.IsEmpty() ? settings_->GetLastUserName() : project.userName),
+      password_(project.password),
+      discovery_(std::make_unique<ProjectDiscovery>(user_, settings_.Get())),
+      serverPopupManager_(std::make_unique<ServerPopupManagerForOpen>(
+          serverPopup_, settings_, options.includeCached, true, user_, options.filter, ServerPopupManager::AnyUser)),
+      userPopupManager_(std::make_unique<UserPopupManager>(userPopup_, settings_, nullptr)),
+      options_(options),
+      showJoinInfo_(options.showJoinInfo),
+      rememberedServer_(project.serverName),
+      rememberedPort_(project.port),
+      rememberedProject_(project.projectName) {
+  if (!project.userName.IsEmpty()) userPopupManager_->Rebuild(&project.userName);
+  hiddenList_.Hide();
+  if (!options.offerExtras) {
+    newInstance_.Hide();
+    importButton_.Hide();
+  }
+  Attach(static_cast<VX::PanelObserver&>(*this));
+  openButton_.Attach(*this);
+  cancelButton_.Attach(*this);
+  importButton_.Attach(*this);
+  discovery_->Attach(*this);
+  serverPopupManager_->Attach(*this);
+  userPopupManager_->Attach(*this);
+  list_.Attach(static_cast<VX::ListBoxObserver&>(*this));
+  categoryPopup_.Attach(static_cast<VX::PopUpObserver&>(*this));
+
+  list_.SetTabFieldCount(kColumns);
+  list_.SetHeaderFlags(true);
+  list_.SetHeaderPushableButtons(true);
+  SetListBoxHeaderSizeable(list_, true);
+  if (!Widths().loaded) {
+    if (!LoadColumnWidths()) LoadListBoxTabWidths(list_, kDefaultWidths, GetLibResModule());
+    StoreColumnWidths();
+  }
+  serverColumnShown_ = serverPopupManager_->IsAllServersSelected();
+  ApplyColumnWidths();
+  list_.SetHeaderItemSizeableFlag(1, false);
+  SetListBoxHeaderTexts(list_, kHeaderTexts, GetLibResModule());
+  if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
+  UpdateTitle();
+  SetIdleIcon();
+  if (!rememberedServer_.IsEmpty()) {
+    discovery_->SetFilterToServer({{rememberedServer_, static_cast<int16_t>(rememberedPort_)}});
+    Refresh();
+    UpdateOpenButton();
+  }
+  version_.Hide();
+}
+
+OpenProjectDialog::~OpenProjectDialog() {
+  ToDestroy();
+  busyTimer_.reset();
+  StoreColumnWidths();
+  ClearProjectList();
+  ClearCategoryPopUp();
+  categoryPopup_.Detach(static_cast<VX::PopUpObserver&>(*this));
+  list_.Detach(static_cast<VX::ListBoxObserver&>(*this));
+  userPopupManager_->Detach(*this);
+  serverPopupManager_->Detach(*this);
+  discovery_->Detach(*this);
+  Detach(static_cast<VX::PanelObserver&>(*this));
+  if (!user_.IsEmpty()) settings_->SetLastUserName(user_);
+  const QN::UniString lastServer = settings_->GetLastServerName();
+  if (!user_.IsEmpty() && !lastServer.IsEmpty()) {
+    settings_->AddUser(user_, password_, lastServer);
+    settings_->SetUserDefaultPassword(user_, password_);
+  }
+  settings_->SaveOrvaneInfo();
+}
+
+OpenProjectDialog::Result OpenProjectDialog::Execute() {
+  if (!Invoke()) return Cancelled;
+  return travelPack_.IsEmpty() ? ProjectChosen : TravelPackChosen;
+}
+
+bool OpenProjectDialog::GetSelectedProject(ProjectConnectionInfo& project) const {
+  const short item = chosenItem_ != 0 ? chosenItem_ : list_.GetSelectedItem();
+  if (item <= 0 || item > list_.GetItemCount()) return false;
+  project = ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+  return true;
+}
+
+bool OpenProjectDialog::IsNewInstanceChecked() const { return newInstance_.IsChecked(); }
+
+const QN::Array<ListProjectConnectionInfoRef>& OpenProjectDialog::GetSharedRows() { return SharedRows(); }
+
+void BuildSharedProjectRows(const char* row) {
+  sharedRows.Build();
+  AtLibraryExit(row, [] { sharedRows.Destroy(); });
+}
+
+// ---- Events
+
+void OpenProjectDialog::PanelOpened(const VX::PanelOpenEvent&) {
+  refreshKeyId_ = RegisterHotKey(kRefreshKey, 0);
+  TakeUserFromPopUp();
+}
+
+void OpenProjectDialog::PanelHotkeyPressed(const VX::PanelHotKeyEvent& event, bool* processed) {
+  if (event.GetKeyId() != refreshKeyId_) return;
+  // The restarted scans replace those still running, which will never report their end: a busy icon turns
+  // until both new scans have ended. The key starts no busy icon of its own.
+  pendingScans_ = 2;
+  StartDiscoveryRuns();
+  *processed = true;
+}
+
+void OpenProjectDialog::PanelResized(const VX::PanelResizeEvent& event) {
+  const int dx = event.GetHorizontalChange();
+  const int dy = event.GetVerticalChange();
+  BeginMoveResizeItems();
+  openButton_.Move(dx, dy);
+  cancelButton_.Move(dx, dy);
+  version_.Move(dx, dy);
+  importButton_.Move(0, dy);
+  newInstance_.Move(0, dy);
+  categoryLabel_.Move(0, dy);
+  userPopup_.Move(dx, 0);
+  serverPopup_.Resize(dx, 0);
+  categoryPopup_.Move(0, dy);
+  categoryPopup_.Resize(dx, 0);
+  separator_.Move(0, dy);
+  separator_.Resize(dx, 0);
+  list_.Resize(dx, dy);
+  hiddenList_.Resize(dx, dy);
+  EndMoveResizeItems();
+}
+
+void OpenProjectDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
+  if (event.GetSource() == &openButton_) OpenSelectedProject();
+  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+  if (event.GetSource() == &importButton_) ImportTravelPack();
+}
+
+void OpenProjectDialog::ListBoxSelectionChanged(const VX::ListBoxSelectionEvent&) {
+  UpdateOpenButton();
+  rememberedProject_ = QN::UniString();
+  ShowSelectedProjectVersion();
+}
+
+void OpenProjectDialog::ListBoxDoubleClicked(const VX::ListBoxDoubleClickEvent&) { OpenSelectedProject(); }
+
+void OpenProjectDialog::ListBoxHeaderItemClicked(const VX::ListBoxHeaderItemClickEvent& event) {
+  const short column = event.GetHeaderItem();
+  LockedSortPredicatum locked;
+  DateSortPredicatum date;
+  SizeSortPredicatum size;
+  SortPredicatum* predicate = column == 1   ? static_cast<SortPredicatum*>(&locked)
+                              : column == 6 ? static_cast<SortPredicatum*>(&date)
+                              : column == 7 ? static_cast<SortPredicatum*>(&size)
+                                            : nullptr;
+  SortListBoxByColumn(list_, static_cast<uint16_t>(column), predicate);
+}
+
+void OpenProjectDialog::PopUpChanged(const VX::PopUpChangeEvent&) {
+  ReadCategoryFilter();
+  rememberedProject_ = QN::UniString();
+  FillProjectList();
+}
+
+void OpenProjectDialog::_SelectionChanged(int, UserPopupManager&) {
+  rememberedServer_ = QN::UniString();
+  rememberedProject_ = QN::UniString();
+  TakeUserFromPopUp();
+  serverPopupManager_->SetUserName(user_);
+  if (user_.IsEmpty()) serverPopupManager_->ResetSelection();
+}
+
+void OpenProjectDialog::ServerChanged(UserPopupManager&, const QN::UniString& host, short port) {
+  serverPopupManager_->RefreshListAndSelectServer(host, port);
+  SetDiscoveryServerFilter(true);
+}
+
+void OpenProjectDialog::_SelectionChanged(int, ServerPopupManager& manager) {
+  serverChosen_ = true;
+  StoreColumnWidths();
+  serverColumnShown_ = manager.IsAllServersSelected();
+  SetDiscoveryServerFilter(true);
+  Refresh();
+  UpdateOpenButton();
+  version_.Hide();
+  if (manager.IsSpecificServerSelected() && !manager.WasAuthenticationFailed()) FetchServerProjects();
+}
+
+void OpenProjectDialog::UserChanged(ServerPopupManager&, const QN::UniString& user, const QN::UniString& password) {
+  rememberedProject_ = QN::UniString();
+  SetUser(user, password);
+  userPopupManager_->Rebuild(&user);
+  FetchServerProjects();
+}
+
+void OpenProjectDialog::ServerListIsComplete(ServerPopupManager& manager) {
+  // The search reports each server it finds; only until the user chooses a server does a report select the
+  // caller's server again.
+  if (rememberedServer_.IsEmpty() || serverChosen_) return;
+  manager.SelectServer(rememberedServer_, static_cast<short>(rememberedPort_));
+  SetDiscoveryServerFilter(false);
+  Refresh();
+  UpdateOpenButton();
+}
+
+// ---- Rows
+
+void OpenProjectDialog::RebuildProjectList() {
+  QN::Array<ListProjectConnectionInfoRef>& shared = SharedRows();
+  shared.Clear();
+  const QN::UniString& user = user_;
+  const ProjectRowSet lan =
+      CollectDiscoveredProjectRows(discovery_->GetLanProjects(), settings_.Get(), user, *serverPopupManager_);
+  const ProjectRowSet web =
+      CollectDiscoveredProjectRows(discovery_->GetWebProjects(), settings_.Get(), user, *serverPopupManager_);
+  ProjectRowSet cached;
+  if (options_.includeCached) cached = CollectCachedProjectRows(settings_.Get(), user, *serverPopupManager_);
+  auto addFound = [&](const ProjectConnectionInfoRef& row) {
+    if (const ProjectConnectionInfoRef* c = FindEqual(cached, row)) MergeCacheMarks(*row, **c);
+    shared.Push(ListProjectConnectionInfoRef(row, false));
+  };
+  for (const ProjectConnectionInfoRef& row : lan) addFound(row);
+  for (const ProjectConnectionInfoRef& row : web) {
+    if (FindEqual(lan, row) == nullptr) addFound(row);
+  }
+  for (const ProjectConnectionInfoRef& row : cached) {
+    if (FindEqual(lan, row) != nullptr || FindEqual(web, row) != nullptr) continue;
+    const bool offline = row->projectId.IsEmpty() || !CheckCachedRowOnServers(*row);
+    shared.Push(ListProjectConnectionInfoRef(row, offline));
+  }
+  shared.Sort([](const ListProjectConnectionInfoRef& a, const ListProjectConnectionInfoRef& b) {
+    return a->projectName.Compare(b->projectName, QN::CaseInsensitive) < 0;
+  });
+  RebuildCategoryPopUp();
+  ReadCategoryFilter();
+  FillProjectList();
+}
+
+bool OpenProjectDialog::CheckCachedRowOnServers(ExtendedProjectConnectionInfo& row) const {
+  QN::Array<ServerPopupManager::ServerData> servers;
+  serverPopupManager_->GetServerList(servers);
+  const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
+  bool served = false;
+  for (const ServerPopupManager::ServerData& server : servers) {
+    if (!server.checked || server.offline || server.port != row.port) continue;
+    if (!validator.CheckAddressesEqual(row.serverName, server.host, true)) continue;
+    served = true;
+    try {
+      OVCB::OrvaneClient client(server.host, server.port, true);
+      if (!client.ProjectExists(row.projectId)) row.deletedFromServer = true;
+    } catch (const QN::QNException&) {
+      // An unreachable server tells nothing about the project; the next server may.
+    }
+  }
+  return served;
+}
+
+void OpenProjectDialog::RebuildCategoryPopUp() {
+  QN::Array<QN::UniString> categories;
+  for (const ListProjectConnectionInfoRef& entry : SharedRows()) {
+    const QN::UniString& category = entry->category;
+    if (category.IsEmpty()) continue;
+    const bool known = categories.FindFirstIf([&](const QN::UniString& c) {
+      return c.IsEqual(category, QN::CaseInsensitive);
+    }) != QN::MaxUIndex;
+    if (!known) categories.Push(category);
+  }
+  categories.Sort([](const QN::UniString& a, const QN::UniString& b) { return a.Compare(b, QN::CaseInsensitive) < 0; });
+  ClearCategoryPopUp();
+  categoryPopup_.SetItemValue(categoryPopup_.AppendItem(GetLibResIndString(kTexts, kAllCategories)), 0);
+  if (!categories.IsEmpty()) categoryPopup_.AppendSeparator();
+  for (const QN::UniString& category : categories) {
+    const short item = categoryPopup_.AppendItem(category);
+    categoryPopup_.SetItemValue(item, reinterpret_cast<int64_t>(new QN::UniString(category)));
+  }
+  categoryPopup_.SelectItem(1);
+}
+
+void OpenProjectDialog::ReadCategoryFilter() {
+  const short item = categoryPopup_.GetSelectedItem();
+  const int64_t value = item > 0 ? categoryPopup_.GetItemValue(item) : 0;
+  categoryFilter_ = value > 0 ? *reinterpret_cast<const QN::UniString*>(value) : QN::UniString();
+}
+
+void OpenProjectDialog::ClearCategoryPopUp() {
+  for (short item = 1; item <= categoryPopup_.GetItemCount(); ++item) {
+    if (!categoryPopup_.IsItemSeparator(item))
+      delete reinterpret_cast<QN::UniString*>(categoryPopup_.GetItemValue(item));
+  }
+  categoryPopup_.DeleteAllItems();
+}
+
+void OpenProjectDialog::ClearProjectList() {
+  for (short row = 1; row <= list_.GetItemCount(); ++row) DeleteItemValue(list_.GetItemValue(row));
+  list_.DeleteAllItems();
+  chosenItem_ = 0;
+}
+
+void OpenProjectDialog::FillProjectList() {
+  list_.DisableDraw();
+  QN::ScopeExit redraw([this] { list_.EnableDraw(); });
+  ClearProjectList();
+  ApplyColumnWidths();
+  ExtendedProjectConnectionInfo probe;
+  probe.serverName = rememberedServer_;
+  probe.port = rememberedPort_;
+  probe.projectName = rememberedProject_;
+  probe.userName = user_;
+  probe.password = password_;
+  const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
+  probe.knownServerName = validator.GetServerNameForHost(rememberedServer_);
+  probe.serverId = validator.GetServerIdForHost(rememberedServer_);
+  for (const ListProjectConnectionInfoRef& entry : SharedRows()) {
+    const ExtendedProjectConnectionInfo& row = *entry;
+    // The pop-up merged spellings that differ only in case, so its filter matches them all.
+    if (!categoryFilter_.IsEmpty() && !categoryFilter_.IsEqual(row.category, QN::CaseInsensitive)) continue;
+    const short item = list_.AppendItem();
+    if (row.locked) list_.SetTabItemIcon(item, 1, LibIcon(kLockedIcon));
+    list_.SetTabItemIcon(item, 2, LibIcon(StatusIconOf(row, entry.offline)));
+    list_.SetTabItemText(item, 2, row.projectName);
+    list_.SetTabItemText(item, 3, ServerTextOf(row, entry.offline));
+    list_.SetTabItemText(item, 4, row.category);
+    list_.SetTabItemText(item, 5, StatusTextOf(row));
+    list_.SetTabItemText(item, 6, row.dateText);
+    list_.SetTabItemText(item, 7, SizeTextOf(row.projectSize));
+    list_.SetItemValue(item, NewItemValue(entry));
+    if (!rememberedProject_.IsEmpty() && row == probe) list_.SelectItem(item);
+  }
+  // A refill drops the selection or preselects the remembered project without a selection event.
+  UpdateOpenButton();
+}
+
+const ExtendedProjectConnectionInfo* OpenProjectDialog::SelectedRow() const {
+  const short item = list_.GetSelectedItem();
+  if (item <= 0) return nullptr;
+  return &ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+}
+
+// ---- Columns
+
+bool OpenProjectDialog::LoadColumnWidths() {
+  if (list_.GetTabFieldCount() != kColumns) return false;
+  if ((VX::UserDataStore::GetSize(kWidthsName) & ~int64_t{1}) != static_cast<int64_t>(kWidthsBytes)) return false;
+  const std::optional<VX::UserDataStore::Block> block = VX::UserDataStore::Get(kWidthsName);
+  const std::optional<QN::Array<int16_t>> widths = block ? TabWidthsFromBlock(*block, kColumns) : std::nullopt;
+  if (!widths) return false;
+  SetListBoxTabWidths(list_, *widths);
+  return true;
+}
+
+void OpenProjectDialog::StoreColumnWidths() {
+  ColumnWidths& buffer = Widths();
+  for (short column = 1; column <= kColumns; ++column) {
+    if (column == kServerColumn && !serverColumnShown_) continue;
+    buffer.widths[column - 1] =
+        static_cast<int16_t>(list_.GetTabFieldEndPosition(column) - list_.GetTabFieldBeginPosition(column));
+  }
+  buffer.loaded = true;
+  VX::UserDataStore::Block block(kWidthsBytes);
+  std::memcpy(block.data(), buffer.widths, kWidthsBytes);
+  VX::UserDataStore::Set(kWidthsName, block);
+}
+
+void OpenProjectDialog::ApplyColumnWidths() {
+  QN::Array<int16_t> widths;
+  for (short column = 1; column <= kColumns; ++column) {
+    widths.Push(column == kServerColumn && !serverColumnShown_ ? int16_t{0} : Widths().widths[column - 1]);
+  }
+  SetListBoxTabWidths(list_, widths);
+  list_.SetHeaderItemSizeableFlag(kServerColumn, serverColumnShown_);
+}
+
+// ---- Refresh and busy indicator
+
+void OpenProjectDialog::Refresh() {
+  RebuildProjectList();
+  StartBusyIndicator(2);
+  StartDiscoveryRuns();
+}
+
+void OpenProjectDialog::StartDiscoveryRuns() {
+  QN::Array<GUI::ServerData> lan;
+  QN::Array<GUI::ServerData> own;
+  QN::Array<GUI::ServerData> web;
+  serverPopupManager_->GetDiscoveredServers(lan);
+  serverPopupManager_->GetOwnServers(own);
+  serverPopupManager_->GetManualEnteredServers(web);
+  for (const GUI::ServerData& server : own) {
+    if (lan.FindFirst(server) == QN::MaxUIndex) lan.Push(server);
+  }
+  discovery_->RefreshLanProjects(lan);
+  discovery_->RefreshWebProjects(web);
+}
+
+void OpenProjectDialog::SetDiscoveryServerFilter(bool forgetProject) {
+  QN::Array<ProjectDiscovery::ServerAddress> servers;
+  if (!serverPopupManager_->IsAllServersSelected()) {
+    if (serverPopupManager_->IsSpecificServerSelected()) {
+      servers.Push({serverPopupManager_->GetSelectedHostName(), serverPopupManager_->GetSelectedServerPort()});
+    } else {
+      servers.Push({QN::UniString(), int16_t{0}});
+    }
+  }
+  discovery_->SetFilterToServer(servers);
+  if (forgetProject) rememberedProject_ = QN::UniString();
+}
+
+void OpenProjectDialog::StartBusyIndicator(int32_t scans) {
+  pendingScans_ = scans;
+  busyTimer_ = std::make_unique<OVCB::Inner::Timer>(
+      kBusyTickMs, QN::RunnableTask(new OVCB::MessageLoopRunnable(QN::RunnableTask(new TimerIsUpTask(this)))), true);
+}
+
+void OpenProjectDialog::AdvanceBusyIcon() {
+  const VX::ResourceId current = list_.GetHeaderButtonIcon().GetResourceId();
+  VX::ResourceId next = kIdleIcon;
+  if (current >= kFirstBusyIcon && current < kLastBusyIcon) next = current + 1;
+  if (current == kLastBusyIcon || current == kIdleIcon) next = kFirstBusyIcon;
+  list_.SetHeaderButtonIcon(LibIcon(next));
+}
+
+void OpenProjectDialog::ScanFinished(int32_t scans) {
+  pendingScans_ = std::max(0, pendingScans_ - scans);
+  if (pendingScans_ == 0) busyTimer_.reset();
+  SetIdleIcon();
+}
+
+void OpenProjectDialog::SetIdleIcon() { list_.SetHeaderButtonIcon(LibIcon(kIdleIcon)); }
+
+// ---- User, server and selection
+
+void OpenProjectDialog::SetUser(const QN::UniString& user, const QN::UniString& password) {
+  try {
+    user_ = user;
+    password_ = password;
+    UpdateTitle();
+    discovery_->SetFilterToUsers({user_});
+    const bool serverChosen =
+        serverPopupManager_->IsAllServersSelected() || serverPopupManager_->IsSpecificServerSelected();
+    if (serverChosen && !user_.IsEmpty()) {
+      Refresh();
+    } else {
+      SharedRows().Clear();
+    }
+    UpdateOpenButton();
+    FetchServerProjects();
+  } catch (const std::exception&) {
+    // The list keeps what it showed; the next refresh tries again.
+  }
+}
+
+void OpenProjectDialog::TakeUserFromPopUp() {
+  const QN::UniString name = userPopupManager_->GetSelectedName();
+  if (name.IsEmpty()) return;
+  SetUser(name, userPopupManager_->GetSelectedUserPassword(settings_->GetLastServerName()));
+}
+
+void OpenProjectDialog::UpdateTitle() {
+  QN::UniString title = GetLibResIndString(kTexts, options_.selectMode ? kSelectTitle : kTitle);
+  title.Replace("%ls", user_);
+  SetTitle(title);
+}
+
+void OpenProjectDialog::UpdateOpenButton() {
+  const ExtendedProjectConnectionInfo* row = SelectedRow();
+  if (!options_.selectMode) {
+    openButton_.SetText(GetLibResIndString(kTexts, row == nullptr || row->joined ? kOpenText : kJoinText));
+  }
+  if (row != nullptr) {
+    openButton_.Enable();
+  } else {
+    openButton_.Disable();
+  }
+}
+
+void OpenProjectDialog::FetchServerProjects() {
+  if (!serverPopupManager_->IsSpecificServerSelected() || user_.IsEmpty() || password_.IsEmpty()) return;
+  try {
+    if (repositoryManager_.SetConnection(serverPopupManager_->GetSelectedHostName(),
+                                         serverPopupManager_->GetSelectedServerPort(), user_, password_, false)) {
+      serverProjects_.Clear();
+      repositoryManager_.GetProjects(serverProjects_);
+    }
+  } catch (const QN::QNException&) {
+    // The records stay as they were; versions then read as unknown.
+  }
+}
+
+QN::UniString OpenProjectDialog::LookupPassword(const QN::UniString& host, uint16_t port) const {
+  const QN::UniString remembered =
+      GUI::PasswordForServer(*settings_, user_, host, GUI::PasswordSource::RememberedForServerOnly);
+  if (!remembered.IsEmpty()) return remembered;
+  // Without a password of its own, only a server the user vouched for gets the dialog's password.
+  const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
+  if (!rememberedServer_.IsEmpty() && rememberedPort_ == port &&
+      validator.CheckAddressesEqual(host, rememberedServer_, true)) {
+    return password_;
+  }
+  QN::Array<GUI::ServerData> manual;
+  serverPopupManager_->GetManualEnteredServers(manual);
+  for (const GUI::ServerData& server : manual) {
+    if (server.port == port && validator.CheckAddressesEqual(host, server.host, true)) return password_;
+  }
+  return QN::UniString();
+}
+
+void OpenProjectDialog::ShowSelectedProjectVersion() {
+  const ExtendedProjectConnectionInfo* row = SelectedRow();
+  if (row == nullptr) return;
+  QN::UniString version;
+  if (serverPopupManager_->IsSpecificServerSelected() && repositoryManager_.IsConnected(0)) {
+    for (const ProjectInterface& project : serverProjects_) {
+      if (project.GetId() == row->projectId) {
+        version = project.GetProjectVersion();
+        break;
+      }
+    }
+  } else if (serverPopupManager_->IsAllServersSelected()) {
+    const QN::UniString password = LookupPassword(row->serverName, row->port);
+    if (user_.IsEmpty() || password.IsEmpty()) return;
+    if (!repositoryManager_.SetConnection(row->serverName, static_cast<short>(row->port), user_, password, false)) {
+      return;
+    }
+    ProjectInterface project;
+    if (repositoryManager_.GetProject(row->projectId, project) !=
+        Orvane::Server::ManagementTool::Core::ProjectRepositoryManager::kFound) {
+      return;
+    }
+    version = project.GetProjectVersion();
+  }
+  QN::UniString label = version_.GetText();
+  const size_t colon = label.FindFirst(u':');
+  if (colon != QN::UniString::npos) label = label.GetSubstring(0, colon + 1);
+  label += version;
+  version_.SetText(label);
+  version_.Show();
+}
+
+void OpenProjectDialog::OpenSelectedProject() {
+  const short item = list_.GetSelectedItem();
+  if (item <= 0) return;
+  chosen_ = true;
+  chosenItem_ = item;
+  const ExtendedProjectConnectionInfo& row = ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+  if (row.travelPackCreated && !row.extractedFromTravelPack && LibResAlert(kTravelLockedAlert) == kAlertCancel) {
+    return;
+  }
+  password_ = row.password;
+  settings_->SetLastServerName(row.serverName);
+  if (!PassesAdministratorCheck(row)) {
+    chosen_ = false;
+    chosenItem_ = 0;
+    return;
+  }
+  if (showJoinInfo_ && !row.joined) {
+    LoginInfoDialog info(row.projectName);
+    if (info.Run()) showJoinInfo_ = !info.IsDoNotShowChecked();
+  }
+  PostCloseRequest(kAccept);
+}
+
+bool OpenProjectDialog::PassesAdministratorCheck(const ExtendedProjectConnectionInfo& row) const {
+  if (options_.administratorCheck == NoCheck) return true;
+  if (GUI::AuthenticateOnServer(row.serverName, row.port, row.userName, row.password,
+                                Orvane::Server::ManagementTool::Core::UserGroupType::AdministratorGroup,
+                                GUI::LoginResult::Login, {}, false)) {
+    return true;
+  }
+  return GUI::AuthenticateAdministratorWithDialog(row.serverName, row.port, options_.administratorCheck, nullptr,
+                                                  nullptr);
+}
+
+void OpenProjectDialog::ImportTravelPack() {
+  VX::FileDialog dialog(VX::FileDialog::OpenFile);
+  dialog.SetTitle(GetLibResIndString(kTravelPackTexts, 1));
+  dialog.SetOKButtonText(GetLibResIndString(kTravelPackTexts, 2));
+  dialog.AddFilter({GetLibResIndString(kTravelPackType, 1), {GetLibResIndString(kTravelPackType, 2)}});
+  if (!dialog.Invoke() || dialog.GetSelectedFileCount() < 1) return;
+  travelPack_ = dialog.GetSelectedFile(0);
+  PostCloseRequest(kAccept);
+}
+
+// ---- Join information
+
+LoginInfoDialog::LoginInfoDialog(const QN::UniString& projectName)
+    : VX::ModalDialog(GetLibResModule(), kJoinInfoDialogId),
+      okButton_(*this, 1),
+      message_(*this, 4),
+      doNotShow_(*this, 5) {
+  QN::UniString message;
+  for (int16_t index = 1; index <= 5; ++index) message += GetLibResIndString(kJoinInfoTexts, index);
+  const size_t at = message.FindFirst("^0");
+  if (at != QN::UniString::npos) {
+    message = message.GetSubstring(0, at) + projectName + message.GetSubstring(at + 2);
+  }
+  message_.SetText(message);
+  doNotShow_.Uncheck();
+  okButton_.Attach(*this);
+}
+
+LoginInfoDialog::~LoginInfoDialog() { okButton_.Detach(*this); }
+
+bool LoginInfoDialog::Run() { return Invoke(); }
+
+void LoginInfoDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
+  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
+}
+
+}  // namespace OVC::Inner

@@ -1,0 +1,778 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <IO/Location.hpp>
+#include <OVCB/FDSignalClient.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/ClientMachine.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/SingleSelListBox.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+#include <VX/UserDataStore.hpp>
+
+#include "../ServerAccess/ServerPopupTestSupport.hpp"
+#include "Base/FileException.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ProjectAccess/CachedProjectInfo.hpp"
+#include "ProjectAccess/ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/OpenProjectDialog.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/RegisteredProjects.hpp"
+#include "ProjectAccess/SharedProjectAccess.hpp"
+#include "ProjectAccess/WriteProjectConnection.hpp"
+#include "ServerAccess/AdministratorLogin.hpp"
+
+namespace {
+
+using ServerSim::World;
+using VX::Testing::DialogDriver;
+using Strings = std::vector<std::string>;
+
+constexpr VX::ResourceId kOpenDialog = 32000;
+// Clock time runs 1000 times as fast as real time here: waits for the servers' threads are bounded by the
+// driver's real-time watchdog, not by clock time.
+constexpr int64_t kLongClockMs = 1'000'000'000;
+constexpr short kOpen = 1, kCancel = 2, kList = 6, kCategory = 9, kImport = 13;
+constexpr short kServer = 4, kUser = 5, kVersion = 11, kRefreshKey = -20;
+constexpr VX::ResourceId kJoinInfoDialog = 32004;
+constexpr int64_t kBusyTickMs = 100;
+// Bounds a wait for the icon to rest, so that a timer that never stops fails the test in seconds.
+constexpr int64_t kRestLimitClockMs = 10'000'000;
+
+// The open dialog over one server "srv1" (port 5001, entered by hand) where anna ("pw") is a member of
+// "Tower" (category "Housing") and "annex" (category "housing"); she may join "Depot". The settings remember anna with
+// "pw" for srv1.
+class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::OrvaneInfoTest::SetUp();
+    // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
+    std::thread([] {}).join();
+    threadsAtStart_ = CountThreads();
+    QN::TestClock::SetScale(1000);
+    VX::UserDataStore::Clear();
+    OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
+                                  "Libraries");
+    Install(AnnasProjects().Known("srv1", 1).Build());
+    Remember("anna", "pw", "srv1");
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    settings.SetLastUserName("anna");
+    settings.SetLastServerName("srv1");
+    settings.SaveOrvaneInfo();
+  }
+  void TearDown() override {
+    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
+
+    if (world_) (*world_)->OpenAllGates();
+    QN::MessageLoop::GetInstance().Reset();
+    world_.reset();
+    // Neither the dialog nor its discovery leaves a thread behind.
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
+    SettingsTest::OrvaneInfoTest::TearDown();
+  }
+
+  void Install(std::shared_ptr<World> world) { world_.emplace(std::move(world)); }
+  // A world's first server: "srv1" (port 5001, named "One") where anna's password is "pw".
+  static World::Builder AnnasServer() {
+    World::Builder builder;
+    builder.Server("srv1", 5001).Name("One").User("anna", "pw");
+    return builder;
+  }
+  // That server with anna a member of "Tower" (category "Housing") and "annex" (category "housing"); she may
+  // join "Depot".
+  static World::Builder AnnasProjects() {
+    World::Builder builder = AnnasServer();
+    builder.Project("Tower").ProjectId("P-TOWER").InCategory("Housing").Member("anna");
+    builder.Project("annex").ProjectId("P-ANNEX").InCategory("housing").Member("anna");
+    builder.Project("Depot").ProjectId("P-DEPOT");
+    return builder;
+  }
+  World& Sim() { return **world_; }
+  static void Remember(const char* user, const char* password, const char* server) {
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo info;
+    info.AddUser(user, password, server);
+    info.SaveOrvaneInfo();
+  }
+
+  std::optional<ServerSim::ScopedWorld> world_;
+  int threadsAtStart_ = 0;
+  // The process's threads but the management connection's one worker, which serves every management
+  // request of the process (the dialog's version lookups among them) and stays until the process exits.
+  static int CountThreads() {
+    return ServerPopupTest::CountThreads() -
+           Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance().GetExecutor()->GetThreadCount();
+  }
+
+  static IO::Location Current(const char* project) {
+    OVC::Inner::ProjectConnectionInfo info;
+    info.serverName = "srv1";
+    info.port = 5001;
+    info.projectName = project;
+    info.userName = "anna";
+    info.password = "pw";
+    IO::Location location;
+    return info.ToLocation(location);
+  }
+
+  static Strings Names(DialogDriver& dialog) {
+    Strings names;
+    for (const auto& row : dialog.Rows(kList)) names.push_back(row.texts.at(1).ToUtf8());
+    return names;
+  }
+  static VX::ResourceId HeaderIcon(DialogDriver& dialog) {
+    return VX::SingleSelListBox(dialog.GetPanel(), kList).GetHeaderButtonIcon().GetResourceId();
+  }
+  // Waits until `rows` projects are listed and both scans have ended: the busy icon rests at 31112
+  // through a whole tick interval (one scan's end shows 31112 too, but the next tick turns it again).
+  static bool WaitForList(DialogDriver& dialog, size_t rows = 3) {
+    return dialog.PumpUntil(
+        [&] {
+          if (Names(dialog).size() != rows || HeaderIcon(dialog) != 31112) return false;
+          QN::TestClock::Advance(kBusyTickMs);
+          dialog.Pump();
+          return HeaderIcon(dialog) == 31112;
+        },
+        kRestLimitClockMs);
+  }
+  // Waits for the list, then opens the row of `project`.
+  static void OpenWhenListed(DialogDriver& dialog, const char* project) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectRow(kList, RowOf(dialog, project));
+    dialog.Click(kOpen);
+  }
+  static short RowOf(DialogDriver& dialog, const char* name) {
+    const Strings names = Names(dialog);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<short>(i + 1);
+    }
+    return 0;
+  }
+
+  // A cache of `user`'s project on `server`, with the project id `id` (none when empty), changed by `mark`.
+  static void Cache(const char* server, uint16_t port, const char* project, const char* id,
+                    const std::function<void(OVC::CachedProjectInfo&)>& mark = {}, const char* user = "anna") {
+    OVC::Inner::ProjectConnectionInfo connection;
+    connection.serverName = server;
+    connection.port = port;
+    connection.projectName = project;
+    connection.userName = user;
+    OVC::CachedProjectInfo cache(connection, OVC::RegisteredProjects::GetMainProjectCacheFolderLocation());
+    cache.SetProjectId(id);
+    if (mark) mark(cache);
+    cache.WriteToDisc();
+  }
+  static std::string Column(DialogDriver& dialog, const char* name, size_t column) {
+    const short row = RowOf(dialog, name);
+    return row == 0 ? std::string("<no row>") : dialog.Rows(kList).at(row - 1).texts.at(column - 1).ToUtf8();
+  }
+  // Whether the server pop-up's status checks have all ended.
+  static bool ServersChecked(DialogDriver& dialog) {
+    for (const auto& entry : dialog.PopUpItems(kServer)) {
+      if (entry.text.ToUtf8().find("[Checking]") != std::string::npos) return false;
+    }
+    return true;
+  }
+
+  // The connection fields of a chosen project location (port 5001).
+  static void ExpectChosen(const IO::Location& location, const char* server, const char* project, const char* user,
+                           const char* password) {
+    EXPECT_EQ(location.GetScheme().ToUtf8(), "orvane");
+    const OVC::Inner::ProjectConnectionInfo chosen(location);
+    EXPECT_EQ(chosen.serverName.ToUtf8(), server);
+    EXPECT_EQ(chosen.port, 5001);
+    EXPECT_EQ(chosen.projectName.ToUtf8(), project);
+    EXPECT_EQ(chosen.userName.ToUtf8(), user);
+    EXPECT_EQ(chosen.password.ToUtf8(), password);
+  }
+
+  struct Outputs {
+    bool chosen = true;
+    IO::Location project;
+    IO::Location travelPack;
+    bool newInstance = false;
+    bool showJoinInfo = false;
+  };
+  Outputs Browse(const IO::Location& current, OVC::BrowseProjectOptions options = {}) {
+    Outputs out;
+    out.project = current;
+    out.travelPack = IO::LocationFromPath("/tmp/earlier.ovtravel");
+    OVC::BrowseProject(&out.chosen, &out.project, &out.travelPack, &out.newInstance, &out.showJoinInfo, options);
+    return out;
+  }
+};
+
+TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconTurnsUntilBothScansEnd) {
+  std::vector<VX::ResourceId> icons;
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: anna)");
+    ASSERT_TRUE(dialog.PumpUntil(
+        [&] {
+          if (icons.empty() || icons.back() != HeaderIcon(dialog)) icons.push_back(HeaderIcon(dialog));
+          return Names(dialog).size() == 3 && HeaderIcon(dialog) == 31112;
+        },
+        kLongClockMs));
+    EXPECT_TRUE(WaitForList(dialog)) << "no tick after both scans ended";
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Depot", "Tower"}));
+    EXPECT_EQ(dialog.SelectedRow(kList), RowOf(dialog, "Tower"));
+    EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), "Join") << "no session of anna's on it yet";
+    EXPECT_TRUE(dialog.IsEnabled(kOpen));
+    dialog.Click(kCancel);
+  });
+  Outputs out = Browse(Current("Tower"));
+  EXPECT_FALSE(out.chosen);
+  // Each tick shows the next frame; a finished scan shows the idle icon, from which the next tick restarts.
+  for (size_t i = 1; i < icons.size(); ++i) {
+    const VX::ResourceId previous = icons[i - 1];
+    const bool next = icons[i] == (previous == 31111 || previous == 31112 ? 31104 : previous + 1);
+    EXPECT_TRUE(next || icons[i] == 31112) << "frame " << i << ": " << previous << " -> " << icons[i];
+  }
+}
+
+// The busy icon shows every frame while a scan runs, also after the refresh key restarted the scans, and
+// rests once both scans of the latest start have ended. A listing held on the server keeps a scan open.
+TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) {
+  struct Case {
+    const char* name;
+    const char* heldServer;
+    bool allServers;  // srv1 then serves only the scan of the servers entered by hand, srv2 the other;
+                      // otherwise both scans list srv1
+  };
+  const std::vector<Case> cases = {
+      {"both scans held", "srv1", false},
+      {"only the local-network scan held, the other ends at once", "srv2", true},
+  };
+  Install(AnnasProjects().Server("srv2", 5002).Name("Two").Known("srv1", 1).Known("srv2", 2).Build());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = std::make_shared<ServerSim::Gate>();
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      // Pumps until the icon has shown 31104 to 31111 one after the other.
+      auto wholeCycle = [&] {
+        VX::ResourceId expected = 31104;
+        return dialog.PumpUntil(
+            [&] {
+              const VX::ResourceId icon = HeaderIcon(dialog);
+              if (icon == expected) {
+                ++expected;
+              } else if (icon != expected - 1) {
+                expected = 31104;
+              }
+              return expected == 31112;
+            },
+            kLongClockMs);
+      };
+      if (c.allServers) {
+        ASSERT_TRUE(WaitForList(dialog));
+        dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+      }
+      ASSERT_TRUE(wholeCycle()) << "while the scan is held";
+      dialog.PressHotkey(kRefreshKey);
+      ASSERT_TRUE(wholeCycle()) << "after the refresh key, its scan held again";
+      listing->Open();
+      EXPECT_TRUE(WaitForList(dialog)) << "the icon rests once both scans have ended";
+      dialog.Click(kCancel);
+    });
+    Sim().Inject(ServerSim::Fault::On(c.heldServer, "GetProjects").Always().Hold(listing));
+    Browse(Current("Tower"));
+    Sim().ClearFaults();
+  }
+}
+
+TEST_F(OpenProjectDialogTest, TheOutputsFollowHowTheDialogEnds) {
+  const IO::Location pack = IO::LocationFromPath("/tmp/trip.ovtravel");
+  const IO::Location chosenTower = Current("Tower");
+  struct Case {
+    const char* name;
+    std::function<void(DialogDriver&)> act;
+    bool chosen;
+    IO::Location project;
+    IO::Location travelPack;
+    bool newInstance;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", [](DialogDriver& d) { d.Click(kCancel); }, false, Current("annex"), IO::Location(), false},
+      {"a travel pack, with a row selected",
+       [&](DialogDriver& d) {
+         VX::Testing::AnswerFileDialog(pack);
+         d.Click(kImport);
+       },
+       false, Current("annex"), pack, false},
+      {"a project, in a new instance",
+       [](DialogDriver& d) {
+         d.SelectRow(kList, RowOf(d, "Tower"));
+         d.Check(10);
+         d.Click(kOpen);
+       },
+       true, chosenTower, IO::Location(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      c.act(dialog);
+    });
+    const Outputs out = Browse(Current("annex"));
+    EXPECT_EQ(out.chosen, c.chosen);
+    EXPECT_EQ(out.project, c.project);
+    EXPECT_EQ(out.travelPack, c.travelPack);
+    EXPECT_EQ(out.newInstance, c.newInstance);
+  }
+  const auto& files = VX::Testing::GetFileDialogs();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].title.ToUtf8(), "Import Travel Pack");
+  EXPECT_EQ(files[0].okButtonText.ToUtf8(), "Import");
+}
+
+TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasses) {
+  int asked = 0;
+  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
+      [&](const QN::UniString& host, uint16_t port, int32_t type) {
+        EXPECT_EQ(host.ToUtf8(), "srv1");
+        EXPECT_EQ(port, 5001);
+        EXPECT_EQ(type, 1);
+        return ++asked == 2;
+      });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    OpenWhenListed(dialog, "Tower");
+    dialog.Pump();
+    EXPECT_TRUE(dialog.GetPanel().IsOpen()) << "anna is no administrator and the administrator login refused";
+    OpenWhenListed(dialog, "Tower");
+  });
+  OVC::BrowseProjectOptions options;
+  options.adminPasswordDialog = OVC::AdminPasswordDialog1;
+  const Outputs out = Browse(Current("Tower"), options);
+  EXPECT_TRUE(out.chosen);
+  EXPECT_EQ(asked, 2);
+
+  // Without a check, Open asks the server nothing.
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    // A check would now fail on the unreachable server (and the stand-in refuses again).
+    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
+    Sim().Inject(ServerSim::Fault::On("srv1").Always().Unreachable());
+    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpen);
+  });
+  EXPECT_TRUE(Browse(Current("Tower")).chosen);
+}
+
+// In all-servers mode the version of the selected row comes from its own server, with a password that server
+// may receive: the one remembered for it, or, for a server entered by hand, the dialog's own. A server only
+// found on the local network, with nothing remembered, is not asked at all.
+TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServerMayReceive) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .User("anna", "s1")
+              .Project("Tower")
+              .ProjectId("P-TOWER")
+              .ProjectVersion("1.1")
+              .Member("anna")
+              .Server("srv2", 5011)
+              .Name("Two")
+              .User("anna", "pw")
+              .Project("Lanside")
+              .ProjectId("P-LAN")
+              .ProjectVersion("2.2")
+              .Member("anna")
+              .Server("srv3", 5021)
+              .Name("Three")
+              .User("anna", "pw")
+              .Project("Vault")
+              .ProjectId("P-VAULT")
+              .ProjectVersion("3.3")
+              .Member("anna")
+              .Known("srv1", 1)
+              .Known("srv2", 2)
+              .Known("srv3", 1)
+              .Build());
+  {
+    // "s1" only for srv1; the dialog's password is anna's default, "pw".
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    settings.SetUserPassword("anna", "s1", "srv1");
+    settings.SetUserDefaultPassword("anna", "pw");
+    settings.SetLastServerName("srv3");
+    settings.SaveOrvaneInfo();
+  }
+  Cache("srv2", 5011, "Lanside", "P-LAN");
+  Cache("srv3", 5021, "Vault", "P-VAULT");
+  // The listing of srv3 never ends, so that no login of the discovery remembers a password for it.
+  auto listing = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On("srv3", "GetProjects").Always().Hold(listing));
+  struct Case {
+    const char* project;
+    const char* server;
+    const char* version;  // the label as the lookup leaves it ("" when no version is shown)
+  };
+  const std::vector<Case> cases = {
+      {"Lanside", "srv2", ""},
+      {"Tower", "srv1", "Version:1.1"},
+      {"Vault", "srv3", "Version:3.3"},
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower", "Vault"}; }, kLongClockMs));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.project);
+      const uint32_t logins = Sim().CountCalls(c.server, "Authenticate");
+      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
+      dialog.SelectRow(kList, RowOf(dialog, c.project));
+      dialog.Pump();
+      const bool shown = *c.version != '\0';
+      EXPECT_EQ(dialog.IsVisible(kVersion), shown);
+      if (shown) {
+        EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), c.version);
+      }
+      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+      EXPECT_EQ(Sim().CountCalls(c.server, "Authenticate"), logins);
+    }
+    dialog.Click(kCancel);
+  });
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(Current("Tower"), options);
+}
+
+// Open on a project locked into a travel pack asks first; Cancel keeps the dialog open with nothing chosen.
+TEST_F(OpenProjectDialogTest, ATravelLockedProjectOpensOnlyWhenTheUserUnlocksIt) {
+  Cache("srv1", 5001, "Tower", "P-TOWER", [](OVC::CachedProjectInfo& cache) { cache.SetTravelPackageCreated(true); });
+  struct Case {
+    const char* name;
+    short answer;
+    bool chosen;
+  };
+  const std::vector<Case> cases = {{"cancel", 2, false}, {"unlock and open", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VX::Testing::ExpectAlert(32035, c.answer);
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      OpenWhenListed(dialog, "Tower");
+      dialog.Pump();
+      if (dialog.GetPanel().IsOpen()) dialog.Click(kCancel);
+    });
+    OVC::BrowseProjectOptions options;
+    options.includeCachedProjects = true;
+    const Outputs out = Browse(Current("annex"), options);
+    EXPECT_EQ(out.chosen, c.chosen);
+    ASSERT_FALSE(VX::Testing::GetAlerts().empty());
+    EXPECT_EQ(VX::Testing::GetAlerts().back().buttons[0].ToUtf8(), "Unlock and Open");
+    VX::Testing::VerifyAllUsed();
+  }
+}
+
+// Joining a project shows the join information when the caller asks for it; its box clears the flag handed
+// back. The chosen location names the server by its internal host.
+TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesTheInternalHost) {
+  Install(World::Builder()
+              .Server("srv1", 5001)
+              .Name("One")
+              .InternalHost("srv1.office")
+              .User("anna", "pw")
+              .Project("Tower")
+              .Member("anna")
+              .Session("anna", "WORKSTATION")
+              .Project("annex")
+              .Member("anna")
+              .Project("Depot")
+              .Known("srv1", 1)
+              .Build());
+  struct Case {
+    const char* name;
+    const char* project;
+    bool showJoinInfo;
+    std::optional<bool> tickBox;  // the join information is shown, and closed with its box so
+    bool showJoinInfoAfter;
+  };
+  const std::vector<Case> cases = {
+      {"joined already: no information", "Tower", true, std::nullopt, true},
+      {"joining, the box left alone", "Depot", true, false, true},
+      {"joining, the box ticked", "Depot", true, true, false},
+      {"joining, the information not wanted", "Depot", false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      dialog.SelectRow(kList, RowOf(dialog, c.project));
+      EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), c.tickBox || !c.showJoinInfo ? "Join" : "Open");
+      dialog.Click(kOpen);
+    });
+    if (c.tickBox) {
+      VX::Testing::OnDialog(kJoinInfoDialog, [&](DialogDriver& info) {
+        message = info.Text(4).ToUtf8();
+        EXPECT_FALSE(info.IsChecked(5));
+        if (*c.tickBox) info.Check(5);
+        info.Click(1);
+      });
+    }
+    OVC::BrowseProjectOptions options;
+    Outputs out;
+    out.chosen = false;
+    out.showJoinInfo = c.showJoinInfo;
+    OVC::BrowseProject(&out.chosen, &out.project, &out.travelPack, &out.newInstance, &out.showJoinInfo, options);
+    VX::Testing::VerifyAllUsed();
+    ASSERT_TRUE(out.chosen);
+    EXPECT_EQ(out.showJoinInfo, c.showJoinInfoAfter);
+    if (c.tickBox) {
+      EXPECT_EQ(message.rfind("You have just joined the Depot Orvane Project.", 0), 0u) << message;
+    }
+    ExpectChosen(out.project, "srv1.office", c.project, "anna", "pw");
+  }
+}
+
+// The list shows each project once: a project both scans found once, as the local-network scan found it (with
+// its category); a cached one with the marks of its cache, "Deleted from Server" when the server's project
+// under that name has another id; a cached-only one offline unless a checked, reachable server serves it.
+TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache) {
+  // srv1, entered by hand, is also found on the local network.
+  Sim().Write([](ServerSim::State& state) {
+    ServerSim::KnownServer found = state.machine.knownServers.at(0);
+    found.category = 2;
+    state.machine.knownServers.push_back(found);
+  });
+  Cache("srv1", 5001, "Tower", "P-OLD", [](OVC::CachedProjectInfo& cache) { cache.SetUnsentChanges(true); });
+  Cache("srv1", 5001, "annex", "P-ANNEX", [](OVC::CachedProjectInfo& cache) { cache.ProjectDetached(); });
+  Cache("srv1", 5001, "Gone", "P-GONE");
+  Cache("srv1", 5001, "Draft", "");
+  Cache("srv9", 5901, "Far", "P-FAR");
+  struct Row {
+    const char* name;
+    const char* server;
+    const char* category;
+    const char* status;
+  };
+  const std::vector<Row> rows = {
+      {"annex", "One", "housing", "Detached"},
+      {"Depot", "One", "", ""},
+      {"Draft", "One (Offline)", "", "Joined"},
+      {"Far", "srv9 (Offline)", "", "Joined"},
+      {"Gone", "One", "", "Joined, Deleted from Server"},
+      {"Tower", "One", "Housing", "Deleted from Server, unsent changes"},
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(WaitForList(dialog, rows.size()));
+    Strings names;
+    for (const Row& row : rows) names.push_back(row.name);
+    EXPECT_EQ(Names(dialog), names);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(Column(dialog, row.name, 3), row.server);
+      EXPECT_EQ(Column(dialog, row.name, 4), row.category);
+      EXPECT_EQ(Column(dialog, row.name, 5), row.status);
+    }
+    dialog.Click(kCancel);
+  });
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(Current("Tower"), options);
+}
+
+// A cache file that cannot be opened while the dialog runs ends the browse with alert 31036 naming it.
+TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAlert) {
+  const IO::Location file = IO::LocationFromPath("/tmp/unopenable/CacheInfo.xml");
+  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
+      [&](const QN::UniString&, uint16_t, int32_t) -> bool {
+        throw Orvane::Server::ManagementTool::Core::FileOpenningError(file);
+      });
+  VX::Testing::ExpectAlert(31036, 1);
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "Tower"); });
+  OVC::BrowseProjectOptions options;
+  options.adminPasswordDialog = OVC::AdminPasswordDialog1;
+  const Outputs out = Browse(Current("annex"), options);
+  EXPECT_FALSE(out.chosen);
+  ASSERT_FALSE(VX::Testing::GetAlerts().empty());
+  const VX::AlertRecord& alert = VX::Testing::GetAlerts().back();
+  EXPECT_EQ(alert.id, 31036);
+  ASSERT_FALSE(alert.parameters.empty());
+  EXPECT_EQ(alert.parameters[0].ToUtf8(), "/tmp/unopenable/CacheInfo.xml");
+}
+
+// Another user chosen in the user pop-up lists that user's projects and opens as that user; the remembered
+// project is forgotten.
+TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser) {
+  Install(AnnasServer()
+              .User("ben", "bpw")
+              .Project("Tower")
+              .Member("anna")
+              .Session("anna", "WORKSTATION")
+              .Project("annex")
+              .Member("anna")
+              .Member("ben")
+              .Session("ben", "WORKSTATION")
+              .Project("Depot")
+              .Known("srv1", 1)
+              .Build());
+  Remember("ben", "bpw", "srv1");
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(Column(dialog, "Tower", 5), "Joined");
+    EXPECT_EQ(Column(dialog, "annex", 5), "");
+    const auto entries = dialog.MenuItems(kUser);
+    short ben = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].text.ToUtf8() == "ben") ben = static_cast<short>(i + 1);
+    }
+    ASSERT_NE(ben, 0);
+    dialog.ChooseMenuItem(kUser, ben);
+    EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: ben)");
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Column(dialog, "annex", 5) == "Joined"; }, kLongClockMs));
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(Column(dialog, "Tower", 5), "");
+    EXPECT_EQ(dialog.SelectedRow(kList), 0) << "the remembered project was anna's";
+    dialog.SelectRow(kList, RowOf(dialog, "annex"));
+    dialog.Click(kOpen);
+  });
+  const Outputs out = Browse(Current("Tower"));
+  ASSERT_TRUE(out.chosen);
+  ExpectChosen(out.project, "srv1", "annex", "ben", "bpw");
+}
+
+// Choosing another server lists only its projects, with the server column hidden, and reads versions from the
+// records fetched once from that server; the all-servers item lists every server's projects with the column.
+TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
+  Install(AnnasProjects()
+              .Server("srv2", 5011)
+              .Name("Two")
+              .User("anna", "pw")
+              .Project("Bridge")
+              .ProjectId("P-BRIDGE")
+              .ProjectVersion("5.0")
+              .Member("anna")
+              .Known("srv1", 1)
+              .Known("srv2", 1)
+              .Build());
+  auto serverColumn = [](DialogDriver& dialog) {
+    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    return list.GetTabFieldEndPosition(3) - list.GetTabFieldBeginPosition(3);
+  };
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(serverColumn(dialog), 0);
+    dialog.SelectPopUpItem(kServer, QN::UniString("Two"));
+    ASSERT_TRUE(WaitForList(dialog, 1));
+    EXPECT_EQ(Names(dialog), Strings{"Bridge"});
+    EXPECT_EQ(serverColumn(dialog), 0);
+    EXPECT_EQ(dialog.SelectedRow(kList), 0);
+    const uint32_t lookups = Sim().CountCalls("srv2", "ProjectRepository.GetProject");
+    dialog.SelectRow(kList, 1);
+    EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), "Version:5.0");
+    EXPECT_EQ(Sim().CountCalls("srv2", "ProjectRepository.GetProject"), lookups) << "read from the fetched records";
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(WaitForList(dialog, 4));
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Bridge", "Depot", "Tower"}));
+    EXPECT_EQ(serverColumn(dialog), 116);
+    EXPECT_EQ(Column(dialog, "Bridge", 3), "Two");
+    EXPECT_EQ(Column(dialog, "Tower", 3), "One");
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+// The network search reports each server it finds, and each report selects the caller's server again, but
+// only until the user chose a server: the user's choice stays.
+TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesOn) {
+  Install(AnnasProjects().Server("srv2", 5011).Id("ID-TWO").Name("Two").Known("srv1", 1).Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = false; });
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(), "One");
+    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    // The search finds another server and ends.
+    Sim().Write([](ServerSim::State& state) {
+      ServerSim::KnownServer found;
+      found.id = "ID-TWO";
+      found.host = "srv2";
+      found.port = 5011;
+      found.name = "Two";
+      found.version = 1400;
+      found.category = 2;
+      state.machine.knownServers.push_back(found);
+      state.machine.validated = true;
+    });
+    ASSERT_TRUE(dialog.PumpUntil(
+        [&] {
+          for (const auto& entry : dialog.PopUpItems(kServer)) {
+            if (entry.text.ToUtf8().rfind("Two", 0) == 0) return true;
+          }
+          return false;
+        },
+        kLongClockMs));
+    ASSERT_TRUE(WaitForList(dialog));
+    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(),
+              "All Available Velmo Servers");
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    const auto items = dialog.PopUpItems(kCategory);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text.ToUtf8(), "All Categories");
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[2].text.ToUtf8(), "housing") << "spelled as on the row that sorts first";
+    dialog.SelectPopUpItem(kCategory, 3);
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAgain) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.ResizeHeaderItem(kList, 2, 150);
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+  const auto block = VX::UserDataStore::Get("OVCOpenProjectDialog");
+  ASSERT_TRUE(block.has_value());
+  ASSERT_EQ(block->size(), 14u);
+  int16_t widths[7];
+  std::memcpy(widths, block->data(), sizeof widths);
+  EXPECT_EQ(widths[0], 14);
+  EXPECT_EQ(widths[1], 150);
+  EXPECT_EQ(widths[2], 116) << "the server column, hidden with a server chosen, keeps its width";
+
+  // A damaged block in the store is not read again in this process.
+  VX::UserDataStore::Set("OVCOpenProjectDialog", VX::UserDataStore::Block(3, 0));
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    EXPECT_EQ(list.GetTabFieldEndPosition(2) - list.GetTabFieldBeginPosition(2), 150);
+    dialog.Click(kCancel);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, RoadOneOpensTheChosenProjectOnline) {
+  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "annex"); });
+  const Outputs out = Browse(IO::Location());
+  ASSERT_TRUE(out.chosen);
+  EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");
+  OVC::ClientProjectConnectionManager manager(out.project, true);
+  OVC::WriteProjectConnection connection(&manager, true);
+  EXPECT_EQ(connection.GetCheckResult(), OVC::ProjectConnectionBase::Usable);
+  EXPECT_TRUE(manager.GetSignalClient()->GetPresenceService().IsOnline());
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <IO/Location.hpp>
+#include <IO/Socket/ConnectionPolicy.hpp>
+#include <IO/Socket/HostTable.hpp>
+#include <IO/Socket/InternetAddress.hpp>
+#include <IO/Socket/NetworkInterface.hpp>
+#include <IO/Socket/SubnetMask.hpp>
+#include <OVCB/ConnectionValidator.hpp>
+#include <OVCB/ServerConnectionInfo.hpp>
+#include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <QN/Thread.hpp>
+#include <SU/ProductVersionInfo.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Gate.hpp>
+#include <ServerSim/LoopbackPorts.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/SystemDialogs.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "NetworkDiagnosticsTestSupport.hpp"
+#include "ServerAccess/NetworkDiagnosticDialog.hpp"
+#include "ServerAccess/NetworkInfo.hpp"
+#include "ServerAccess/ServerShortcutData.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+namespace {
+
+using IO::Socket::InternetAddress;
+using IO::Socket::NetworkInterface;
+using VX::Testing::DialogDriver;
+using namespace NetworkDiagnosticsTestSupport;
+
+// The simulated server's model port; its management service listens on the next port, messaging on the one
+// after.
+constexpr uint16_t kModelPort = 5000;
+constexpr uint16_t kManagementPort = 5001;
+// Inside the status text field of the result list (it begins at 24 + 350 + 40).
+constexpr int kStatusTextX = 430;
+
+InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
+
+// The server "srv1" answers at 127.0.0.1 (its internal host) and, as "public.example", at 127.0.0.2 (its
+// external host), with real loopback listeners behind its ports. The engine's workers are detached; the
+// fixture waits for them through the thread count.
+class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    VXEnableRunnableMessageProcessing();
+    IO::Socket::ConnectionPolicy::SetLoopbackOnly(true);
+    IO::Socket::HostTable::Add(u"public.example", Address("127.0.0.2"));
+    NetworkInterface ethernet;
+    ethernet.name = u"eth0";
+    ethernet.flags = NetworkInterface::Up | NetworkInterface::IPv4Network;
+    ethernet.addresses = {{Address("192.168.1.20"), 24}};
+    NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{ethernet});
+    ports.emplace(*world, u"srv1");
+    runningBefore = QN::Thread::CountRunning();
+  }
+  void TearDown() override {
+    world->OpenAllGates();
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return QN::Thread::CountRunning() == runningBefore; }));
+    QN::MessageLoop::GetInstance().Pump();
+    ports.reset();
+    NetworkInterface::SetTableForTesting(std::nullopt);
+    IO::Socket::HostTable::Clear();
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  // A link file of the server for this client version: its networks (127.0.0.1 and 127.0.0.2) and, when
+  // given, its external address.
+  IO::Location WriteLinkFile(const char* externalAddress, const std::vector<const char*>& networks) const {
+    OVC::ServerShortcutData data;
+    if (externalAddress != nullptr) data.SetExternalAddress(externalAddress);
+    for (const char* network : networks)
+      data.AddNetworkInfo(OVC::NetworkInfo(Address(network), IO::Socket::SubnetMask(8)));
+    const uint32_t version = SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
+    data.AddServerPortInfo({version, kModelPort, {}});
+    const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+    EXPECT_EQ(data.WriteXML(file), 0);
+    return file;
+  }
+
+  static bool RunEnded(const DialogDriver& d) {
+    return d.Text(kTestButton).ToUtf8() == "Test again" && !RowsOf(d).empty();
+  }
+  // Expects the error dialog to open and reads its title line and shown explanation.
+  static void ExpectErrorDialog(std::string& title, std::string& explanation) {
+    VX::Testing::OnDialog(kErrorDialog, [&title, &explanation](DialogDriver& e) {
+      title = e.Text(3).ToUtf8();
+      for (short item = 4; item <= 8; ++item)
+        if (e.IsVisible(item)) explanation = e.Text(item).ToUtf8();
+      e.Click(1);
+    });
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", kModelPort)
+                                   .Name("Main Office")
+                                   .InternalHost("127.0.0.1")
+                                   .ExternalHost("public.example")
+                                   .ExternalHost("127.0.0.2")
+                                   .Build()};
+  std::optional<ServerSim::LoopbackPorts> ports;
+  OVCTest::TempFolder folder;
+  uint32_t runningBefore = 0;
+};
+
+TEST_F(NetworkDiagnosticDialogTest, ASingleServerFailureOpensItsExplanationWithThePort) {
+  ports->Refuse(kManagementPort);
+  std::string title;
+  std::string explanation;
+  Rows rows;
+  bool okEnabled = true;
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    ExpectErrorDialog(title, explanation);
+    ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+    rows = RowsOf(d);
+    okEnabled = d.IsEnabled(kOk);
+    d.Close(2);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetServerAddress("127.0.0.1");
+  dialog.SetServerPort(kModelPort);
+  EXPECT_FALSE(dialog.Invoke());
+  EXPECT_EQ(title, "Orvane Communication has failed");
+  EXPECT_NE(explanation.find("on the following port:  5001. Please"), std::string::npos) << explanation;
+  EXPECT_EQ(rows, (Rows{"Basic Network |  | 32500", "127.0.0.1 |  | 0", "Basic Communication |  | 32500",
+                        "Orvane Communication | Details... | 32501"}));
+  EXPECT_FALSE(okEnabled);
+  EXPECT_TRUE(dialog.GetAvailableServerAddress().IsEmpty());
+}
+
+TEST_F(NetworkDiagnosticDialogTest, MoreThanOneFailureOrAddressOpensNoExplanationByItself) {
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    bool linkFile;  // else the typed address 127.0.0.1
+  };
+  const std::vector<Row> cases = {
+      {"a second failing case",
+       [this] {
+         world->Write([](ServerSim::State& state) { state.machine.unreachableAddresses.insert(u"127.0.0.1"); });
+       },
+       false},
+      {"a second address", [] {}, true},
+  };
+  ports->Refuse(kManagementPort);
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.name);
+    row.arrange();
+    const IO::Location file = WriteLinkFile("public.example", {"127.0.0.1", "127.0.0.2"});
+    size_t failures = 0;
+    VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+      // Strict mode fails the test for the error dialog, which has no script.
+      ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+      for (const std::string& shown : RowsOf(d)) failures += shown.find("Details...") != std::string::npos;
+      d.Close(2);
+    });
+    NetworkDiagnosticDialog dialog;
+    if (row.linkFile) {
+      dialog.SetShortcutFile(file);
+    } else {
+      dialog.SetServerAddress("127.0.0.1");
+      dialog.SetServerPort(kModelPort);
+    }
+    dialog.Invoke();
+    EXPECT_GE(failures, 2u);
+  }
+}
+
+TEST_F(NetworkDiagnosticDialogTest, WithoutANetworkOnlyTheBasicNetworkFailsAndIsExplained) {
+  NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{});
+  std::string title;
+  std::string explanation;
+  Rows rows;
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    ExpectErrorDialog(title, explanation);
+    ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+    rows = RowsOf(d);
+    d.Close(2);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetServerAddress("127.0.0.1");
+  dialog.SetServerPort(kModelPort);
+  dialog.Invoke();
+  EXPECT_EQ(rows, Rows{"Basic Network | Details... | 32501"});
+  EXPECT_EQ(title, "Basic Network has failed");
+  EXPECT_EQ(explanation.rfind("Network connection is not available.", 0), 0u) << explanation;
+}
+
+TEST_F(NetworkDiagnosticDialogTest, ALinkFileTestsInternalAddressesFirstAndOkGivesTheFirstThatPassed) {
+  const IO::Location file = WriteLinkFile("public.example", {"127.0.0.1", "127.0.0.2"});
+  Rows groups;
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    EXPECT_TRUE(d.IsChecked(kLinkRadio));
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Cancel Test");
+    ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+    for (const DialogDriver::RowView& row : d.Rows(kResultList))
+      if (row.fontStyle == 16) groups.push_back(row.texts[1].ToUtf8());
+    EXPECT_TRUE(d.IsEnabled(kOk));
+    d.Click(kOk);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetShortcutFile(file);
+  EXPECT_TRUE(dialog.Invoke());
+  EXPECT_EQ(groups, (Rows{"127.0.0.2 (Internal)", "public.example (External)"}));
+  EXPECT_EQ(dialog.GetAvailableServerAddress().ToUtf8(), "127.0.0.2");
+  EXPECT_EQ(dialog.GetAvailableServerPort(), kModelPort);
+}
+
+TEST_F(NetworkDiagnosticDialogTest, DroppingALinkFileStartsATestAtOnce) {
+  const IO::Location file = WriteLinkFile(nullptr, {"127.0.0.2"});
+  QN::UniString path;
+  file.ToPath(path);
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    EXPECT_EQ(d.DropFiles({u"/tmp/notes.txt"}), 0);
+    EXPECT_TRUE(d.IsChecked(kTypedRadio));
+    EXPECT_EQ(d.DropFiles({u"/tmp/notes.txt", path}), 7);
+    EXPECT_TRUE(d.IsChecked(kLinkRadio));
+    EXPECT_EQ(d.Text(kLinkPath), path);
+    EXPECT_TRUE(d.IsEnabled(kTestButton));
+    ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+    EXPECT_TRUE(d.IsEnabled(kOk));
+    d.Click(kOk);
+  });
+  NetworkDiagnosticDialog dialog;
+  EXPECT_TRUE(dialog.Invoke());
+  EXPECT_EQ(dialog.GetAvailableServerAddress().ToUtf8(), "127.0.0.2");
+}
+
+TEST_F(NetworkDiagnosticDialogTest, CancellingARunMarksItsTestingRowsAndClicksWaitForItsEnd) {
+  // 127.0.0.3 has no server and fails at once; the server's answer for 127.0.0.2 is held.
+  const IO::Location file = WriteLinkFile(nullptr, {"127.0.0.3", "127.0.0.2"});
+  std::shared_ptr<ServerSim::Gate> gate = world->Hold(u"srv1", "GetServicePortList");
+  Rows rows;
+  std::string title;
+  std::string explanation;
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    gate->WaitForArrivals();
+    ASSERT_TRUE(d.PumpUntil([&] { return RowsOf(d).size() == 7; }));
+    // The failed server case of 127.0.0.3, clicked while the run goes on: nothing opens (strict mode).
+    ASSERT_EQ(RowsOf(d)[3], "Orvane Communication | Details... | 32501");
+    d.ClickRow(kResultList, 4, kStatusTextX);
+    // The testing icon steps on idle time at most every 100 ms of clock time, which stands all but still here.
+    QN::TestClock::SetScale(0.001);
+    d.Idle();
+    const VX::ResourceId frame = d.Rows(kResultList)[6].icons[2].GetResourceId();
+    d.Idle();
+    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame);
+    QN::TestClock::Advance(101);
+    d.Idle();
+    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame + 1);
+    QN::TestClock::Reset();
+    d.Click(kTestButton);
+    rows = RowsOf(d);
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
+    EXPECT_FALSE(d.IsEnabled(kOk));
+    // After the run the same click explains the failure.
+    ExpectErrorDialog(title, explanation);
+    d.ClickRow(kResultList, 4, kStatusTextX);
+    d.Close(2);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetShortcutFile(file);
+  dialog.Invoke();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[6], "Orvane Communication | Cancelled | 32501");
+  EXPECT_EQ(title, "Orvane Communication has failed");
+  EXPECT_NE(explanation.find("port:  5000."), std::string::npos) << explanation;
+}
+
+TEST_F(NetworkDiagnosticDialogTest, ADropThatStartsNothingEndsTheRunUnderWay) {
+  std::shared_ptr<ServerSim::Gate> gate = world->Hold(u"srv1", "GetServicePortList");
+  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    gate->WaitForArrivals();
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Cancel Test");
+    const QN::UniString missing = QN::UniString((folder.Path() / "missing.ovlink").string());
+    EXPECT_EQ(d.DropFiles({missing}), 7);
+    EXPECT_TRUE(d.IsChecked(kLinkRadio));
+    EXPECT_TRUE(d.Rows(kResultList).empty());
+    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
+    EXPECT_TRUE(d.IsEnabled(kTestButton));
+    d.Close(2);
+  });
+  NetworkDiagnosticDialog dialog;
+  dialog.SetServerAddress("127.0.0.1");
+  dialog.SetServerPort(kModelPort);
+  dialog.Invoke();
+}
+
+TEST_F(NetworkDiagnosticDialogTest, TheFixedServerModeTestsTheCachedHostsOfTheServerOnly) {
+  OVCB::ConnectionValidator::GetInstance().SetWorkingConnectionForServer(
+      OVCB::ServerConnectionInfo(u"127.0.0.1", kModelPort, u"", u"", 1400, OVCB::ServerConnectionInfo::EnteredByHand),
+      false);
+  struct Row {
+    const char* name;
+    const char* address;
+    const char* serverName;
+    Rows groups;
+  };
+  const std::vector<Row> cases = {
+      {"a cached server", "127.0.0.1", "Main Office", {"127.0.0.1 (Internal)", "public.example (External)"}},
+      {"a host of no cached server", "127.0.0.9", "", {}},
+  };
+  for (const Row& row : cases) {
+    SCOPED_TRACE(row.name);
+    Rows groups;
+    size_t rowCount = 0;
+    VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+      for (short item : {3, 4, 5, 6, 7, 9, 12}) EXPECT_FALSE(d.IsVisible(item)) << item;
+      EXPECT_EQ(d.Text(8).ToUtf8(), "Velmo Server:");
+      EXPECT_EQ(d.Text(10).ToUtf8(), row.serverName);
+      EXPECT_EQ(d.Value(13), kModelPort);
+      EXPECT_EQ(d.RectOf(8).GetTopLeft(), d.RectOf(3).GetTopLeft());
+      EXPECT_EQ(d.RectOf(kResultList).GetTop(), 210 - 130);
+      EXPECT_EQ(d.RectOf(kResultList).GetHeight(), 170 + 130);
+      EXPECT_EQ(d.DropFiles({u"/tmp/server.ovlink"}), 0);
+      ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
+      for (const DialogDriver::RowView& view : d.Rows(kResultList))
+        if (view.fontStyle == 16) groups.push_back(view.texts[1].ToUtf8());
+      rowCount = d.Rows(kResultList).size();
+      d.Close(2);
+    });
+    NetworkDiagnosticDialog dialog(true);
+    dialog.SetServerAddress(row.address);
+    dialog.SetServerPort(kModelPort);
+    dialog.Invoke();
+    EXPECT_EQ(groups, row.groups);
+    EXPECT_EQ(rowCount, row.groups.empty() ? 1u : 8u);
+  }
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -38,7 +38,7 @@ AsyncTaskDialog::AsyncTaskDialog(QN::CountedPtr<Core::AsyncTaskExecuting::Task> 
       lastTextChange_(QN::clockManager.GetCurrentTicks()) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   cancelButton_.Attach(*this);
-  EnableIdleEvent(false);
+  EnableIdleEvent(/*sendToChildren=*/false);
   text_.SetText(OVC::GetLibResIndString(kTextsList, kCommunicatingText));
 }
 

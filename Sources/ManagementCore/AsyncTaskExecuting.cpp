@@ -83,7 +83,7 @@ void AsyncTaskExecuting::Task::Run() {
   try {
     succeeded = RunTask();
   } catch (...) {
-    response->SetResult(false);
+    response->SetResult(/*succeeded=*/false);
     toUserInterface.Run();
     throw;
   }
@@ -101,7 +101,7 @@ class AsyncTaskExecuting::TaskRun : public QN::Runnable {
   TaskRun(const QN::CountedPtr<Task>& task, const QN::CountedPtr<Response>& response)
       : task_(task), response_(response) {}
   ~TaskRun() override {
-    if (!ran_.load()) response_->SetResult(false);
+    if (!ran_.load()) response_->SetResult(/*succeeded=*/false);
   }
   TaskRun(const TaskRun&) = delete;
   TaskRun& operator=(const TaskRun&) = delete;

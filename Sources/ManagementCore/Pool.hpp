@@ -92,7 +92,7 @@ class Pool : public QN::ShutdownListener {
       runnerRunning_ = runner_ != nullptr;
     }
     // A runner that ended touches the pool no more; it may still be leaving its thread.
-    if (finished != nullptr) finished->Join(false);
+    if (finished != nullptr) finished->Join(/*interruptible=*/false);
   }
 
   // Whether the calling thread has a manager here, in use or released.
@@ -151,7 +151,7 @@ class Pool : public QN::ShutdownListener {
         QN::Synchronized hold(lock_);
         // Only the pool stops its runner (shutdown sets the flag and notifies), so the wait need not be
         // interruptible.
-        if (!shutDown_) wake_.WaitFor(kExpiryPassMs, false);
+        if (!shutDown_) wake_.WaitFor(kExpiryPassMs, /*interruptible=*/false);
         if (shutDown_) return;
         expired = TakeExpiredLocked();
         more = runnerRunning_ = !released_.empty();
@@ -185,7 +185,7 @@ class Pool : public QN::ShutdownListener {
     }
     // A caller whose last reference meets one dropped here finds nothing to release.
     dropped.clear();
-    if (runner != nullptr) runner->Join(false);
+    if (runner != nullptr) runner->Join(/*interruptible=*/false);
   }
 
   mutable QN::Lock lock_;

@@ -16,8 +16,8 @@ constexpr int64_t kIdleWaitMs = 5000;
 }  // namespace
 
 void RequestTask::Run() {
-  SetRunning(true);
-  QN::ScopeExit idle([this] { SetRunning(false); });
+  SetRunning(/*running=*/true);
+  QN::ScopeExit idle([this] { SetRunning(/*running=*/false); });
   AsyncTaskExecuting::Task::Run();
 }
 

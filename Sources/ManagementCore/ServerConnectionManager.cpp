@@ -29,11 +29,15 @@ bool ConnectsProjects(int32_t type) {
   return type == Manager::ProjectRepositoryConnection || type == Manager::BothConnections;
 }
 
+// The last argument of both managers' SetConnection (the project manager's factory flag, the user manager's
+// connection flag): false for every connection this manager makes.
+constexpr bool kOrdinaryConnection = false;
+
 // Connects a repository manager to the server of `connection` (a ServerConnectionManager::Connection) at
 // `port`; the manager handles its own failures.
 template <typename RepositoryManager>
 void ConnectTo(RepositoryManager& manager, const auto& connection, short port) {
-  manager.SetConnection(connection.serverName, port, connection.userName, connection.password, false);
+  manager.SetConnection(connection.serverName, port, connection.userName, connection.password, kOrdinaryConnection);
 }
 
 // The management port of `host` behind its model port, from the client base's port cache. A lookup that
@@ -42,7 +46,7 @@ std::optional<short> LookUpManagementPort(const QN::UniString& host, short model
                                           const QN::UniString& password, const char* caller) {
   try {
     return SignedPortValue(OVCB::ServicePortCache::GetInstance().GetServicePort(
-        host, PortValue(modelPort), userName, password, OVCB::ServicePortCache::ManagementService, true));
+        host, PortValue(modelPort), userName, password, OVCB::ServicePortCache::ManagementService, /*askServer=*/true));
   } catch (const QN::QNException& e) {
     DBPrintf("Exception occurred during ServerConnectionManager::%s: %s; File: %s line: %d", caller,
              e.GetMessage().ToUtf8(), e.GetFile(), e.GetLine());
@@ -110,7 +114,7 @@ void ServerConnectionManager::SetPassword(const QN::UniString& password) {
 QN::UniString ServerConnectionManager::GetValidatedServerName() const {
   const Connection connection = GetConnection();
   short port = connection.modelPort;
-  return OVCB::OrvaneClient::GetValidatedHost(connection.serverName, port, false, false);
+  return OVCB::OrvaneClient::GetValidatedHost(connection.serverName, port, /*flag1=*/false, /*flag2=*/false);
 }
 
 // --- Connecting --------------------------------------------------------------------------------------------

@@ -38,11 +38,13 @@ int32_t ReadFields(QN::IChannel& channel, Fields&... fields) {
 }
 
 void WriteText(QN::OChannelX& channel, const QN::UniString& text) {
-  QN::OBinaryChannelUtilities::WriteUniStringAsUTF8(channel, text, QN::UTF8Serialization::WithLength, false);
+  QN::OBinaryChannelUtilities::WriteUniStringAsUTF8(channel, text, QN::UTF8Serialization::WithLength,
+                                                    /*withByteOrderMark=*/false);
 }
 
 QN::UniString ReadText(QN::IChannelX& channel) {
-  return QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(channel, QN::UTF8Serialization::WithLength, false, false);
+  return QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(channel, QN::UTF8Serialization::WithLength,
+                                                          /*skipByteOrderMark=*/false, /*rejectInvalid=*/false);
 }
 
 // An optional text: a false flag when empty, else a true flag and the text.

@@ -123,7 +123,7 @@ Orvane::Protocol::Message& ClientMail::ConvertToOrvaneMessage(Orvane::Protocol::
   QN::OChannelX channel(buffered, QN::GetNetworkByteOrderOProtocolX());
   for (const MailActionRef& action : actions_) {
     QN::OBinaryChannelUtilities::WriteUniStringAsUTF8(channel, action->GetId(), QN::UTF8Serialization::WithLength,
-                                                      false);
+                                                      /*withByteOrderMark=*/false);
     action->Serialize(channel);
   }
   channel.Flush();
@@ -201,8 +201,8 @@ void ClientMail::ReadMessageFormB(const Orvane::Protocol::Message& message) {
   QN::BufferedIBinaryChannel buffered(memory, 1024);
   QN::IChannelX channel(buffered, QN::GetNetworkByteOrderIProtocolX());
   for (uint32_t i = 0; i < count; ++i) {
-    QN::UniString id =
-        QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(channel, QN::UTF8Serialization::WithLength, false, false);
+    QN::UniString id = QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(
+        channel, QN::UTF8Serialization::WithLength, /*skipByteOrderMark=*/false, /*rejectInvalid=*/false);
     actions_.Push(CreateAndDeserializeMailAction(id, channel));
   }
 }

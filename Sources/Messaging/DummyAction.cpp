@@ -24,11 +24,13 @@ const MailActionDescriptor dummyDescriptor(&NewDummyAction, "Dummy");
 DummyAction::DummyAction() { SetId("Dummy"); }
 
 void DummyAction::Serialize(QN::OChannelX& channel) {
-  QN::OBinaryChannelUtilities::WriteUniStringAsUTF8(channel, data_, QN::UTF8Serialization::WithLength, false);
+  QN::OBinaryChannelUtilities::WriteUniStringAsUTF8(channel, data_, QN::UTF8Serialization::WithLength,
+                                                    /*withByteOrderMark=*/false);
 }
 
 void DummyAction::Deserialize(QN::IChannelX& channel) {
-  data_ = QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(channel, QN::UTF8Serialization::WithLength, false, false);
+  data_ = QN::IBinaryChannelUtilities::ReadUniStringAsUTF8(channel, QN::UTF8Serialization::WithLength,
+                                                           /*skipByteOrderMark=*/false, /*rejectInvalid=*/false);
 }
 
 int32_t DummyAction::Write(QN::OChannel& channel) const {

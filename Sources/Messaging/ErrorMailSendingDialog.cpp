@@ -1,22 +1,14 @@
 #include "Messaging/ErrorMailSendingDialog.hpp"
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 
 namespace OVC {
 
-namespace {
-
-constexpr VX::ResourceId kDialogId = 32028;
-constexpr short kOkItem = 1;
-constexpr short kDoNotShowAgainItem = 2;
-constexpr short kAccept = 1;
-
-}  // namespace
-
 ErrorMailSendingDialog::ErrorMailSendingDialog()
     : VX::ModalDialog(GetLibResModule(), kDialogId),
-      okButton_(*this, kOkItem),
-      doNotShowAgain_(*this, kDoNotShowAgainItem) {
+      okButton_(*this, kOkButton),
+      doNotShowAgain_(*this, kDoNotShowAgainCheck) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   okButton_.Attach(*this);
 }
@@ -27,7 +19,7 @@ ErrorMailSendingDialog::~ErrorMailSendingDialog() {
 }
 
 void ErrorMailSendingDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
+  CloseOnOkOrCancel(*this, event, okButton_, /*cancel=*/nullptr);
 }
 
 }  // namespace OVC

@@ -14,6 +14,9 @@ namespace OVC {
 // Thread rules: user-interface thread only.
 class ErrorMailSendingDialog : public VX::ModalDialog, public VX::PanelObserver, public VX::ButtonItemObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32028;
+  enum Item : short { kOkButton = 1, kDoNotShowAgainCheck = 2 };
+
   ErrorMailSendingDialog();
   ~ErrorMailSendingDialog() override;
 

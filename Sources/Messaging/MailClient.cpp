@@ -110,7 +110,7 @@ void MailClient::RefreshMailsTask::Run() {
     const QN::UniString password = OVCB::DecodePassword(client_->signalClient_->GetOrvaneLocation().GetPassword());
     QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, password);
     QN::PagedArray<Orvane::Protocol::Message, 8> messages;
-    server->GetMails(connection.sessionId, since_, messages, true);
+    server->GetMails(connection.sessionId, since_, messages, /*withBody=*/true);
     MailList fresh;
     for (const Orvane::Protocol::Message& message : messages) {
       try {
@@ -128,8 +128,8 @@ void MailClient::RefreshMailsTask::Run() {
     }
     FlagTable read;
     FlagTable historical;
-    server->GetMailStatus(connection.sessionId, read, true);
-    server->GetMailHistorical(connection.sessionId, historical, true);
+    server->GetMailStatus(connection.sessionId, read, /*all=*/true);
+    server->GetMailHistorical(connection.sessionId, historical, /*all=*/true);
     PostToMessageLoop(
         QN::RunnableTask(new SynchronizeMailsTask(std::move(fresh), std::move(read), std::move(historical), reason_)));
   } catch (...) {
@@ -283,14 +283,14 @@ void MailClient::Merge(MailList& fresh, const FlagTable& read, const FlagTable& 
       }
     }
     if (mail.IsModify()) {
-      mail.SetModify(false);
+      mail.SetModify(/*modify=*/false);
       changed = true;
     }
     ++j;
   }
   PublishLastRepositoryTime();
-  if (!toRead.IsEmpty()) SetMailsRead(toRead, true);
-  if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, true);
+  if (!toRead.IsEmpty()) SetMailsRead(toRead, /*read=*/true);
+  if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, /*historical=*/true);
   if (!changed) return;
   WriteToDisc();
   NotifyObserversAboutMailListChanged();
@@ -309,7 +309,7 @@ void MailClient::SetMailHistoricalMessage(ClientMail& mail) {
 }
 
 void MailClient::LocalFlagChanged(ClientMail& mail) {
-  mail.SetModify(true);
+  mail.SetModify(/*modify=*/true);
   if (++localChanges_ > 5) {
     WriteToDisc();
     localChanges_ = 0;
@@ -317,12 +317,12 @@ void MailClient::LocalFlagChanged(ClientMail& mail) {
   NotifyObserversAboutMailListChanged();
 }
 
-void MailClient::SetMailsRead(const IdList& ids, bool flag) {
-  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Read, ids, flag));
+void MailClient::SetMailsRead(const IdList& ids, bool read) {
+  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Read, ids, read));
 }
 
-void MailClient::SetMailsHistorical(const IdList& ids, bool flag) {
-  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Historical, ids, flag));
+void MailClient::SetMailsHistorical(const IdList& ids, bool historical) {
+  Queue(new SetMailsFlagTask(this, SetMailsFlagTask::Flag::Historical, ids, historical));
 }
 
 void MailClient::_ProjectMembersChanged(ProjectMembersObserver::VM) {
@@ -334,12 +334,12 @@ void MailClient::_ProjectMembersChanged(ProjectMembersObserver::VM) {
       leftOpen.Push(mail->GetId());
     }
   }
-  if (!leftOpen.IsEmpty()) SetMailsHistorical(leftOpen, true);
+  if (!leftOpen.IsEmpty()) SetMailsHistorical(leftOpen, /*historical=*/true);
 }
 
 void MailClient::SynchronizeLogOut() {
   try {
-    executor_->Wait(true);
+    executor_->Wait(/*interruptible=*/true);
     const ConnectionData connection = GetConnectionData();
     QN::Ref<Orvane::Client::OrvaneClient> server = OpenClient(connection, connection.password);
     FlagTable open;

@@ -103,10 +103,10 @@ class MailClient : public OVCB::FDSignalClientObserver,
   void SetMailReadMessage(ClientMail& mail);
   void SetMailHistoricalMessage(ClientMail& mail);
   // Sets the flag of these messages on the server, in the background.
-  void SetMailsRead(const IdList& ids, bool flag);
-  void SetMailsHistorical(const IdList& ids, bool flag);
-  void SetMailRead(const QN::UniString& id, bool flag) { SetMailsRead(IdList{id}, flag); }
-  void SetMailHistorical(const QN::UniString& id, bool flag) { SetMailsHistorical(IdList{id}, flag); }
+  void SetMailsRead(const IdList& ids, bool read);
+  void SetMailsHistorical(const IdList& ids, bool historical);
+  void SetMailRead(const QN::UniString& id, bool read) { SetMailsRead(IdList{id}, read); }
+  void SetMailHistorical(const QN::UniString& id, bool historical) { SetMailsHistorical(IdList{id}, historical); }
   // Waits for the queued work, then marks every message not yet completed completed on the server and logs
   // the client out; afterwards no task does anything. Alert 31049 and still logged in when that fails.
   void SynchronizeLogOut();

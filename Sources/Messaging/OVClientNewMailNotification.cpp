@@ -137,12 +137,12 @@ bool OVClientNewMailNotification::Impl::ShowPending() {
   QN::Array<MailRef> kept;
   for (const MailRef& mail : pending_) {
     if (mail->GetImportance() == ClientMail::Importance::High) {
-      ShowBubble(mail, true);
+      ShowBubble(mail, /*high=*/true);
       shown = true;
     } else if (!current_.mail.IsNull()) {
       kept.Push(mail);
     } else {
-      ShowBubble(mail, false);
+      ShowBubble(mail, /*high=*/false);
       shown = true;
     }
   }
@@ -190,11 +190,11 @@ void OVClientNewMailNotification::AttachToMailClient(MailClient& client) {
 }
 
 void OVClientNewMailNotification::EnableNotification() {
-  if (impl_) impl_->SetEnabled(true);
+  if (impl_) impl_->SetEnabled(/*enabled=*/true);
 }
 
 void OVClientNewMailNotification::DisableNotification() {
-  if (impl_) impl_->SetEnabled(false);
+  if (impl_) impl_->SetEnabled(/*enabled=*/false);
 }
 
 QN::Array<OVClientNewMailNotification::Response> OVClientNewMailNotification::GetNewMailResponses() {

@@ -53,8 +53,8 @@ void Outbox::AddMail(const ClientMail& mail) {
   {
     QN::Synchronized hold(lock_);
     MailRef copy = FullCopy(mail);
-    copy->SetSent(false);
-    copy->SetOut(true);
+    copy->SetSent(/*sent=*/false);
+    copy->SetOut(/*out=*/true);
     copy->SetId(QN::Guid::Generate().ToUniString());
     if (copy->GetParentMailId().IsEmpty()) copy->SetParentMailId(copy->GetId());
     mails_.Push(copy);

@@ -114,7 +114,7 @@ void ProjectMembers::RefreshProjectMembers(const QN::CountedPtr<Members>& member
     if (!users_.ContainsKey(id) || users_.Get(id).HasNormalSession() || !normalSessionIds->Contains(session.id)) {
       continue;
     }
-    users_.Get(id).SetNormalSession(true);
+    users_.Get(id).SetNormalSession(/*normalSession=*/true);
     if (permissions_.ContainsKey(id)) continue;
     OVCB::UserAttributes::PermissionSet granted;
     for (const QN::UniString& permission : session.permissions) granted.Add(permission);
@@ -397,7 +397,7 @@ void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self, const Connect
     auto sessions = QN::MakeCounted<Sessions>();
     auto normalSessionIds = QN::MakeCounted<SessionIds>();
     client->GetProjectMembers(connection.sessionId, *members);
-    client->GetSessions(connection.projectId, *sessions, false, true);
+    client->GetSessions(connection.projectId, *sessions, /*ownOnly=*/false, /*withDetails=*/true);
     for (const Orvane::Protocol::SessionInfo& session : *sessions) {
       if (IsStopped()) return;
       try {
@@ -416,16 +416,17 @@ void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self, const Connect
 
     OVCB::ServerConnectionInfo working(connection.host, connection.port, QN::UniString(), QN::UniString(), 0,
                                        OVCB::ServerConnectionInfo::Found);
-    OVCB::ConnectionValidator::GetInstance().GetWorkingConnectionForServer(working, false, 0, false);
-    const uint16_t managementPort =
-        OVCB::ServicePortCache::GetInstance().GetServicePort(working.GetHost(), working.GetPort(), connection.loginName,
-                                                             password, OVCB::ServicePortCache::ManagementService, true);
+    OVCB::ConnectionValidator::GetInstance().GetWorkingConnectionForServer(working, /*refresh=*/false, 0,
+                                                                           /*quick=*/false);
+    const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePort(
+        working.GetHost(), working.GetPort(), connection.loginName, password, OVCB::ServicePortCache::ManagementService,
+        /*askServer=*/true);
     QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
     if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
     QN::CountedPtr<Mgmt::V2::UserRepository> repository =
         factory->CreateRepository(MakeUserRepositoryProperties(MakeManagementUrl(working.GetHost(), managementPort),
                                                                connection.loginName, password),
-                                  true);
+                                  /*verify=*/true);
     if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
     QN::ScopeExit close([&] { CloseRepository(repository, kRepositoryCloseFailed); });
     // Each user is looked up once per fetch; a member listed twice reuses the photo found first.

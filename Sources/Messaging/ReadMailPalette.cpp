@@ -309,7 +309,7 @@ void ReadMailPalette::Replay() {
   reply.SetId(QN::UniString());
   SendMailPaletteManager::OpenSendMailPalette(impl_->client, *impl_->members, impl_->signalClient->GetPresenceService(),
                                               SendMailDialogBase::DestinationList{original.GetSender()},
-                                              std::move(reply), {}, 0, true, nullptr, nullptr);
+                                              std::move(reply), {}, 0, /*showToButton=*/true, nullptr, nullptr);
 }
 
 void ReadMailPalette::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {

@@ -340,7 +340,7 @@ void SendMailDialogBase::AdjustDestinationTextHeight() {
     const short fontSize = shown->GetFontSize();
     const QN::UniString wrapped =
         VX::Utils::WordWrapTextToWidth(text, shown->GetWidth(), fontSize, Inner::recipientSeparator);
-    const VX::Size size = VX::Utils::GetTextDimensions(wrapped, fontSize, shown->GetWidth(), 10000, false);
+    const VX::Size size = VX::Utils::GetTextDimensions(wrapped, fontSize, shown->GetWidth(), 10000, /*wordWrap=*/false);
     if (shown == destinationText_) destinationText_->SetText(wrapped);
     change = size.height - shown->GetHeight() + 5;
   }
@@ -542,7 +542,7 @@ namespace OVC::Inner {
 namespace {
 
 bool TooWide(const std::u16string& text, int width) {
-  return VX::Utils::GetTextDimensions(QN::UniString(text), 0, 500, 500, true).width >= width;
+  return VX::Utils::GetTextDimensions(QN::UniString(text), 0, 500, 500, /*wordWrap=*/true).width >= width;
 }
 
 }  // namespace

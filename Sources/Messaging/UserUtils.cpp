@@ -55,7 +55,7 @@ CurrentServer ReadCurrentServer() {
 
 // The host under which the server answers at `port`; `port` becomes the port validation settled on.
 QN::UniString ValidatedHost(const QN::UniString& host, uint16_t& port) {
-  return OVCB::OrvaneClient::GetValidatedHost(host, port, false, false);
+  return OVCB::OrvaneClient::GetValidatedHost(host, port, /*flag1=*/false, /*flag2=*/false);
 }
 
 // A protocol client of the current user on the current server's module at `port` (0: the model port).
@@ -73,7 +73,7 @@ QN::CountedPtr<V1::ManagedObjectConnection> OpenManagedObjects(const CurrentServ
                          Orvane::Server::ManagementTool::Core::MakeManagementUrl(validatedHost, managementPort));
   properties.SetProperty(V1::ManagedObjectConnectionProperties::ConnectionPrincipal, server.user);
   properties.SetProperty(V1::ManagedObjectConnectionProperties::ConnectionCredentials, server.password);
-  return V1::ManagedObjectConnectionFactory::GetFactory(kFactoryName)->CreateConnection(properties, true);
+  return V1::ManagedObjectConnectionFactory::GetFactory(kFactoryName)->CreateConnection(properties, /*verify=*/true);
 }
 
 // The second-generation project object of `projectId`, or an empty reference when the connection has none.
@@ -196,7 +196,7 @@ QN::UniString UserUtils::GetFriendlyPath(const QN::UniString& path) {
 bool UserUtils::IsUserOnlineAtProject(const QN::UniString& userId, const QN::UniString& projectId) {
   SessionList sessions;
   try {
-    OpenProtocolClient(ReadCurrentServer())->GetSessions(projectId, sessions, false, true);
+    OpenProtocolClient(ReadCurrentServer())->GetSessions(projectId, sessions, /*ownOnly=*/false, /*withDetails=*/true);
   } catch (const QN::QNException&) {
     return false;
   }
@@ -216,7 +216,7 @@ int UserUtils::GetOVCProject(const QN::UniString& projectId, Orvane::Protocol::P
   QN::PagedArray<Orvane::Protocol::ProjectInfo, 8> projects;
   try {
     std::unique_ptr<OVCB::OrvaneClient> client = OpenProtocolClient(ReadCurrentServer());
-    client->GetProjects(projects, false);
+    client->GetProjects(projects, /*membersOnly=*/false);
     client->Close();
   } catch (const QN::QNException&) {
     return kProjectNotListed;
@@ -235,7 +235,7 @@ Orvane::Protocol::ProductVersion UserUtils::GetServerVersion() {
     const CurrentServer server = ReadCurrentServer();
     uint16_t port = server.modelPort;
     QN::UniString host = ValidatedHost(server.host, port);
-    return OVCB::OrvaneClient(host, port, true).GetServerVersion();
+    return OVCB::OrvaneClient(host, port, /*option=*/true).GetServerVersion();
   } catch (const QN::QNException&) {
     return Orvane::Protocol::ProductVersion();
   }
@@ -244,7 +244,8 @@ Orvane::Protocol::ProductVersion UserUtils::GetServerVersion() {
 UserUtils::SessionList UserUtils::GetSessionList(const QN::UniString& projectId, uint16_t modelPort) {
   SessionList sessions;
   try {
-    OpenProtocolClient(ReadCurrentServer(), modelPort)->GetSessions(projectId, sessions, false, false);
+    OpenProtocolClient(ReadCurrentServer(), modelPort)
+        ->GetSessions(projectId, sessions, /*ownOnly=*/false, /*withDetails=*/false);
   } catch (const QN::QNException&) {
   }
   return sessions;
@@ -290,7 +291,8 @@ QN::CountedPtr<V2::UserRepository> UserUtils::GetUserRepo() {
   const QN::UniString url = Orvane::Server::ManagementTool::Core::MakeManagementUrl(server.host, server.managementPort);
   QN::CountedPtr<V2::UserRepositoryFactory> factory = V2::UserRepositoryFactory::GetFactory(kFactoryName);
   return factory->CreateRepository(
-      Orvane::Server::ManagementTool::Core::MakeUserRepositoryProperties(url, server.user, server.password), true);
+      Orvane::Server::ManagementTool::Core::MakeUserRepositoryProperties(url, server.user, server.password),
+      /*verify=*/true);
 }
 
 bool UserUtils::SendMail(const QN::UniString& projectId, const LoginList& recipients, const QN::UniString& body,
@@ -305,7 +307,7 @@ bool UserUtils::SendMail(const QN::UniString& projectId, const LoginList& recipi
     mail.SetType(OVC::ClientMail::Type::Normal);
 
     SessionList sessions;
-    client->GetSessions(projectId, sessions, true, true);
+    client->GetSessions(projectId, sessions, /*ownOnly=*/true, /*withDetails=*/true);
     QN::UniString sessionId = sessions.IsEmpty() ? QN::UniString() : sessions.GetFirst().id;
     const bool openedHere = sessionId.IsEmpty();
     if (openedHere) {
@@ -345,7 +347,7 @@ QN::Array<UserUtils::ModuleInfo> UserUtils::GetServerModulePorts(OVCB::OrvaneCli
   if (info.GetServerKind() == 3) {
     uint16_t port = info.GetRedirectPort();
     const QN::UniString host = ValidatedHost(client.GetHostName(), port);
-    OVCB::OrvaneClient(host, port, true).GetServerConfiguration(info);
+    OVCB::OrvaneClient(host, port, /*option=*/true).GetServerConfiguration(info);
   }
   for (const Orvane::Protocol::ServerModuleInfo& module : info.GetModules()) {
     modules.Push({static_cast<int16_t>(module.GetModuleVersion()), module.GetModelPort()});

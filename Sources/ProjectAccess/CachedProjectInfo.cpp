@@ -148,17 +148,17 @@ CachedProjectInfo::CachedProjectInfo(const Inner::ProjectConnectionInfo& connect
     // Goes on without the lock, as after a wait that expired.
   }
   MakeCacheFolder(name, parentFolder);
-  WriteToDiscIfComplete(true);
+  WriteToDiscIfComplete(/*force=*/true);
 }
 
 CachedProjectInfo::CachedProjectInfo(const IO::Location& cacheFolder) : cacheFolder_(cacheFolder) {
-  ReadFromDisc(false);
+  ReadFromDisc(/*keepOnError=*/false);
 }
 
 CachedProjectInfo::~CachedProjectInfo() {
   if (!updating_ || !writePending_) return;
   try {
-    WriteToDiscIfComplete(true);
+    WriteToDiscIfComplete(/*force=*/true);
   } catch (const std::exception&) {
     // A destructor cannot report more than the write's own alerts.
   }
@@ -224,7 +224,7 @@ void CachedProjectInfo::GetProjectConnectionInfo(Inner::ProjectConnectionInfo& c
 
 bool CachedProjectInfo::SetProjectConnectionInfo(const Inner::ProjectConnectionInfo& connection) {
   const bool changed = TakeConnection(connection);
-  if (changed) WriteToDiscIfComplete(false);
+  if (changed) WriteToDiscIfComplete(/*force=*/false);
   return changed;
 }
 
@@ -270,7 +270,7 @@ template <typename T>
 void CachedProjectInfo::Assign(T& field, const T& value) {
   if (field == value) return;
   field = value;
-  WriteToDiscIfComplete(false);
+  WriteToDiscIfComplete(/*force=*/false);
 }
 
 void CachedProjectInfo::SetUserName(const QN::UniString& userName) { Assign(fields_.userName, userName); }
@@ -303,16 +303,16 @@ void CachedProjectInfo::ProjectDetached() { Assign(fields_.projectDetached, true
 void CachedProjectInfo::SetPermissions(const PermissionSet& permissions) {
   if (SamePermissions(fields_.permissions, permissions)) return;
   fields_.permissions = permissions;
-  WriteToDiscIfComplete(false);
+  WriteToDiscIfComplete(/*force=*/false);
 }
 
 void CachedProjectInfo::_GetCacheEntryList(VM, QN::Array<IO::Name>& entries) const { entries.Push(kFileName); }
 
-void CachedProjectInfo::WriteToDisc() { WriteToDiscIfComplete(true); }
+void CachedProjectInfo::WriteToDisc() { WriteToDiscIfComplete(/*force=*/true); }
 
 void CachedProjectInfo::EndUpdate() {
   updating_ = false;
-  if (writePending_) WriteToDiscIfComplete(true);
+  if (writePending_) WriteToDiscIfComplete(/*force=*/true);
 }
 
 void CachedProjectInfo::Refresh() {
@@ -321,7 +321,7 @@ void CachedProjectInfo::Refresh() {
     if (file.GetStatus() != 0) return;
     int64_t time = 0;
     if (file.GetModificationTime(time) != 0 || static_cast<int32_t>(time) == modificationTime_) return;
-    ReadFromDisc(true);
+    ReadFromDisc(/*keepOnError=*/true);
   } catch (const std::exception&) {
     // The descriptor keeps its values.
   }
@@ -373,7 +373,7 @@ void CachedProjectInfo::WriteMerged() {
 }
 
 void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
-  if (updating_) WriteToDiscIfComplete(true);
+  if (updating_) WriteToDiscIfComplete(/*force=*/true);
   Fields read = fields_;
   uint16_t version = 0;
   try {

@@ -7,7 +7,7 @@ namespace OVC::Inner {
 bool ExtendedProjectConnectionInfo::operator==(const ExtendedProjectConnectionInfo& other) const {
   if (port != other.port) return false;
   if (serverId.IsEmpty() || other.serverId.IsEmpty()) {
-    if (!OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(serverName, other.serverName, true)) {
+    if (!OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(serverName, other.serverName, /*lookUp=*/true)) {
       return false;
     }
   } else if (!serverId.IsEqual(other.serverId, QN::CaseInsensitive)) {

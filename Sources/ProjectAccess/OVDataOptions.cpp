@@ -196,7 +196,7 @@ void OVDataOptions::SetLibraryCacheFolderName(const QN::UniString& name) {
 }
 
 void OVDataOptions::MakeCacheFolder(const QN::UniString& name) {
-  const IO::Location folder = CacheFolder(name, true);
+  const IO::Location folder = CacheFolder(name, /*refresh=*/true);
   if (!folder.IsEmpty()) IO::fileSystem.CreateFolderTree(folder);
 }
 

@@ -157,16 +157,16 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
   categoryPopup_.Attach(static_cast<VX::PopUpObserver&>(*this));
 
   list_.SetTabFieldCount(kColumns);
-  list_.SetHeaderFlags(true);
-  list_.SetHeaderPushableButtons(true);
-  SetListBoxHeaderSizeable(list_, true);
+  list_.SetHeaderFlags(/*hasHeader=*/true);
+  list_.SetHeaderPushableButtons(/*pushable=*/true);
+  SetListBoxHeaderSizeable(list_, /*sizeable=*/true);
   if (!Widths().loaded) {
     if (!LoadColumnWidths()) LoadListBoxTabWidths(list_, kDefaultWidths, GetLibResModule());
     StoreColumnWidths();
   }
   serverColumnShown_ = serverPopupManager_->IsAllServersSelected();
   ApplyColumnWidths();
-  list_.SetHeaderItemSizeableFlag(1, false);
+  list_.SetHeaderItemSizeableFlag(1, /*sizeable=*/false);
   SetListBoxHeaderTexts(list_, kHeaderTexts, GetLibResModule());
   if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
   UpdateTitle();
@@ -300,14 +300,14 @@ void OpenProjectDialog::_SelectionChanged(int, UserPopupManager&) {
 
 void OpenProjectDialog::ServerChanged(UserPopupManager&, const QN::UniString& host, short port) {
   serverPopupManager_->RefreshListAndSelectServer(host, port);
-  SetDiscoveryServerFilter(true);
+  SetDiscoveryServerFilter(/*forgetProject=*/true);
 }
 
 void OpenProjectDialog::_SelectionChanged(int, ServerPopupManager& manager) {
   serverChosen_ = true;
   StoreColumnWidths();
   serverColumnShown_ = manager.IsAllServersSelected();
-  SetDiscoveryServerFilter(true);
+  SetDiscoveryServerFilter(/*forgetProject=*/true);
   Refresh();
   UpdateOpenButton();
   version_.Hide();
@@ -326,7 +326,7 @@ void OpenProjectDialog::ServerListIsComplete(ServerPopupManager& manager) {
   // caller's server again.
   if (rememberedServer_.IsEmpty() || serverChosen_) return;
   manager.SelectServer(rememberedServer_, static_cast<short>(rememberedPort_));
-  SetDiscoveryServerFilter(false);
+  SetDiscoveryServerFilter(/*forgetProject=*/false);
   Refresh();
   UpdateOpenButton();
 }
@@ -345,7 +345,7 @@ void OpenProjectDialog::RebuildProjectList() {
   if (options_.includeCached) cached = CollectCachedProjectRows(settings_.Get(), user, *serverPopupManager_);
   auto addFound = [&](const ProjectConnectionInfoRef& row) {
     if (const ProjectConnectionInfoRef* c = FindEqual(cached, row)) MergeCacheMarks(*row, **c);
-    shared.Push(ListProjectConnectionInfoRef(row, false));
+    shared.Push(ListProjectConnectionInfoRef(row, /*isOffline=*/false));
   };
   for (const ProjectConnectionInfoRef& row : lan) addFound(row);
   for (const ProjectConnectionInfoRef& row : web) {
@@ -371,10 +371,10 @@ bool OpenProjectDialog::CheckCachedRowOnServers(ExtendedProjectConnectionInfo& r
   bool served = false;
   for (const ServerPopupManager::ServerData& server : servers) {
     if (!server.checked || server.offline || server.port != row.port) continue;
-    if (!validator.CheckAddressesEqual(row.serverName, server.host, true)) continue;
+    if (!validator.CheckAddressesEqual(row.serverName, server.host, /*lookUp=*/true)) continue;
     served = true;
     try {
-      OVCB::OrvaneClient client(server.host, server.port, true);
+      OVCB::OrvaneClient client(server.host, server.port, /*option=*/true);
       if (!client.ProjectExists(row.projectId)) row.deletedFromServer = true;
     } catch (const QN::QNException&) {
       // An unreachable server tells nothing about the project; the next server may.
@@ -605,7 +605,8 @@ void OpenProjectDialog::FetchServerProjects() {
   if (!serverPopupManager_->IsSpecificServerSelected() || user_.IsEmpty() || password_.IsEmpty()) return;
   try {
     if (repositoryManager_.SetConnection(serverPopupManager_->GetSelectedHostName(),
-                                         serverPopupManager_->GetSelectedServerPort(), user_, password_, false)) {
+                                         serverPopupManager_->GetSelectedServerPort(), user_, password_,
+                                         /*factoryFlag=*/false)) {
       serverProjects_.Clear();
       repositoryManager_.GetProjects(serverProjects_);
     }
@@ -621,13 +622,13 @@ QN::UniString OpenProjectDialog::LookupPassword(const QN::UniString& host, uint1
   // Without a password of its own, only a server the user vouched for gets the dialog's password.
   const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
   if (!rememberedServer_.IsEmpty() && rememberedPort_ == port &&
-      validator.CheckAddressesEqual(host, rememberedServer_, true)) {
+      validator.CheckAddressesEqual(host, rememberedServer_, /*lookUp=*/true)) {
     return password_;
   }
   QN::Array<GUI::ServerData> manual;
   serverPopupManager_->GetManualEnteredServers(manual);
   for (const GUI::ServerData& server : manual) {
-    if (server.port == port && validator.CheckAddressesEqual(host, server.host, true)) return password_;
+    if (server.port == port && validator.CheckAddressesEqual(host, server.host, /*lookUp=*/true)) return password_;
   }
   return QN::UniString();
 }
@@ -646,7 +647,8 @@ void OpenProjectDialog::ShowSelectedProjectVersion() {
   } else if (serverPopupManager_->IsAllServersSelected()) {
     const QN::UniString password = LookupPassword(row->serverName, row->port);
     if (user_.IsEmpty() || password.IsEmpty()) return;
-    if (!repositoryManager_.SetConnection(row->serverName, static_cast<short>(row->port), user_, password, false)) {
+    if (!repositoryManager_.SetConnection(row->serverName, static_cast<short>(row->port), user_, password,
+                                          /*factoryFlag=*/false)) {
       return;
     }
     ProjectInterface project;
@@ -691,7 +693,7 @@ bool OpenProjectDialog::PassesAdministratorCheck(const ExtendedProjectConnection
   if (options_.administratorCheck == NoCheck) return true;
   if (GUI::AuthenticateOnServer(row.serverName, row.port, row.userName, row.password,
                                 Orvane::Server::ManagementTool::Core::UserGroupType::AdministratorGroup,
-                                GUI::LoginResult::Login, {}, false)) {
+                                GUI::LoginResult::Login, {}, /*skipVersionCheck=*/false)) {
     return true;
   }
   return GUI::AuthenticateAdministratorWithDialog(row.serverName, row.port, options_.administratorCheck, nullptr,

@@ -51,7 +51,8 @@ ProjectConnectionBase::ProjectConnectionBase(OVCB::ProjectConnectionManagerInter
 ProjectConnectionBase::~ProjectConnectionBase() = default;
 
 bool ProjectConnectionBase::IsOpen() {
-  if (result_ == NotChecked) Check(true, false, false, false);
+  if (result_ == NotChecked)
+    Check(/*reportSignals=*/true, /*takeOver=*/false, /*silent=*/false, /*ignoreCachedSession=*/false);
   return result_ == Usable;
 }
 
@@ -301,7 +302,8 @@ bool ProjectConnectionBase::FindSessionId(Orvane::Client::OrvaneClient& client) 
 
 bool ProjectConnectionBase::GetSessionComputerAttribute(QN::UniString& computerName) {
   computerName.Clear();
-  if (result_ == NotChecked) Check(false, false, true, false);
+  if (result_ == NotChecked)
+    Check(/*reportSignals=*/false, /*takeOver=*/false, /*silent=*/true, /*ignoreCachedSession=*/false);
   QN::Ref<Orvane::Client::OrvaneClient> client = GetOrvaneClient();
   if (client.IsNull()) return false;
   try {
@@ -318,7 +320,8 @@ ProjectConnectionBase::CheckResult ProjectConnectionBase::Check(OVCB::ProjectCon
                                                                 bool reportSignals) {
   try {
     ReadProjectConnection connection(manager, false);
-    return static_cast<ProjectConnectionBase&>(connection).Check(reportSignals, false, true, false);
+    return static_cast<ProjectConnectionBase&>(connection)
+        .Check(reportSignals, /*takeOver=*/false, /*silent=*/true, /*ignoreCachedSession=*/false);
   } catch (const QN::QNException&) {
     return Failed;
   }
@@ -327,7 +330,8 @@ ProjectConnectionBase::CheckResult ProjectConnectionBase::Check(OVCB::ProjectCon
 bool ProjectConnectionBase::ReceiveSession(OVCB::ProjectConnectionManagerInterface* manager, bool ignoreCachedSession) {
   try {
     ReadProjectConnection connection(manager, false);
-    return static_cast<ProjectConnectionBase&>(connection).Check(false, true, true, ignoreCachedSession) == Usable;
+    return static_cast<ProjectConnectionBase&>(connection)
+               .Check(/*reportSignals=*/false, /*takeOver=*/true, /*silent=*/true, ignoreCachedSession) == Usable;
   } catch (const QN::QNException&) {
     return false;
   }

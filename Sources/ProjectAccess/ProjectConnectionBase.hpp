@@ -157,7 +157,9 @@ class CheckedConnection : public ClientBase, public ProjectConnectionBase {
  public:
   CheckedConnection(OVCB::ProjectConnectionManagerInterface* manager, bool checkNow)
       : ClientBase(manager, QN::Ref<Orvane::Client::OrvaneClient>()), ProjectConnectionBase(manager, kAccess) {
-    if (checkNow && ClientBase::IsReady()) ProjectConnectionBase::Check(true, false, false, false);
+    if (checkNow && ClientBase::IsReady())
+      ProjectConnectionBase::Check(/*reportSignals=*/true, /*takeOver=*/false, /*silent=*/false,
+                                   /*ignoreCachedSession=*/false);
   }
 
  protected:

@@ -111,11 +111,11 @@ class ProjectDiscovery::GetProjectTask : public QN::Runnable {
     } catch (const QN::InterruptedException&) {
       return;  // the scan was stopped: nobody waits for the result
     } catch (const Communication::ResponseContentException&) {
-      failure = FailureReport(true);
+      failure = FailureReport(/*retry=*/true);
     } catch (const Communication::CommunicationException&) {
-      failure = FailureReport(true);
+      failure = FailureReport(/*retry=*/true);
     } catch (...) {  // NOLINT: an unexpected failure still reports its server, without a retry
-      failure = FailureReport(false);
+      failure = FailureReport(/*retry=*/false);
     }
     try {
       Deliver(failure);
@@ -129,7 +129,7 @@ class ProjectDiscovery::GetProjectTask : public QN::Runnable {
   // default password when `retry`.
   QN::RunnableTask FailureReport(bool retry) const {
     if (job_.anonymous) return Report(new ServerDoneTask(discovery_, job_));
-    return Report(new AuthenticateOnServerTask(discovery_, job_, false, retry));
+    return Report(new AuthenticateOnServerTask(discovery_, job_, /*succeeded=*/false, retry));
   }
 
   void List() {
@@ -139,9 +139,9 @@ class ProjectDiscovery::GetProjectTask : public QN::Runnable {
       throw Communication::ResponseContentException(Communication::ResponseCode::LoginRefused, __FILE__, __LINE__);
     }
     {
-      OVCB::OrvaneClient client(job_.host, static_cast<uint16_t>(job_.port), true);
+      OVCB::OrvaneClient client(job_.host, static_cast<uint16_t>(job_.port), /*option=*/true);
       if (!job_.anonymous) client.Authenticate(job_.user, job_.password);
-      client.GetProjects(projects, false);
+      client.GetProjects(projects, /*membersOnly=*/false);
       if (!job_.anonymous) GetProjectSessionStates(&client, projects, sessions);
       client.Close();
     }
@@ -150,7 +150,7 @@ class ProjectDiscovery::GetProjectTask : public QN::Runnable {
     if (job_.anonymous) {
       Deliver(Report(new ServerDoneTask(discovery_, job_)));
     } else {
-      Deliver(Report(new AuthenticateOnServerTask(discovery_, job_, true, false)));
+      Deliver(Report(new AuthenticateOnServerTask(discovery_, job_, /*succeeded=*/true, /*retry=*/false)));
     }
   }
 
@@ -247,7 +247,7 @@ void ProjectDiscovery::RefreshWebProjects(const QN::Array<ServerData>& servers) 
   OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
   for (const ServerData& server : webServers_) {
     const bool named = serverFilter_.IsEmpty() || serverFilter_.FindFirstIf([&](const ServerAddress& filter) {
-      return validator.CheckAddressesEqual(filter.first, server.host, true);
+      return validator.CheckAddressesEqual(filter.first, server.host, /*lookUp=*/true);
     }) != QN::MaxUIndex;
     if (!named) continue;
     scanned.Push(ServerAddress(server.host, static_cast<int16_t>(server.port)));
@@ -278,9 +278,9 @@ void ProjectDiscovery::StopExecutor(Scan& scan) {
   if (IsTerminated(scan)) return;
   scan.ticket->stopped.store(true);
   scan.executor->Shutdown();
-  if (!scan.executor->WaitTermination(kStopGraceMs, false)) {
+  if (!scan.executor->WaitTermination(kStopGraceMs, /*interruptible=*/false)) {
     scan.executor->Cancel();
-    scan.executor->WaitTermination(false);
+    scan.executor->WaitTermination(/*interruptible=*/false);
   }
 }
 

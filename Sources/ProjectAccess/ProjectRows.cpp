@@ -46,7 +46,7 @@ ProjectRowSet CollectDiscoveredProjectRows(const QN::HashTable<QN::UniString, Pr
   const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
   for (const auto& [key, project] : *table) {
     if (project.userName != userName) continue;
-    if (specific && !validator.CheckAddressesEqual(project.serverHost, selected, true)) continue;
+    if (specific && !validator.CheckAddressesEqual(project.serverHost, selected, /*lookUp=*/true)) continue;
     rows.Add(ProjectConnectionInfoRef(project, settings, userName));
   }
   return rows;

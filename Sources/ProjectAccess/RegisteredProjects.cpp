@@ -57,7 +57,7 @@ ProjectIDs IDsOf(const CachedProjectInfo& descriptor) {
 }
 
 bool SameServer(const QN::UniString& first, const QN::UniString& second) {
-  return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(first, second, true);
+  return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(first, second, /*lookUp=*/true);
 }
 
 // Reads the descriptor of a cache folder; null for a folder that is not a readable cache.
@@ -95,7 +95,7 @@ RegisteredProjects::Synchronizer::Synchronizer() {
   if (Holders().empty()) {
     WaitForLock();
     // What other processes changed before we took the lock: a locked register trusts memory from now on.
-    mSingleton.RefreshData(true, nullptr);
+    mSingleton.RefreshData(/*force=*/true, nullptr);
   }
   Holders().push_back(this);
 }
@@ -248,14 +248,14 @@ void RegisteredProjects::RefreshData(bool force, const IO::Location* excluded) {
 
 void RegisteredProjects::RegisterCaches(const IO::Location* excluded) {
   Clear();
-  const IO::Folder root(Options().GetProjectCacheFolder(false), IO::Folder::CreateIfMissing);
+  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
   if (root.GetStatus() != 0) return;
   SearchCaches(root.GetLocation(), Register());
   DropRecords(Register(), excluded);
 }
 
 void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
-  const IO::Folder root(Options().GetProjectCacheFolder(false), IO::Folder::CreateIfMissing);
+  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
   if (root.GetStatus() != 0) return;
   Records& records = Register();
   for (CacheInfoRecord& record : records) record.mark = true;
@@ -296,7 +296,7 @@ void RegisteredProjects::DropRecords(Records& records, const IO::Location* exclu
 }
 
 unsigned RegisteredProjects::GetCacheDataFolderNum() {
-  RefreshData(false, nullptr);
+  RefreshData(/*force=*/false, nullptr);
   return static_cast<unsigned>(Register().size());
 }
 
@@ -309,7 +309,7 @@ void RegisteredProjects::Reset() {
 bool RegisteredProjects::GetCacheIndex(const IO::Location& location, size_t& index, bool refreshDescriptor) {
   index = 0;
   if (location.IsEmpty()) return false;
-  if (!refreshed_) RefreshData(false, nullptr);
+  if (!refreshed_) RefreshData(/*force=*/false, nullptr);
   const ProjectIDs wanted = IDsOf(location);
   const Records& records = Register();
   for (size_t i = 0; i < records.size(); ++i) {
@@ -345,7 +345,7 @@ template <typename Change>
 void RegisteredProjects::ChangeInLock(const IO::Location& location, Change change) {
   try {
     Synchronizer lock;
-    CachedProjectInfo* descriptor = GetCacheInfo(location, false);
+    CachedProjectInfo* descriptor = GetCacheInfo(location, /*refreshDescriptor=*/false);
     if (descriptor != nullptr) change(*descriptor);
   } catch (const std::exception&) {
     // The descriptor stays as it was.
@@ -371,7 +371,7 @@ std::unique_ptr<CachedProjectInfo> RegisteredProjects::CreateCachedProjectInfo(c
     }
     isNew = true;
     const Inner::ProjectConnectionInfo connection(location);
-    return std::make_unique<CachedProjectInfo>(connection, Options().GetProjectCacheFolder(true));
+    return std::make_unique<CachedProjectInfo>(connection, Options().GetProjectCacheFolder(/*refresh=*/true));
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -379,7 +379,8 @@ std::unique_ptr<CachedProjectInfo> RegisteredProjects::CreateCachedProjectInfo(c
 
 void RegisteredProjects::RemoveProject(const IO::Location& location) {
   size_t index = 0;
-  if (GetCacheIndex(location, index, false)) Register().erase(Register().begin() + static_cast<std::ptrdiff_t>(index));
+  if (GetCacheIndex(location, index, /*refreshDescriptor=*/false))
+    Register().erase(Register().begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void RegisteredProjects::SetExtractedFromTravelPackage(const IO::Location& location, bool extracted) {
@@ -408,16 +409,17 @@ void RegisteredProjects::ProjectOpened(const IO::Location& location) {
 }
 
 bool RegisteredProjects::ExtractedFromTravelPackage(const IO::Location& location) {
-  return Ask(location, false, [](const CachedProjectInfo& d) { return d.ExtractedFromTravelPackage(); });
+  return Ask(location, /*fallback=*/false, [](const CachedProjectInfo& d) { return d.ExtractedFromTravelPackage(); });
 }
 bool RegisteredProjects::IsEnabledTravelPackageWarningAtClose(const IO::Location& location) {
-  return Ask(location, false, [](const CachedProjectInfo& d) { return d.IsEnabledTravelPackageWarningAtClose(); });
+  return Ask(location, /*fallback=*/false,
+             [](const CachedProjectInfo& d) { return d.IsEnabledTravelPackageWarningAtClose(); });
 }
 bool RegisteredProjects::IsTravelPackageCreated(const IO::Location& location) {
-  return Ask(location, false, [](const CachedProjectInfo& d) { return d.IsTravelPackageCreated(); });
+  return Ask(location, /*fallback=*/false, [](const CachedProjectInfo& d) { return d.IsTravelPackageCreated(); });
 }
 bool RegisteredProjects::IsProjectDetached(const IO::Location& location) {
-  return Ask(location, false, [](const CachedProjectInfo& d) { return d.IsProjectDetached(); });
+  return Ask(location, /*fallback=*/false, [](const CachedProjectInfo& d) { return d.IsProjectDetached(); });
 }
 int32_t RegisteredProjects::GetTravelPackageCreationTime(const IO::Location& location) {
   return Ask(location, 0, [](const CachedProjectInfo& d) { return d.GetTravelPackageCreationTime(); });
@@ -432,7 +434,7 @@ QN::UniString RegisteredProjects::GetProjectVersion(const IO::Location& location
   return Ask(location, QN::UniString(), [](const CachedProjectInfo& d) { return d.GetProjectVersion(); });
 }
 
-void RegisteredProjects::OVDataFolderChanged() { RefreshData(true, nullptr); }
+void RegisteredProjects::OVDataFolderChanged() { RefreshData(/*force=*/true, nullptr); }
 
 void RegisteredProjects::ContentWrittenToDisc(const CachedProjectInfo* descriptor) {
   const IO::Location folder = descriptor->GetCacheFolderLocation();
@@ -444,7 +446,7 @@ void RegisteredProjects::ContentWrittenToDisc(const CachedProjectInfo* descripto
     }
   }
   // A new cache folder enters the register this way.
-  RefreshData(true, nullptr);
+  RefreshData(/*force=*/true, nullptr);
 }
 
 void RegisteredProjects::FillProjects(const Records& records, const QN::UniString& userName,

@@ -214,7 +214,7 @@ template <typename View>
 RegisteredProjects::BasicIterator<View>::BasicIterator(const QN::UniString& userName, const QN::UniString& serverName,
                                                        const QN::Array<IO::Location>* folders) {
   if (folders == nullptr) {
-    mSingleton.RefreshData(false, nullptr);
+    mSingleton.RefreshData(/*force=*/false, nullptr);
     FillProjects(Register(), userName, serverName, projects_, nullptr);
     return;
   }

@@ -21,7 +21,8 @@ ServerPopupManagerForOpen::ServerPopupManagerForOpen(
     VX::PopUp& popup, const QN::CountedPtr<Orvane::Server::ManagementTool::GUI::OrvaneInfo>& orvaneInfo,
     bool useCachedServers, bool allServersItem, const QN::UniString& userName,
     const Orvane::Server::ManagementTool::GUI::ServerFilter* filter, UserGroupType groupType)
-    : Base(popup, orvaneInfo, allServersItem, userName, filter, false, groupType), useCachedServers_(useCachedServers) {
+    : Base(popup, orvaneInfo, allServersItem, userName, filter, /*startSearch=*/false, groupType),
+      useCachedServers_(useCachedServers) {
   RefreshCachedServers(userName);
   StartStatusCheck();
   RebuildPopupKeepSelection();

@@ -127,7 +127,7 @@ void AddMoreServersDialog::RegisterEnteredByHand() const {
   OVCB::ConnectionValidator::GetInstance().SetWorkingConnectionForServer(
       OVCB::ServerConnectionInfo(host_, port_, QN::UniString(), QN::UniString(), version_,
                                  OVCB::ServerConnectionInfo::EnteredByHand),
-      false);
+      /*quick=*/false);
 }
 
 void AddMoreServersDialog::RefreshOKButtonText() {
@@ -201,7 +201,7 @@ bool AddMoreServersDialog::FindTypedServer() {
 }
 
 bool AddMoreServersDialog::Diagnose(const IO::Location& linkFile) {
-  NetworkDiagnosticDialog diagnostics(false);
+  NetworkDiagnosticDialog diagnostics(/*fixedServer=*/false);
   if (linkFile.IsEmpty()) {
     diagnostics.SetServerAddress(QN::String(host_));
     diagnostics.SetServerPort(port_);
@@ -305,12 +305,12 @@ void AddMoreServersDialog::StartLocalOrvaneServer() {
     arguments.Push(QN::UniString("-configure"));
     arguments.Push(QN::UniString("-start"));
   }
-  RunLocalProgram(folder, kStarter, arguments, true);
+  RunLocalProgram(folder, kStarter, arguments, /*wait=*/true);
   const int after = Core::GetLocalServerState();
   if (after != kNotRunning && after != kRunning) return;
   QN::Array<QN::UniString> silent;
   silent.Push(QN::UniString("-silentstart"));
-  RunLocalProgram(folder, kControlCenter, silent, false);
+  RunLocalProgram(folder, kControlCenter, silent, /*wait=*/false);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

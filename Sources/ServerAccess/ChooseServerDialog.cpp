@@ -39,7 +39,7 @@ ChooseServerDialog::ChooseServerDialog(const ServerFilter* filter)
   userNameEdit_.Disable();
   passwordEdit_.Disable();
   moreOptions_.Disable();
-  FillMoreOptionsMenu(moreOptions_, QN::UniString(), QN::UniString(), true);
+  FillMoreOptionsMenu(moreOptions_, QN::UniString(), QN::UniString(), /*allowCreate=*/true);
 }
 
 ChooseServerDialog::~ChooseServerDialog() {
@@ -82,7 +82,7 @@ void ChooseServerDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
 void ChooseServerDialog::_SelectionChanged(int, ServerPopupManager& manager) {
   SetControlState();
   if (manager.IsSpecificServerSelected() || manager.IsAllServersSelected()) {
-    FillMoreOptionsMenu(moreOptions_, manager.GetSelectedHostName(), userName_, true);
+    FillMoreOptionsMenu(moreOptions_, manager.GetSelectedHostName(), userName_, /*allowCreate=*/true);
   }
 }
 
@@ -112,7 +112,7 @@ void ChooseServerDialog::SetControlState() {
 
 void ChooseServerDialog::HandleUserChanged() {
   Edits().Show();
-  FillMoreOptionsMenu(moreOptions_, serverPopupManager_.GetSelectedHostName(), userName_, true);
+  FillMoreOptionsMenu(moreOptions_, serverPopupManager_.GetSelectedHostName(), userName_, /*allowCreate=*/true);
 }
 
 LoginEdits ChooseServerDialog::Edits() { return LoginEdits{userNameEdit_, passwordEdit_, userName_, password_}; }

@@ -83,8 +83,8 @@ class ConnectionTest::ConnectionTestExecutor : public QN::Runnable {
       RunSteps();
     } catch (...) {
       // A failure none of the cases describes ends what is open, and the run.
-      if (openCase_) EndCase(*openCase_, false);
-      if (openAddress_) Post(Event(Kind::TestEnd, *openAddress_, false));
+      if (openCase_) EndCase(*openCase_, /*passed=*/false);
+      if (openAddress_) Post(Event(Kind::TestEnd, *openAddress_, /*passed=*/false));
       Post(Event(Kind::TestHasFinished));
     }
   }

@@ -46,7 +46,7 @@ IdentifyOnServerDialog::IdentifyOnServerDialog(const QN::UniString& host, short 
   serverText_.SetText(server.IsEmpty() ? host_ : server);
   userNameEdit_.SetText(userName_);
   userName_.IsEmpty() ? userNameEdit_.SetFocus() : passwordEdit_.SetFocus();
-  FillMoreOptionsMenu(moreOptions_, host_, userName_, true);
+  FillMoreOptionsMenu(moreOptions_, host_, userName_, /*allowCreate=*/true);
   userPopup_.SetButtonIcon(VX::Icon());
   Attach(static_cast<VX::PanelObserver&>(*this));
   okButton_.Attach(*this);
@@ -135,7 +135,7 @@ void IdentifyOnServerDialog::_SelectionChanged(int, UserPopupManager& manager) {
 void IdentifyOnServerDialog::HandleUserChanged() {
   Edits().Show();
   userPopupManager_.Rebuild(&userName_);
-  FillMoreOptionsMenu(moreOptions_, host_, userName_, true);
+  FillMoreOptionsMenu(moreOptions_, host_, userName_, /*allowCreate=*/true);
 }
 
 LoginEdits IdentifyOnServerDialog::Edits() { return LoginEdits{userNameEdit_, passwordEdit_, userName_, password_}; }

@@ -104,10 +104,14 @@ void NetworkTestList::InitListBox() {
   const short nameBegin = widths.marker;
   const short iconBegin = static_cast<short>(nameBegin + widths.name);
   const short statusBegin = static_cast<short>(iconBegin + widths.icon);
-  listBox_.SetTabFieldProperties(kMarkerField, 0, nameBegin, kCentred, kNoTruncation, false, true);
-  listBox_.SetTabFieldProperties(kNameField, nameBegin, iconBegin, kLeft, kNoTruncation, false, true);
-  listBox_.SetTabFieldProperties(kIconField, iconBegin, statusBegin, kCentred, kNoTruncation, false, true);
-  listBox_.SetTabFieldProperties(kStatusField, statusBegin, listBox_.GetItemWidth(), kLeft, kNoTruncation, false, true);
+  listBox_.SetTabFieldProperties(kMarkerField, 0, nameBegin, kCentred, kNoTruncation, /*separator=*/false,
+                                 /*status=*/true);
+  listBox_.SetTabFieldProperties(kNameField, nameBegin, iconBegin, kLeft, kNoTruncation, /*separator=*/false,
+                                 /*status=*/true);
+  listBox_.SetTabFieldProperties(kIconField, iconBegin, statusBegin, kCentred, kNoTruncation, /*separator=*/false,
+                                 /*status=*/true);
+  listBox_.SetTabFieldProperties(kStatusField, statusBegin, listBox_.GetItemWidth(), kLeft, kNoTruncation,
+                                 /*separator=*/false, /*status=*/true);
   listBox_.EnableDraw();
   listBox_.Redraw();
 }

@@ -31,9 +31,9 @@ OpenServerShortcutDialog::OpenServerShortcutDialog()
   unsigned int firstCode = 0;
   unsigned int secondCode = 0;
   GetShortcutFileType(description, extension, firstCode, secondCode);
-  const FTM::TypeID id = typeManager_.AddType(
-      FTM::FileType(description.ToUniString(), extension.ToUniString(), firstCode, secondCode, -1, nullptr, true),
-      FTM::RootGroup);
+  const FTM::TypeID id = typeManager_.AddType(FTM::FileType(description.ToUniString(), extension.ToUniString(),
+                                                            firstCode, secondCode, -1, nullptr, /*visible=*/true),
+                                              FTM::RootGroup);
   FTM::FileType type;
   typeManager_.GetType(id, type);
   AddFilter({type.GetDescription(), {type.GetExtension()}});

@@ -35,7 +35,7 @@ bool ServerPopupManager::ServerRef::operator==(const ServerRef& other) const {
   if (!mine.serverId.IsEmpty() && !theirs.serverId.IsEmpty()) {
     return mine.serverId.IsEqual(theirs.serverId, QN::CaseInsensitive);
   }
-  return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(mine.host, theirs.host, true);
+  return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(mine.host, theirs.host, /*lookUp=*/true);
 }
 
 ServerPopupManager::ServerPopupManager() {

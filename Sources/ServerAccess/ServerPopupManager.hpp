@@ -66,15 +66,15 @@ class ServerPopupManager {
   // The pop-up's record of one server. Only the status flags (offline, denied, checked) change once the
   // record is in a set; the background checks write them.
   struct ServerData {
-    QN::UniString host;        // the address the server is reached at
-    QN::UniString serverId;    // the connection cache's id; may be empty
-    QN::UniString serverName;  // the server's own name; may be empty
-    uint16_t port = 0;         // the model port
-    StatusFlag denied;         // no login with the remembered password, or not in the required group
-    bool manual = false;       // entered by hand: only such a server can be deleted from the list
-    StatusFlag offline;        // could not be reached
-    bool fromCache = false;    // known from the local project caches
-    StatusFlag checked{true};  // no status check pending
+    QN::UniString host;                  // the address the server is reached at
+    QN::UniString serverId;              // the connection cache's id; may be empty
+    QN::UniString serverName;            // the server's own name; may be empty
+    uint16_t port = 0;                   // the model port
+    StatusFlag denied;                   // no login with the remembered password, or not in the required group
+    bool manual = false;                 // entered by hand: only such a server can be deleted from the list
+    StatusFlag offline;                  // could not be reached
+    bool fromCache = false;              // known from the local project caches
+    StatusFlag checked{/*value=*/true};  // no status check pending
     uint32_t cacheProjectCount = 0;
   };
 

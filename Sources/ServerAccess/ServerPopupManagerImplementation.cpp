@@ -89,7 +89,7 @@ Implementation::Implementation(ServerPopupManager& owner_, Setup setup)
   if (!lastSelected.IsEmpty()) {
     OVCB::ServerConnectionInfo info(QN::UniString(), 0, lastSelected, QN::UniString(), filter.GetRequiredVersion(),
                                     OVCB::ServerConnectionInfo::Found);
-    Cache().GetWorkingConnectionForServer(info, false, filter.GetModuleTypeMask(), false);
+    Cache().GetWorkingConnectionForServer(info, /*refresh=*/false, filter.GetModuleTypeMask(), /*quick=*/false);
     if (!info.GetHost().IsEmpty()) {
       rememberedServer = NewRecord(info.GetHost(), info.GetPort());
       if (!baseServers.Contains(rememberedServer)) lanServers.Add(rememberedServer);
@@ -223,7 +223,7 @@ void Implementation::FillPopup(int64_t asked, ServerRef toSelect, Choice choice)
   const short title = popup->InsertItem(VX::PopUp::BottomItem);
   popup->SetItemText(title, Text(searching ? kTextSearching : kTextSelect));
   popup->SetItemFontStyle(title, kTitleFontStyle);
-  popup->SetItemStatus(title, false);
+  popup->SetItemStatus(title, /*enabled=*/false);
   popup->SelectItem(title);
   selectedIndex = title;
   popup->AppendSeparator();

@@ -80,7 +80,7 @@ class Implementation::StartRefreshLanServersTask : public QN::Runnable {
       if (filter_.GetRequiredVersion() != 0) {
         OVCB::ServerConnectionInfo info(QN::UniString(), 0, id, QN::UniString(), filter_.GetRequiredVersion(),
                                         OVCB::ServerConnectionInfo::Found);
-        cache.GetWorkingConnectionForServer(info, false, filter_.GetModuleTypeMask(), false);
+        cache.GetWorkingConnectionForServer(info, /*refresh=*/false, filter_.GetModuleTypeMask(), /*quick=*/false);
         if (!info.GetHost().IsEmpty()) found.Push(Record(id, info));
       } else {
         QN::Array<OVCB::ServerConnectionInfo> connections;

@@ -185,7 +185,7 @@ class Implementation::StartServerStatusTask::RefreshServerTask : public QN::Runn
       record.checked = true;
     });
     try {
-      OVCB::OrvaneClient client(record.host, record.port, false);
+      OVCB::OrvaneClient client(record.host, record.port, /*option=*/false);
       offline = false;
       if (!userName_.IsEmpty() && !password_.IsEmpty()) {
         client.AuthenticateWithoutVersionCheck(userName_, password_);

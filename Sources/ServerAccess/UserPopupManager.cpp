@@ -144,7 +144,7 @@ void UserPopupManager::NotifySelectionChanged() {
 }
 
 void UserPopupManager::CheckUserItem(short previous, short chosen) {
-  if (previous > 0) popup_.CheckItem(previous, false);
+  if (previous > 0) popup_.CheckItem(previous, /*checked=*/false);
   popup_.CheckItem(chosen);
   if (!LastItemIsDeleteItem()) popup_.SetItemData(popup_.AppendItem(QN::UniString()), kDeleteUser);
 }

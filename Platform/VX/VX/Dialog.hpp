@@ -6,6 +6,10 @@
 
 namespace VX {
 
+// The responses of a close request (PostCloseRequest of a modal or modeless dialog): a modal dialog's Invoke
+// returns true for kAccept.
+enum Response : short { kAccept = 1, kCancel = 2 };
+
 // A panel in a window of its own: a modal dialog or a modeless one (palette). Its frame has a place on the
 // screen; a growable dialog can be resized.
 //

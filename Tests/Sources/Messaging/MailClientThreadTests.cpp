@@ -22,6 +22,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/MessageLoopExecutor.hpp"
+#include "Messaging/ErrorMailSendingDialog.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 #include "Messaging/MailListFile.hpp"
@@ -428,10 +429,10 @@ TEST_F(MailClientTest, FailedSendsKeepTheMessageAndReportThroughTheDialog) {
   Open();
   int dialogs = 0;
   auto answer = [&](bool doNotShowAgain) {
-    VX::Testing::OnDialog(32028, [&, doNotShowAgain](VX::Testing::DialogDriver& d) {
+    VX::Testing::OnDialog(OVC::ErrorMailSendingDialog::kDialogId, [&, doNotShowAgain](VX::Testing::DialogDriver& d) {
       ++dialogs;
-      if (doNotShowAgain) d.Check(2);
-      d.Click(1);
+      if (doNotShowAgain) d.Check(OVC::ErrorMailSendingDialog::kDoNotShowAgainCheck);
+      d.Click(OVC::ErrorMailSendingDialog::kOkButton);
     });
   };
   ResultObserver results;
@@ -493,9 +494,9 @@ TEST_F(MailClientTest, PresenceComingOnlineDuringAFailingRunStartsTheNextRun) {
   Online();
   Open();
   int dialogs = 0;
-  VX::Testing::OnDialog(32028, [&](VX::Testing::DialogDriver& d) {
+  VX::Testing::OnDialog(OVC::ErrorMailSendingDialog::kDialogId, [&](VX::Testing::DialogDriver& d) {
     ++dialogs;
-    d.Click(1);
+    d.Click(OVC::ErrorMailSendingDialog::kOkButton);
   });
   auto gate = std::make_shared<ServerSim::Gate>();
   World().Inject(ServerSim::Fault::On("srv1", "SendMail").Hold(gate).Unreachable());

@@ -13,6 +13,7 @@
 #include <SU/ProductVersionInfo.hpp>
 #include <VX/Events.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Configurator/LocalServer.hpp"
 #include "Configurator/ServerVersionEncoding.hpp"
@@ -27,14 +28,11 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 namespace {
 
-constexpr VX::ResourceId kDialogId = 32436;
 constexpr int16_t kTexts = 32112;
 constexpr int16_t kOkText = 3;
 constexpr int16_t kBrowseText = 4;
 constexpr int16_t kNotRespondingAlert = 32020;
 constexpr int16_t kWrongKindAlert = 32023;
-constexpr short kAccept = 1;
-constexpr short kCancel = 2;
 constexpr short kStartDiagnostic = 1;
 constexpr uint16_t kDefaultPort = 15001;
 // The version a server that does not tell its own counts as (configurator numbering).
@@ -80,17 +78,17 @@ bool KindAllowed(int32_t kind, uint32_t mask) {
 
 AddMoreServersDialog::AddMoreServersDialog(LocalStart localStart, DialogType type, const ServerFilter* filter)
     : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
-      okButton_(*this, 1),
-      cancelButton_(*this, 2),
-      heading_(*this, 3),
-      localRadio_(*this, 4),
-      linkFileRadio_(*this, 5),
-      manualRadio_(*this, 6),
-      addressLabel_(*this, 7),
-      addressEdit_(*this, 8),
-      portLabel_(*this, 9),
-      portEdit_(*this, 10),
-      separator_(*this, 11),
+      okButton_(*this, kOkButton),
+      cancelButton_(*this, kCancelButton),
+      heading_(*this, kHeadingText),
+      localRadio_(*this, kLocalRadio),
+      linkFileRadio_(*this, kLinkFileRadio),
+      manualRadio_(*this, kManualRadio),
+      addressLabel_(*this, kAddressLabel),
+      addressEdit_(*this, kAddressEdit),
+      portLabel_(*this, kPortLabel),
+      portEdit_(*this, kPortEdit),
+      separator_(*this, kSeparator),
       filter_(filter != nullptr ? *filter : ServerFilter()) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   okButton_.Attach(*this);
@@ -158,20 +156,18 @@ void AddMoreServersDialog::PosIntEditChanged(const VX::PosIntEditChangeEvent& ev
 }
 
 void AddMoreServersDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
-  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+  OVC::CloseOnOkOrCancel(*this, event, okButton_, &cancelButton_);
 }
 
 void AddMoreServersDialog::PanelResized(const VX::PanelResizeEvent& event) {
-  const int dx = event.GetHorizontalChange();
-  BeginMoveResizeItems();
-  okButton_.Move(dx, 0);
-  cancelButton_.Move(dx, 0);
-  for (VX::Item* item : {static_cast<VX::Item*>(&heading_), static_cast<VX::Item*>(&addressEdit_),
-                         static_cast<VX::Item*>(&portEdit_), static_cast<VX::Item*>(&separator_)}) {
-    item->Resize(dx, 0);
-  }
-  EndMoveResizeItems();
+  using OVC::Follow;
+  OVC::ApplyResizeTable(*this, event,
+                        {{okButton_, Follow::MoveX},
+                         {cancelButton_, Follow::MoveX},
+                         {heading_, Follow::GrowX},
+                         {addressEdit_, Follow::GrowX},
+                         {portEdit_, Follow::GrowX},
+                         {separator_, Follow::GrowX}});
 }
 
 bool AddMoreServersDialog::CheckConnection(const QN::UniString& host, uint16_t port) const {

@@ -42,6 +42,20 @@ class AddMoreServersDialog : public VX::ModalDialog,
                              public VX::TextEditObserver,
                              public VX::PosIntEditObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32436;
+  enum Item : short {
+    kOkButton = 1,
+    kCancelButton = 2,
+    kHeadingText = 3,
+    kLocalRadio = 4,
+    kLinkFileRadio = 5,
+    kManualRadio = 6,
+    kAddressLabel = 7,
+    kAddressEdit = 8,
+    kPortLabel = 9,
+    kPortEdit = 10,
+    kSeparator = 11,
+  };
   // The title: string 1 "No Server Found", 2 "Add More Servers" of list 32112; any other value leaves none.
   enum DialogType : int32_t { NoServerFound = 1, AddMoreServers = 2 };
   // Whether "Start local server" may be offered at all.

@@ -2,6 +2,7 @@
 
 #include <VX/Events.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ServerAccess/AddMoreServersDialog.hpp"
 #include "ServerAccess/LoginEdits.hpp"
@@ -9,24 +10,16 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-namespace {
-
-constexpr VX::ResourceId kDialogId = 32432;
-constexpr short kAccept = 1;
-constexpr short kCancel = 2;
-
-}  // namespace
-
 ChooseServerDialog::ChooseServerDialog(const ServerFilter* filter)
     : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
-      okButton_(*this, 1),
-      cancelButton_(*this, 2),
-      serverPopup_(*this, 4),
-      upperSeparator_(*this, 5),
-      userNameEdit_(*this, 8),
-      passwordEdit_(*this, 10),
-      lowerSeparator_(*this, 11),
-      moreOptions_(*this, 12),
+      okButton_(*this, kOkButton),
+      cancelButton_(*this, kCancelButton),
+      serverPopup_(*this, kServerPopup),
+      upperSeparator_(*this, kUpperSeparator),
+      userNameEdit_(*this, kUserNameEdit),
+      passwordEdit_(*this, kPasswordEdit),
+      lowerSeparator_(*this, kLowerSeparator),
+      moreOptions_(*this, kMoreOptionsMenu),
       filter_(filter != nullptr ? *filter : ServerFilter()),
       serverPopupManager_(serverPopup_, &filter_) {
   Attach(static_cast<VX::PanelObserver&>(*this));
@@ -56,22 +49,20 @@ short ChooseServerDialog::GetServerPort() const { return serverPopupManager_.Get
 void ChooseServerDialog::PanelOpened(const VX::PanelOpenEvent&) { SetControlState(); }
 
 void ChooseServerDialog::PanelResized(const VX::PanelResizeEvent& event) {
-  const int dx = event.GetHorizontalChange();
-  BeginMoveResizeItems();
-  okButton_.Move(dx, 0);
-  cancelButton_.Move(dx, 0);
-  serverPopup_.Resize(dx, 0);
-  upperSeparator_.Resize(dx, 0);
-  userNameEdit_.Resize(dx, 0);
-  passwordEdit_.Resize(dx, 0);
-  lowerSeparator_.Resize(dx, 0);
-  moreOptions_.Resize(dx, 0);
-  EndMoveResizeItems();
+  using OVC::Follow;
+  OVC::ApplyResizeTable(*this, event,
+                        {{okButton_, Follow::MoveX},
+                         {cancelButton_, Follow::MoveX},
+                         {serverPopup_, Follow::GrowX},
+                         {upperSeparator_, Follow::GrowX},
+                         {userNameEdit_, Follow::GrowX},
+                         {passwordEdit_, Follow::GrowX},
+                         {lowerSeparator_, Follow::GrowX},
+                         {moreOptions_, Follow::GrowX}});
 }
 
 void ChooseServerDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
-  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+  OVC::CloseOnOkOrCancel(*this, event, okButton_, &cancelButton_);
 }
 
 void ChooseServerDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
@@ -92,7 +83,7 @@ void ChooseServerDialog::ServerListIsComplete(ServerPopupManager& manager) {
   if (!servers.IsEmpty()) return;
   AddMoreServersDialog add(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::NoServerFound, nullptr);
   if (!add.Invoke()) {
-    PostCloseRequest(kCancel);
+    PostCloseRequest(VX::kCancel);
     return;
   }
   // Selecting tells no observer and finds only listed servers: the server goes on the list, and the dialog

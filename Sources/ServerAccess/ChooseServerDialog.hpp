@@ -33,6 +33,18 @@ class ChooseServerDialog : public VX::ModalDialog,
                            public VX::TextEditObserver,
                            public ServerPopupManagerObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32432;
+  enum Item : short {
+    kOkButton = 1,
+    kCancelButton = 2,
+    kServerPopup = 4,
+    kUpperSeparator = 5,
+    kUserNameEdit = 8,
+    kPasswordEdit = 10,
+    kLowerSeparator = 11,
+    kMoreOptionsMenu = 12,
+  };
+
   // A null filter is the default one.
   explicit ChooseServerDialog(const ServerFilter* filter);
   ~ChooseServerDialog() override;

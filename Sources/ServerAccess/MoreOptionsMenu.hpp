@@ -8,14 +8,14 @@ class PopupMenu;
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-// The "More Options" menu of the login dialogs: item 1 retrieves the user's password by email (offered, not
-// yet acted on), item 2, only with `allowCreate`, creates a user account on the server of `host`. Choosing
-// an item reports its number as the menu's value.
+// The "More Options" menu of the login dialogs: kRetrievePasswordItem retrieves the user's password by email
+// (offered, not yet acted on), kCreateAccountItem, only with `allowCreate`, creates a user account on the
+// server of `host`. Choosing an item reports its number as the menu's value.
 //
 // Thread rules: user-interface thread only.
 void FillMoreOptionsMenu(WB::PopupMenu& menu, const QN::UniString& host, const QN::UniString& user, bool allowCreate);
 
-// The "More Options" item that creates a user account.
-constexpr short kCreateAccountItem = 2;
+// The items of the "More Options" menu, numbered as the menu's value reports them.
+enum MoreOptionsItem : short { kRetrievePasswordItem = 1, kCreateAccountItem = 2 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -9,6 +9,7 @@
 #include <VX/Events.hpp>
 #include <VX/Geometry.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ServerAccess/OpenServerShortcutDialog.hpp"
 #include "ServerAccess/ServerShortcutData.hpp"
@@ -17,12 +18,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 namespace {
 
-constexpr VX::ResourceId kDialogId = 32500;
 constexpr int16_t kTextsList = 32108;
 constexpr int16_t kCancelTestText = 13;
 constexpr int16_t kFixedServerLabelText = 14;
-constexpr short kAccept = 1;
-constexpr short kCancel = 2;
 // The dialog library's drag effect that takes the dragged files, and the one that refuses them.
 constexpr short kTakeEffect = 7;
 constexpr short kRefuseEffect = 0;
@@ -40,24 +38,24 @@ QN::UniString PathText(const IO::Location& location) {
 
 NetworkDiagnosticDialog::NetworkDiagnosticDialog(bool fixedServer)
     : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
-      okButton_(*this, 1),
-      cancelButton_(*this, 2),
-      heading_(*this, 3),
-      shortcutRadio_(*this, 4),
-      shortcutPath_(*this, 5),
-      browseButton_(*this, 6),
-      typedRadio_(*this, 7),
-      addressLabel_(*this, 8),
-      addressEdit_(*this, 9),
-      serverNameEdit_(*this, 10),
-      portLabel_(*this, 11),
-      portEdit_(*this, 12),
-      fixedPortEdit_(*this, 13),
-      upperSeparator_(*this, 14),
-      resultsLabel_(*this, 15),
-      testButton_(*this, 16),
-      resultList_(*this, 17),
-      lowerSeparator_(*this, 18),
+      okButton_(*this, kOkButton),
+      cancelButton_(*this, kCancelButton),
+      heading_(*this, kHeadingText),
+      shortcutRadio_(*this, kLinkFileRadio),
+      shortcutPath_(*this, kLinkFilePath),
+      browseButton_(*this, kBrowseButton),
+      typedRadio_(*this, kTypedRadio),
+      addressLabel_(*this, kAddressLabel),
+      addressEdit_(*this, kAddressEdit),
+      serverNameEdit_(*this, kServerNameEdit),
+      portLabel_(*this, kPortLabel),
+      portEdit_(*this, kPortEdit),
+      fixedPortEdit_(*this, kFixedPortEdit),
+      upperSeparator_(*this, kUpperSeparator),
+      resultsLabel_(*this, kResultsLabel),
+      testButton_(*this, kTestButton),
+      resultList_(*this, kResultList),
+      lowerSeparator_(*this, kLowerSeparator),
       testList_(resultList_),
       fixedServer_(fixedServer) {
   Attach(static_cast<VX::PanelObserver&>(*this));
@@ -251,30 +249,27 @@ void NetworkDiagnosticDialog::PanelIdle(const VX::PanelIdleEvent&) {
 }
 
 void NetworkDiagnosticDialog::PanelResized(const VX::PanelResizeEvent& event) {
-  const int dx = event.GetHorizontalChange();
-  const int dy = event.GetVerticalChange();
-  BeginMoveResizeItems();
-  okButton_.Move(dx, dy);
-  cancelButton_.Move(dx, dy);
-  for (VX::Item* item : {static_cast<VX::Item*>(&shortcutPath_), static_cast<VX::Item*>(&addressEdit_),
-                         static_cast<VX::Item*>(&serverNameEdit_), static_cast<VX::Item*>(&upperSeparator_)})
-    item->Resize(dx, 0);
-  for (VX::Item* item :
-       {static_cast<VX::Item*>(&browseButton_), static_cast<VX::Item*>(&portLabel_), static_cast<VX::Item*>(&portEdit_),
-        static_cast<VX::Item*>(&fixedPortEdit_), static_cast<VX::Item*>(&testButton_)})
-    item->Move(dx, 0);
-  resultList_.Resize(dx, dy);
-  lowerSeparator_.MoveAndResize(0, dy, dx, 0);
-  EndMoveResizeItems();
-  testList_.ResizeTabFields(static_cast<short>(dx));
+  using OVC::Follow;
+  OVC::ApplyResizeTable(*this, event,
+                        {{okButton_, Follow::MoveX | Follow::MoveY},
+                         {cancelButton_, Follow::MoveX | Follow::MoveY},
+                         {shortcutPath_, Follow::GrowX},
+                         {addressEdit_, Follow::GrowX},
+                         {serverNameEdit_, Follow::GrowX},
+                         {upperSeparator_, Follow::GrowX},
+                         {browseButton_, Follow::MoveX},
+                         {portLabel_, Follow::MoveX},
+                         {portEdit_, Follow::MoveX},
+                         {fixedPortEdit_, Follow::MoveX},
+                         {testButton_, Follow::MoveX},
+                         {resultList_, Follow::GrowX | Follow::GrowY},
+                         {lowerSeparator_, Follow::MoveY | Follow::GrowX}});
+  testList_.ResizeTabFields(static_cast<short>(event.GetHorizontalChange()));
 }
 
 void NetworkDiagnosticDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &okButton_) {
-    PostCloseRequest(kAccept);
-  } else if (event.GetSource() == &cancelButton_) {
-    PostCloseRequest(kCancel);
-  } else if (event.GetSource() == &browseButton_) {
+  if (OVC::CloseOnOkOrCancel(*this, event, okButton_, &cancelButton_)) return;
+  if (event.GetSource() == &browseButton_) {
     Browse();
   } else if (event.GetSource() == &testButton_) {
     if (testList_.IsTestOnProgress()) {

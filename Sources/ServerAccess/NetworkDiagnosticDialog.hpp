@@ -44,6 +44,29 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
                                 public VX::RadioItemObserver,
                                 public NetworkTestListObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32500;
+  // The fixed-server mode shows kServerNameEdit and kFixedPortEdit in place of kAddressEdit and kPortEdit.
+  enum Item : short {
+    kOkButton = 1,
+    kCancelButton = 2,
+    kHeadingText = 3,
+    kLinkFileRadio = 4,
+    kLinkFilePath = 5,
+    kBrowseButton = 6,
+    kTypedRadio = 7,
+    kAddressLabel = 8,
+    kAddressEdit = 9,
+    kServerNameEdit = 10,
+    kPortLabel = 11,
+    kPortEdit = 12,
+    kFixedPortEdit = 13,
+    kUpperSeparator = 14,
+    kResultsLabel = 15,
+    kTestButton = 16,
+    kResultList = 17,
+    kLowerSeparator = 18,
+  };
+
   explicit NetworkDiagnosticDialog(bool fixedServer = false);
   ~NetworkDiagnosticDialog() override;
 

@@ -6,6 +6,7 @@
 #include <QN/UniString.hpp>
 #include <VX/SystemDialogs.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ServerAccess/NetworkTestList.hpp"
 
@@ -13,26 +14,21 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 namespace {
 
-constexpr VX::ResourceId kDialogId = 32600;
-constexpr short kCloseItem = 1;
-constexpr short kHelpItem = 2;
-constexpr short kTitleItem = 3;
 constexpr int16_t kTextsList = 32108;
 constexpr int16_t kHasFailedText = 12;
-constexpr short kAccept = 1;
 
 }  // namespace
 
 NetworkErrorDialog::NetworkErrorDialog(OVC::ConnectionTest::TestCase testCase, unsigned short port)
     : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
-      closeButton_(*this, kCloseItem),
-      helpButton_(*this, kHelpItem),
-      titleLine_(*this, kTitleItem),
-      explanations_{{*this, kFirstExplanation},
-                    {*this, kFirstExplanation + 1},
-                    {*this, kFirstExplanation + 2},
-                    {*this, kFirstExplanation + 3},
-                    {*this, kFirstExplanation + 4}},
+      closeButton_(*this, kCloseButton),
+      helpButton_(*this, kHelpButton),
+      titleLine_(*this, kTitleText),
+      explanations_{{*this, kFirstExplanationText},
+                    {*this, kFirstExplanationText + 1},
+                    {*this, kFirstExplanationText + 2},
+                    {*this, kFirstExplanationText + 3},
+                    {*this, kFirstExplanationText + 4}},
       testCase_(testCase),
       port_(port) {
   Attach(static_cast<VX::PanelObserver&>(*this));
@@ -48,7 +44,7 @@ NetworkErrorDialog::~NetworkErrorDialog() {
 
 short NetworkErrorDialog::ExplanationItem() const {
   if (testCase_ < OVC::ConnectionTest::BasicNetwork || testCase_ > OVC::ConnectionTest::OrvaneCommunication) return 0;
-  return static_cast<short>(kFirstExplanation + testCase_);
+  return static_cast<short>(kFirstExplanationText + static_cast<int>(testCase_));
 }
 
 void NetworkErrorDialog::PanelOpened(const VX::PanelOpenEvent&) {
@@ -59,7 +55,7 @@ void NetworkErrorDialog::PanelOpened(const VX::PanelOpenEvent&) {
   for (VX::LeftText& explanation : explanations_) explanation.Hide();
   const short item = ExplanationItem();
   if (item == 0) return;
-  VX::LeftText& explanation = explanations_[item - kFirstExplanation];
+  VX::LeftText& explanation = explanations_[item - kFirstExplanationText];
   if (testCase_ == OVC::ConnectionTest::OrvaneCommunication) {
     const std::string text = explanation.GetText().ToUtf8();
     explanation.SetText(QN::UniString::Printf(QN::RuntimeFormat{text.c_str()}, port_));
@@ -68,9 +64,8 @@ void NetworkErrorDialog::PanelOpened(const VX::PanelOpenEvent&) {
 }
 
 void NetworkErrorDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &closeButton_) {
-    PostCloseRequest(kAccept);
-  } else if (event.GetSource() == &helpButton_) {
+  if (OVC::CloseOnOkOrCancel(*this, event, closeButton_, /*cancel=*/nullptr)) return;
+  if (event.GetSource() == &helpButton_) {
     const short item = ExplanationItem();
     const QN::UniString itemAnchor = item == 0 ? QN::UniString() : GetItemAnchor(item);
     VXShowContextHelpWithAnchor(0, 0, GetAnchor() + QN::UniString("-") + itemAnchor);

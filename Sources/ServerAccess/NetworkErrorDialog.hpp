@@ -19,13 +19,23 @@ namespace Orvane::Server::ManagementTool::GUI {
 // Thread rules: user-interface thread only.
 class NetworkErrorDialog : public VX::ModalDialog, public VX::PanelObserver, public VX::ButtonItemObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32600;
+  // The explanations of the test cases, in their order, are the items kFirstExplanationText to
+  // kLastExplanationText.
+  enum Item : short {
+    kCloseButton = 1,
+    kHelpButton = 2,
+    kTitleText = 3,
+    kFirstExplanationText = 4,
+    kLastExplanationText = 8,
+  };
+
   // `port`: the port that failed (shown for the server case only).
   NetworkErrorDialog(OVC::ConnectionTest::TestCase testCase, unsigned short port);
   ~NetworkErrorDialog() override;
 
  private:
-  static constexpr short kFirstExplanation = 4;
-  static constexpr short kExplanationCount = 5;
+  static constexpr short kExplanationCount = kLastExplanationText - kFirstExplanationText + 1;
 
   void PanelOpened(const VX::PanelOpenEvent& event) override;
   void ButtonClicked(const VX::ButtonClickEvent& event) override;

@@ -30,11 +30,7 @@ constexpr VX::ResourceId kFailedIcon = 32501;
 constexpr VX::ResourceId kFirstTestingIcon = 32502;
 constexpr VX::ResourceId kLastTestingIcon = 32509;
 
-constexpr short kMarkerField = 1;
-constexpr short kNameField = 2;
-constexpr short kIconField = 3;
-constexpr short kStatusField = 4;
-constexpr short kFieldCount = 4;
+constexpr short kFieldCount = NetworkTestList::kStatusField;
 // The dialog library's centred justification, and the bold style of the group rows.
 constexpr short kCentred = 256;
 constexpr short kLeft = 0;

@@ -29,6 +29,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 class NetworkTestList : public VX::ListBoxObserver, public OVC::ConnectionTest, public QN::EventSource {
  public:
   enum TestStatus { Passed = 0, Failed = 1, Testing = 2, Cancelled = 3 };
+  // The list's tab fields, left to right.
+  enum TabField : short { kMarkerField = 1, kNameField = 2, kIconField = 3, kStatusField = 4 };
 
   struct TestItemGroup {
     TestStatus status = Testing;

@@ -13,12 +13,14 @@
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ScenarioMember.hpp"
+#include "ServerAccess/ChooseServerDialog.hpp"
 
 namespace SampleHost {
 
 namespace {
 
 using VX::Testing::DialogDriver;
+using Login = Orvane::Server::ManagementTool::GUI::ChooseServerDialog;
 
 constexpr VX::ResourceId kOpenDialog = 32000;
 constexpr short kOpen = 1, kCancel = 2, kServers = 4, kList = 6;
@@ -32,8 +34,6 @@ constexpr short kProjectColumnWidth = 180;
 // How long the user waits for the scans and the list: well inside the dialog driver's watchdog (10 s without
 // a step), so that a project the server lacks ends with the user cancelling, not with a driver fault.
 constexpr int64_t kScanWaitMs = 8000;
-constexpr VX::ResourceId kLoginDialog = 32432;
-constexpr short kLoginOk = 1, kLoginCancel = 2, kLoginServers = 4, kLoginUser = 8, kLoginPassword = 10;
 
 // The scene's server as the server pop-ups show it.
 QN::UniString ServerName(const OpeningScene& scene) {
@@ -83,17 +83,17 @@ void ChooseServer(DialogDriver& dialog, short popUp, const QN::UniString& name, 
 void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, const HostLogin& login,
                        HeadlessUser& user, std::FILE* out) {
   std::fprintf(out, "    the login dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
-  ChooseServer(dialog, kLoginServers, serverName, out);
-  if (!dialog.IsEnabled(kLoginOk)) {
+  ChooseServer(dialog, Login::kServerPopup, serverName, out);
+  if (!dialog.IsEnabled(Login::kOkButton)) {
     std::fprintf(out, "    no server can be chosen: the user cancels\n");
-    dialog.Click(kLoginCancel);
+    dialog.Click(Login::kCancelButton);
     return;
   }
-  dialog.SetText(kLoginUser, login.login);
-  dialog.SetText(kLoginPassword, login.password);
+  dialog.SetText(Login::kUserNameEdit, login.login);
+  dialog.SetText(Login::kPasswordEdit, login.password);
   std::fprintf(out, "    the user logs in as %s\n", login.login.ToUtf8().c_str());
   user.WritePicture(dialog);
-  dialog.Click(kLoginOk);
+  dialog.Click(Login::kOkButton);
 }
 
 // The person at the screen: chooses the server, waits until both scans of the dialog ended, looks at the
@@ -147,7 +147,7 @@ void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& log
                                  std::FILE* out) {
   std::fprintf(out, "Opening \"%s\" through the open dialog, as %s:\n", scene.project.ToUtf8().c_str(),
                login.login.ToUtf8().c_str());
-  VX::Testing::OnDialog(kLoginDialog,
+  VX::Testing::OnDialog(Login::kDialogId,
                         [&](DialogDriver& dialog) { AnswerLoginDialog(dialog, ServerName(scene), login, user, out); });
   const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
   VX::Testing::OnDialog(kOpenDialog,

@@ -14,11 +14,13 @@
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectAccess/ServerPopupManagerForOpen.hpp"
+#include "ServerAccess/IdentifyOnServerDialog.hpp"
 
 namespace {
 
 using ServerSim::World;
 using ServerRecord = Orvane::Server::ManagementTool::GUI::ServerPopupManager::ServerData;
+using Identify = Orvane::Server::ManagementTool::GUI::IdentifyOnServerDialog;
 
 class ServerPopupForOpenTest : public ServerPopupTest::ServerPopupTest {
  protected:
@@ -105,7 +107,10 @@ TEST_F(ServerPopupForOpenTest, ACachedServerStaysChosenWhateverItsCheckFinds) {
     SCOPED_TRACE(reachable ? "login abandoned" : "unreachable");
     Sim().ClearFaults();
     if (!reachable) Sim().Inject(ServerSim::Fault::On("srvA", "Connect").Always().Unreachable());
-    if (reachable) VX::Testing::OnDialog(32431, [](VX::Testing::DialogDriver& d) { d.Click(2); });
+    if (reachable) {
+      VX::Testing::OnDialog(Identify::kDialogId,
+                            [](VX::Testing::DialogDriver& d) { d.Click(Identify::kCancelButton); });
+    }
     forOpen_.reset();
     recorder_.selectionChanged = 0;
     MakeForOpen("anna", true).Attach(recorder_);

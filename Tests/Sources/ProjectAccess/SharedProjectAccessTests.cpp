@@ -14,14 +14,14 @@
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {
 
 using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
+using FailedLogin = Orvane::Server::ManagementTool::GUI::AuthenticationFailedDialog;
 
-constexpr VX::ResourceId kFailedLoginDialog = 32433;
-constexpr short kPasswordEdit = 9;
 const std::string kTypedNothing = "<nothing>";
 
 class SharedProjectAccessTest : public ConnectionTest::ConnectionFixture {
@@ -30,13 +30,14 @@ class SharedProjectAccessTest : public ConnectionTest::ConnectionFixture {
   // with an empty password).
   static void Typing(const std::vector<std::string>& typed) {
     for (const std::string& password : typed) {
-      VX::Testing::OnDialog(kFailedLoginDialog, [password](VX::Testing::DialogDriver& dialog) {
+      VX::Testing::OnDialog(FailedLogin::kDialogId, [password](VX::Testing::DialogDriver& dialog) {
         if (password.empty()) {
-          dialog.Click(2);
+          dialog.Click(FailedLogin::kCancelButton);
           return;
         }
-        dialog.SetText(kPasswordEdit, password == kTypedNothing ? QN::UniString() : QN::UniString(password));
-        dialog.Click(1);
+        dialog.SetText(FailedLogin::kPasswordEdit,
+                       password == kTypedNothing ? QN::UniString() : QN::UniString(password));
+        dialog.Click(FailedLogin::kOkButton);
       });
     }
   }

@@ -30,6 +30,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "ServerAccess/AddMoreServersDialog.hpp"
+#include "ServerAccess/NetworkDiagnosticDialog.hpp"
 #include "ServerAccess/NetworkInfo.hpp"
 #include "ServerAccess/ServerFilter.hpp"
 #include "ServerAccess/ServerShortcutData.hpp"
@@ -40,13 +41,8 @@ namespace {
 using ServerSim::World;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kAddDialog = 32436;
-constexpr VX::ResourceId kDiagnosticDialog = 32500;
-constexpr short kLocalRadio = 4;
-constexpr short kLinkFileRadio = 5;
-constexpr short kManualRadio = 6;
-constexpr short kAddressEdit = 8;
-constexpr short kPortEdit = 10;
+using AddServer = AddMoreServersDialog;
+using Diagnostic = NetworkDiagnosticDialog;
 constexpr uint16_t kLocalModelPort = 5720;
 const QN::UniString kServerKey(u"SOFTWARE\\Brassvane\\Velmo Server");
 
@@ -129,14 +125,14 @@ class AddServerTest : public OVCTest::LibraryResourcesTest {
   // Types host and port and presses OK; `closes` is whether the dialog accepts.
   static void TypeAndAccept(DialogDriver& d, AddMoreServersDialog& dialog, const char* host, int64_t port,
                             bool closes) {
-    d.SetText(kAddressEdit, QN::UniString(host));
-    d.SetValue(kPortEdit, port);
-    EXPECT_EQ(dialog.SendCloseRequest(1), closes);
+    d.SetText(AddServer::kAddressEdit, QN::UniString(host));
+    d.SetValue(AddServer::kPortEdit, port);
+    EXPECT_EQ(dialog.SendCloseRequest(VX::kAccept), closes);
   }
 
   // Runs the dialog with `script`; true when it ended with OK.
   bool Run(AddMoreServersDialog& dialog, std::function<void(DialogDriver&)> script) {
-    VX::Testing::OnDialog(kAddDialog, std::move(script));
+    VX::Testing::OnDialog(AddServer::kDialogId, std::move(script));
     return dialog.Invoke();
   }
 
@@ -169,17 +165,19 @@ TEST_F(AddServerTest, OpensForAnAddressTypedByHand) {
     AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, type, nullptr);
     EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
       EXPECT_EQ(d.Title().ToUtf8(), expectedTitle);
-      EXPECT_TRUE(d.IsChecked(kManualRadio));
-      EXPECT_EQ(d.Value(kPortEdit), 15001);
-      EXPECT_EQ(d.Text(1).ToUtf8(), "OK");
-      EXPECT_TRUE(d.IsEnabled(kAddressEdit));
-      d.SelectRadio(kLinkFileRadio);
-      EXPECT_EQ(d.Text(1).ToUtf8(), "Browse");
-      for (short item : {7, 8, 9, 10}) EXPECT_FALSE(d.IsEnabled(item)) << item;
-      d.SelectRadio(kManualRadio);
-      EXPECT_EQ(d.Text(1).ToUtf8(), "OK");
-      EXPECT_TRUE(d.IsEnabled(kPortEdit));
-      d.Click(2);
+      EXPECT_TRUE(d.IsChecked(AddServer::kManualRadio));
+      EXPECT_EQ(d.Value(AddServer::kPortEdit), 15001);
+      EXPECT_EQ(d.Text(AddServer::kOkButton).ToUtf8(), "OK");
+      EXPECT_TRUE(d.IsEnabled(AddServer::kAddressEdit));
+      d.SelectRadio(AddServer::kLinkFileRadio);
+      EXPECT_EQ(d.Text(AddServer::kOkButton).ToUtf8(), "Browse");
+      for (short item :
+           {AddServer::kAddressLabel, AddServer::kAddressEdit, AddServer::kPortLabel, AddServer::kPortEdit})
+        EXPECT_FALSE(d.IsEnabled(item)) << item;
+      d.SelectRadio(AddServer::kManualRadio);
+      EXPECT_EQ(d.Text(AddServer::kOkButton).ToUtf8(), "OK");
+      EXPECT_TRUE(d.IsEnabled(AddServer::kPortEdit));
+      d.Click(AddServer::kCancelButton);
     }));
   }
 }
@@ -189,8 +187,10 @@ TEST_F(AddServerTest, WideningMovesTheButtonsAndWidensTheTextsAndFields) {
   AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::NoServerFound,
                               nullptr);
   Run(dialog, [](DialogDriver& d) {
-    OVCTest::ExpectHorizontalResize(d, 60, 11, {1, 2}, {3, 8, 10, 11});
-    d.Click(2);
+    OVCTest::ExpectHorizontalResize(
+        d, 60, AddServer::kSeparator, {AddServer::kOkButton, AddServer::kCancelButton},
+        {AddServer::kHeadingText, AddServer::kAddressEdit, AddServer::kPortEdit, AddServer::kSeparator});
+    d.Click(AddServer::kCancelButton);
   });
 }
 
@@ -219,8 +219,8 @@ TEST_F(AddServerTest, StartLocalServerIsOfferedOnlyForAServerThatCanBeStarted) {
     InstallLocalServer(row.servicesRun);
     AddMoreServersDialog dialog(row.offer, AddMoreServersDialog::AddMoreServers, nullptr);
     Run(dialog, [&](DialogDriver& d) {
-      EXPECT_EQ(d.IsEnabled(kLocalRadio), row.enabled);
-      d.Click(2);
+      EXPECT_EQ(d.IsEnabled(AddServer::kLocalRadio), row.enabled);
+      d.Click(AddServer::kCancelButton);
     });
   }
 }
@@ -232,9 +232,9 @@ TEST_F(AddServerTest, ATypedServerMustAnswer) {
                               nullptr);
   VX::Testing::ExpectAlert(32020, 2);  // Cancel: the dialog stays
   VX::Testing::ExpectAlert(32020, 1);  // Start Diagnostic
-  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
-    EXPECT_EQ(d.Text(9).ToUtf8(), "down") << "the diagnostics test the typed server";
-    d.Click(2);
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(d.Text(Diagnostic::kAddressEdit).ToUtf8(), "down") << "the diagnostics test the typed server";
+    d.Click(Diagnostic::kCancelButton);
   });
   EXPECT_TRUE(Run(dialog, [&](DialogDriver& d) {
     TypeAndAccept(d, dialog, "down", 5002, false);
@@ -282,7 +282,7 @@ TEST_F(AddServerTest, TheFiltersVersionAndKindsDecide) {
                                 &row.filter);
     const bool added = Run(dialog, [&](DialogDriver& d) {
       TypeAndAccept(d, dialog, "srv1", 5001, row.alert == 0);
-      if (row.alert != 0) d.Click(2);
+      if (row.alert != 0) d.Click(AddServer::kCancelButton);
     });
     EXPECT_EQ(added, row.alert == 0);
     if (added) {
@@ -326,8 +326,8 @@ TEST_F(AddServerTest, ALinkFileIsTriedAtItsExternalAddressFirstThenAtEachNetwork
     AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
                                 nullptr);
     EXPECT_TRUE(Run(dialog, [](DialogDriver& d) {
-      d.SelectRadio(kLinkFileRadio);
-      d.Click(1);
+      d.SelectRadio(AddServer::kLinkFileRadio);
+      d.Click(AddServer::kOkButton);
     }));
     EXPECT_EQ(dialog.GetHostName().ToUtf8(), row.host);
     EXPECT_EQ(dialog.GetPort(), 5001);
@@ -343,17 +343,17 @@ TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics)
   VX::Testing::AnswerFileDialog(LinkFile("127.0.0.2", {"127.0.0.3"}, 5001));
   VX::Testing::ExpectAlert(32020, 1);
   const uint32_t runningBefore = QN::Thread::CountRunning();
-  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
-    EXPECT_TRUE(d.IsChecked(4)) << "the diagnostics test the link file";
-    EXPECT_NE(d.Text(5).ToUtf8().find("server.ovlink"), std::string::npos);
-    d.Click(2);
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [](DialogDriver& d) {
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kLinkFileRadio)) << "the diagnostics test the link file";
+    EXPECT_NE(d.Text(Diagnostic::kLinkFilePath).ToUtf8().find("server.ovlink"), std::string::npos);
+    d.Click(Diagnostic::kCancelButton);
   });
   AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
                               nullptr);
   EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
-    d.SelectRadio(kLinkFileRadio);
-    EXPECT_FALSE(dialog.SendCloseRequest(1));
-    d.Click(2);
+    d.SelectRadio(AddServer::kLinkFileRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept));
+    d.Click(AddServer::kCancelButton);
   }));
   // The diagnostics, on their own thread, may probe the address too, with the option set: only the dialog's
   // tries count.
@@ -373,9 +373,9 @@ TEST_F(AddServerTest, ALinkFileThatCannotBeReadKeepsTheDialogOpenSilently) {
   AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
                               nullptr);
   EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
-    d.SelectRadio(kLinkFileRadio);
-    EXPECT_FALSE(dialog.SendCloseRequest(1));
-    d.Click(2);
+    d.SelectRadio(AddServer::kLinkFileRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept));
+    d.Click(AddServer::kCancelButton);
   }));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
@@ -411,8 +411,8 @@ TEST_F(AddServerTest, StartingTheLocalServerRunsItsProgramsWithArgumentLists) {
     AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, AddMoreServersDialog::AddMoreServers,
                                 &filter);
     EXPECT_TRUE(Run(dialog, [](DialogDriver& d) {
-      d.SelectRadio(kLocalRadio);
-      d.Click(1);
+      d.SelectRadio(AddServer::kLocalRadio);
+      d.Click(AddServer::kOkButton);
     }));
     EXPECT_EQ(launches_, row.launches);
     EXPECT_EQ(dialog.GetHostName(), IO::Socket::InternetAddress::GetLocalHost().GetHostName());
@@ -426,12 +426,12 @@ TEST_F(AddServerTest, StartingTheLocalServerRunsItsProgramsWithArgumentLists) {
   InstallLocalServer(false);
   AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, AddMoreServersDialog::AddMoreServers, nullptr);
   EXPECT_TRUE(Run(dialog, [this](DialogDriver& d) {
-    d.SelectRadio(kLocalRadio);
+    d.SelectRadio(AddServer::kLocalRadio);
     Sim().Write([](ServerSim::State& state) {
       state.machine.stoppedDaemons.erase("messaging");
       state.machine.runningDaemons.insert("messaging");
     });
-    d.Click(1);
+    d.Click(AddServer::kOkButton);
   }));
   EXPECT_TRUE(launches_.empty());
 }

@@ -11,15 +11,17 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "LoginTestSupport.hpp"
+#include "ServerAccess/AddMoreServersDialog.hpp"
 #include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/ChooseServerDialog.hpp"
 #include "ServerAccess/IdentifyOnServerDialog.hpp"
+#include "ServerAccess/MoreOptionsMenu.hpp"
 
 namespace ServerPopupTest {
 namespace {
 
-constexpr VX::ResourceId kIdentifyDialog = 32431;
-constexpr VX::ResourceId kAddDialog = 32436;
+using Identify = GUI::IdentifyOnServerDialog;
+using AddServer = GUI::AddMoreServersDialog;
 // Clock time a scripted wait may take; the clock runs a thousand times as fast as real time here.
 constexpr int64_t kLongWaitMs = 1'000'000'000;
 
@@ -29,17 +31,17 @@ TEST_F(LoginDialogsTest, TheIdentifyDialogStaysOpenWhileTheGroupIsMissing) {
   InstallServer();
   VX::Testing::ExpectAlert(32027, 1);
   GUI::IdentifyOnServerDialog* dialog = nullptr;
-  VX::Testing::OnDialog(kIdentifyDialog, [&](DialogDriver& d) {
-    EXPECT_EQ(d.Text(4).ToUtf8(), "One");
-    EXPECT_EQ(d.Text(6).ToUtf8(), "bert");
-    EXPECT_EQ(d.Focus(), 9) << "a given user name: the password is typed next";
-    d.SetText(9, QN::UniString("pw-b"));
+  VX::Testing::OnDialog(Identify::kDialogId, [&](DialogDriver& d) {
+    EXPECT_EQ(d.Text(Identify::kServerNameText).ToUtf8(), "One");
+    EXPECT_EQ(d.Text(Identify::kUserNameEdit).ToUtf8(), "bert");
+    EXPECT_EQ(d.Focus(), Identify::kPasswordEdit) << "a given user name: the password is typed next";
+    d.SetText(Identify::kPasswordEdit, QN::UniString("pw-b"));
     // OK's close request, handled at once: refused, bert is no administrator, and the dialog stays.
-    EXPECT_FALSE(dialog->SendCloseRequest(1));
+    EXPECT_FALSE(dialog->SendCloseRequest(VX::kAccept));
     EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
-    d.SetText(6, QN::UniString("anna"));
-    d.SetText(9, QN::UniString("pw"));
-    d.Click(1);
+    d.SetText(Identify::kUserNameEdit, QN::UniString("anna"));
+    d.SetText(Identify::kPasswordEdit, QN::UniString("pw"));
+    d.Click(Identify::kOkButton);
   });
   GUI::IdentifyOnServerDialog identify("srv1", 5001, "bert", AdministratorGroup, false);
   dialog = &identify;
@@ -57,13 +59,13 @@ TEST_F(LoginDialogsTest, TheIdentifyDialogAsksAgainThroughTheFailedLoginDialog) 
   };
   for (const Case& test : {Case{"a right retry", "pw", true}, Case{"cancelled", nullptr, false}}) {
     SCOPED_TRACE(test.name);
-    VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) {
-      EXPECT_EQ(d.Focus(), 6) << "no user name: it is typed first";
-      d.SetText(6, QN::UniString("anna"));
-      d.SetText(9, QN::UniString("wrong"));
-      d.Click(1);
+    VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& d) {
+      EXPECT_EQ(d.Focus(), Identify::kUserNameEdit) << "no user name: it is typed first";
+      d.SetText(Identify::kUserNameEdit, QN::UniString("anna"));
+      d.SetText(Identify::kPasswordEdit, QN::UniString("wrong"));
+      d.Click(Identify::kOkButton);
     });
-    test.retry ? ScriptRetry("anna", test.retry) : ScriptCancel(kFailedDialog);
+    test.retry ? ScriptRetry("anna", test.retry) : ScriptCancel<FailedLogin>();
     GUI::IdentifyOnServerDialog identify("srv1", 5001, QN::UniString(), AnyUser, false);
     EXPECT_EQ(identify.Invoke(), test.result);
     EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "group 0 never shows alert 32027";
@@ -86,9 +88,9 @@ TEST_F(LoginDialogsTest, TheIdentifyDialogShowsTheHostAsTooltipOnlyForANameThatD
   };
   for (const Case& test : {Case{"srv1", ""}, Case{"srv2", "srv2"}}) {
     SCOPED_TRACE(test.host);
-    VX::Testing::OnDialog(kIdentifyDialog, [&](DialogDriver& d) {
-      EXPECT_EQ(d.ToolTip(4).ToUtf8(), test.toolTip);
-      d.Click(2);
+    VX::Testing::OnDialog(Identify::kDialogId, [&](DialogDriver& d) {
+      EXPECT_EQ(d.ToolTip(Identify::kServerNameText).ToUtf8(), test.toolTip);
+      d.Click(Identify::kCancelButton);
     });
     GUI::IdentifyOnServerDialog identify(test.host, 5001, "anna", AnyUser, false);
     EXPECT_FALSE(identify.Invoke());
@@ -98,14 +100,14 @@ TEST_F(LoginDialogsTest, TheIdentifyDialogShowsTheHostAsTooltipOnlyForANameThatD
 TEST_F(LoginDialogsTest, AFixedUserCanOnlyChangeThePassword) {
   InstallServer();
   Remember("bert", "pw-b", "srv1");
-  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
-    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
-    EXPECT_FALSE(d.IsEnabled(7));
-    EXPECT_FALSE(d.IsEnabled(10));
-    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email...");
-    d.SetText(9, QN::UniString("typed"));
-    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email...");
-    d.Click(1);
+  VX::Testing::OnDialog(FailedLogin::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(d.Text(FailedLogin::kUserNameEdit).ToUtf8(), "anna");
+    EXPECT_FALSE(d.IsEnabled(FailedLogin::kUserNameEdit));
+    EXPECT_FALSE(d.IsEnabled(FailedLogin::kUserPopup));
+    EXPECT_EQ(MenuText(d, FailedLogin::kMoreOptionsMenu), "Retrieve anna's password by email...");
+    d.SetText(FailedLogin::kPasswordEdit, QN::UniString("typed"));
+    EXPECT_EQ(MenuText(d, FailedLogin::kMoreOptionsMenu), "Retrieve anna's password by email...");
+    d.Click(FailedLogin::kOkButton);
   });
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), "anna", 5001, QN::UniString());
   EXPECT_TRUE(failed.Invoke());
@@ -130,9 +132,9 @@ TEST_F(LoginDialogsTest, TheFailedLoginMessageNamesTheServerOrTheUser) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.host) + " " + test.messageUser + " " + test.messageTemplate);
-    VX::Testing::OnDialog(kFailedDialog, [&](DialogDriver& d) {
-      EXPECT_EQ(d.Text(4).ToUtf8(), test.message);
-      d.Click(2);
+    VX::Testing::OnDialog(FailedLogin::kDialogId, [&](DialogDriver& d) {
+      EXPECT_EQ(d.Text(FailedLogin::kMessageText).ToUtf8(), test.message);
+      d.Click(FailedLogin::kCancelButton);
     });
     GUI::AuthenticationFailedDialog failed(test.host, test.messageUser, QN::UniString(), 5001, test.messageTemplate);
     EXPECT_FALSE(failed.Invoke());
@@ -141,14 +143,16 @@ TEST_F(LoginDialogsTest, TheFailedLoginMessageNamesTheServerOrTheUser) {
 
 TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChangeNothingYet) {
   InstallServer();
-  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
-    EXPECT_EQ(MenuText(d, 12), "Retrieve 's password by email... | Create a new user account on One...");
-    d.SetText(7, QN::UniString("anna"));
-    EXPECT_EQ(MenuText(d, 12), "Retrieve anna's password by email... | Create a new user account on One...");
-    d.ChooseMenuItem(12, 1);
-    d.ChooseMenuItem(12, 2);
-    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
-    d.Click(1);
+  VX::Testing::OnDialog(FailedLogin::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(MenuText(d, FailedLogin::kMoreOptionsMenu),
+              "Retrieve 's password by email... | Create a new user account on One...");
+    d.SetText(FailedLogin::kUserNameEdit, QN::UniString("anna"));
+    EXPECT_EQ(MenuText(d, FailedLogin::kMoreOptionsMenu),
+              "Retrieve anna's password by email... | Create a new user account on One...");
+    d.ChooseMenuItem(FailedLogin::kMoreOptionsMenu, GUI::kRetrievePasswordItem);
+    d.ChooseMenuItem(FailedLogin::kMoreOptionsMenu, GUI::kCreateAccountItem);
+    EXPECT_EQ(d.Text(FailedLogin::kUserNameEdit).ToUtf8(), "anna");
+    d.Click(FailedLogin::kOkButton);
   });
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
   EXPECT_TRUE(failed.Invoke());
@@ -158,11 +162,11 @@ TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChange
 TEST_F(LoginDialogsTest, ASearchWithoutAnyServerAsksForOneAndCancellingItCancelsTheLogin) {
   Install(World::Builder().Build());
   Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
-  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver&) {});  // the user waits
-  VX::Testing::OnDialog(kAddDialog, [](DialogDriver& d) {
+  VX::Testing::OnDialog(Login::kDialogId, [](DialogDriver&) {});  // the user waits
+  VX::Testing::OnDialog(AddServer::kDialogId, [](DialogDriver& d) {
     EXPECT_EQ(d.Title().ToUtf8(), "No Server Found");
-    EXPECT_FALSE(d.IsEnabled(4)) << "no local start from the login";
-    d.Click(2);
+    EXPECT_FALSE(d.IsEnabled(AddServer::kLocalRadio)) << "no local start from the login";
+    d.Click(AddServer::kCancelButton);
   });
   Outputs out;
   EXPECT_FALSE(ByDifferentUser(out));
@@ -180,22 +184,25 @@ TEST_F(LoginDialogsTest, AnEmptyResultAfterAFoundServerAsksForOneWhichIsThenChos
               .User("anna", "pw")
               .Known("lan1", 2)
               .Build());
-  VX::Testing::OnDialog(kLoginDialog, [this](DialogDriver& d) {
-    ASSERT_TRUE(d.PumpUntil([&] { return d.PopUpItems(4).size() > 4; }, kLongWaitMs)) << "the found server is listed";
+  VX::Testing::OnDialog(Login::kDialogId, [this](DialogDriver& d) {
+    ASSERT_TRUE(d.PumpUntil([&] { return d.PopUpItems(Login::kServerPopup).size() > 4; }, kLongWaitMs))
+        << "the found server is listed";
     EXPECT_TRUE(VX::Testing::GetAlerts().empty());
-    EXPECT_EQ(VX::Testing::FindOpenPanel(kAddDialog), nullptr) << "a list with a server opens nothing";
-    VX::Testing::OnDialog(kAddDialog, [](DialogDriver& add) {
-      add.SetText(8, QN::UniString("srv2"));
-      add.SetValue(10, 5002);
-      add.Click(1);
+    EXPECT_EQ(VX::Testing::FindOpenPanel(AddServer::kDialogId), nullptr) << "a list with a server opens nothing";
+    VX::Testing::OnDialog(AddServer::kDialogId, [](DialogDriver& add) {
+      add.SetText(AddServer::kAddressEdit, QN::UniString("srv2"));
+      add.SetValue(AddServer::kPortEdit, 5002);
+      add.Click(AddServer::kOkButton);
     });
     Sim().Write([](ServerSim::State& state) { state.machine.knownServers.clear(); });
-    ASSERT_TRUE(d.PumpUntil([&] { return d.IsEnabled(1); }, kLongWaitMs)) << "the server typed in is chosen";
+    ASSERT_TRUE(d.PumpUntil([&] { return d.IsEnabled(Login::kOkButton); }, kLongWaitMs))
+        << "the server typed in is chosen";
     Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
-    EXPECT_EQ(d.PopUpItems(4).at(static_cast<size_t>(d.SelectedPopUpItem(4) - 1)).text.ToUtf8(), "Two");
-    d.SetText(8, QN::UniString("anna"));
-    d.SetText(10, QN::UniString("pw"));
-    d.Click(1);
+    const short chosen = d.SelectedPopUpItem(Login::kServerPopup);
+    EXPECT_EQ(d.PopUpItems(Login::kServerPopup).at(static_cast<size_t>(chosen - 1)).text.ToUtf8(), "Two");
+    d.SetText(Login::kUserNameEdit, QN::UniString("anna"));
+    d.SetText(Login::kPasswordEdit, QN::UniString("pw"));
+    d.Click(Login::kOkButton);
   });
   Outputs out;
   EXPECT_TRUE(ByDifferentUser(out));
@@ -210,30 +217,42 @@ TEST_F(LoginDialogsTest, TheLoginDialogsMoveAndWidenTheirItemsWithTheDialog) {
     const char* name;
     VX::ResourceId dialog;
     short lastItem;
+    short cancel;
     std::vector<short> moved;
     std::vector<short> widened;
     std::function<void()> run;
   };
   const Row rows[] = {
-      {"login", kLoginDialog, 12, {1, 2}, {4, 5, 8, 10, 11, 12}, [] { GUI::ChooseServerDialog(nullptr).Invoke(); }},
+      {"login",
+       Login::kDialogId,
+       Login::kMoreOptionsMenu,
+       Login::kCancelButton,
+       {Login::kOkButton, Login::kCancelButton},
+       {Login::kServerPopup, Login::kUpperSeparator, Login::kUserNameEdit, Login::kPasswordEdit, Login::kLowerSeparator,
+        Login::kMoreOptionsMenu},
+       [] { GUI::ChooseServerDialog(nullptr).Invoke(); }},
       {"failed login",
-       kFailedDialog,
-       12,
-       {1, 2, 10},
-       {4, 7, 9, 11, 12},
+       FailedLogin::kDialogId,
+       FailedLogin::kMoreOptionsMenu,
+       FailedLogin::kCancelButton,
+       {FailedLogin::kOkButton, FailedLogin::kCancelButton, FailedLogin::kUserPopup},
+       {FailedLogin::kMessageText, FailedLogin::kUserNameEdit, FailedLogin::kPasswordEdit, FailedLogin::kSeparator,
+        FailedLogin::kMoreOptionsMenu},
        [] { GUI::AuthenticationFailedDialog("srv1", "", "", 5001, "").Invoke(); }},
       {"identify",
-       kIdentifyDialog,
-       11,
-       {1, 2, 7},
-       {4, 6, 9, 10, 11},
+       Identify::kDialogId,
+       Identify::kMoreOptionsMenu,
+       Identify::kCancelButton,
+       {Identify::kOkButton, Identify::kCancelButton, Identify::kUserPopup},
+       {Identify::kServerNameText, Identify::kUserNameEdit, Identify::kPasswordEdit, Identify::kSeparator,
+        Identify::kMoreOptionsMenu},
        [] { GUI::IdentifyOnServerDialog("srv1", 5001, "anna", AnyUser, false).Invoke(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     VX::Testing::OnDialog(row.dialog, [&](DialogDriver& d) {
       OVCTest::ExpectHorizontalResize(d, 40, row.lastItem, row.moved, row.widened);
-      d.Click(2);
+      d.Click(row.cancel);
     });
     row.run();
   }

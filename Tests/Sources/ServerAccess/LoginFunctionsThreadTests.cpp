@@ -62,7 +62,7 @@ TEST_F(LoginTest, AWrongPasswordIsAskedForAgainOnTheSameServer) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     ScriptLogin("anna", "bad");
-    for (const char* retry : test.retries) retry ? ScriptRetry("anna", retry) : ScriptCancel(kFailedDialog);
+    for (const char* retry : test.retries) retry ? ScriptRetry("anna", retry) : ScriptCancel<FailedLogin>();
     Outputs out;
     EXPECT_EQ(ByDifferentUser(out), test.result);
     EXPECT_EQ(out.Text(), test.outputs);
@@ -72,7 +72,7 @@ TEST_F(LoginTest, AWrongPasswordIsAskedForAgainOnTheSameServer) {
 
 TEST_F(LoginTest, CancellingTheLoginDialogClearsTheOutputsAndStoresNothing) {
   InstallServer();
-  ScriptCancel(kLoginDialog);
+  ScriptCancel<Login>();
   Outputs out;
   EXPECT_FALSE(Authenticate(out));
   EXPECT_EQ(out.Text(), ":0 /");
@@ -83,13 +83,13 @@ TEST_F(LoginTest, ALoginOutsideTheAdministratorsStartsOverWithAnEmptyLoginDialog
   InstallServer();
   ScriptLogin("bert", "pw-b");
   VX::Testing::ExpectAlert(32027, 1);
-  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
-    EXPECT_EQ(d.Text(8).ToUtf8(), "");
-    EXPECT_EQ(d.Text(10).ToUtf8(), "");
-    d.SelectPopUpItem(4, QN::UniString("One"));
-    d.SetText(8, QN::UniString("anna"));
-    d.SetText(10, QN::UniString("pw"));
-    d.Click(1);
+  VX::Testing::OnDialog(Login::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(d.Text(Login::kUserNameEdit).ToUtf8(), "");
+    EXPECT_EQ(d.Text(Login::kPasswordEdit).ToUtf8(), "");
+    d.SelectPopUpItem(Login::kServerPopup, QN::UniString("One"));
+    d.SetText(Login::kUserNameEdit, QN::UniString("anna"));
+    d.SetText(Login::kPasswordEdit, QN::UniString("pw"));
+    d.Click(Login::kOkButton);
   });
   Outputs out;
   EXPECT_TRUE(ByDifferentUser(out, nullptr, AdministratorGroup));
@@ -137,22 +137,24 @@ TEST_F(LoginTest, TheConnectionResultNeedsNoLogin) {
 }
 
 TEST_F(LoginTest, TheLoginDialogEnablesItsFieldsOnlyWhileAServerIsChosen) {
+  static constexpr short kFieldsOfAServer[] = {Login::kOkButton, Login::kUserNameEdit, Login::kPasswordEdit,
+                                               Login::kMoreOptionsMenu};
   // While the search runs and no server is known, nothing is chosen.
   Install(World::Builder().Build());
-  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
-    EXPECT_EQ(d.SelectedPopUpItem(4), 1);
-    for (short item : {1, 8, 10, 12}) EXPECT_FALSE(d.IsEnabled(item)) << item;
-    d.Click(2);
+  VX::Testing::OnDialog(Login::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(d.SelectedPopUpItem(Login::kServerPopup), 1);
+    for (short item : kFieldsOfAServer) EXPECT_FALSE(d.IsEnabled(item)) << item;
+    d.Click(Login::kCancelButton);
   });
   Outputs out;
   EXPECT_FALSE(ByDifferentUser(out));
   world_.reset();
 
   InstallServer();
-  VX::Testing::OnDialog(kLoginDialog, [](DialogDriver& d) {
-    d.SelectPopUpItem(4, QN::UniString("One"));
-    for (short item : {1, 8, 10, 12}) EXPECT_TRUE(d.IsEnabled(item)) << item;
-    d.Click(2);
+  VX::Testing::OnDialog(Login::kDialogId, [](DialogDriver& d) {
+    d.SelectPopUpItem(Login::kServerPopup, QN::UniString("One"));
+    for (short item : kFieldsOfAServer) EXPECT_TRUE(d.IsEnabled(item)) << item;
+    d.Click(Login::kCancelButton);
   });
   EXPECT_FALSE(ByDifferentUser(out));
 }
@@ -162,13 +164,13 @@ TEST_F(LoginTest, TheLoginDialogEnablesItsFieldsOnlyWhileAServerIsChosen) {
 TEST_F(LoginTest, ADifferentUserIsRememberedAndChosen) {
   InstallServer();
   Remember("bert", "pw-b", "srv1");
-  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
+  VX::Testing::OnDialog(FailedLogin::kDialogId, [](DialogDriver& d) {
     EXPECT_EQ(MenuText(d), "bert | - | Different user...");
-    d.ChooseMenuItem(10, 3);
+    d.ChooseMenuItem(FailedLogin::kUserPopup, 3);
     EXPECT_EQ(MenuText(d), "bert | [x] anna | - | Different user... | Delete anna from list");
-    EXPECT_EQ(d.Text(7).ToUtf8(), "anna");
-    EXPECT_EQ(d.Text(9).ToUtf8(), "pw");
-    d.Click(1);
+    EXPECT_EQ(d.Text(FailedLogin::kUserNameEdit).ToUtf8(), "anna");
+    EXPECT_EQ(d.Text(FailedLogin::kPasswordEdit).ToUtf8(), "pw");
+    d.Click(FailedLogin::kOkButton);
   });
   ScriptLogin("anna", "pw");
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
@@ -181,14 +183,14 @@ TEST_F(LoginTest, ADifferentUserIsRememberedAndChosen) {
 TEST_F(LoginTest, ACancelledDifferentUserChangesNothing) {
   InstallServer();
   Remember("bert", "pw-b", "srv1");
-  VX::Testing::OnDialog(kFailedDialog, [](DialogDriver& d) {
-    d.ChooseMenuItem(10, 1);
-    d.ChooseMenuItem(10, 3);
+  VX::Testing::OnDialog(FailedLogin::kDialogId, [](DialogDriver& d) {
+    d.ChooseMenuItem(FailedLogin::kUserPopup, 1);
+    d.ChooseMenuItem(FailedLogin::kUserPopup, 3);
     EXPECT_EQ(MenuText(d), "[x] bert | - | Different user... | Delete bert from list");
-    EXPECT_EQ(d.Text(7).ToUtf8(), "bert");
-    d.Click(2);
+    EXPECT_EQ(d.Text(FailedLogin::kUserNameEdit).ToUtf8(), "bert");
+    d.Click(FailedLogin::kCancelButton);
   });
-  ScriptCancel(kLoginDialog);
+  ScriptCancel<Login>();
   GUI::AuthenticationFailedDialog failed("srv1", QN::UniString(), QN::UniString(), 5001, QN::UniString());
   EXPECT_FALSE(failed.Invoke());
   EXPECT_EQ(OrvaneInfo().GetUserNumber(), 1u);

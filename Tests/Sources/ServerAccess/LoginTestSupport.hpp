@@ -12,6 +12,8 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
+#include "ServerAccess/ChooseServerDialog.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/ServerFilter.hpp"
 #include "ServerPopupTestSupport.hpp"
@@ -25,8 +27,8 @@ using ServerSim::World;
 using VX::Testing::DialogDriver;
 namespace GUI = Orvane::Server::ManagementTool::GUI;
 
-constexpr VX::ResourceId kLoginDialog = 32432;
-constexpr VX::ResourceId kFailedDialog = 32433;
+using Login = GUI::ChooseServerDialog;
+using FailedLogin = GUI::AuthenticationFailedDialog;
 
 // The outputs of a login function, filled with something to overwrite.
 struct Outputs {
@@ -40,8 +42,8 @@ struct Outputs {
   }
 };
 
-// The user pop-up's menu (item 10 of the failed-login dialog) as one line.
-inline std::string MenuText(DialogDriver& d, short item = 10) {
+// The menu of a pop-up (by default the failed-login dialog's user pop-up) as one line.
+inline std::string MenuText(DialogDriver& d, short item = FailedLogin::kUserPopup) {
   std::string snapshot;
   for (const auto& entry : d.MenuItems(item)) {
     if (!snapshot.empty()) snapshot += " | ";
@@ -90,23 +92,25 @@ class LoginTest : public SettingsTest::OrvaneInfoTest {
 
   // The user chooses "One" in the next login dialog and types `user` and `password`.
   static void ScriptLogin(const char* user, const char* password) {
-    VX::Testing::OnDialog(kLoginDialog, [=](DialogDriver& d) {
-      d.SelectPopUpItem(4, QN::UniString("One"));
-      d.SetText(8, QN::UniString(user));
-      d.SetText(10, QN::UniString(password));
-      d.Click(1);
+    VX::Testing::OnDialog(Login::kDialogId, [=](DialogDriver& d) {
+      d.SelectPopUpItem(Login::kServerPopup, QN::UniString("One"));
+      d.SetText(Login::kUserNameEdit, QN::UniString(user));
+      d.SetText(Login::kPasswordEdit, QN::UniString(password));
+      d.Click(Login::kOkButton);
     });
   }
   // The user types `user` and `password` in the next failed-login dialog.
   static void ScriptRetry(const char* user, const char* password) {
-    VX::Testing::OnDialog(kFailedDialog, [=](DialogDriver& d) {
-      d.SetText(7, QN::UniString(user));
-      d.SetText(9, QN::UniString(password));
-      d.Click(1);
+    VX::Testing::OnDialog(FailedLogin::kDialogId, [=](DialogDriver& d) {
+      d.SetText(FailedLogin::kUserNameEdit, QN::UniString(user));
+      d.SetText(FailedLogin::kPasswordEdit, QN::UniString(password));
+      d.Click(FailedLogin::kOkButton);
     });
   }
-  static void ScriptCancel(VX::ResourceId dialog) {
-    VX::Testing::OnDialog(dialog, [](DialogDriver& d) { d.Click(2); });
+  // The user cancels the next dialog of the kind `Dialog`.
+  template <class Dialog>
+  static void ScriptCancel() {
+    VX::Testing::OnDialog(Dialog::kDialogId, [](DialogDriver& d) { d.Click(Dialog::kCancelButton); });
   }
 
   bool Authenticate(Outputs& out, const GUI::ServerFilter* filter = nullptr, Value group = AnyUser) {

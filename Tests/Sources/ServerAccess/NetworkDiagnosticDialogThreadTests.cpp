@@ -94,15 +94,15 @@ class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
   }
 
   static bool RunEnded(const DialogDriver& d) {
-    return d.Text(kTestButton).ToUtf8() == "Test again" && !RowsOf(d).empty();
+    return d.Text(Diagnostic::kTestButton).ToUtf8() == "Test again" && !RowsOf(d).empty();
   }
   // Expects the error dialog to open and reads its title line and shown explanation.
   static void ExpectErrorDialog(std::string& title, std::string& explanation) {
-    VX::Testing::OnDialog(kErrorDialog, [&title, &explanation](DialogDriver& e) {
-      title = e.Text(3).ToUtf8();
-      for (short item = 4; item <= 8; ++item)
+    VX::Testing::OnDialog(ErrorDetails::kDialogId, [&title, &explanation](DialogDriver& e) {
+      title = e.Text(ErrorDetails::kTitleText).ToUtf8();
+      for (short item = ErrorDetails::kFirstExplanationText; item <= ErrorDetails::kLastExplanationText; ++item)
         if (e.IsVisible(item)) explanation = e.Text(item).ToUtf8();
-      e.Click(1);
+      e.Click(ErrorDetails::kCloseButton);
     });
   }
 
@@ -124,12 +124,12 @@ TEST_F(NetworkDiagnosticDialogTest, ASingleServerFailureOpensItsExplanationWithT
   std::string explanation;
   Rows rows;
   bool okEnabled = true;
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
     ExpectErrorDialog(title, explanation);
     ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
     rows = RowsOf(d);
-    okEnabled = d.IsEnabled(kOk);
-    d.Close(2);
+    okEnabled = d.IsEnabled(Diagnostic::kOkButton);
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.SetServerAddress("127.0.0.1");
@@ -163,11 +163,11 @@ TEST_F(NetworkDiagnosticDialogTest, MoreThanOneFailureOrAddressOpensNoExplanatio
     row.arrange();
     const IO::Location file = WriteLinkFile("public.example", {"127.0.0.1", "127.0.0.2"});
     size_t failures = 0;
-    VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+    VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
       // Strict mode fails the test for the error dialog, which has no script.
       ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
       for (const std::string& shown : RowsOf(d)) failures += shown.find("Details...") != std::string::npos;
-      d.Close(2);
+      d.Close(VX::kCancel);
     });
     NetworkDiagnosticDialog dialog;
     if (row.linkFile) {
@@ -186,11 +186,11 @@ TEST_F(NetworkDiagnosticDialogTest, WithoutANetworkOnlyTheBasicNetworkFailsAndIs
   std::string title;
   std::string explanation;
   Rows rows;
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
     ExpectErrorDialog(title, explanation);
     ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
     rows = RowsOf(d);
-    d.Close(2);
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.SetServerAddress("127.0.0.1");
@@ -204,14 +204,14 @@ TEST_F(NetworkDiagnosticDialogTest, WithoutANetworkOnlyTheBasicNetworkFailsAndIs
 TEST_F(NetworkDiagnosticDialogTest, ALinkFileTestsInternalAddressesFirstAndOkGivesTheFirstThatPassed) {
   const IO::Location file = WriteLinkFile("public.example", {"127.0.0.1", "127.0.0.2"});
   Rows groups;
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
-    EXPECT_TRUE(d.IsChecked(kLinkRadio));
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Cancel Test");
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kLinkFileRadio));
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Cancel Test");
     ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
-    for (const DialogDriver::RowView& row : d.Rows(kResultList))
+    for (const DialogDriver::RowView& row : d.Rows(Diagnostic::kResultList))
       if (row.fontStyle == 16) groups.push_back(row.texts[1].ToUtf8());
-    EXPECT_TRUE(d.IsEnabled(kOk));
-    d.Click(kOk);
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kOkButton));
+    d.Click(Diagnostic::kOkButton);
   });
   NetworkDiagnosticDialog dialog;
   dialog.SetShortcutFile(file);
@@ -225,16 +225,16 @@ TEST_F(NetworkDiagnosticDialogTest, DroppingALinkFileStartsATestAtOnce) {
   const IO::Location file = WriteLinkFile(nullptr, {"127.0.0.2"});
   QN::UniString path;
   file.ToPath(path);
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
     EXPECT_EQ(d.DropFiles({u"/tmp/notes.txt"}), 0);
-    EXPECT_TRUE(d.IsChecked(kTypedRadio));
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kTypedRadio));
     EXPECT_EQ(d.DropFiles({u"/tmp/notes.txt", path}), 7);
-    EXPECT_TRUE(d.IsChecked(kLinkRadio));
-    EXPECT_EQ(d.Text(kLinkPath), path);
-    EXPECT_TRUE(d.IsEnabled(kTestButton));
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kLinkFileRadio));
+    EXPECT_EQ(d.Text(Diagnostic::kLinkFilePath), path);
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kTestButton));
     ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
-    EXPECT_TRUE(d.IsEnabled(kOk));
-    d.Click(kOk);
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kOkButton));
+    d.Click(Diagnostic::kOkButton);
   });
   NetworkDiagnosticDialog dialog;
   EXPECT_TRUE(dialog.Invoke());
@@ -248,30 +248,30 @@ TEST_F(NetworkDiagnosticDialogTest, CancellingARunMarksItsTestingRowsAndClicksWa
   Rows rows;
   std::string title;
   std::string explanation;
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
     gate->WaitForArrivals();
     ASSERT_TRUE(d.PumpUntil([&] { return RowsOf(d).size() == 7; }));
     // The failed server case of 127.0.0.3, clicked while the run goes on: nothing opens (strict mode).
     ASSERT_EQ(RowsOf(d)[3], "Orvane Communication | Details... | 32501");
-    d.ClickRow(kResultList, 4, kStatusTextX);
+    d.ClickRow(Diagnostic::kResultList, 4, kStatusTextX);
     // The testing icon steps on idle time at most every 100 ms of clock time, which stands all but still here.
     QN::TestClock::SetScale(0.001);
     d.Idle();
-    const VX::ResourceId frame = d.Rows(kResultList)[6].icons[2].GetResourceId();
+    const VX::ResourceId frame = d.Rows(Diagnostic::kResultList)[6].icons[2].GetResourceId();
     d.Idle();
-    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame);
+    EXPECT_EQ(d.Rows(Diagnostic::kResultList)[6].icons[2].GetResourceId(), frame);
     QN::TestClock::Advance(101);
     d.Idle();
-    EXPECT_EQ(d.Rows(kResultList)[6].icons[2].GetResourceId(), frame + 1);
+    EXPECT_EQ(d.Rows(Diagnostic::kResultList)[6].icons[2].GetResourceId(), frame + 1);
     QN::TestClock::Reset();
-    d.Click(kTestButton);
+    d.Click(Diagnostic::kTestButton);
     rows = RowsOf(d);
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
-    EXPECT_FALSE(d.IsEnabled(kOk));
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Test again");
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kOkButton));
     // After the run the same click explains the failure.
     ExpectErrorDialog(title, explanation);
-    d.ClickRow(kResultList, 4, kStatusTextX);
-    d.Close(2);
+    d.ClickRow(Diagnostic::kResultList, 4, kStatusTextX);
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.SetShortcutFile(file);
@@ -284,16 +284,16 @@ TEST_F(NetworkDiagnosticDialogTest, CancellingARunMarksItsTestingRowsAndClicksWa
 
 TEST_F(NetworkDiagnosticDialogTest, ADropThatStartsNothingEndsTheRunUnderWay) {
   std::shared_ptr<ServerSim::Gate> gate = world->Hold(u"srv1", "GetServicePortList");
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
     gate->WaitForArrivals();
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Cancel Test");
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Cancel Test");
     const QN::UniString missing = QN::UniString((folder.Path() / "missing.ovlink").string());
     EXPECT_EQ(d.DropFiles({missing}), 7);
-    EXPECT_TRUE(d.IsChecked(kLinkRadio));
-    EXPECT_TRUE(d.Rows(kResultList).empty());
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
-    EXPECT_TRUE(d.IsEnabled(kTestButton));
-    d.Close(2);
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kLinkFileRadio));
+    EXPECT_TRUE(d.Rows(Diagnostic::kResultList).empty());
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Test again");
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kTestButton));
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.SetServerAddress("127.0.0.1");
@@ -319,20 +319,23 @@ TEST_F(NetworkDiagnosticDialogTest, TheFixedServerModeTestsTheCachedHostsOfTheSe
     SCOPED_TRACE(row.name);
     Rows groups;
     size_t rowCount = 0;
-    VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
-      for (short item : {3, 4, 5, 6, 7, 9, 12}) EXPECT_FALSE(d.IsVisible(item)) << item;
-      EXPECT_EQ(d.Text(8).ToUtf8(), "Velmo Server:");
-      EXPECT_EQ(d.Text(10).ToUtf8(), row.serverName);
-      EXPECT_EQ(d.Value(13), kModelPort);
-      EXPECT_EQ(d.RectOf(8).GetTopLeft(), d.RectOf(3).GetTopLeft());
-      EXPECT_EQ(d.RectOf(kResultList).GetTop(), 210 - 130);
-      EXPECT_EQ(d.RectOf(kResultList).GetHeight(), 170 + 130);
+    VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
+      for (short item :
+           {Diagnostic::kHeadingText, Diagnostic::kLinkFileRadio, Diagnostic::kLinkFilePath, Diagnostic::kBrowseButton,
+            Diagnostic::kTypedRadio, Diagnostic::kAddressEdit, Diagnostic::kPortEdit})
+        EXPECT_FALSE(d.IsVisible(item)) << item;
+      EXPECT_EQ(d.Text(Diagnostic::kAddressLabel).ToUtf8(), "Velmo Server:");
+      EXPECT_EQ(d.Text(Diagnostic::kServerNameEdit).ToUtf8(), row.serverName);
+      EXPECT_EQ(d.Value(Diagnostic::kFixedPortEdit), kModelPort);
+      EXPECT_EQ(d.RectOf(Diagnostic::kAddressLabel).GetTopLeft(), d.RectOf(Diagnostic::kHeadingText).GetTopLeft());
+      EXPECT_EQ(d.RectOf(Diagnostic::kResultList).GetTop(), 210 - 130);
+      EXPECT_EQ(d.RectOf(Diagnostic::kResultList).GetHeight(), 170 + 130);
       EXPECT_EQ(d.DropFiles({u"/tmp/server.ovlink"}), 0);
       ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
-      for (const DialogDriver::RowView& view : d.Rows(kResultList))
+      for (const DialogDriver::RowView& view : d.Rows(Diagnostic::kResultList))
         if (view.fontStyle == 16) groups.push_back(view.texts[1].ToUtf8());
-      rowCount = d.Rows(kResultList).size();
-      d.Close(2);
+      rowCount = d.Rows(Diagnostic::kResultList).size();
+      d.Close(VX::kCancel);
     });
     NetworkDiagnosticDialog dialog(true);
     dialog.SetServerAddress(row.address);

@@ -55,14 +55,14 @@ class ScriptedList : public NetworkTestList {
 
 // A plain dialog 32500 on screen with a scripted list over its result list; `play` acts on both.
 void WithList(const std::function<void(DialogDriver&, ScriptedList&)>& play) {
-  VX::Testing::OnDialog(kDiagnosticDialog, [&play](DialogDriver& d) {
-    VX::SingleSelListBox box(d.GetPanel(), kResultList);
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&play](DialogDriver& d) {
+    VX::SingleSelListBox box(d.GetPanel(), Diagnostic::kResultList);
     ScriptedList list(box);
     list.InitListBox();
     play(d, list);
-    d.Close(2);
+    d.Close(VX::kCancel);
   });
-  VX::ModalDialog dialog(OVC::GetLibResModule(), kDiagnosticDialog);
+  VX::ModalDialog dialog(OVC::GetLibResModule(), Diagnostic::kDialogId);
   dialog.Invoke();
 }
 
@@ -76,26 +76,30 @@ TEST_F(NetworkDiagnosticsTest, TheErrorDialogNamesTheFailedCaseAndExplainsIt) {
     const char* start;
   };
   const std::vector<Row> rows = {
-      {ConnectionTest::BasicNetwork, "Basic Network has failed", 4, "Network connection is not available."},
-      {ConnectionTest::ResolveDns, "Resolve DNS has failed", 5, "DNS Error."},
-      {ConnectionTest::BasicCommunication, "Basic Communication has failed", 6, "The server is not accessible"},
-      {ConnectionTest::RoutesToServer, "Checking Routes to Server has failed", 7, "Local or network firewall"},
-      {ConnectionTest::OrvaneCommunication, "Orvane Communication has failed", 8,
+      {ConnectionTest::BasicNetwork, "Basic Network has failed", ErrorDetails::kFirstExplanationText,
+       "Network connection is not available."},
+      {ConnectionTest::ResolveDns, "Resolve DNS has failed", ErrorDetails::kFirstExplanationText + 1, "DNS Error."},
+      {ConnectionTest::BasicCommunication, "Basic Communication has failed", ErrorDetails::kFirstExplanationText + 2,
+       "The server is not accessible"},
+      {ConnectionTest::RoutesToServer, "Checking Routes to Server has failed", ErrorDetails::kFirstExplanationText + 3,
+       "Local or network firewall"},
+      {ConnectionTest::OrvaneCommunication, "Orvane Communication has failed", ErrorDetails::kLastExplanationText,
        "Cannot connect to the server on our dedicated ports. A firewall or other software or hardware appliance is "
        "blocking the traffic on the following port:  5001. Please check your firewall settings."},
       {static_cast<ConnectionTest::TestCase>(7), " has failed", 0, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
-    VX::Testing::OnDialog(kErrorDialog, [&row](DialogDriver& d) {
+    VX::Testing::OnDialog(ErrorDetails::kDialogId, [&row](DialogDriver& d) {
       EXPECT_EQ(d.Title().ToUtf8(), "Error Details");
-      EXPECT_EQ(d.Text(3).ToUtf8(), row.title);
-      for (short item = 4; item <= 8; ++item) EXPECT_EQ(d.IsVisible(item), item == row.shown) << item;
+      EXPECT_EQ(d.Text(ErrorDetails::kTitleText).ToUtf8(), row.title);
+      for (short item = ErrorDetails::kFirstExplanationText; item <= ErrorDetails::kLastExplanationText; ++item)
+        EXPECT_EQ(d.IsVisible(item), item == row.shown) << item;
       if (row.shown != 0) {
         EXPECT_EQ(d.Text(row.shown).ToUtf8().rfind(row.start, 0), 0u) << d.Text(row.shown).ToUtf8();
       }
-      d.Click(2);
-      d.Click(1);
+      d.Click(ErrorDetails::kHelpButton);
+      d.Click(ErrorDetails::kCloseButton);
     });
     NetworkErrorDialog dialog(row.testCase, 5001);
     EXPECT_TRUE(dialog.Invoke());
@@ -120,22 +124,22 @@ TEST_F(NetworkDiagnosticsTest, TheLinkFileTypeComesFromTheLibrarysTexts) {
 }
 
 TEST_F(NetworkDiagnosticsTest, WithoutAPresetNothingIsTestedAndNothingCanBeAccepted) {
-  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
-    EXPECT_TRUE(d.IsChecked(kTypedRadio));
-    EXPECT_FALSE(d.IsChecked(kLinkRadio));
-    EXPECT_TRUE(d.Rows(kResultList).empty());
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
-    EXPECT_FALSE(d.IsEnabled(kTestButton));
-    EXPECT_FALSE(d.IsEnabled(kOk));
-    EXPECT_FALSE(d.IsVisible(10));
-    EXPECT_FALSE(d.IsVisible(13));
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [](DialogDriver& d) {
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kTypedRadio));
+    EXPECT_FALSE(d.IsChecked(Diagnostic::kLinkFileRadio));
+    EXPECT_TRUE(d.Rows(Diagnostic::kResultList).empty());
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Test again");
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kTestButton));
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kOkButton));
+    EXPECT_FALSE(d.IsVisible(Diagnostic::kServerNameEdit));
+    EXPECT_FALSE(d.IsVisible(Diagnostic::kFixedPortEdit));
     // The accept by the keyboard is refused: the dialog stays.
-    d.Close(1);
+    d.Close(VX::kAccept);
     EXPECT_TRUE(d.GetPanel().IsOpen());
-    d.SetText(kAddress, u"srv1");
-    EXPECT_TRUE(d.IsEnabled(kTestButton));
-    EXPECT_FALSE(d.IsEnabled(kOk));
-    d.Close(2);
+    d.SetText(Diagnostic::kAddressEdit, u"srv1");
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kTestButton));
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kOkButton));
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   EXPECT_FALSE(dialog.Invoke());
@@ -147,20 +151,20 @@ TEST_F(NetworkDiagnosticsTest, BrowseOffersLinkFilesAndStartsNoTest) {
   QN::UniString path;
   file.ToPath(path);
   VX::Testing::AnswerFileDialog(file);
-  VX::Testing::OnDialog(kDiagnosticDialog, [&](DialogDriver& d) {
-    d.Click(kBrowse);
-    EXPECT_EQ(d.Text(kLinkPath), path);
-    EXPECT_TRUE(d.IsChecked(kTypedRadio)) << "the selection stays";
-    EXPECT_TRUE(d.Rows(kResultList).empty());
-    EXPECT_EQ(d.Text(kTestButton).ToUtf8(), "Test again");
-    EXPECT_FALSE(d.IsEnabled(kTestButton));
-    d.SelectRadio(kLinkRadio);
-    EXPECT_TRUE(d.IsEnabled(kTestButton));
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [&](DialogDriver& d) {
+    d.Click(Diagnostic::kBrowseButton);
+    EXPECT_EQ(d.Text(Diagnostic::kLinkFilePath), path);
+    EXPECT_TRUE(d.IsChecked(Diagnostic::kTypedRadio)) << "the selection stays";
+    EXPECT_TRUE(d.Rows(Diagnostic::kResultList).empty());
+    EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Test again");
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kTestButton));
+    d.SelectRadio(Diagnostic::kLinkFileRadio);
+    EXPECT_TRUE(d.IsEnabled(Diagnostic::kTestButton));
     // Typing while the link file is the source leaves the typed address alone.
-    d.SetText(kAddress, u"srv1");
-    d.SelectRadio(kTypedRadio);
-    EXPECT_FALSE(d.IsEnabled(kTestButton));
-    d.Close(2);
+    d.SetText(Diagnostic::kAddressEdit, u"srv1");
+    d.SelectRadio(Diagnostic::kTypedRadio);
+    EXPECT_FALSE(d.IsEnabled(Diagnostic::kTestButton));
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.Invoke();
@@ -186,8 +190,8 @@ TEST_F(NetworkDiagnosticsTest, RowsFollowTheRunAndTheAddressListsNameTheGroups) 
               (Rows{"Basic Network |  | 32500", "inside (Internal) |  | 0", "Basic Communication |  | 32500",
                     "Orvane Communication |  | 32500", "both (External) (Internal) |  | 0", "Resolve DNS |  | 32500",
                     "Checking Routes to Server | Details... | 32501", "outside (External) |  | 0"}));
-    EXPECT_EQ(d.Rows(kResultList)[1].icons[0].GetResourceId(), 30000);
-    EXPECT_EQ(d.Rows(kResultList)[1].fontStyle, 16);
+    EXPECT_EQ(d.Rows(Diagnostic::kResultList)[1].icons[0].GetResourceId(), 30000);
+    EXPECT_EQ(d.Rows(Diagnostic::kResultList)[1].fontStyle, 16);
     // A test added to an earlier group goes before the next group's row.
     unsigned int index = 0;
     EXPECT_TRUE(list.AddTest(0, ConnectionTest::RoutesToServer, NetworkTestList::Passed, 0, index));
@@ -195,13 +199,13 @@ TEST_F(NetworkDiagnosticsTest, RowsFollowTheRunAndTheAddressListsNameTheGroups) 
     EXPECT_FALSE(list.AddTest(3, ConnectionTest::RoutesToServer, NetworkTestList::Passed, 0, index));
     EXPECT_FALSE(list.SetTestStatus(99, NetworkTestList::Failed, 0));
     EXPECT_FALSE(list.SetTestGroupStatus(3, NetworkTestList::Failed));
-    EXPECT_EQ(d.Rows(kResultList).size(), 9u);
+    EXPECT_EQ(d.Rows(Diagnostic::kResultList).size(), 9u);
     // The passed groups by their addresses, not their labels.
     QN::Array<QN::String> passed;
     EXPECT_TRUE(list.GetSuccessfullTestList(passed));
     EXPECT_EQ(passed, (QN::Array<QN::String>{"inside", "outside"}));
     list.DeleteTestList();
-    EXPECT_TRUE(d.Rows(kResultList).empty());
+    EXPECT_TRUE(d.Rows(Diagnostic::kResultList).empty());
     EXPECT_FALSE(list.GetSuccessfullTestList(passed));
     EXPECT_TRUE(passed.IsEmpty());
   });
@@ -249,9 +253,9 @@ TEST_F(NetworkDiagnosticsTest, TheEndOfARunExplainsASingleFailureOfAtMostOneAddr
     SCOPED_TRACE(row.name);
     std::string title;
     if (row.opens)
-      VX::Testing::OnDialog(kErrorDialog, [&title](DialogDriver& e) {
-        title = e.Text(3).ToUtf8();
-        e.Click(1);
+      VX::Testing::OnDialog(ErrorDetails::kDialogId, [&title](DialogDriver& e) {
+        title = e.Text(ErrorDetails::kTitleText).ToUtf8();
+        e.Click(ErrorDetails::kCloseButton);
       });
     WithList([&row](DialogDriver&, ScriptedList& list) {
       // The first address with the row's cases; any further one passes.
@@ -266,18 +270,18 @@ TEST_F(NetworkDiagnosticsTest, TheEndOfARunExplainsASingleFailureOfAtMostOneAddr
 
 TEST_F(NetworkDiagnosticsTest, OnlyTheStatusTextOfAFailedTestOpensItsExplanation) {
   std::string title;
-  VX::Testing::OnDialog(kErrorDialog, [&title](DialogDriver& e) {
-    title = e.Text(3).ToUtf8();
-    e.Click(1);
+  VX::Testing::OnDialog(ErrorDetails::kDialogId, [&title](DialogDriver& e) {
+    title = e.Text(ErrorDetails::kTitleText).ToUtf8();
+    e.Click(ErrorDetails::kCloseButton);
   });
   WithList([](DialogDriver& d, ScriptedList& list) {
     list.PlayAddress("srv1", {{ConnectionTest::ResolveDns, 0}, {ConnectionTest::RoutesToServer, 2}}, false);
     // Status fields begin at 24 + 350 + 40: the name field, the group row and a passed row do nothing (a
     // second error dialog would have no script).
-    d.ClickRow(kResultList, 3, 100);
-    d.ClickRow(kResultList, 1, 430);
-    d.ClickRow(kResultList, 2, 430);
-    d.ClickRow(kResultList, 3, 430);
+    d.ClickRow(Diagnostic::kResultList, 3, 100);
+    d.ClickRow(Diagnostic::kResultList, 1, 430);
+    d.ClickRow(Diagnostic::kResultList, 2, 430);
+    d.ClickRow(Diagnostic::kResultList, 3, 430);
   });
   EXPECT_EQ(title, "Checking Routes to Server has failed");
 }
@@ -320,33 +324,33 @@ TEST_F(TabWidthsTest, WidthsThatDoNotReadAsThreeNumbersFallBackToTheDefaults) {
     SCOPED_TRACE(row.widths);
     UseTabWidths(row.widths);
     WithList([&row](DialogDriver& d, ScriptedList&) {
-      VX::SingleSelListBox box(d.GetPanel(), kResultList);
+      VX::SingleSelListBox box(d.GetPanel(), Diagnostic::kResultList);
       ASSERT_EQ(box.GetTabFieldCount(), 4);
-      EXPECT_EQ(box.GetTabFieldBeginPosition(1), 0);
-      for (short field = 1; field <= 3; ++field) {
+      EXPECT_EQ(box.GetTabFieldBeginPosition(NetworkTestList::kMarkerField), 0);
+      for (short field = NetworkTestList::kMarkerField; field <= NetworkTestList::kIconField; ++field) {
         EXPECT_EQ(box.GetTabFieldEndPosition(field), row.ends[field - 1]) << field;
         EXPECT_EQ(box.GetTabFieldBeginPosition(static_cast<short>(field + 1)), row.ends[field - 1]) << field;
       }
-      EXPECT_EQ(box.GetTabFieldEndPosition(4), box.GetItemWidth());
+      EXPECT_EQ(box.GetTabFieldEndPosition(NetworkTestList::kStatusField), box.GetItemWidth());
     });
   }
 }
 
 TEST_F(NetworkDiagnosticsTest, ResizingWidensTheAddressColumnAndKeepsTheStatusAtTheRightEdge) {
-  VX::Testing::OnDialog(kDiagnosticDialog, [](DialogDriver& d) {
-    VX::SingleSelListBox box(d.GetPanel(), kResultList);
+  VX::Testing::OnDialog(Diagnostic::kDialogId, [](DialogDriver& d) {
+    VX::SingleSelListBox box(d.GetPanel(), Diagnostic::kResultList);
     const short width = box.GetItemWidth();
     d.Resize(100, 40);
     EXPECT_EQ(box.GetItemWidth(), width + 100);
-    EXPECT_EQ(box.GetTabFieldEndPosition(2), 474);
-    EXPECT_EQ(box.GetTabFieldBeginPosition(3), 474);
-    EXPECT_EQ(box.GetTabFieldEndPosition(3), 514);
-    EXPECT_EQ(box.GetTabFieldBeginPosition(4), 514);
-    EXPECT_EQ(box.GetTabFieldEndPosition(4), box.GetItemWidth());
-    EXPECT_EQ(d.RectOf(kOk).GetTopLeft(), (VX::Point{565, 438}));
-    EXPECT_EQ(d.RectOf(kResultList).GetHeight(), 210);
-    EXPECT_EQ(d.RectOf(18).GetTop(), 428);
-    d.Close(2);
+    EXPECT_EQ(box.GetTabFieldEndPosition(NetworkTestList::kNameField), 474);
+    EXPECT_EQ(box.GetTabFieldBeginPosition(NetworkTestList::kIconField), 474);
+    EXPECT_EQ(box.GetTabFieldEndPosition(NetworkTestList::kIconField), 514);
+    EXPECT_EQ(box.GetTabFieldBeginPosition(NetworkTestList::kStatusField), 514);
+    EXPECT_EQ(box.GetTabFieldEndPosition(NetworkTestList::kStatusField), box.GetItemWidth());
+    EXPECT_EQ(d.RectOf(Diagnostic::kOkButton).GetTopLeft(), (VX::Point{565, 438}));
+    EXPECT_EQ(d.RectOf(Diagnostic::kResultList).GetHeight(), 210);
+    EXPECT_EQ(d.RectOf(Diagnostic::kLowerSeparator).GetTop(), 428);
+    d.Close(VX::kCancel);
   });
   NetworkDiagnosticDialog dialog;
   dialog.Invoke();

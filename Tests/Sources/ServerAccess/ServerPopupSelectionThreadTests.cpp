@@ -15,6 +15,8 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ServerAccess/AddMoreServersDialog.hpp"
+#include "ServerAccess/IdentifyOnServerDialog.hpp"
 #include "ServerAccess/ServerFilter.hpp"
 #include "ServerPopupTestSupport.hpp"
 
@@ -24,8 +26,8 @@ namespace {
 using ServerSim::World;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kIdentifyDialog = 32431;
-constexpr VX::ResourceId kAddDialog = 32436;
+using Identify = Orvane::Server::ManagementTool::GUI::IdentifyOnServerDialog;
+using AddServer = Orvane::Server::ManagementTool::GUI::AddMoreServersDialog;
 constexpr const char* kTitle = "Select Velmo Server";
 constexpr const char* kAddItem = "Add More Velmo Servers...";
 constexpr const char* kDeletePrompt = "You are unable to access Hand";
@@ -116,10 +118,10 @@ class SelectionTest : public ServerPopupTest {
   }
   // The next add-server dialog finds the server typed in.
   static void ScriptAdd(const char* host, int64_t port) {
-    VX::Testing::OnDialog(kAddDialog, [=](DialogDriver& d) {
-      d.SetText(8, QN::UniString(host));
-      d.SetValue(10, port);
-      d.Click(1);
+    VX::Testing::OnDialog(AddServer::kDialogId, [=](DialogDriver& d) {
+      d.SetText(AddServer::kAddressEdit, QN::UniString(host));
+      d.SetValue(AddServer::kPortEdit, port);
+      d.Click(AddServer::kOkButton);
     });
   }
 
@@ -162,9 +164,9 @@ TEST_F(SelectionTest, EachOutcomeOfAPickedServersCheck) {
     VX::Testing::Reset();
     for (VX::ResourceId alert : row.alerts) VX::Testing::ExpectAlert(alert, 1);
     if (row.identify) {
-      VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) {
-        EXPECT_EQ(d.Text(6).ToUtf8(), "anna");
-        d.Click(2);
+      VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& d) {
+        EXPECT_EQ(d.Text(Identify::kUserNameEdit).ToUtf8(), "anna");
+        d.Click(Identify::kCancelButton);
       });
       VX::Testing::ExpectRunTimeAlert(kDeletePrompt, kKeepAnswer);
     }
@@ -207,7 +209,7 @@ TEST_F(SelectionTest, ARefusedLoginOnAServerEnteredByHandOffersToDeleteIt) {
     Fresh(HandWorld());
     Remember("anna", "wrong", "hand1");
     Make("anna");
-    VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) { d.Click(2); });
+    VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& d) { d.Click(Identify::kCancelButton); });
     VX::Testing::ExpectRunTimeAlert(kDeletePrompt, row.answer);
     Pick("Hand");
     const VX::AlertRecord& prompt = VX::Testing::GetAlerts().back();
@@ -226,9 +228,9 @@ TEST_F(SelectionTest, ALoginInTheIdentifyDialogIsRememberedAndTaken) {
   Fresh(HandWorld());
   Remember("anna", "wrong", "hand1");
   Make("anna");
-  VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) {
-    d.SetText(9, QN::UniString("pw"));
-    d.Click(1);
+  VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& d) {
+    d.SetText(Identify::kPasswordEdit, QN::UniString("pw"));
+    d.Click(Identify::kOkButton);
   });
   Pick("Hand");
   EXPECT_EQ(SelectedText(), "Hand");
@@ -258,9 +260,9 @@ TEST_F(SelectionTest, ACancelledAddRestoresThePreviousChoice) {
     Make("anna", false, ServerPopupManager::AnyUser, nullptr, /*allServersItem=*/true);
     Pick(previous);
     const int told = status_.selectionChanged;
-    VX::Testing::OnDialog(kAddDialog, [](DialogDriver& d) {
+    VX::Testing::OnDialog(AddServer::kDialogId, [](DialogDriver& d) {
       EXPECT_EQ(d.Title().ToUtf8(), "Add More Servers");
-      d.Click(2);
+      d.Click(AddServer::kCancelButton);
     });
     Pick(kAddItem);
     EXPECT_EQ(SelectedText(), previous);
@@ -312,7 +314,7 @@ TEST_F(SelectionTest, AnAbandonedLoginOnAnAddedServerRestoresThePreviousChoiceWh
     Make("anna");
     Pick("Other");
     ScriptAdd("hand1", 5001);
-    VX::Testing::OnDialog(kIdentifyDialog, [](DialogDriver& d) { d.Click(2); });
+    VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& d) { d.Click(Identify::kCancelButton); });
     VX::Testing::ExpectRunTimeAlert(kDeletePrompt, answer);
     Pick(kAddItem);
     EXPECT_EQ(SelectedText(), "Other");

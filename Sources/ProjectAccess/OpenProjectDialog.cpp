@@ -137,11 +137,26 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
       rememberedPort_(project.port),
       rememberedProject_(project.projectName) {
   if (!project.userName.IsEmpty()) userPopupManager_->Rebuild(&project.userName);
+  HideItemsNotOffered();
+  AttachObservers();
+  SetUpProjectList();
+  if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
+  UpdateTitle();
+  SetIdleIcon();
+  if (!rememberedServer_.IsEmpty()) ListRememberedServersProjects();
+  version_.Hide();
+}
+
+// The list view stays hidden; the new-instance box and the import show only with the extras.
+void OpenProjectDialog::HideItemsNotOffered() {
   hiddenList_.Hide();
-  if (!options.offerExtras) {
+  if (!options_.offerExtras) {
     newInstance_.Hide();
     importButton_.Hide();
   }
+}
+
+void OpenProjectDialog::AttachObservers() {
   Attach(static_cast<VX::PanelObserver&>(*this));
   openButton_.Attach(*this);
   cancelButton_.Attach(*this);
@@ -151,7 +166,10 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
   userPopupManager_->Attach(*this);
   list_.Attach(static_cast<VX::ListBoxObserver&>(*this));
   categoryPopup_.Attach(static_cast<VX::PopUpObserver&>(*this));
+}
 
+// The columns, their header and their widths: the process's widths, else the stored ones, else the defaults.
+void OpenProjectDialog::SetUpProjectList() {
   list_.SetTabFieldCount(kColumns);
   list_.SetHeaderFlags(/*hasHeader=*/true);
   list_.SetHeaderPushableButtons(/*pushable=*/true);
@@ -164,15 +182,13 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
   ApplyColumnWidths();
   list_.SetHeaderItemSizeableFlag(1, /*sizeable=*/false);
   SetListBoxHeaderTexts(list_, kHeaderTexts, GetLibResModule());
-  if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
-  UpdateTitle();
-  SetIdleIcon();
-  if (!rememberedServer_.IsEmpty()) {
-    discovery_->SetFilterToServer({{rememberedServer_, static_cast<int16_t>(rememberedPort_)}});
-    Refresh();
-    UpdateOpenButton();
-  }
-  version_.Hide();
+}
+
+// The list shows the caller's server's projects at once, before the server search has found that server.
+void OpenProjectDialog::ListRememberedServersProjects() {
+  discovery_->SetFilterToServer({{rememberedServer_, static_cast<int16_t>(rememberedPort_)}});
+  Refresh();
+  UpdateOpenButton();
 }
 
 OpenProjectDialog::~OpenProjectDialog() {

@@ -133,6 +133,11 @@ class OpenProjectDialog : public VX::ModalDialog,
   void ListBoxDoubleClicked(const VX::ListBoxDoubleClickEvent& event) override;
   void ListBoxHeaderItemClicked(const VX::ListBoxHeaderItemClickEvent& event) override;
   void PopUpChanged(const VX::PopUpChangeEvent& event) override;
+  // The steps of the constructor.
+  void HideItemsNotOffered();
+  void AttachObservers();
+  void SetUpProjectList();
+  void ListRememberedServersProjects();
   // Discovery
   void LanProjectsChanged() override { RebuildProjectList(); }
   void WebProjectsChanged() override { RebuildProjectList(); }

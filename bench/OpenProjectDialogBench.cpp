@@ -31,8 +31,6 @@ namespace {
 
 using OVC::Inner::OpenProjectDialog;
 
-constexpr VX::ResourceId kOpenDialog = 32000;
-constexpr short kCancel = 2;
 constexpr int64_t kSetUpWaitMs = 30000;
 
 IO::Location LocationOf(const std::filesystem::path& path) {
@@ -112,7 +110,7 @@ void BM_RebuildAgainstASlowServer(benchmark::State& state) {
   OpenProjectDialog dialog(options, OVC::Inner::ProjectConnectionInfo());
   // A discovery run that reports a changed list makes the dialog rebuild it.
   OVC::ProjectDiscoveryObserver& discoveryObserver = dialog;
-  VX::Testing::OnDialog(kOpenDialog, [&](VX::Testing::DialogDriver& driver) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](VX::Testing::DialogDriver& driver) {
     const bool ready = driver.PumpUntil(
         [&] {
           discoveryObserver.LanProjectsChanged();
@@ -130,7 +128,7 @@ void BM_RebuildAgainstASlowServer(benchmark::State& state) {
           static_cast<double>(fixture.world->CountCalls("srv1", "ProjectExists") - before) /
           static_cast<double>(state.iterations());
     }
-    driver.Click(kCancel);
+    driver.Click(OpenProjectDialog::kCancelButton);
   });
   dialog.Execute();
 }

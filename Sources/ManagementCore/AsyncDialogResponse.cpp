@@ -4,11 +4,6 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-namespace {
-constexpr short kAccept = 1;
-constexpr short kCancel = 2;
-}  // namespace
-
 void AsyncDialogResponse::SetDialog(VX::ModalDialog* dialog) {
   QN_CHECK_USER_INTERFACE_THREAD();
   dialog_ = dialog;
@@ -17,7 +12,7 @@ void AsyncDialogResponse::SetDialog(VX::ModalDialog* dialog) {
 void AsyncDialogResponse::CloseDialog() {
   QN_CHECK_USER_INTERFACE_THREAD();
   if (dialog_ == nullptr) return;
-  dialog_->PostCloseRequest(HasSucceeded() ? kAccept : kCancel);
+  dialog_->PostCloseRequest(HasSucceeded() ? VX::kAccept : VX::kCancel);
   dialog_ = nullptr;
 }
 

@@ -5,21 +5,17 @@
 #include <QN/ThreadChecker.hpp>
 #include <VX/Events.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
 namespace {
 
-constexpr VX::ResourceId kDialogId = 32420;
-constexpr short kTextItem = 1;
-constexpr short kCancelItem = 2;
-constexpr short kIconItem = 3;
 constexpr int16_t kTextsList = 32100;
 constexpr int16_t kCommunicatingText = 37;
 constexpr int16_t kPleaseWaitText = 38;
 constexpr uint64_t kTextPeriodSeconds = 3;
-constexpr short kCancel = 2;
 constexpr int32_t kOpenState = 1;
 
 }  // namespace
@@ -32,9 +28,9 @@ AsyncTaskDialog::AsyncTaskDialog(QN::CountedPtr<Core::AsyncTaskExecuting::Task> 
       task_(std::move(task)),
       executor_(executor),
       delayMs_(delayMs),
-      text_(*this, kTextItem),
-      cancelButton_(*this, kCancelItem),
-      icon_(*this, kIconItem),
+      text_(*this, kMessageText),
+      cancelButton_(*this, kCancelButton),
+      icon_(*this, kIcon),
       lastTextChange_(QN::clockManager.GetCurrentTicks()) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   cancelButton_.Attach(*this);
@@ -110,13 +106,10 @@ void AsyncTaskDialog::PanelClosed(const VX::PanelCloseEvent&) {
   stateGuard_.Finish();
 }
 
-void AsyncTaskDialog::PanelResized(const VX::PanelResizeEvent&) {
-  BeginMoveResizeItems();
-  EndMoveResizeItems();
-}
+void AsyncTaskDialog::PanelResized(const VX::PanelResizeEvent& event) { OVC::ApplyResizeTable(*this, event, {}); }
 
 void AsyncTaskDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+  if (event.GetSource() == &cancelButton_) PostCloseRequest(VX::kCancel);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -26,6 +26,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // Thread rules: user-interface thread only.
 class AsyncTaskDialog : public VX::ModalDialog, public VX::PanelObserver, public VX::ButtonItemObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32420;
+  enum Item : short { kMessageText = 1, kCancelButton = 2, kIcon = 3 };
+
   // `executor` null: the request gets a thread of its own.
   AsyncTaskDialog(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task, uint32_t delayMs, QN::Executor* executor);
   ~AsyncTaskDialog() override;

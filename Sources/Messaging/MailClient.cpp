@@ -32,6 +32,49 @@ void ShowStatusSettingError() {
   }));
 }
 
+// Takes out of `fresh` the messages `inbox` holds already (a refresh may return the last one again).
+void DropMailsHeld(const MailClient::MailList& inbox, MailClient::MailList& fresh) {
+  for (size_t i = inbox.GetSize(); i-- > 0 && !fresh.IsEmpty();) {
+    for (size_t k = 0; k < fresh.GetSize(); ++k) {
+      if (fresh[k]->GetId() == inbox[i]->GetId()) {
+        fresh.Delete(k);
+        break;
+      }
+    }
+  }
+}
+
+// Brings `mail`'s read and completed flags in line with the server's tables `read` and `historical`, which
+// list it; a flag the user changed here (the message is modified) wins and is queued for the server in
+// `toRead` or `toHistorical` instead. Returns whether `mail` changed.
+bool MergeFlags(ClientMail& mail, const MailClient::FlagTable& read, const MailClient::FlagTable& historical,
+                MailClient::IdList& toRead, MailClient::IdList& toHistorical) {
+  bool changed = false;
+  const QN::UniString id = mail.GetId();
+  if (read.Get(id) != mail.IsRead()) {
+    if (mail.IsModify()) {
+      toRead.Push(id);
+    } else if (read.Get(id)) {
+      mail.SetRead();
+      changed = true;
+    }
+  }
+  // A message the read table lists but the completed table does not keeps its flag.
+  if (historical.ContainsKey(id) && historical.Get(id) != mail.IsHistorical()) {
+    if (mail.IsModify()) {
+      toHistorical.Push(id);
+    } else if (historical.Get(id)) {
+      mail.SetHistorical();
+      changed = true;
+    }
+  }
+  if (mail.IsModify()) {
+    mail.SetModify(/*modify=*/false);
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 // --- Tasks ----------------------------------------------------------------------------------------------------
@@ -236,64 +279,42 @@ void MailClient::PublishLastRepositoryTime() {
 }
 
 void MailClient::Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical, Reason::Value reason) {
-  bool changed = false;
-  // Messages the inbox holds already (a refresh may return the last one again) are not new.
-  for (size_t i = inbox_.GetSize(); i-- > 0 && !fresh.IsEmpty();) {
-    for (size_t k = 0; k < fresh.GetSize(); ++k) {
-      if (fresh[k]->GetId() == inbox_[i]->GetId()) {
-        fresh.Delete(k);
-        break;
-      }
-    }
-  }
-  if (!fresh.IsEmpty()) {
-    for (const MailRef& mail : fresh) {
-      if (mail->IsSent() && mail->GetType() != ClientMail::Type::Request) mail->SetHistorical();
-      inbox_.Push(mail);
-    }
-    NotifyObserversAboutNewMailExists(MailClientObserver::MailArrayRef(new MailClientObserver::MailArray(fresh)),
-                                      reason);
-    changed = true;
-  }
+  DropMailsHeld(inbox_, fresh);
+  const bool added = AddNewMails(fresh, reason);
   IdList toRead;
   IdList toHistorical;
+  const bool merged = MergeServerState(read, historical, toRead, toHistorical);
+  PublishLastRepositoryTime();
+  if (!toRead.IsEmpty()) SetMailsRead(toRead, /*read=*/true);
+  if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, /*historical=*/true);
+  if (!added && !merged) return;
+  WriteToDisc();
+  NotifyObserversAboutMailListChanged();
+}
+
+bool MailClient::AddNewMails(const MailList& fresh, Reason::Value reason) {
+  if (fresh.IsEmpty()) return false;
+  for (const MailRef& mail : fresh) {
+    if (mail->IsSent() && mail->GetType() != ClientMail::Type::Request) mail->SetHistorical();
+    inbox_.Push(mail);
+  }
+  NotifyObserversAboutNewMailExists(MailClientObserver::MailArrayRef(new MailClientObserver::MailArray(fresh)), reason);
+  return true;
+}
+
+bool MailClient::MergeServerState(const FlagTable& read, const FlagTable& historical, IdList& toRead,
+                                  IdList& toHistorical) {
+  bool changed = false;
   for (size_t j = 0; j < inbox_.GetSize();) {
-    ClientMail& mail = *inbox_[j];
-    const QN::UniString id = mail.GetId();
-    if (!read.ContainsKey(id)) {  // gone from the server: deleted there
+    if (!read.ContainsKey(inbox_[j]->GetId())) {  // gone from the server: deleted there
       inbox_.Delete(j);
       changed = true;
       continue;
     }
-    if (read.Get(id) != mail.IsRead()) {
-      if (mail.IsModify()) {
-        toRead.Push(id);  // the local change wins and goes to the server
-      } else if (read.Get(id)) {
-        mail.SetRead();
-        changed = true;
-      }
-    }
-    // A message the read table lists but the completed table does not keeps its flag.
-    if (historical.ContainsKey(id) && historical.Get(id) != mail.IsHistorical()) {
-      if (mail.IsModify()) {
-        toHistorical.Push(id);
-      } else if (historical.Get(id)) {
-        mail.SetHistorical();
-        changed = true;
-      }
-    }
-    if (mail.IsModify()) {
-      mail.SetModify(/*modify=*/false);
-      changed = true;
-    }
+    changed = MergeFlags(*inbox_[j], read, historical, toRead, toHistorical) || changed;
     ++j;
   }
-  PublishLastRepositoryTime();
-  if (!toRead.IsEmpty()) SetMailsRead(toRead, /*read=*/true);
-  if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, /*historical=*/true);
-  if (!changed) return;
-  WriteToDisc();
-  NotifyObserversAboutMailListChanged();
+  return changed;
 }
 
 void MailClient::SetMailReadMessage(ClientMail& mail) {

@@ -10,7 +10,6 @@ namespace OVC {
 
 namespace {
 
-constexpr VX::ResourceId kLayout = 31043;
 constexpr VX::ResourceId kOnlineIcon = 31044;
 constexpr VX::ResourceId kOfflineIcon = 31045;
 // The dialog library's list icons of a ticked and an unticked row.
@@ -23,10 +22,10 @@ constexpr short kPhotoJustification = 256;
 }  // namespace
 
 SendMailDialogBase::MailToListDialog::MailToListDialog(SendMailDialogBase& owner)
-    : VX::ModalDialog(GetLibResModule(), kLayout),
-      allUsers_(*this, 1),
-      separator_(*this, 2),
-      list_(*this, 3),
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
+      allUsers_(*this, kAllUsersCheck),
+      separator_(*this, kSeparator),
+      list_(*this, kMemberList),
       owner_(&owner) {
   FillMemberList();
   Attach(static_cast<VX::PanelObserver&>(*this));

@@ -26,6 +26,9 @@ class SendMailDialogBase::MailToListDialog : public VX::ModalDialog,
                                              public VX::ListBoxObserver,
                                              public VX::CheckItemObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 31043;
+  enum Item : short { kAllUsersCheck = 1, kSeparator = 2, kMemberList = 3 };
+
   struct MemberStruct {
     QN::UniString login;
     QN::UniString text;

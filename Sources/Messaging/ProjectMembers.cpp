@@ -68,6 +68,27 @@ RodEruziri::NativeImage DecodePhoto(const QN::Ref<Mgmt::Photo, QN::Counter>& pho
   return RodEruziri::NativeImage();
 }
 
+// The user repository of the server at `host`:`port`, reached through its working connection and management
+// port, verified; throws when there is no repository.
+QN::CountedPtr<Mgmt::V2::UserRepository> OpenUserRepository(const QN::UniString& host, uint16_t port,
+                                                            const QN::UniString& loginName,
+                                                            const QN::UniString& password) {
+  OVCB::ServerConnectionInfo working(host, port, QN::UniString(), QN::UniString(), 0,
+                                     OVCB::ServerConnectionInfo::Found);
+  OVCB::ConnectionValidator::GetInstance().GetWorkingConnectionForServer(working, /*refresh=*/false, 0,
+                                                                         /*quick=*/false);
+  const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePort(
+      working.GetHost(), working.GetPort(), loginName, password, OVCB::ServicePortCache::ManagementService,
+      /*askServer=*/true);
+  QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
+  if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
+  QN::CountedPtr<Mgmt::V2::UserRepository> repository = factory->CreateRepository(
+      MakeUserRepositoryProperties(MakeManagementUrl(working.GetHost(), managementPort), loginName, password),
+      /*verify=*/true);
+  if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
+  return repository;
+}
+
 }  // namespace
 
 // --- The list -------------------------------------------------------------------------------------------------
@@ -398,49 +419,12 @@ void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self, const Connect
     auto normalSessionIds = QN::MakeCounted<SessionIds>();
     client->GetProjectMembers(connection.sessionId, *members);
     client->GetSessions(connection.projectId, *sessions, /*ownOnly=*/false, /*withDetails=*/true);
-    for (const Orvane::Protocol::SessionInfo& session : *sessions) {
-      if (IsStopped()) return;
-      try {
-        std::string bytes;
-        uint32_t count = 0;
-        if (client->GetSessionAttribute(session.id, SessionAttributeNames::ComputerName, bytes, count)) {
-          normalSessionIds->Add(session.id);
-        }
-      } catch (const Communication::ResponseContentException& e) {
-        if (e.GetResponseCode() != Communication::ResponseCode::SessionNotFound) continue;
-        QN::logger.Write(kAttributeRefused);
-        return;
-      }
-    }
-    if (IsStopped()) return;
+    if (!CollectNormalSessions(*client, *sessions, *normalSessionIds) || IsStopped()) return;
 
-    OVCB::ServerConnectionInfo working(connection.host, connection.port, QN::UniString(), QN::UniString(), 0,
-                                       OVCB::ServerConnectionInfo::Found);
-    OVCB::ConnectionValidator::GetInstance().GetWorkingConnectionForServer(working, /*refresh=*/false, 0,
-                                                                           /*quick=*/false);
-    const uint16_t managementPort = OVCB::ServicePortCache::GetInstance().GetServicePort(
-        working.GetHost(), working.GetPort(), connection.loginName, password, OVCB::ServicePortCache::ManagementService,
-        /*askServer=*/true);
-    QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
-    if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
     QN::CountedPtr<Mgmt::V2::UserRepository> repository =
-        factory->CreateRepository(MakeUserRepositoryProperties(MakeManagementUrl(working.GetHost(), managementPort),
-                                                               connection.loginName, password),
-                                  /*verify=*/true);
-    if (repository.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
+        OpenUserRepository(connection.host, connection.port, connection.loginName, password);
     QN::ScopeExit close([&] { CloseRepository(repository, kRepositoryCloseFailed); });
-    // Each user is looked up once per fetch; a member listed twice reuses the photo found first.
-    std::map<QN::UniString, RodEruziri::NativeImage> photoOf;
-    for (const Orvane::Protocol::ProjectMemberInfoEx& member : *members) {
-      if (IsStopped()) return;
-      auto known = photoOf.find(member.userId);
-      if (known == photoOf.end()) {
-        Mgmt::V2::User user;
-        const bool found = repository->GetUser(member.userId, user);
-        known = photoOf.emplace(member.userId, found ? DecodePhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
-      }
-      photos->Push(known->second);
-    }
+    if (!CollectPhotos(*repository, *members, *photos)) return;
 
     OVCB::LowMessageLoopExecutor loop;
     if (loop.CanExecuteTask()) {
@@ -455,6 +439,42 @@ void ProjectMembers::Work::Fetch(const QN::CountedPtr<Work>& self, const Connect
     QN::dbChannel.Print(e);
   } catch (...) {
   }
+}
+
+bool ProjectMembers::Work::CollectNormalSessions(Orvane::Client::OrvaneClient& client, const Sessions& sessions,
+                                                 SessionIds& normal) const {
+  for (const Orvane::Protocol::SessionInfo& session : sessions) {
+    if (IsStopped()) return false;
+    try {
+      std::string bytes;
+      uint32_t count = 0;
+      if (client.GetSessionAttribute(session.id, SessionAttributeNames::ComputerName, bytes, count)) {
+        normal.Add(session.id);
+      }
+    } catch (const Communication::ResponseContentException& e) {
+      if (e.GetResponseCode() != Communication::ResponseCode::SessionNotFound) continue;
+      QN::logger.Write(kAttributeRefused);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ProjectMembers::Work::CollectPhotos(Mgmt::V2::UserRepository& repository, const Members& members,
+                                         Photos& photos) const {
+  // Each user is looked up once per fetch; a member listed twice reuses the photo found first.
+  std::map<QN::UniString, RodEruziri::NativeImage> photoOf;
+  for (const Orvane::Protocol::ProjectMemberInfoEx& member : members) {
+    if (IsStopped()) return false;
+    auto known = photoOf.find(member.userId);
+    if (known == photoOf.end()) {
+      Mgmt::V2::User user;
+      const bool found = repository.GetUser(member.userId, user);
+      known = photoOf.emplace(member.userId, found ? DecodePhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
+    }
+    photos.Push(known->second);
+  }
+  return true;
 }
 
 }  // namespace OVC

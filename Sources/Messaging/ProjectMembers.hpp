@@ -25,6 +25,14 @@
 
 #include "Messaging/ProjectMembersObserver.hpp"
 
+namespace Orvane::Client {
+class OrvaneClient;
+}  // namespace Orvane::Client
+
+namespace Orvane::Server::Management::V2 {
+class UserRepository;
+}  // namespace Orvane::Server::Management::V2
+
 namespace OVC {
 
 // The members of the opened shared project as messaging needs them, keyed by the server's 16-bit user id:
@@ -178,6 +186,12 @@ class ProjectMembers::Work : public OVCB::FDSignalClientObserver, public OVCB::I
 
   // The fetch, on the executor.
   void Fetch(const QN::CountedPtr<Work>& self, const ConnectionData& connection);
+  // The fetch's steps. The normal sessions (those with the "ComputerName" attribute) of `sessions` into
+  // `normal`; false when the fetch stops: the worker stopped, or the server refused an attribute (logged).
+  bool CollectNormalSessions(Orvane::Client::OrvaneClient& client, const Sessions& sessions, SessionIds& normal) const;
+  // Each member's photo from `repository`, in member order, into `photos`; false when the worker stopped.
+  bool CollectPhotos(Orvane::Server::Management::V2::UserRepository& repository, const Members& members,
+                     Photos& photos) const;
   // On the user-interface thread: a read connection with an immediate check, then the fetch when it is open.
   void CheckConnectionAndFetch();
   void StopExecutor();

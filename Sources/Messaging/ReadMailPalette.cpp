@@ -9,6 +9,7 @@
 #include <QN/Clock.hpp>
 #include <QN/GarbageCollector.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/MessageLoopExecutor.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Messaging/MailAction.hpp"
@@ -21,21 +22,6 @@ namespace OVC {
 
 namespace {
 
-constexpr VX::ResourceId kLayout = 31046;
-enum Item : short {
-  kPhoto = 1,
-  kHighImportance = 2,
-  kFromLabel = 3,
-  kName = 5,
-  kTime = 6,
-  kBody = 7,
-  kAction = 8,
-  kReply = 9,
-  kSeparator = 10,
-  kClose = 11,
-  kComplete = 12,
-  kDeleteMenu = 13,
-};
 constexpr int16_t kStrings = 32014;
 enum StringIndex : int16_t {
   kTo = 1,
@@ -89,18 +75,18 @@ bool ReadMailPalette::m_PaletteOpened = false;
 bool ReadMailPalette::m_actionEnabled = true;
 
 ReadMailPalette::ReadMailPalette()
-    : VX::Palette(GetLibResModule(), kLayout),
-      photo_(*this, kPhoto),
-      highImportance_(*this, kHighImportance),
+    : VX::Palette(GetLibResModule(), kDialogId),
+      photo_(*this, kSenderPhoto),
+      highImportance_(*this, kHighImportanceMark),
       fromLabel_(*this, kFromLabel),
-      name_(*this, kName),
-      time_(*this, kTime),
-      body_(*this, kBody),
-      action_(*this, kAction),
-      reply_(*this, kReply),
+      name_(*this, kNameText),
+      time_(*this, kTimeText),
+      body_(*this, kBodyEdit),
+      action_(*this, kActionButton),
+      reply_(*this, kReplyButton),
       separator_(*this, kSeparator),
-      close_(*this, kClose),
-      complete_(*this, kComplete),
+      close_(*this, kCloseButton),
+      complete_(*this, kCompleteButton),
       deleteMenu_(*this, kDeleteMenu),
       uiExecutor_(&GetMessageLoopExecutor()),
       identity_(GetIdentity()) {
@@ -330,20 +316,17 @@ void ReadMailPalette::_DeleteMailCompletedFromExecutor(MailClientActionResultObs
 }
 
 void ReadMailPalette::PanelResized(const VX::PanelResizeEvent& event) {
-  const int dx = event.GetHorizontalChange();
-  const int dy = event.GetVerticalChange();
-  BeginMoveResizeItems();
-  name_.Resize(dx, 0);
-  time_.Resize(dx, 0);
-  highImportance_.Move(dx, 0);
-  body_.Resize(dx, dy);
-  action_.MoveAndResize(0, dy, dx, 0);
-  separator_.MoveAndResize(0, dy, dx, 0);
-  close_.MoveAndResize(0, dy, dx, 0);
-  reply_.Move(dx, dy);
-  complete_.Move(dx, dy);
-  deleteMenu_.Move(dx, dy);
-  EndMoveResizeItems();
+  ApplyResizeTable(*this, event,
+                   {{name_, Follow::GrowX},
+                    {time_, Follow::GrowX},
+                    {highImportance_, Follow::MoveX},
+                    {body_, Follow::GrowX | Follow::GrowY},
+                    {action_, Follow::MoveY | Follow::GrowX},
+                    {separator_, Follow::MoveY | Follow::GrowX},
+                    {close_, Follow::MoveY | Follow::GrowX},
+                    {reply_, Follow::MoveX | Follow::MoveY},
+                    {complete_, Follow::MoveX | Follow::MoveY},
+                    {deleteMenu_, Follow::MoveX | Follow::MoveY}});
 }
 
 }  // namespace OVC

@@ -60,6 +60,22 @@ class ReadMailPalette : public VX::Palette,
                         public OVCB::PresenceServiceObserver,
                         public MailClientActionResultObserverOverExecutor {
  public:
+  static constexpr VX::ResourceId kDialogId = 31046;
+  enum Item : short {
+    kSenderPhoto = 1,
+    kHighImportanceMark = 2,
+    kFromLabel = 3,
+    kNameText = 5,
+    kTimeText = 6,
+    kBodyEdit = 7,
+    kActionButton = 8,
+    kReplyButton = 9,
+    kSeparator = 10,
+    kCloseButton = 11,
+    kCompleteButton = 12,
+    kDeleteMenu = 13,
+  };
+
   using MailRef = QN::Ref<ClientMail>;
 
   // Shows `mail`. `recipients` is the text shown after "To:" for a message the user sent. When a palette is
@@ -113,7 +129,7 @@ class ReadMailPalette : public VX::Palette,
   void FillDeleteMenu();
   void Replay();
   void DeleteMail();
-  void RequestClose() { SendCloseRequest(2); }
+  void RequestClose() { SendCloseRequest(VX::kCancel); }
   bool IsReceived() const;
 
   static ReadMailPalette* m_Singleton;

@@ -2,6 +2,7 @@
 
 #include <VX/Icon.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Messaging/SendMailDialogBase.hpp"
 
@@ -9,17 +10,6 @@ namespace OVC {
 
 namespace {
 
-constexpr VX::ResourceId kLayout = 31050;
-enum Item : short {
-  kPhoto = 1,
-  kPriority = 2,
-  kAddressees = 4,
-  kText = 5,
-  kSeparator = 6,
-  kCancel = 7,
-  kSend = 8,
-  kSplitter = 9,
-};
 constexpr int16_t kStrings = 31050;
 enum StringIndex : int16_t {
   kOwnershipRequestTitle = 1,
@@ -41,14 +31,14 @@ constexpr int kMinimumTextHeight = 70;
 
 RequestWriteDialog::RequestWriteDialog(const Addressees& addressees, const QN::UniString& text,
                                        ClientMail::Type::Value type, ClientMail& mail)
-    : VX::ModalDialog(GetLibResModule(), kLayout),
-      photoItem_(*this, kPhoto),
-      priority_(*this, kPriority),
-      addressees_(*this, kAddressees),
-      text_(*this, kText),
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
+      photoItem_(*this, kPhotoItem),
+      priority_(*this, kPriorityMenu),
+      addressees_(*this, kAddresseesText),
+      text_(*this, kTextEdit),
       separator_(*this, kSeparator),
-      cancel_(*this, kCancel),
-      send_(*this, kSend),
+      cancel_(*this, kCancelButton),
+      send_(*this, kSendButton),
       splitter_(*this, kSplitter),
       messageText_(text),
       mail_(mail),
@@ -137,11 +127,7 @@ void RequestWriteDialog::UserControlChanged(const VX::UserControlChangeEvent& ev
 }
 
 void RequestWriteDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &send_) {
-    PostCloseRequest(1);
-  } else if (event.GetSource() == &cancel_) {
-    PostCloseRequest(2);
-  }
+  CloseOnOkOrCancel(*this, event, send_, &cancel_);
 }
 
 void RequestWriteDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {
@@ -185,13 +171,15 @@ void RequestWriteDialog::SplitterDragged(const VX::SplitterDragEvent& event) {
 void RequestWriteDialog::PanelResized(const VX::PanelResizeEvent& event) {
   const int dx = event.GetHorizontalChange();
   const int dy = event.GetVerticalChange();
+  // One bracket around the table and the text's own rule, so that the dialog is shown anew once.
   BeginMoveResizeItems();
-  send_.Move(dx, dy);
-  cancel_.Move(0, dy);
-  priority_.Move(dx, 0);
-  separator_.MoveAndResize(0, dy, dx, 0);
-  addressees_.Resize(dx, 0);
-  splitter_.Resize(dx, 0);
+  ApplyResizeTable(*this, event,
+                   {{send_, Follow::MoveX | Follow::MoveY},
+                    {cancel_, Follow::MoveY},
+                    {priority_, Follow::MoveX},
+                    {separator_, Follow::MoveY | Follow::GrowX},
+                    {addressees_, Follow::GrowX},
+                    {splitter_, Follow::GrowX}});
   const int shortfall = kMinimumTextHeight - (text_.GetHeight() + dy);
   if (shortfall > 0) {
     // The text keeps its least height; the addressees give up the rest.

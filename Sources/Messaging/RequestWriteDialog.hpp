@@ -43,6 +43,18 @@ class RequestWriteDialog : public VX::ModalDialog,
                            public VX::StaticTextObserver,
                            public VX::TextEditObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 31050;
+  enum Item : short {
+    kPhotoItem = 1,
+    kPriorityMenu = 2,
+    kAddresseesText = 4,
+    kTextEdit = 5,
+    kSeparator = 6,
+    kCancelButton = 7,
+    kSendButton = 8,
+    kSplitter = 9,
+  };
+
   // An addressee: the name shown and the photo (empty when the member has none).
   using Addressees = QN::Array<QN::Pair<QN::UniString, RodEruziri::NativeImage>>;
 

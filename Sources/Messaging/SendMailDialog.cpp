@@ -2,20 +2,15 @@
 
 #include <utility>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 
 namespace OVC {
 
-namespace {
-
-constexpr VX::ResourceId kLayout = 31042;
-
-}  // namespace
-
 SendMailDialog::SendMailDialog(const ProjectMembers& members, const OVCB::PresenceService& presence,
                                DestinationList& recipients, ClientMail& mail, TaskList tasks, short initialTask,
                                bool showToButton, bool* notify)
-    : VX::ModalDialog(GetLibResModule(), kLayout),
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
       SendMailDialogBase(members, presence, std::move(tasks), initialTask, showToButton, notify),
       items_(*this),
       recipients_(recipients),
@@ -28,12 +23,9 @@ SendMailDialog::~SendMailDialog() { ClearDestinationList(); }
 void SendMailDialog::PanelResized(const VX::PanelResizeEvent& event) { WindowResized(event); }
 
 void SendMailDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &items_.send) {
-    PostCloseRequest(1);
-  } else if (event.GetSource() == &items_.cancel) {
-    cancelledByButton_ = true;
-    PostCloseRequest(2);
-  }
+  // Cancel closes without asking, whatever the text; only the close box asks.
+  if (event.GetSource() == &items_.cancel) cancelledByButton_ = true;
+  CloseOnOkOrCancel(*this, event, items_.send, &items_.cancel);
 }
 
 void SendMailDialog::Resize(short dx, short dy) { VX::Dialog::Resize(dx, dy); }

@@ -15,6 +15,8 @@ namespace OVC {
 // Thread rules: user-interface thread only.
 class SendMailDialog : public VX::ModalDialog, public SendMailDialogBase {
  public:
+  static constexpr VX::ResourceId kDialogId = 31042;
+
   // REQUIRES: every reference and `notify` outlive the dialog.
   SendMailDialog(const ProjectMembers& members, const OVCB::PresenceService& presence, DestinationList& recipients,
                  ClientMail& mail, TaskList tasks, short initialTask, bool showToButton, bool* notify);

@@ -14,6 +14,7 @@
 #include <VX/SystemDialogs.hpp>
 #include <VX/Utils.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Messaging/MailToListDialog.hpp"
 #include "Messaging/ProjectMembers.hpp"
@@ -73,19 +74,19 @@ SendMailDialogBase::~SendMailDialogBase() {
 }
 
 SendMailDialogBase::FormItems::FormItems(VX::Panel& panel)
-    : send(panel, 1),
-      cancel(panel, 2),
-      to(panel, 3),
-      priority(panel, 4),
-      destinationText(panel, 5),
-      destinationList(panel, panel.GetItemData(5).rect),
-      chooseText(panel, 6),
-      splitter(panel, 7),
-      text(panel, 8),
-      task(panel, 9),
-      lowerSeparator(panel, 10),
-      notifyCheck(panel, 11),
-      bottomSeparator(panel, 12) {}
+    : send(panel, kSendButton),
+      cancel(panel, kCancelButton),
+      to(panel, kToButton),
+      priority(panel, kPriorityPopup),
+      destinationText(panel, kRecipientsText),
+      destinationList(panel, panel.GetItemData(kRecipientsText).rect),
+      chooseText(panel, kChooseText),
+      splitter(panel, kSplitter),
+      text(panel, kTextEdit),
+      task(panel, kTaskPopup),
+      lowerSeparator(panel, kLowerSeparator),
+      notifyCheck(panel, kNotifyCheck),
+      bottomSeparator(panel, kBottomSeparator) {}
 
 void SendMailDialogBase::ConnectWindow(VX::Panel& panel, FormItems& items) {
   panel.Attach(static_cast<VX::PanelObserver&>(*this));
@@ -395,12 +396,14 @@ void SendMailDialogBase::WindowResized(const VX::PanelResizeEvent& event) {
   if (resizing_) return;
   VX::Panel& panel = *event.GetSource();
   panel.BeginMoveResizeItems();
-  HandlePanelResized(static_cast<short>(event.GetHorizontalChange()), static_cast<short>(event.GetVerticalChange()));
+  HandlePanelResized(panel, event);
   panel.EndMoveResizeItems();
 }
 
-void SendMailDialogBase::HandlePanelResized(short dx, short dy) {
+void SendMailDialogBase::HandlePanelResized(VX::Panel& panel, const VX::PanelResizeEvent& event) {
   if (!HasItems()) return;
+  const int dx = event.GetHorizontalChange();
+  const int dy = event.GetVerticalChange();
   const int h = textEdit_->GetHeight();
   if (h + dy >= kMinimumTextHeight) {
     ResizeRecipientsArea(dx, 0);
@@ -413,13 +416,14 @@ void SendMailDialogBase::HandlePanelResized(short dx, short dy) {
     splitter_->MoveAndResize(0, r, dx, 0);
     textEdit_->MoveAndResize(0, r, dx, e);
   }
-  cancelButton_->Move(0, dy);
-  sendButton_->Move(dx, dy);
-  taskPopup_->MoveAndResize(0, dy, dx, 0);
-  priorityPopup_->Move(dx, 0);
-  lowerSeparator_->MoveAndResize(0, dy, dx, 0);
-  bottomSeparator_->MoveAndResize(0, dy, dx, 0);
-  notifyCheck_->Move(0, dy);
+  ApplyResizeTable(panel, event,
+                   {{*cancelButton_, Follow::MoveY},
+                    {*sendButton_, Follow::MoveX | Follow::MoveY},
+                    {*taskPopup_, Follow::MoveY | Follow::GrowX},
+                    {*priorityPopup_, Follow::MoveX},
+                    {*lowerSeparator_, Follow::MoveY | Follow::GrowX},
+                    {*bottomSeparator_, Follow::MoveY | Follow::GrowX},
+                    {*notifyCheck_, Follow::MoveY}});
   if (textEdit_->GetRect().GetBottom() - splitter_->GetRect().GetBottom() < 5) {
     const int d = textEdit_->GetRect().GetBottom() - splitter_->GetRect().GetBottom() - 5;
     splitter_->Move(0, d);

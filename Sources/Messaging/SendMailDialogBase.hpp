@@ -68,6 +68,23 @@ class SendMailDialogBase : public VX::PanelObserver,
   // The offered tasks: the label shown in the task pop-up and the action attached when it is chosen.
   using TaskList = QN::Array<QN::Pair<QN::UniString, MailActionRef>>;
   using DestinationList = ClientMail::LoginList;
+  // The items of both form layouts, and the recipients list view, which the form makes over item 5 after
+  // the twelve items of the layout, so that it gets the next number.
+  enum Item : short {
+    kSendButton = 1,
+    kCancelButton = 2,
+    kToButton = 3,
+    kPriorityPopup = 4,
+    kRecipientsText = 5,
+    kChooseText = 6,
+    kSplitter = 7,
+    kTextEdit = 8,
+    kTaskPopup = 9,
+    kLowerSeparator = 10,
+    kNotifyCheck = 11,
+    kBottomSeparator = 12,
+    kRecipientList = 13,
+  };
 
   class MailToListDialog;
 
@@ -151,8 +168,8 @@ class SendMailDialogBase : public VX::PanelObserver,
   // Fits the recipients area to the recipients shown, up to two rows of the list view.
   void AdjustDestinationTextHeight();
   void SetSendButtonStatus();
-  // The items' answer to a window resize by (dx, dy); the edit keeps at least kMinimumTextHeight.
-  void HandlePanelResized(short dx, short dy);
+  // The items' answer to the resize `event` of `panel`; the edit keeps at least kMinimumTextHeight.
+  void HandlePanelResized(VX::Panel& panel, const VX::PanelResizeEvent& event);
 
   // The windows' HandleSplitterDragged: nothing when `d` is 0, when the recipients area would end lower than
   // when the form opened or the edit lower than kMinimumTextHeight; else the splitter moves by `d`, the

@@ -11,7 +11,6 @@ namespace OVC {
 
 namespace {
 
-constexpr VX::ResourceId kLayout = 31058;
 constexpr int16_t kUnsentAlert = 32025;
 
 }  // namespace
@@ -20,7 +19,7 @@ SendMailPalette::SendMailPalette(MailClient* client, const ProjectMembers& membe
                                  const OVCB::PresenceService& presence, DestinationList recipients, ClientMail mail,
                                  TaskList tasks, short initialTask, bool showToButton, bool* notify,
                                  SendCallback callback)
-    : VX::Palette(GetLibResModule(), kLayout),
+    : VX::Palette(GetLibResModule(), kDialogId),
       SendMailDialogBase(members, presence, std::move(tasks), initialTask, showToButton, notify),
       items_(*this),
       client_(client),
@@ -47,10 +46,10 @@ void SendMailPalette::PanelResized(const VX::PanelResizeEvent& event) { WindowRe
 void SendMailPalette::ButtonClicked(const VX::ButtonClickEvent& event) {
   if (event.GetSource() == &items_.send) {
     sendRequested_ = true;
-    SendCloseRequest(1);
+    SendCloseRequest(VX::kAccept);
   } else if (event.GetSource() == &items_.cancel) {
     cancelledByButton_ = true;
-    SendCloseRequest(2);
+    SendCloseRequest(VX::kCancel);
   }
 }
 

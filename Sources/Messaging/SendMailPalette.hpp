@@ -21,6 +21,8 @@ class MailClient;
 // Thread rules: user-interface thread only.
 class SendMailPalette : public VX::Palette, public SendMailDialogBase, public QN::DisposableObject {
  public:
+  static constexpr VX::ResourceId kDialogId = 31058;
+
   // The host's own sending: gets the recipients and the filled message.
   using SendCallback = void (*)(const DestinationList& recipients, ClientMail& mail);
 

@@ -45,7 +45,7 @@ bool SendMailPaletteManager::CloseAllSendMailPalettes() {
   SendMailPaletteManager& self = GetInstance();
   SendMailPalette* palette = self.palettes_[0];
   if (palette == nullptr) return true;
-  palette->SendCloseRequest(2);
+  palette->SendCloseRequest(VX::kCancel);
   return self.palettes_[0] != palette;
 }
 

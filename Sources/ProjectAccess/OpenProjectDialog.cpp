@@ -16,6 +16,7 @@
 #include <VX/Icon.hpp>
 #include <VX/UserDataStore.hpp>
 
+#include "Base/DialogKit.hpp"
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
 #include "Base/UIUtilities.hpp"
@@ -33,10 +34,6 @@ namespace GUI = Orvane::Server::ManagementTool::GUI;
 
 namespace {
 
-constexpr VX::ResourceId kDialogId = 32000;
-constexpr VX::ResourceId kJoinInfoDialogId = 32004;
-constexpr short kAccept = 1;
-constexpr short kCancel = 2;
 constexpr int16_t kTexts = 31022;
 constexpr int16_t kAllCategories = 1, kTitle = 2, kSelectTitle = 3, kOpenText = 4, kJoinText = 5, kSelectText = 6;
 constexpr int16_t kJoinInfoTexts = 31023;
@@ -53,7 +50,6 @@ constexpr VX::ResourceId kIdleIcon = 31112;
 constexpr short kColumns = 7;
 constexpr short kServerColumn = 3;
 constexpr int64_t kBusyTickMs = 100;
-constexpr short kRefreshKey = -20;
 const QN::UniString kWidthsName(u"OVCOpenProjectDialog");
 constexpr size_t kWidthsBytes = kColumns * sizeof(int16_t);
 
@@ -116,18 +112,18 @@ class OpenProjectDialog::TimerIsUpTask : public OVCB::TaskOnIdentified<OpenProje
 
 OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnectionInfo& project)
     : VX::ModalDialog(GetLibResModule(), kDialogId),
-      openButton_(*this, 1),
-      cancelButton_(*this, 2),
-      serverPopup_(*this, 4),
-      userPopup_(*this, 5),
-      list_(*this, 6),
-      hiddenList_(*this, 7),
-      categoryLabel_(*this, 8),
-      categoryPopup_(*this, 9),
-      newInstance_(*this, 10),
-      version_(*this, 11),
-      separator_(*this, 12),
-      importButton_(*this, 13),
+      openButton_(*this, kOpenButton),
+      cancelButton_(*this, kCancelButton),
+      serverPopup_(*this, kServerPopup),
+      userPopup_(*this, kUserPopup),
+      list_(*this, kProjectList),
+      hiddenList_(*this, kHiddenList),
+      categoryLabel_(*this, kCategoryLabel),
+      categoryPopup_(*this, kCategoryPopup),
+      newInstance_(*this, kNewInstanceCheck),
+      version_(*this, kVersionText),
+      separator_(*this, kSeparator),
+      importButton_(*this, kImportButton),
       settings_(QN::MakeCounted<OrvaneInfo>()),
       user_(project.userName.IsEmpty() ? settings_->GetLastUserName() : project.userName),
       password_(project.password),
@@ -141,11 +137,26 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
       rememberedPort_(project.port),
       rememberedProject_(project.projectName) {
   if (!project.userName.IsEmpty()) userPopupManager_->Rebuild(&project.userName);
+  HideItemsNotOffered();
+  AttachObservers();
+  SetUpProjectList();
+  if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
+  UpdateTitle();
+  SetIdleIcon();
+  if (!rememberedServer_.IsEmpty()) ListRememberedServersProjects();
+  version_.Hide();
+}
+
+// The list view stays hidden; the new-instance box and the import show only with the extras.
+void OpenProjectDialog::HideItemsNotOffered() {
   hiddenList_.Hide();
-  if (!options.offerExtras) {
+  if (!options_.offerExtras) {
     newInstance_.Hide();
     importButton_.Hide();
   }
+}
+
+void OpenProjectDialog::AttachObservers() {
   Attach(static_cast<VX::PanelObserver&>(*this));
   openButton_.Attach(*this);
   cancelButton_.Attach(*this);
@@ -155,7 +166,10 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
   userPopupManager_->Attach(*this);
   list_.Attach(static_cast<VX::ListBoxObserver&>(*this));
   categoryPopup_.Attach(static_cast<VX::PopUpObserver&>(*this));
+}
 
+// The columns, their header and their widths: the process's widths, else the stored ones, else the defaults.
+void OpenProjectDialog::SetUpProjectList() {
   list_.SetTabFieldCount(kColumns);
   list_.SetHeaderFlags(/*hasHeader=*/true);
   list_.SetHeaderPushableButtons(/*pushable=*/true);
@@ -168,15 +182,13 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
   ApplyColumnWidths();
   list_.SetHeaderItemSizeableFlag(1, /*sizeable=*/false);
   SetListBoxHeaderTexts(list_, kHeaderTexts, GetLibResModule());
-  if (options.selectMode) openButton_.SetText(GetLibResIndString(kTexts, kSelectText));
-  UpdateTitle();
-  SetIdleIcon();
-  if (!rememberedServer_.IsEmpty()) {
-    discovery_->SetFilterToServer({{rememberedServer_, static_cast<int16_t>(rememberedPort_)}});
-    Refresh();
-    UpdateOpenButton();
-  }
-  version_.Hide();
+}
+
+// The list shows the caller's server's projects at once, before the server search has found that server.
+void OpenProjectDialog::ListRememberedServersProjects() {
+  discovery_->SetFilterToServer({{rememberedServer_, static_cast<int16_t>(rememberedPort_)}});
+  Refresh();
+  UpdateOpenButton();
 }
 
 OpenProjectDialog::~OpenProjectDialog() {
@@ -238,29 +250,24 @@ void OpenProjectDialog::PanelHotkeyPressed(const VX::PanelHotKeyEvent& event, bo
 }
 
 void OpenProjectDialog::PanelResized(const VX::PanelResizeEvent& event) {
-  const int dx = event.GetHorizontalChange();
-  const int dy = event.GetVerticalChange();
-  BeginMoveResizeItems();
-  openButton_.Move(dx, dy);
-  cancelButton_.Move(dx, dy);
-  version_.Move(dx, dy);
-  importButton_.Move(0, dy);
-  newInstance_.Move(0, dy);
-  categoryLabel_.Move(0, dy);
-  userPopup_.Move(dx, 0);
-  serverPopup_.Resize(dx, 0);
-  categoryPopup_.Move(0, dy);
-  categoryPopup_.Resize(dx, 0);
-  separator_.Move(0, dy);
-  separator_.Resize(dx, 0);
-  list_.Resize(dx, dy);
-  hiddenList_.Resize(dx, dy);
-  EndMoveResizeItems();
+  ApplyResizeTable(*this, event,
+                   {{openButton_, Follow::MoveX | Follow::MoveY},
+                    {cancelButton_, Follow::MoveX | Follow::MoveY},
+                    {version_, Follow::MoveX | Follow::MoveY},
+                    {importButton_, Follow::MoveY},
+                    {newInstance_, Follow::MoveY},
+                    {categoryLabel_, Follow::MoveY},
+                    {userPopup_, Follow::MoveX},
+                    {serverPopup_, Follow::GrowX},
+                    {categoryPopup_, Follow::MoveY | Follow::GrowX},
+                    {separator_, Follow::MoveY | Follow::GrowX},
+                    {list_, Follow::GrowX | Follow::GrowY},
+                    {hiddenList_, Follow::GrowX | Follow::GrowY}});
 }
 
 void OpenProjectDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
   if (event.GetSource() == &openButton_) OpenSelectedProject();
-  if (event.GetSource() == &cancelButton_) PostCloseRequest(kCancel);
+  if (event.GetSource() == &cancelButton_) PostCloseRequest(VX::kCancel);
   if (event.GetSource() == &importButton_) ImportTravelPack();
 }
 
@@ -686,7 +693,7 @@ void OpenProjectDialog::OpenSelectedProject() {
     LoginInfoDialog info(row.projectName);
     if (info.Run()) showJoinInfo_ = !info.IsDoNotShowChecked();
   }
-  PostCloseRequest(kAccept);
+  PostCloseRequest(VX::kAccept);
 }
 
 bool OpenProjectDialog::PassesAdministratorCheck(const ExtendedProjectConnectionInfo& row) const {
@@ -707,16 +714,16 @@ void OpenProjectDialog::ImportTravelPack() {
   dialog.AddFilter({GetLibResIndString(kTravelPackType, 1), {GetLibResIndString(kTravelPackType, 2)}});
   if (!dialog.Invoke() || dialog.GetSelectedFileCount() < 1) return;
   travelPack_ = dialog.GetSelectedFile(0);
-  PostCloseRequest(kAccept);
+  PostCloseRequest(VX::kAccept);
 }
 
 // ---- Join information
 
 LoginInfoDialog::LoginInfoDialog(const QN::UniString& projectName)
-    : VX::ModalDialog(GetLibResModule(), kJoinInfoDialogId),
-      okButton_(*this, 1),
-      message_(*this, 4),
-      doNotShow_(*this, 5) {
+    : VX::ModalDialog(GetLibResModule(), kDialogId),
+      okButton_(*this, kOkButton),
+      message_(*this, kMessageText),
+      doNotShow_(*this, kDoNotShowCheck) {
   QN::UniString message;
   for (int16_t index = 1; index <= 5; ++index) message += GetLibResIndString(kJoinInfoTexts, index);
   const size_t at = message.FindFirst("^0");
@@ -733,7 +740,7 @@ LoginInfoDialog::~LoginInfoDialog() { okButton_.Detach(*this); }
 bool LoginInfoDialog::Run() { return Invoke(); }
 
 void LoginInfoDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &okButton_) PostCloseRequest(kAccept);
+  CloseOnOkOrCancel(*this, event, okButton_, /*cancel=*/nullptr);
 }
 
 }  // namespace OVC::Inner

@@ -75,6 +75,24 @@ class OpenProjectDialog : public VX::ModalDialog,
   using ServerPopupManager = Orvane::Server::ManagementTool::GUI::ServerPopupManager;
   using UserPopupManager = Orvane::Server::ManagementTool::GUI::UserPopupManager;
 
+  static constexpr VX::ResourceId kDialogId = 32000;
+  enum Item : short {
+    kOpenButton = 1,
+    kCancelButton = 2,
+    kServerPopup = 4,
+    kUserPopup = 5,
+    kProjectList = 6,
+    kHiddenList = 7,
+    kCategoryLabel = 8,
+    kCategoryPopup = 9,
+    kNewInstanceCheck = 10,
+    kVersionText = 11,
+    kSeparator = 12,
+    kImportButton = 13,
+  };
+  // The key (a special key code) that runs the two discovery scans again.
+  static constexpr short kRefreshKey = -20;
+
   enum Result : int32_t { Cancelled = 0, TravelPackChosen = 1, ProjectChosen = 2 };
   // What the dialog asks before it accepts a chosen project.
   enum AdministratorCheck : int32_t { NoCheck = 0, AdminDialog1 = 1, AdminDialog2 = 2 };
@@ -115,6 +133,11 @@ class OpenProjectDialog : public VX::ModalDialog,
   void ListBoxDoubleClicked(const VX::ListBoxDoubleClickEvent& event) override;
   void ListBoxHeaderItemClicked(const VX::ListBoxHeaderItemClickEvent& event) override;
   void PopUpChanged(const VX::PopUpChangeEvent& event) override;
+  // The steps of the constructor.
+  void HideItemsNotOffered();
+  void AttachObservers();
+  void SetUpProjectList();
+  void ListRememberedServersProjects();
   // Discovery
   void LanProjectsChanged() override { RebuildProjectList(); }
   void WebProjectsChanged() override { RebuildProjectList(); }
@@ -208,6 +231,9 @@ class OpenProjectDialog : public VX::ModalDialog,
 // Thread rules: user-interface thread only.
 class LoginInfoDialog : public VX::ModalDialog, public VX::ButtonItemObserver {
  public:
+  static constexpr VX::ResourceId kDialogId = 32004;
+  enum Item : short { kOkButton = 1, kMessageText = 4, kDoNotShowCheck = 5 };
+
   explicit LoginInfoDialog(const QN::UniString& projectName);
   ~LoginInfoDialog() override;
   // True when closed with OK.

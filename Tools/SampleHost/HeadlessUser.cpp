@@ -7,12 +7,13 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ManagementCore/AsyncTaskDialog.hpp"
+
 namespace SampleHost {
 
 namespace {
 
-constexpr VX::ResourceId kWaitingDialog = 32420;
-constexpr short kWaitingDialogText = 1;
+using WaitingDialog = Orvane::Server::ManagementTool::GUI::AsyncTaskDialog;
 
 }  // namespace
 
@@ -31,9 +32,9 @@ HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesys
 HeadlessUser::~HeadlessUser() { VX::Testing::Reset(); }
 
 void HeadlessUser::AwaitWaitingDialog() {
-  VX::Testing::OnDialog(kWaitingDialog, [this](VX::Testing::DialogDriver& dialog) {
+  VX::Testing::OnDialog(WaitingDialog::kDialogId, [this](VX::Testing::DialogDriver& dialog) {
     std::fprintf(out_, "    the waiting dialog \"%s\" showed \"%s\"\n", dialog.Title().ToUtf8().c_str(),
-                 dialog.Text(kWaitingDialogText).ToUtf8().c_str());
+                 dialog.Text(WaitingDialog::kMessageText).ToUtf8().c_str());
     WritePicture(dialog);
     AwaitWaitingDialog();
     world_.OpenAllGates();

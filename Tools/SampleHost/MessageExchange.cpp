@@ -96,7 +96,7 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
     std::fprintf(out, "    the clicked message did not open\n");
     return;
   }
-  const VX::MultiLineEdit body(*OVC::ReadMailPalette::GetCommandPalette(), 7);
+  const VX::MultiLineEdit body(*OVC::ReadMailPalette::GetCommandPalette(), OVC::ReadMailPalette::kBodyEdit);
   std::fprintf(out, "    clicked: the read-message palette shows \"%s\"\n", body.GetText().ToUtf8().c_str());
   OVC::ReadMailPalette::Destroy(true);
 }

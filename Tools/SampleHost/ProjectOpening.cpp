@@ -9,6 +9,7 @@
 #include <VX/UserDataStore.hpp>
 
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
+#include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
@@ -22,8 +23,8 @@ namespace {
 using VX::Testing::DialogDriver;
 using Login = Orvane::Server::ManagementTool::GUI::ChooseServerDialog;
 
-constexpr VX::ResourceId kOpenDialog = 32000;
-constexpr short kOpen = 1, kCancel = 2, kServers = 4, kList = 6;
+using OVC::Inner::OpenProjectDialog;
+
 // Columns of the list: the project's name, its server, category and status.
 constexpr size_t kNameText = 1, kServerText = 2, kCategoryText = 3, kStatusText = 4;
 constexpr short kNameColumn = 2;
@@ -41,7 +42,7 @@ QN::UniString ServerName(const OpeningScene& scene) {
 }
 
 short RowOf(const DialogDriver& dialog, const QN::UniString& project) {
-  const std::vector<DialogDriver::RowView> rows = dialog.Rows(kList);
+  const std::vector<DialogDriver::RowView> rows = dialog.Rows(OpenProjectDialog::kProjectList);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].texts.at(kNameText) == project) return static_cast<short>(i + 1);
   }
@@ -49,7 +50,7 @@ short RowOf(const DialogDriver& dialog, const QN::UniString& project) {
 }
 
 void PrintRows(const DialogDriver& dialog, std::FILE* out) {
-  for (const DialogDriver::RowView& row : dialog.Rows(kList)) {
+  for (const DialogDriver::RowView& row : dialog.Rows(OpenProjectDialog::kProjectList)) {
     std::fprintf(out, "      \"%s\"", row.texts.at(kNameText).ToUtf8().c_str());
     if (!row.texts.at(kCategoryText).IsEmpty())
       std::fprintf(out, " [%s]", row.texts.at(kCategoryText).ToUtf8().c_str());
@@ -102,8 +103,8 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
                       std::FILE* out) {
   const QN::UniString& project = scene.project;
   std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
-  ChooseServer(dialog, kServers, ServerName(scene), out);
-  const VX::SingleSelListBox list(dialog.GetPanel(), kList);
+  ChooseServer(dialog, OpenProjectDialog::kServerPopup, ServerName(scene), out);
+  const VX::SingleSelListBox list(dialog.GetPanel(), OpenProjectDialog::kProjectList);
   const bool listed = dialog.PumpUntil(
       [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
       kScanWaitMs);
@@ -111,17 +112,17 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
   std::fprintf(out, "    its project column is %d pixels wide (%s)\n",
                list.GetTabFieldEndPosition(kNameColumn) - list.GetTabFieldBeginPosition(kNameColumn),
                widthsKept ? "as an earlier run left it" : "the default");
-  dialog.ResizeHeaderItem(kList, kNameColumn, kProjectColumnWidth);
+  dialog.ResizeHeaderItem(OpenProjectDialog::kProjectList, kNameColumn, kProjectColumnWidth);
   user.WritePicture(dialog);
   if (!listed) {
     std::fprintf(out, "    \"%s\" is not listed: the user cancels\n", project.ToUtf8().c_str());
-    dialog.Click(kCancel);
+    dialog.Click(OpenProjectDialog::kCancelButton);
     return;
   }
-  dialog.SelectRow(kList, RowOf(dialog, project));
+  dialog.SelectRow(OpenProjectDialog::kProjectList, RowOf(dialog, project));
   std::fprintf(out, "    the user picks \"%s\" and clicks \"%s\"\n", project.ToUtf8().c_str(),
-               dialog.Text(kOpen).ToUtf8().c_str());
-  dialog.Click(kOpen);
+               dialog.Text(OpenProjectDialog::kOpenButton).ToUtf8().c_str());
+  dialog.Click(OpenProjectDialog::kOpenButton);
 }
 
 void OpenForWriting(const IO::Location& location, std::FILE* out) {
@@ -150,7 +151,7 @@ void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& log
   VX::Testing::OnDialog(Login::kDialogId,
                         [&](DialogDriver& dialog) { AnswerLoginDialog(dialog, ServerName(scene), login, user, out); });
   const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
-  VX::Testing::OnDialog(kOpenDialog,
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId,
                         [&](DialogDriver& dialog) { AnswerOpenDialog(dialog, scene, widthsKept, user, out); });
   bool chosen = false;
   IO::Location location;

@@ -27,8 +27,6 @@ namespace {
 using Core::UserGroupType::AdministratorGroup;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kWaitingDialog = 32420;
-
 // The login check against a server whose login the test holds at a gate, waited for through the dialog
 // strategy on the user-interface thread.
 class WaitingDialogTest : public OVCTest::LibraryResourcesTest {
@@ -57,7 +55,7 @@ TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
   // Clock time all but stands still, so only the test moves it, and by less than the delay, while the login
   // is held at the server.
   QN::TestClock::SetScale(0.001);
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { ++openings; });
   QN::PooledExecutor executor(1, 1, 300000);
   for (const char* password : {"pw-a", "wrong"}) {
     SCOPED_TRACE(password);
@@ -82,10 +80,10 @@ TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
 }
 
 TEST_F(WaitingDialogTest, ADelayOfZeroShowsTheDialogAtOnce) {
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& d) {
     ++openings;
     EXPECT_EQ(d.Title().ToUtf8(), "Communicating with Server");
-    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+    EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Communicating with Server...");
   });
   bool cancelled = true;
   EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 0, &cancelled));
@@ -95,15 +93,15 @@ TEST_F(WaitingDialogTest, ADelayOfZeroShowsTheDialogAtOnce) {
 
 TEST_F(WaitingDialogTest, ARequestHeldPastTheDelayShowsTheDialogWhichClosesWhenItSucceeds) {
   auto gate = world->Hold("srv1", "Authenticate");
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) {
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& d) {
     ++openings;
-    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+    EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Communicating with Server...");
     QN::TestClock::Advance(3001);
     d.Idle();
-    EXPECT_EQ(d.Text(1).ToUtf8(), "Please Wait...");
+    EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Please Wait...");
     QN::TestClock::Advance(3001);
     d.Idle();
-    EXPECT_EQ(d.Text(1).ToUtf8(), "Communicating with Server...");
+    EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Communicating with Server...");
     gate->Open();
   });
   bool cancelled = true;
@@ -114,7 +112,7 @@ TEST_F(WaitingDialogTest, ARequestHeldPastTheDelayShowsTheDialogWhichClosesWhenI
 
 TEST_F(WaitingDialogTest, ARequestThatFailsWhileTheDialogShowsClosesItAsCancelled) {
   auto gate = world->Hold("srv1", "Authenticate");
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { gate->Open(); });
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { gate->Open(); });
   bool cancelled = false;
   EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &cancelled));
   EXPECT_TRUE(cancelled);
@@ -123,7 +121,7 @@ TEST_F(WaitingDialogTest, ARequestThatFailsWhileTheDialogShowsClosesItAsCancelle
 TEST_F(WaitingDialogTest, TheUsersCancelEndsTheWaitWhileTheRequestRunsOn) {
   auto gate = world->Hold("srv1", "Authenticate");
   auto task = Login();
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) { d.Click(2); });
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& d) { d.Click(AsyncTaskDialog::kCancelButton); });
   bool cancelled = false;
   {
     AsyncTaskDialog dialog(task, 2000, nullptr);
@@ -144,7 +142,7 @@ TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
   auto nestedTask = Login();
   bool nested = true;
   bool nestedCancelled = true;
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) {
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
     nested = strategy.ExecuteTask(nestedTask, nullptr, 0, &nestedCancelled);
     gate->Open();
   });
@@ -159,7 +157,7 @@ TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
 TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {
   QN::PooledExecutor executor(1, 1, 300000);
   executor.Cancel();
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) { ++openings; });
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { ++openings; });
   for (const uint32_t delayMs : {2000u, 0u}) {
     SCOPED_TRACE(delayMs);
     bool cancelled = true;

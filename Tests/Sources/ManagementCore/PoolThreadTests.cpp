@@ -15,6 +15,7 @@
 
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
@@ -173,7 +174,7 @@ TEST_F(PoolDialogTest, AskingAgainWhileTheNewManagerConnectsBehindTheWaitingDial
   manager.SetConnection("srv1", 5678, ServerConnectionManager::UserRepositoryConnection);
   auto connect = world->Hold("srv1", "UserRepository.Connect");
   ResourceSession<UserRepositoryManager> nested;
-  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver&) {
+  VX::Testing::OnDialog(GUI::AsyncTaskDialog::kDialogId, [&](VX::Testing::DialogDriver&) {
     nested = manager.GetUserManager();
     connect->Open();
   });

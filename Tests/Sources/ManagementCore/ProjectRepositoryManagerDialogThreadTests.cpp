@@ -8,6 +8,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -19,8 +20,7 @@ using ServerSim::FailureKind;
 using ServerSim::Fault;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kWaitingDialog = 32420;
-constexpr short kCancelButton = 2;
+using WaitingDialog = GUI::AsyncTaskDialog;
 
 // The manager behind the library's own waiting strategy, as the host application uses it: a server "srv1"
 // with modules 13 and 14, each holding one project, and a look-up the test holds at the server until the
@@ -74,10 +74,10 @@ TEST_F(ProjectRepositoryManagerDialogTest, AWaitEndedBehindTheDialogGivesNoResul
                         Case{"a request that failed while the dialog showed", FailureKind::ConnectionLost, false}}) {
     SCOPED_TRACE(c.what);
     auto gate = HoldLookUp(c.failure);
-    VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& dialog) {
+    VX::Testing::OnDialog(WaitingDialog::kDialogId, [&](DialogDriver& dialog) {
       // The dialog may show before the worker has asked the server: the Cancel comes once it has.
       gate->WaitForArrivals();
-      if (c.userCancels) dialog.Click(kCancelButton);
+      if (c.userCancels) dialog.Click(WaitingDialog::kCancelButton);
       gate->Open();
     });
     OVC::ProjectInterface record(0);
@@ -113,7 +113,7 @@ TEST_F(ProjectRepositoryManagerDialogTest, AnUnknownProjectIsToldAsRemovedFromTh
 TEST_F(ProjectRepositoryManagerDialogTest, ARefusedNestedWaitGivesNoResultAndKeepsTheConnections) {
   auto gate = HoldLookUp();
   int nestedResult = ProjectRepositoryManager::kFound;
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver&) {
+  VX::Testing::OnDialog(WaitingDialog::kDialogId, [&](DialogDriver&) {
     OVC::ProjectInterface nested(0);
     nestedResult = manager.GetProject("p-old", nested);
     gate->Open();

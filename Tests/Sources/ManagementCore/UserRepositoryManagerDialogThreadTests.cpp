@@ -17,6 +17,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -140,9 +141,9 @@ TEST_F(UserRepositoryMergeTest, ACancelledMergeNoLongerUsesTheCallersSourceOrMap
   QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
   auto gate = std::make_shared<ServerSim::Gate>();
   world->Inject(Fault::On("srv1", "UserRepository.InsertGroup").Hold(gate));
-  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver& dialog) {
+  VX::Testing::OnDialog(GUI::AsyncTaskDialog::kDialogId, [&](VX::Testing::DialogDriver& dialog) {
     gate->WaitForArrivals();
-    dialog.Click(kCancel);
+    dialog.Click(GUI::AsyncTaskDialog::kCancelButton);
   });
   {
     Manager::RepositoryRef source = OpenSource();
@@ -339,7 +340,7 @@ TEST_F(UserRepositoryManagerDialogTest, OnAWorkerThreadNothingShowsAndTheReposit
   // Time runs fast enough for the waiting dialog's delay to pass many times over.
   QN::TestClock::SetScale(1000);
   bool dialogOpened = false;
-  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver&) { dialogOpened = true; });
+  VX::Testing::OnDialog(GUI::AsyncTaskDialog::kDialogId, [&](VX::Testing::DialogDriver&) { dialogOpened = true; });
   world->Inject(Fault::On("srv1", "UserRepository.Connect").Always().Unreachable());
   bool connected = true;
   std::thread([&] { connected = manager.SetConnection("srv1", kManagementPort, "anna", "pw", false); }).join();

@@ -20,6 +20,7 @@
 #include "Messaging/MailClient.hpp"
 #include "Messaging/ReadMailPalette.hpp"
 #include "Messaging/Runnable.hpp"
+#include "Messaging/SendMailPalette.hpp"
 #include "Messaging/SendMailPaletteManager.hpp"
 #include "SendMailFormTestSupport.hpp"
 
@@ -29,19 +30,6 @@ using OVC::ClientMail;
 using OVC::ReadMailPalette;
 using VX::Testing::DialogDriver;
 using MailRef = ReadMailPalette::MailRef;
-
-enum : short {
-  kHighImportance = 2,
-  kFromLabel = 3,
-  kName = 5,
-  kBody = 7,
-  kAction = 8,
-  kReply = 9,
-  kClose = 11,
-  kComplete = 12,
-  kDeleteMenu = 13,
-};
-constexpr VX::ResourceId kSendPalette = 31058;
 
 // A task that counts its runs, with an action type or as a plain runnable of another kind.
 std::atomic<int> runs{0};
@@ -161,8 +149,8 @@ TEST_F(ReadMailPaletteTest, OpeningAgainShowsTheNewMessageInTheSamePalette) {
   ASSERT_TRUE(ReadMailPalette::Open(second, client_.get(), "", &unused, nullptr));
   EXPECT_EQ(ReadMailPalette::GetCommandPalette(), first);
   DialogDriver d(*first);
-  EXPECT_EQ(d.Text(kBody), QN::UniString("Facade is done"));
-  EXPECT_EQ(d.Text(kName), QN::UniString("Ben H."));
+  EXPECT_EQ(d.Text(ReadMailPalette::kBodyEdit), QN::UniString("Facade is done"));
+  EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString("Ben H."));
 }
 
 TEST_F(ReadMailPaletteTest, ReceivedAndSentMessagesShowTheirSideAndImportance) {
@@ -193,11 +181,11 @@ TEST_F(ReadMailPaletteTest, ReceivedAndSentMessagesShowTheirSideAndImportance) {
     mail->SetOut(c.out);
     mail->SetImportance(c.importance);
     DialogDriver d(*Open(mail, "Anna Berg; Carl"));
-    EXPECT_EQ(d.Text(kFromLabel), QN::UniString(c.label));
-    EXPECT_EQ(d.Text(kName), QN::UniString(c.shownName));
+    EXPECT_EQ(d.Text(ReadMailPalette::kFromLabel), QN::UniString(c.label));
+    EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString(c.shownName));
     EXPECT_EQ(d.Title(), QN::UniString(c.title));
-    EXPECT_EQ(d.IsEnabled(kReply), c.reply);
-    EXPECT_EQ(d.IsVisible(kHighImportance), c.mark);
+    EXPECT_EQ(d.IsEnabled(ReadMailPalette::kReplyButton), c.reply);
+    EXPECT_EQ(d.IsVisible(ReadMailPalette::kHighImportanceMark), c.mark);
   }
 }
 
@@ -220,28 +208,28 @@ TEST_F(ReadMailPaletteTest, OfflineOnlyMoveToCompletedStaysEnabled) {
     if (c.historical) mail->SetHistorical();
     mail->SetOut(c.out);
     DialogDriver d(*Open(mail));
-    EXPECT_FALSE(d.IsEnabled(kReply));
-    EXPECT_FALSE(d.IsEnabled(kDeleteMenu));
-    EXPECT_EQ(d.Text(kComplete), QN::UniString(c.completeText));
-    EXPECT_EQ(d.IsEnabled(kComplete), c.complete);
+    EXPECT_FALSE(d.IsEnabled(ReadMailPalette::kReplyButton));
+    EXPECT_FALSE(d.IsEnabled(ReadMailPalette::kDeleteMenu));
+    EXPECT_EQ(d.Text(ReadMailPalette::kCompleteButton), QN::UniString(c.completeText));
+    EXPECT_EQ(d.IsEnabled(ReadMailPalette::kCompleteButton), c.complete);
   }
-  ASSERT_EQ(DialogDriver(*ReadMailPalette::GetCommandPalette()).MenuItems(kDeleteMenu).size(), 1u);
-  EXPECT_EQ(DialogDriver(*ReadMailPalette::GetCommandPalette()).MenuItems(kDeleteMenu)[0].text,
+  ASSERT_EQ(DialogDriver(*ReadMailPalette::GetCommandPalette()).MenuItems(ReadMailPalette::kDeleteMenu).size(), 1u);
+  EXPECT_EQ(DialogDriver(*ReadMailPalette::GetCommandPalette()).MenuItems(ReadMailPalette::kDeleteMenu)[0].text,
             QN::UniString("Delete Message"));
 }
 
 // Presence comes on the delivery thread; the palette changes only when the user-interface thread runs it.
 TEST_F(ReadMailPaletteTest, APresenceChangeReachesTheItemsOnlyOnTheUserInterfaceThread) {
   DialogDriver d(*Open(FromBen("text")));
-  ASSERT_FALSE(d.IsEnabled(kReply));
+  ASSERT_FALSE(d.IsEnabled(ReadMailPalette::kReplyButton));
   DeliverPresence(OVCB::PresenceService::Online);
-  EXPECT_FALSE(d.IsEnabled(kReply)) << "not yet run on this thread";
+  EXPECT_FALSE(d.IsEnabled(ReadMailPalette::kReplyButton)) << "not yet run on this thread";
   QN::MessageLoop::GetInstance().Pump();
-  EXPECT_TRUE(d.IsEnabled(kReply));
-  EXPECT_TRUE(d.IsEnabled(kDeleteMenu));
+  EXPECT_TRUE(d.IsEnabled(ReadMailPalette::kReplyButton));
+  EXPECT_TRUE(d.IsEnabled(ReadMailPalette::kDeleteMenu));
   DeliverPresence(OVCB::PresenceService::Offline);
   QN::MessageLoop::GetInstance().Pump();
-  EXPECT_FALSE(d.IsEnabled(kReply));
+  EXPECT_FALSE(d.IsEnabled(ReadMailPalette::kReplyButton));
 }
 
 // A change still queued when the palette goes is dropped.
@@ -259,7 +247,7 @@ TEST_F(ReadMailPaletteTest, MoveToCompletedMarksTheMessageAndDeleteAsksTheServer
   StartClient();
   GoOnline();
   MailRef mail = FromBen("Roof plan attached");
-  DialogDriver(*Open(mail)).Click(kComplete);
+  DialogDriver(*Open(mail)).Click(ReadMailPalette::kCompleteButton);
   EXPECT_TRUE(mail->IsHistorical());
   EXPECT_FALSE(ReadMailPalette::IsExist());
   EXPECT_EQ(ReadMailPalette::GetCommandPalette(), nullptr) << "a closed palette is not handed out";
@@ -267,9 +255,9 @@ TEST_F(ReadMailPaletteTest, MoveToCompletedMarksTheMessageAndDeleteAsksTheServer
   EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "completing deletes nothing";
 
   DialogDriver d(*Open(mail));
-  EXPECT_EQ(d.Text(kComplete), QN::UniString("Delete"));
+  EXPECT_EQ(d.Text(ReadMailPalette::kCompleteButton), QN::UniString("Delete"));
   VX::Testing::ExpectAlert(31041, 1);
-  d.Click(kComplete);
+  d.Click(ReadMailPalette::kCompleteButton);
   EXPECT_TRUE(OVCTest::PumpUntil([] { return !VX::Testing::GetAlerts().empty(); }));
   EXPECT_EQ(ReadMailPalette::GetCommandPalette(), nullptr);
 }
@@ -292,8 +280,8 @@ TEST_F(ReadMailPaletteTest, ReplyToAMemberKeepsTheOriginalsThreadAndToALeaverAle
     MailRef mail = FromBen("Can you check the stairs?");
     const QN::UniString own = mail->GetId();
     mail->SetParentMailId(std::string(c.storedParent) == "=" ? own : QN::UniString(c.storedParent));
-    DialogDriver(*Open(mail)).Click(kReply);
-    VX::Panel* send = VX::Testing::FindOpenPanel(kSendPalette);
+    DialogDriver(*Open(mail)).Click(ReadMailPalette::kReplyButton);
+    VX::Panel* send = VX::Testing::FindOpenPanel(OVC::SendMailPalette::kDialogId);
     ASSERT_NE(send, nullptr);
     // Offline now, so the reply waits in the outbox where it can be read.
     DeliverPresence(OVCB::PresenceService::Offline);
@@ -318,8 +306,8 @@ TEST_F(ReadMailPaletteTest, ReplyToAMemberKeepsTheOriginalsThreadAndToALeaverAle
   fromLeaver->SetSender_("zoe");
   DialogDriver d(*Open(fromLeaver));
   VX::Testing::ExpectAlert(32024, 1);
-  d.Click(kReply);
-  EXPECT_EQ(VX::Testing::FindOpenPanel(kSendPalette), nullptr);
+  d.Click(ReadMailPalette::kReplyButton);
+  EXPECT_EQ(VX::Testing::FindOpenPanel(OVC::SendMailPalette::kDialogId), nullptr);
   EXPECT_TRUE(ReadMailPalette::IsExist()) << "the palette stays open";
 }
 
@@ -327,8 +315,8 @@ TEST_F(ReadMailPaletteTest, TheActionButtonOffersOnlyASingleActionsTask) {
   MailRef one = FromBen("Please take the roof");
   one->SetActionList({OneButton("Take Roof", Typed(1))});
   DialogDriver d(*Open(one));
-  EXPECT_TRUE(d.IsVisible(kAction));
-  EXPECT_EQ(d.Text(kAction), QN::UniString("Take Roof"));
+  EXPECT_TRUE(d.IsVisible(ReadMailPalette::kActionButton));
+  EXPECT_EQ(d.Text(ReadMailPalette::kActionButton), QN::UniString("Take Roof"));
 
   struct Case {
     const char* name;
@@ -345,7 +333,7 @@ TEST_F(ReadMailPaletteTest, TheActionButtonOffersOnlyASingleActionsTask) {
     MailRef other = FromBen("Other");
     other->SetActionList(c.actions);
     Open(other);
-    EXPECT_FALSE(d.IsVisible(kAction));
+    EXPECT_FALSE(d.IsVisible(ReadMailPalette::kActionButton));
   }
 }
 
@@ -366,29 +354,29 @@ TEST_F(ReadMailPaletteTest, OfflineTheActionRunsOnlyForTypeOne) {
     MailRef mail = FromBen("Please take the roof");
     mail->SetActionList({OneButton("Take Roof", c.task)});
     DialogDriver d(*Open(mail));
-    EXPECT_EQ(d.IsEnabled(kAction), c.enabled);
+    EXPECT_EQ(d.IsEnabled(ReadMailPalette::kActionButton), c.enabled);
   }
   ReadMailPalette::SetActionEnabled(false);
-  EXPECT_FALSE(DialogDriver(*ReadMailPalette::GetCommandPalette()).IsEnabled(kAction));
+  EXPECT_FALSE(DialogDriver(*ReadMailPalette::GetCommandPalette()).IsEnabled(ReadMailPalette::kActionButton));
   ReadMailPalette::SetActionEnabled(true);
 
   MailRef mail = FromBen("Please take the roof");
   mail->SetActionList({OneButton("Take Roof", Typed(1))});
-  DialogDriver(*Open(mail)).Click(kAction);
+  DialogDriver(*Open(mail)).Click(ReadMailPalette::kActionButton);
   EXPECT_EQ(runs.load(), 1);
   EXPECT_FALSE(ReadMailPalette::IsExist()) << "the action closes the palette";
 }
 
 TEST_F(ReadMailPaletteTest, AfterTheUserClosesItDestroyDoesNothingAndTheNextOpenBuildsAnew) {
   ReadMailPalette* first = Open(FromBen("one"));
-  DialogDriver(*first).Click(kClose);
+  DialogDriver(*first).Click(ReadMailPalette::kCloseButton);
   EXPECT_FALSE(ReadMailPalette::IsExist());
   EXPECT_EQ(ReadMailPalette::GetCommandPalette(), nullptr);
   ReadMailPalette::Destroy(true);
   QN::MessageLoop::GetInstance().Pump();
   ReadMailPalette* second = Open(FromBen("two"));
   EXPECT_TRUE(second->IsVisible());
-  EXPECT_EQ(DialogDriver(*second).Text(kBody), QN::UniString("two"));
+  EXPECT_EQ(DialogDriver(*second).Text(ReadMailPalette::kBodyEdit), QN::UniString("two"));
 }
 
 }  // namespace

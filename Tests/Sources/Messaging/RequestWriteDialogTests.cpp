@@ -21,9 +21,6 @@ using OVC::ClientMail;
 using OVC::RequestWriteDialog;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kLayout = 31050;
-enum : short { kPhoto = 1, kPriority = 2, kAddressees = 4, kText = 5, kCancel = 7, kSend = 8, kSplitter = 9 };
-
 RodEruziri::NativeImage SolidPhoto(const Gfx::Color& color) {
   RodEruziri::NativeImage photo = RodEruziri::NativeImage::Create(32, 51);
   photo.FillRect(0, 0, 32, 51, color);
@@ -41,7 +38,7 @@ class RequestWriteDialogTest : public OVCTest::LibraryResourcesTest {
   // Runs the dialog with `script`, which must close it; returns Invoke's answer.
   bool Run(const RequestWriteDialog::Addressees& addressees, ClientMail::Type::Value type, VX::Testing::Script script) {
     RequestWriteDialog dialog(addressees, "Please hand over the east wing.", type, mail_);
-    VX::Testing::OnDialog(kLayout, std::move(script));
+    VX::Testing::OnDialog(RequestWriteDialog::kDialogId, std::move(script));
     return dialog.Invoke();
   }
 
@@ -66,8 +63,8 @@ TEST_F(RequestWriteDialogTest, AddresseesAreJoinedAndWrittenIntoTheRecordWhenLon
     mail_.SetRecipientsFullName("kept");
     QN::UniString shown;
     EXPECT_FALSE(Run(Named(c.names), ClientMail::Type::Request, [&](DialogDriver& d) {
-      shown = d.Text(kAddressees);
-      d.Click(kCancel);
+      shown = d.Text(RequestWriteDialog::kAddresseesText);
+      d.Click(RequestWriteDialog::kCancelButton);
     }));
     EXPECT_EQ(shown, QN::UniString(c.shown));
     EXPECT_EQ(mail_.GetRecipientsFullName(), QN::UniString(c.recorded));
@@ -92,8 +89,8 @@ TEST_F(RequestWriteDialogTest, TheTypeGivesTheTitleAndTheConfirmButtonsText) {
     SCOPED_TRACE(c.title);
     Run(Named({"Ben Cole"}), c.type, [&](DialogDriver& d) {
       EXPECT_EQ(d.Title(), QN::UniString(c.title));
-      EXPECT_EQ(d.Text(kSend), QN::UniString(c.confirm));
-      d.Click(kCancel);
+      EXPECT_EQ(d.Text(RequestWriteDialog::kSendButton), QN::UniString(c.confirm));
+      d.Click(RequestWriteDialog::kCancelButton);
     });
     EXPECT_EQ(mail_.GetType(), c.type);
   }
@@ -101,29 +98,29 @@ TEST_F(RequestWriteDialogTest, TheTypeGivesTheTitleAndTheConfirmButtonsText) {
 
 TEST_F(RequestWriteDialogTest, SendWritesTheEditedTextAndPriorityCancelKeepsWhatTheConstructorWrote) {
   EXPECT_FALSE(Run(Named({"Ben Cole"}), ClientMail::Type::Request, [](DialogDriver& d) {
-    d.SetText(kText, "Changed my mind.");
-    d.ChooseMenuItem(kPriority, 2);
-    d.Click(kCancel);
+    d.SetText(RequestWriteDialog::kTextEdit, "Changed my mind.");
+    d.ChooseMenuItem(RequestWriteDialog::kPriorityMenu, 2);
+    d.Click(RequestWriteDialog::kCancelButton);
   }));
   EXPECT_EQ(mail_.GetBodyText(), QN::UniString("Please hand over the east wing."));
   EXPECT_EQ(mail_.GetImportance(), ClientMail::Importance::Low);
   EXPECT_EQ(mail_.GetType(), ClientMail::Type::Request);
 
   EXPECT_TRUE(Run(Named({"Ben Cole"}), ClientMail::Type::RequestDenied, [](DialogDriver& d) {
-    d.SetText(kText, "Not this week.");
-    d.ChooseMenuItem(kPriority, 2);
-    EXPECT_EQ(d.IconOf(kPriority), VX::Icon(31048, OVC::GetLibResModule()));
-    d.Click(kSend);
+    d.SetText(RequestWriteDialog::kTextEdit, "Not this week.");
+    d.ChooseMenuItem(RequestWriteDialog::kPriorityMenu, 2);
+    EXPECT_EQ(d.IconOf(RequestWriteDialog::kPriorityMenu), VX::Icon(31048, OVC::GetLibResModule()));
+    d.Click(RequestWriteDialog::kSendButton);
   }));
   EXPECT_EQ(mail_.GetBodyText(), QN::UniString("Not this week."));
   EXPECT_EQ(mail_.GetImportance(), ClientMail::Importance::High);
   EXPECT_EQ(mail_.GetType(), ClientMail::Type::RequestDenied);
 
   EXPECT_TRUE(Run(Named({"Ben Cole"}), ClientMail::Type::Request, [](DialogDriver& d) {
-    EXPECT_EQ(d.IconOf(kPriority), VX::Icon(31047, OVC::GetLibResModule()));
-    d.ChooseMenuItem(kPriority, 2);
-    d.ChooseMenuItem(kPriority, 1);
-    d.Click(kSend);
+    EXPECT_EQ(d.IconOf(RequestWriteDialog::kPriorityMenu), VX::Icon(31047, OVC::GetLibResModule()));
+    d.ChooseMenuItem(RequestWriteDialog::kPriorityMenu, 2);
+    d.ChooseMenuItem(RequestWriteDialog::kPriorityMenu, 1);
+    d.Click(RequestWriteDialog::kSendButton);
   }));
   EXPECT_EQ(mail_.GetImportance(), ClientMail::Importance::Low);
 }
@@ -135,23 +132,23 @@ TEST_F(RequestWriteDialogTest, ThePhotoIsTheFirstNonEmptyOne) {
   addressees.Push({QN::UniString("Ben Cole"), SolidPhoto(red)});
   addressees.Push({QN::UniString("Cleo Dunn"), SolidPhoto(Gfx::Color(20, 20, 200, 255))});
   Run(addressees, ClientMail::Type::Request, [&](DialogDriver& d) {
-    const VX::Rect photo = d.RectOf(kPhoto);
+    const VX::Rect photo = d.RectOf(RequestWriteDialog::kPhotoItem);
     const RodEruziri::NativeImage picture = RodEruziri::RenderPanel(d.GetPanel());
     EXPECT_EQ(picture.GetPixel(photo.GetLeft() + photo.GetWidth() / 2, photo.GetTop() + photo.GetHeight() / 2), red);
-    d.Click(kCancel);
+    d.Click(RequestWriteDialog::kCancelButton);
   });
 }
 
 TEST_F(RequestWriteDialogTest, AllUsersIsItsOwnTooltipAndLongListsAreWrapped) {
   Run(Named({"All Users"}), ClientMail::Type::Request, [](DialogDriver& d) {
-    EXPECT_EQ(d.ToolTip(kAddressees), QN::UniString("All Users"));
-    d.Click(kCancel);
+    EXPECT_EQ(d.ToolTip(RequestWriteDialog::kAddresseesText), QN::UniString("All Users"));
+    d.Click(RequestWriteDialog::kCancelButton);
   });
   Run(Named({"Anna Berg", "Ben Cole", "Cleo Dunn", "Dora Eckhart", "Emil Fischer", "Frida Gallo"}),
       ClientMail::Type::Request, [](DialogDriver& d) {
-        const std::string tip = d.ToolTip(kAddressees).ToUtf8();
+        const std::string tip = d.ToolTip(RequestWriteDialog::kAddresseesText).ToUtf8();
         EXPECT_NE(tip.find('\n'), std::string::npos) << tip;
-        d.Click(kCancel);
+        d.Click(RequestWriteDialog::kCancelButton);
       });
 }
 
@@ -165,12 +162,12 @@ TEST_F(RequestWriteDialogTest, TheSplitterMovesOnlyWithinItsLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drag);
     Run(Named({"Ben Cole"}), ClientMail::Type::Request, [&](DialogDriver& d) {
-      d.DragSplitter(kSplitter, c.drag);
-      EXPECT_EQ(d.RectOf(kSplitter).GetTop(), 63 + c.moved);
-      EXPECT_EQ(d.RectOf(kAddressees).GetHeight(), 22 + c.moved);
-      EXPECT_EQ(d.RectOf(kText).GetTop(), 74 + c.moved);
-      EXPECT_EQ(d.RectOf(kText).GetHeight(), 95 - c.moved);
-      d.Click(kCancel);
+      d.DragSplitter(RequestWriteDialog::kSplitter, c.drag);
+      EXPECT_EQ(d.RectOf(RequestWriteDialog::kSplitter).GetTop(), 63 + c.moved);
+      EXPECT_EQ(d.RectOf(RequestWriteDialog::kAddresseesText).GetHeight(), 22 + c.moved);
+      EXPECT_EQ(d.RectOf(RequestWriteDialog::kTextEdit).GetTop(), 74 + c.moved);
+      EXPECT_EQ(d.RectOf(RequestWriteDialog::kTextEdit).GetHeight(), 95 - c.moved);
+      d.Click(RequestWriteDialog::kCancelButton);
     });
   }
 }
@@ -178,14 +175,14 @@ TEST_F(RequestWriteDialogTest, TheSplitterMovesOnlyWithinItsLimits) {
 // Shrinking the dialog keeps the text at least 70 high by taking the rest from the addressees' line.
 TEST_F(RequestWriteDialogTest, ShrinkingKeepsTheTextsLeastHeight) {
   Run(Named({"Ben Cole"}), ClientMail::Type::Request, [](DialogDriver& d) {
-    d.DragSplitter(kSplitter, 20);  // addressees 42 high, text 75
+    d.DragSplitter(RequestWriteDialog::kSplitter, 20);  // addressees 42 high, text 75
     d.Resize(30, -10);
-    EXPECT_EQ(d.RectOf(kText), VX::Rect::FromSize(10, 89, 254, 70));
-    EXPECT_EQ(d.RectOf(kAddressees), VX::Rect::FromSize(49, 37, 214, 37));
-    EXPECT_EQ(d.RectOf(kSplitter), VX::Rect::FromSize(10, 78, 254, 6));
-    EXPECT_EQ(d.RectOf(kSend), VX::Rect::FromSize(184, 178, 80, 24));
-    EXPECT_EQ(d.RectOf(kCancel), VX::Rect::FromSize(10, 178, 80, 24));
-    d.Click(kCancel);
+    EXPECT_EQ(d.RectOf(RequestWriteDialog::kTextEdit), VX::Rect::FromSize(10, 89, 254, 70));
+    EXPECT_EQ(d.RectOf(RequestWriteDialog::kAddresseesText), VX::Rect::FromSize(49, 37, 214, 37));
+    EXPECT_EQ(d.RectOf(RequestWriteDialog::kSplitter), VX::Rect::FromSize(10, 78, 254, 6));
+    EXPECT_EQ(d.RectOf(RequestWriteDialog::kSendButton), VX::Rect::FromSize(184, 178, 80, 24));
+    EXPECT_EQ(d.RectOf(RequestWriteDialog::kCancelButton), VX::Rect::FromSize(10, 178, 80, 24));
+    d.Click(RequestWriteDialog::kCancelButton);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "Messaging/DummyAction.hpp"
+#include "Messaging/MailToListDialog.hpp"
 #include "Messaging/SendMailDialog.hpp"
 #include "SendMailFormTestSupport.hpp"
 
@@ -25,25 +26,9 @@ using OVC::SendMailDialog;
 using OVC::SendMailDialogBase;
 using VX::Testing::DialogDriver;
 
-constexpr VX::ResourceId kForm = 31042;
-constexpr VX::ResourceId kChooser = 31043;
-// The form's items, and the recipients list view made after them.
-enum : short {
-  kSend = 1,
-  kCancel = 2,
-  kTo = 3,
-  kPriority = 4,
-  kRecipients = 5,
-  kChoose = 6,
-  kSplitter = 7,
-  kText = 8,
-  kTask = 9,
-  kNotify = 11,
-  kBottomSeparator = 12,
-  kRecipientList = 13,
-};
-// The chooser's items.
-enum : short { kAllUsers = 1, kMemberList = 3 };
+using Chooser = SendMailDialogBase::MailToListDialog;
+using enum SendMailDialogBase::Item;
+using enum Chooser::Item;
 
 class SendMailDialogTest : public OVCTest::SendMailFormTest {
  protected:
@@ -52,7 +37,7 @@ class SendMailDialogTest : public OVCTest::SendMailFormTest {
            std::optional<VX::Point> at = std::nullopt) {
     SendMailDialog dialog(members_, Presence(), recipients_, mail_, std::move(tasks), initialTask, true, notify);
     if (at) dialog.Move(at->x, at->y);
-    VX::Testing::OnDialog(kForm, std::move(script));
+    VX::Testing::OnDialog(SendMailDialog::kDialogId, std::move(script));
     return dialog.Invoke();
   }
 
@@ -63,22 +48,22 @@ class SendMailDialogTest : public OVCTest::SendMailFormTest {
 TEST_F(SendMailDialogTest, WithoutANotifyFlagTheSwitchIsHiddenAndARecipientAloneEnablesSend) {
   SetMembers({{"anna", "Anna Berg"}, {"ben", "Ben Holt"}});
   Run(nullptr, [](DialogDriver& d) {
-    EXPECT_FALSE(d.IsVisible(kNotify));
+    EXPECT_FALSE(d.IsVisible(kNotifyCheck));
     EXPECT_FALSE(d.IsVisible(kBottomSeparator));
-    EXPECT_EQ(d.RectOf(kText), VX::Rect::FromSize(10, 70, 280, 131)) << "the edit takes the switch's row";
-    EXPECT_EQ(d.RectOf(kTask).GetTop(), 168 + 41);
-    EXPECT_FALSE(d.IsEnabled(kSend)) << "no recipient yet";
-    EXPECT_TRUE(d.IsVisible(kChoose));
-    EXPECT_FALSE(d.IsVisible(kRecipients));
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
+    EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 70, 280, 131)) << "the edit takes the switch's row";
+    EXPECT_EQ(d.RectOf(kTaskPopup).GetTop(), 168 + 41);
+    EXPECT_FALSE(d.IsEnabled(kSendButton)) << "no recipient yet";
+    EXPECT_TRUE(d.IsVisible(kChooseText));
+    EXPECT_FALSE(d.IsVisible(kRecipientsText));
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
       chooser.ClickRow(kMemberList, 2, 5);
       chooser.Close();
     });
-    d.Click(kTo);
-    EXPECT_TRUE(d.IsEnabled(kSend)) << "a message form needs no text";
-    EXPECT_EQ(d.Text(kRecipients), QN::UniString("Ben Holt; "));
-    EXPECT_FALSE(d.IsChecked(kTo));
-    d.Click(kCancel);
+    d.Click(kToButton);
+    EXPECT_TRUE(d.IsEnabled(kSendButton)) << "a message form needs no text";
+    EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("Ben Holt; "));
+    EXPECT_FALSE(d.IsChecked(kToButton));
+    d.Click(kCancelButton);
   });
   ASSERT_EQ(recipients_.GetSize(), 1u);
   EXPECT_EQ(recipients_[0], QN::UniString("ben"));
@@ -90,39 +75,40 @@ TEST_F(SendMailDialogTest, ACommentFormListsEveryoneAndASwitchToMailNeedsRecipie
   bool notify = false;
   Run(&notify, [](DialogDriver& d) {
     EXPECT_EQ(d.Title(), QN::UniString("Add Comment to Log"));
-    EXPECT_EQ(d.Text(kSend), QN::UniString("Add"));
-    EXPECT_FALSE(d.IsChecked(kNotify));
-    for (short hidden : {kTo, kPriority, kRecipients, kChoose, kSplitter, kTask, kRecipientList}) {
+    EXPECT_EQ(d.Text(kSendButton), QN::UniString("Add"));
+    EXPECT_FALSE(d.IsChecked(kNotifyCheck));
+    for (short hidden :
+         {kToButton, kPriorityPopup, kRecipientsText, kChooseText, kSplitter, kTaskPopup, kRecipientList}) {
       SCOPED_TRACE(hidden);
       EXPECT_FALSE(d.IsVisible(hidden));
     }
     // The edit takes the recipients block (57) and the gap below it (42).
-    EXPECT_EQ(d.RectOf(kText), VX::Rect::FromSize(10, 13, 280, 189));
+    EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 13, 280, 189));
     const struct {
       const char* text;
       bool enabled;
     } typed[] = {{"", false}, {"a", false}, {"ab", true}};
     for (const auto& row : typed) {
       SCOPED_TRACE(row.text);
-      d.SetText(kText, row.text);
-      EXPECT_EQ(d.IsEnabled(kSend), row.enabled);
+      d.SetText(kTextEdit, row.text);
+      EXPECT_EQ(d.IsEnabled(kSendButton), row.enabled);
     }
-    d.Check(kNotify, true);
-    EXPECT_EQ(d.Text(kSend), QN::UniString("Send"));
-    EXPECT_TRUE(d.IsVisible(kTo));
-    EXPECT_EQ(d.RectOf(kText), VX::Rect::FromSize(10, 70, 280, 90)) << "the mail layout is back";
-    EXPECT_EQ(d.Text(kRecipients), QN::UniString("Anna Berg; Ben Holt; "));
-    EXPECT_TRUE(d.IsEnabled(kSend)) << "recipients and text";
-    d.SetText(kText, "a");
-    EXPECT_FALSE(d.IsEnabled(kSend)) << "after a switch the text still counts";
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
-      chooser.Check(kAllUsers, false);
+    d.Check(kNotifyCheck, true);
+    EXPECT_EQ(d.Text(kSendButton), QN::UniString("Send"));
+    EXPECT_TRUE(d.IsVisible(kToButton));
+    EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 70, 280, 90)) << "the mail layout is back";
+    EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("Anna Berg; Ben Holt; "));
+    EXPECT_TRUE(d.IsEnabled(kSendButton)) << "recipients and text";
+    d.SetText(kTextEdit, "a");
+    EXPECT_FALSE(d.IsEnabled(kSendButton)) << "after a switch the text still counts";
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
+      chooser.Check(kAllUsersCheck, false);
       chooser.Close();
     });
-    d.SetText(kText, "ab");
-    d.Click(kTo);
-    EXPECT_FALSE(d.IsEnabled(kSend)) << "and so do the recipients";
-    d.Click(kCancel);
+    d.SetText(kTextEdit, "ab");
+    d.Click(kToButton);
+    EXPECT_FALSE(d.IsEnabled(kSendButton)) << "and so do the recipients";
+    d.Click(kCancelButton);
   });
   EXPECT_TRUE(notify);
   EXPECT_TRUE(recipients_.IsEmpty());
@@ -134,24 +120,24 @@ TEST_F(SendMailDialogTest, NamesakesShowTheirLoginsAndANonMemberKeepsSendEnabled
   recipients_ = {"ab2", "anna"};
   Run(nullptr, [](DialogDriver& d) {
     EXPECT_TRUE(d.IsVisible(kRecipientList));
-    EXPECT_FALSE(d.IsVisible(kRecipients));
+    EXPECT_FALSE(d.IsVisible(kRecipientsText));
     const std::vector<DialogDriver::RowView> rows = d.Rows(kRecipientList);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].texts[0], QN::UniString("Anna Berg (anna)")) << "in the member list's order";
     EXPECT_EQ(rows[1].texts[0], QN::UniString("Anna Berg (ab2)"));
     EXPECT_NE(rows[0].icons[0].GetHandle(), 0u) << "the photo, or the placeholder, as an icon";
-    EXPECT_EQ(d.Text(kRecipients), QN::UniString("Anna Berg; Anna Berg; "));
+    EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("Anna Berg; Anna Berg; "));
     d.SelectRow(kRecipientList, 2);
     EXPECT_EQ(d.ToolTip(kRecipientList), QN::UniString("Anna Berg")) << "the bare full name";
-    d.Click(kCancel);
+    d.Click(kCancelButton);
   });
 
   recipients_ = {"zoe"};
   Run(nullptr, [](DialogDriver& d) {
-    EXPECT_TRUE(d.IsVisible(kChoose));
+    EXPECT_TRUE(d.IsVisible(kChooseText));
     EXPECT_FALSE(d.IsVisible(kRecipientList));
-    EXPECT_TRUE(d.IsEnabled(kSend)) << "the login stays a recipient";
-    d.Click(kCancel);
+    EXPECT_TRUE(d.IsEnabled(kSendButton)) << "the login stays a recipient";
+    d.Click(kCancelButton);
   });
 }
 
@@ -161,14 +147,14 @@ TEST_F(SendMailDialogTest, TheRowIconsAreReleasedWithTheDialog) {
   recipients_ = {"anna", "ben"};
   const VX::Testing::IconHandleCounts before = VX::Testing::GetIconHandleCounts();
   Run(nullptr, [](DialogDriver& d) {
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) { chooser.Close(); });
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) { chooser.Close(); });
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
       chooser.ClickRow(kMemberList, 1, 5);
       chooser.Close();
     });
-    d.Click(kTo);  // the chooser's photos
-    d.Click(kTo);  // and theirs again, and a new row for ben
-    d.Click(kCancel);
+    d.Click(kToButton);  // the chooser's photos
+    d.Click(kToButton);  // and theirs again, and a new row for ben
+    d.Click(kCancelButton);
   });
   const VX::Testing::IconHandleCounts after = VX::Testing::GetIconHandleCounts();
   EXPECT_EQ(after.created - before.created, 7u);
@@ -195,11 +181,11 @@ TEST_F(SendMailDialogTest, TheSplitterKeepsTheEditAtSeventyAndTheRecipientsAtThe
     SCOPED_TRACE(c.name);
     Run(&mail, [&c](DialogDriver& d) {
       d.DragSplitter(kSplitter, c.delta);
-      EXPECT_EQ(d.RectOf(kText).GetTop(), c.textTop);
-      EXPECT_EQ(d.RectOf(kText).GetBottom(), 160);
+      EXPECT_EQ(d.RectOf(kTextEdit).GetTop(), c.textTop);
+      EXPECT_EQ(d.RectOf(kTextEdit).GetBottom(), 160);
       EXPECT_EQ(d.RectOf(kSplitter).GetTop(), c.textTop - 11);
-      EXPECT_EQ(d.RectOf(kRecipients).GetHeight(), c.textTop - 52);
-      d.Click(kCancel);
+      EXPECT_EQ(d.RectOf(kRecipientsText).GetHeight(), c.textTop - 52);
+      d.Click(kCancelButton);
     });
   }
 }
@@ -212,15 +198,15 @@ TEST_F(SendMailDialogTest, TheNextFormTakesOverTheSplitterOnceThenFitsTheRecipie
   recipients_.Push("anna");
   Run(&mail, [](DialogDriver& d) {
     d.DragSplitter(kSplitter, 12);
-    d.Click(kCancel);
+    d.Click(kCancelButton);
   });
   EXPECT_EQ(SendMailDialogBase::splitterTop, 71);
   Run(&mail, [](DialogDriver& d) {
     d.Idle();
     EXPECT_EQ(SendMailDialogBase::splitterTop, -1);
-    EXPECT_EQ(d.RectOf(kRecipients).GetHeight(), 21);
+    EXPECT_EQ(d.RectOf(kRecipientsText).GetHeight(), 21);
     EXPECT_EQ(d.RectOf(kSplitter).GetTop(), 62);
-    d.Click(kCancel);
+    d.Click(kCancelButton);
   });
   EXPECT_EQ(SendMailDialogBase::splitterTop, 62);
 }
@@ -248,14 +234,14 @@ TEST_F(SendMailDialogTest, ResizingMovesTheLowerItemsAndKeepsTheEditAtSeventy) {
     SCOPED_TRACE(c.name);
     Run(&mail, [&c](DialogDriver& d) {
       d.Resize(c.dx, c.dy);
-      EXPECT_EQ(d.RectOf(kText), c.text);
+      EXPECT_EQ(d.RectOf(kTextEdit), c.text);
       EXPECT_EQ(d.RectOf(kSplitter), c.splitter);
-      EXPECT_EQ(d.RectOf(kRecipients).GetHeight(), c.recipientsHeight);
-      EXPECT_EQ(d.RectOf(kSend), VX::Rect::FromSize(205 + c.dx, 250 + c.dy, 85, 24));
-      EXPECT_EQ(d.RectOf(kCancel), VX::Rect::FromSize(105, 250 + c.dy, 85, 24));
-      EXPECT_EQ(d.RectOf(kPriority).GetLeft(), 260 + c.dx);
-      EXPECT_EQ(d.RectOf(kNotify).GetTop(), 213 + c.dy);
-      d.Click(kCancel);
+      EXPECT_EQ(d.RectOf(kRecipientsText).GetHeight(), c.recipientsHeight);
+      EXPECT_EQ(d.RectOf(kSendButton), VX::Rect::FromSize(205 + c.dx, 250 + c.dy, 85, 24));
+      EXPECT_EQ(d.RectOf(kCancelButton), VX::Rect::FromSize(105, 250 + c.dy, 85, 24));
+      EXPECT_EQ(d.RectOf(kPriorityPopup).GetLeft(), 260 + c.dx);
+      EXPECT_EQ(d.RectOf(kNotifyCheck).GetTop(), 213 + c.dy);
+      d.Click(kCancelButton);
     });
   }
 }
@@ -272,12 +258,12 @@ TEST_F(SendMailDialogTest, ALongRecipientsLineGrowsTheAreaAndItsToolTipBreaksAtT
   Run(&mail, [](DialogDriver& d) {
     d.Idle();
     // 64 characters of 7 points do not fit 280: two lines of 16, so the area grows by 32 - 18 + 5.
-    EXPECT_EQ(d.RectOf(kRecipients).GetHeight(), 37);
-    EXPECT_EQ(d.RectOf(kText), VX::Rect::FromSize(10, 89, 280, 71));
+    EXPECT_EQ(d.RectOf(kRecipientsText).GetHeight(), 37);
+    EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 89, 280, 71));
     const QN::UniString wrapped("Anna Berg; Ben Holt; Carl Dahl; \nDora Eck; Emil Falk; Fay Gross; ");
-    EXPECT_EQ(d.Text(kRecipients), wrapped) << "broken after the separator";
-    EXPECT_EQ(d.ToolTip(kRecipients), wrapped) << "its lines fit already";
-    d.Click(kCancel);
+    EXPECT_EQ(d.Text(kRecipientsText), wrapped) << "broken after the separator";
+    EXPECT_EQ(d.ToolTip(kRecipientsText), wrapped) << "its lines fit already";
+    d.Click(kCancelButton);
   });
 }
 
@@ -314,12 +300,12 @@ TEST_F(SendMailDialogTest, SendFillsTheMessageAndCancelLeavesItAlone) {
   EXPECT_TRUE(Run(
       nullptr,
       [](DialogDriver& d) {
-        EXPECT_EQ(d.MenuItems(kTask).size(), 5u) << "none, a separator and the three tasks";
-        EXPECT_TRUE(d.MenuItems(kTask)[1].separator);
-        EXPECT_EQ(d.Value(kTask), 4) << "the second task";
-        d.ChooseMenuItem(kPriority, 2);
-        d.SetText(kText, "Please check the roof.");
-        d.Click(kSend);
+        EXPECT_EQ(d.MenuItems(kTaskPopup).size(), 5u) << "none, a separator and the three tasks";
+        EXPECT_TRUE(d.MenuItems(kTaskPopup)[1].separator);
+        EXPECT_EQ(d.Value(kTaskPopup), 4) << "the second task";
+        d.ChooseMenuItem(kPriorityPopup, 2);
+        d.SetText(kTextEdit, "Please check the roof.");
+        d.Click(kSendButton);
       },
       tasks, 2));
   EXPECT_EQ(mail_.GetBodyText(), QN::UniString("Please check the roof."));
@@ -331,8 +317,8 @@ TEST_F(SendMailDialogTest, SendFillsTheMessageAndCancelLeavesItAlone) {
   OVC::ClientMail untouched;
   mail_ = untouched;
   EXPECT_FALSE(Run(nullptr, [](DialogDriver& d) {
-    d.SetText(kText, "Draft");
-    d.Click(kCancel);  // no question: the user chose to drop it
+    d.SetText(kTextEdit, "Draft");
+    d.Click(kCancelButton);  // no question: the user chose to drop it
   }));
   EXPECT_TRUE(mail_.GetBodyText().IsEmpty());
   EXPECT_EQ(mail_.GetType(), untouched.GetType());
@@ -342,7 +328,7 @@ TEST_F(SendMailDialogTest, TheCloseBoxAsksBeforeDroppingText) {
   SetMembers({{"anna", "Anna Berg"}});
   // The first close box is answered "Cancel", which keeps the form for the second one.
   EXPECT_FALSE(Run(nullptr, [](DialogDriver& d) {
-    d.SetText(kText, "Draft");
+    d.SetText(kTextEdit, "Draft");
     VX::Testing::ExpectAlert(32025, 2);
     VX::Testing::ExpectAlert(32025, 1);
     d.Close();
@@ -357,7 +343,7 @@ TEST_F(SendMailDialogTest, TheChooserTicksEveryoneOrOneRowByItsTickColumn) {
   SetMembers({{"anna", "Anna Berg"}, {"ben", "Ben Holt"}, {"carl", "Carl Dahl"}});
   recipients_ = {"ben", "zoe"};
   Run(nullptr, [](DialogDriver& d) {
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
       const VX::Icon ticked(-3, 0);
       const VX::Icon unticked(-4, 0);
       std::vector<DialogDriver::RowView> rows = chooser.Rows(kMemberList);
@@ -365,44 +351,44 @@ TEST_F(SendMailDialogTest, TheChooserTicksEveryoneOrOneRowByItsTickColumn) {
       EXPECT_EQ(rows[1].texts[2], QN::UniString("Ben Holt"));
       EXPECT_EQ(rows[0].icons[0], unticked);
       EXPECT_EQ(rows[1].icons[0], ticked);
-      EXPECT_FALSE(chooser.IsChecked(kAllUsers));
-      chooser.Check(kAllUsers, true);
+      EXPECT_FALSE(chooser.IsChecked(kAllUsersCheck));
+      chooser.Check(kAllUsersCheck, true);
       for (const DialogDriver::RowView& row : chooser.Rows(kMemberList)) EXPECT_EQ(row.icons[0], ticked);
       chooser.ClickRow(kMemberList, 1, 40);  // the name column
       EXPECT_EQ(chooser.Rows(kMemberList)[0].icons[0], ticked);
-      EXPECT_TRUE(chooser.IsChecked(kAllUsers));
+      EXPECT_TRUE(chooser.IsChecked(kAllUsersCheck));
       chooser.ClickRow(kMemberList, 1, 17);  // the tick column ends at 18
       EXPECT_EQ(chooser.Rows(kMemberList)[0].icons[0], unticked);
-      EXPECT_FALSE(chooser.IsChecked(kAllUsers));
+      EXPECT_FALSE(chooser.IsChecked(kAllUsersCheck));
       chooser.Close();
     });
-    d.Click(kTo);
-    EXPECT_EQ(d.Text(kRecipients), QN::UniString("Ben Holt; Carl Dahl; "));
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
-      chooser.Check(kAllUsers, true);
+    d.Click(kToButton);
+    EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("Ben Holt; Carl Dahl; "));
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
+      chooser.Check(kAllUsersCheck, true);
       chooser.Close();
     });
-    d.Click(kTo);
-    EXPECT_EQ(d.Text(kRecipients), QN::UniString("All Users"));
-    EXPECT_EQ(d.ToolTip(kRecipients), QN::UniString("All Users"));
-    d.Click(kCancel);
+    d.Click(kToButton);
+    EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("All Users"));
+    EXPECT_EQ(d.ToolTip(kRecipientsText), QN::UniString("All Users"));
+    d.Click(kCancelButton);
   });
   EXPECT_EQ(recipients_, (SendMailDialogBase::DestinationList{"anna", "ben", "carl"})) << "zoe is no member";
 }
 
 TEST_F(SendMailDialogTest, WithNoMembersTheFormStillAsksForRecipients) {
   Run(nullptr, [](DialogDriver& d) {
-    VX::Testing::OnDialog(kChooser, [](DialogDriver& chooser) {
+    VX::Testing::OnDialog(Chooser::kDialogId, [](DialogDriver& chooser) {
       EXPECT_TRUE(chooser.Rows(kMemberList).empty());
-      EXPECT_TRUE(chooser.IsChecked(kAllUsers));
+      EXPECT_TRUE(chooser.IsChecked(kAllUsersCheck));
       chooser.Close();
     });
-    d.Click(kTo);
-    EXPECT_TRUE(d.IsVisible(kChoose));
-    EXPECT_FALSE(d.IsVisible(kRecipients));
-    EXPECT_NE(d.Text(kRecipients), QN::UniString("All Users"));
-    EXPECT_FALSE(d.IsEnabled(kSend));
-    d.Click(kCancel);
+    d.Click(kToButton);
+    EXPECT_TRUE(d.IsVisible(kChooseText));
+    EXPECT_FALSE(d.IsVisible(kRecipientsText));
+    EXPECT_NE(d.Text(kRecipientsText), QN::UniString("All Users"));
+    EXPECT_FALSE(d.IsEnabled(kSendButton));
+    d.Click(kCancelButton);
   });
 }
 
@@ -413,7 +399,7 @@ TEST_F(SendMailDialogTest, AnOfflineMembersPhotoIsVeiledOrShownAsTheOfflineIcon)
     SCOPED_TRACE(photos ? "photos" : "presence icons");
     OVC::UISettings::SetUseUserPhotoOnUI(photos);
     Run(nullptr, [this, photos](DialogDriver& d) {
-      VX::Testing::OnDialog(kChooser, [this, photos](DialogDriver& chooser) {
+      VX::Testing::OnDialog(Chooser::kDialogId, [this, photos](DialogDriver& chooser) {
         const std::vector<DialogDriver::RowView> rows = chooser.Rows(kMemberList);
         ASSERT_EQ(rows.size(), 2u);
         if (!photos) {
@@ -431,8 +417,8 @@ TEST_F(SendMailDialogTest, AnOfflineMembersPhotoIsVeiledOrShownAsTheOfflineIcon)
         }
         chooser.Close();
       });
-      d.Click(kTo);
-      d.Click(kCancel);
+      d.Click(kToButton);
+      d.Click(kCancelButton);
     });
   }
 }
@@ -455,12 +441,12 @@ TEST_F(SendMailDialogTest, TheChooserOpensLeftOfTheToButtonOrRightOfItAtTheScree
     Run(
         nullptr,
         [&c](DialogDriver& d) {
-          VX::Testing::OnDialog(kChooser, [&c](DialogDriver& chooser) {
+          VX::Testing::OnDialog(Chooser::kDialogId, [&c](DialogDriver& chooser) {
             EXPECT_EQ(static_cast<VX::Dialog&>(chooser.GetPanel()).GetFrameRect(), c.chooser);
             chooser.Close();
           });
-          d.Click(kTo);
-          d.Click(kCancel);
+          d.Click(kToButton);
+          d.Click(kCancelButton);
         },
         {}, 0, c.form);
   }
@@ -489,9 +475,9 @@ TEST_F(SendMailDialogTest, ThePictureOfTheDialogShowsTheRecipientsAndTheText) {
   OVCTest::TempFolder folder;
   const std::filesystem::path path = folder.Path() / "new-message.png";
   Run(nullptr, [&path](DialogDriver& d) {
-    d.SetText(kText, "Roof");
+    d.SetText(kTextEdit, "Roof");
     ASSERT_EQ(RodEruziri::WritePanelPicture(d.GetPanel(), IO::LocationFromPath(QN::UniString(path.string()))), 0);
-    d.Click(kCancel);
+    d.Click(kCancelButton);
   });
   const std::string png = OVCTest::ReadFileText(path);
   const RodEruziri::NativeImage picture =

@@ -23,7 +23,7 @@ using OVC::SendMailPalette;
 using OVC::SendMailPaletteManager;
 using VX::Testing::DialogDriver;
 
-enum : short { kSend = 1, kCancel = 2, kText = 8 };
+using enum SendMailDialogBase::Item;
 
 // What the host's callback was given.
 struct Handed {
@@ -84,7 +84,7 @@ TEST_F(SendMailPaletteTest, OnlyOnePaletteOpensAtATime) {
   EXPECT_EQ(Open({"carl"}, nullptr), nullptr);
   DialogDriver d(*first);
   EXPECT_EQ(d.Text(5), QN::UniString("Ben Holt; ")) << "the open palette is untouched";
-  d.Click(kCancel);
+  d.Click(kCancelButton);
   EXPECT_EQ(SendMailDialogBase::GetOpenDialogNum(), 0);
   QN::MessageLoop::GetInstance().Pump();
   SendMailPalette* second = Open({"carl"}, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SendMailPaletteTest, ClosingWithTextAsksAndCancelKeepsThePalette) {
   SendMailPalette* palette = Open({"ben"}, HostSends);
   ASSERT_NE(palette, nullptr);
   DialogDriver d(*palette);
-  d.SetText(kText, "Draft");
+  d.SetText(kTextEdit, "Draft");
   VX::Testing::ExpectAlert(32025, 2);
   d.Close();
   EXPECT_TRUE(palette->IsVisible()) << "the user kept it";
@@ -114,8 +114,8 @@ TEST_F(SendMailPaletteTest, SendWithACallbackHandsTheMessageToTheHostAndNotToThe
   SendMailPalette* palette = Open({"ben", "carl"}, HostSends);
   ASSERT_NE(palette, nullptr);
   DialogDriver d(*palette);
-  d.SetText(kText, "Roof done");
-  d.Click(kSend);
+  d.SetText(kTextEdit, "Roof done");
+  d.Click(kSendButton);
   EXPECT_EQ(handed.calls, 1);
   EXPECT_EQ(handed.recipients, (SendMailDialogBase::DestinationList{"ben", "carl"}));
   EXPECT_EQ(handed.body, QN::UniString("Roof done"));
@@ -138,8 +138,8 @@ TEST_F(SendMailPaletteTest, SendWithoutACallbackGivesTheClientTheRecipientsNames
     SendMailPalette* palette = Open(c.recipients, nullptr);
     ASSERT_NE(palette, nullptr);
     DialogDriver d(*palette);
-    d.SetText(kText, "Roof done");
-    d.Click(kSend);
+    d.SetText(kTextEdit, "Roof done");
+    d.Click(kSendButton);
     QN::MessageLoop::GetInstance().Pump();
     OVC::Outbox::MailList& outbox = client_->GetOutboxMails();
     ASSERT_EQ(outbox.GetSize(), 1u) << "offline: the message waits in the outbox";

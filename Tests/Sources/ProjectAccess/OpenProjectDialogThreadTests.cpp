@@ -40,14 +40,13 @@ namespace {
 using ServerSim::World;
 using VX::Testing::DialogDriver;
 using Strings = std::vector<std::string>;
+using OVC::Inner::LoginInfoDialog;
+using OVC::Inner::OpenProjectDialog;
+using enum OpenProjectDialog::Item;
 
-constexpr VX::ResourceId kOpenDialog = 32000;
 // Clock time runs 1000 times as fast as real time here: waits for the servers' threads are bounded by the
 // driver's real-time watchdog, not by clock time.
 constexpr int64_t kLongClockMs = 1'000'000'000;
-constexpr short kOpen = 1, kCancel = 2, kList = 6, kCategory = 9, kImport = 13;
-constexpr short kServer = 4, kUser = 5, kVersion = 11, kRefreshKey = -20;
-constexpr VX::ResourceId kJoinInfoDialog = 32004;
 constexpr int64_t kBusyTickMs = 100;
 // Bounds a wait for the icon to rest, so that a timer that never stops fails the test in seconds.
 constexpr int64_t kRestLimitClockMs = 10'000'000;
@@ -129,11 +128,11 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
 
   static Strings Names(DialogDriver& dialog) {
     Strings names;
-    for (const auto& row : dialog.Rows(kList)) names.push_back(row.texts.at(1).ToUtf8());
+    for (const auto& row : dialog.Rows(kProjectList)) names.push_back(row.texts.at(1).ToUtf8());
     return names;
   }
   static VX::ResourceId HeaderIcon(DialogDriver& dialog) {
-    return VX::SingleSelListBox(dialog.GetPanel(), kList).GetHeaderButtonIcon().GetResourceId();
+    return VX::SingleSelListBox(dialog.GetPanel(), kProjectList).GetHeaderButtonIcon().GetResourceId();
   }
   // Waits until `rows` projects are listed and both scans have ended: the busy icon rests at 31112
   // through a whole tick interval (one scan's end shows 31112 too, but the next tick turns it again).
@@ -150,8 +149,8 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   // Waits for the list, then opens the row of `project`.
   static void OpenWhenListed(DialogDriver& dialog, const char* project) {
     ASSERT_TRUE(WaitForList(dialog));
-    dialog.SelectRow(kList, RowOf(dialog, project));
-    dialog.Click(kOpen);
+    dialog.SelectRow(kProjectList, RowOf(dialog, project));
+    dialog.Click(kOpenButton);
   }
   static short RowOf(DialogDriver& dialog, const char* name) {
     const Strings names = Names(dialog);
@@ -176,11 +175,11 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
   }
   static std::string Column(DialogDriver& dialog, const char* name, size_t column) {
     const short row = RowOf(dialog, name);
-    return row == 0 ? std::string("<no row>") : dialog.Rows(kList).at(row - 1).texts.at(column - 1).ToUtf8();
+    return row == 0 ? std::string("<no row>") : dialog.Rows(kProjectList).at(row - 1).texts.at(column - 1).ToUtf8();
   }
   // Whether the server pop-up's status checks have all ended.
   static bool ServersChecked(DialogDriver& dialog) {
-    for (const auto& entry : dialog.PopUpItems(kServer)) {
+    for (const auto& entry : dialog.PopUpItems(kServerPopup)) {
       if (entry.text.ToUtf8().find("[Checking]") != std::string::npos) return false;
     }
     return true;
@@ -216,7 +215,7 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
 
 TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconTurnsUntilBothScansEnd) {
   std::vector<VX::ResourceId> icons;
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: anna)");
     ASSERT_TRUE(dialog.PumpUntil(
         [&] {
@@ -226,10 +225,10 @@ TEST_F(OpenProjectDialogTest, TheRememberedProjectIsPreselectedWhileTheBusyIconT
         kLongClockMs));
     EXPECT_TRUE(WaitForList(dialog)) << "no tick after both scans ended";
     EXPECT_EQ(Names(dialog), (Strings{"annex", "Depot", "Tower"}));
-    EXPECT_EQ(dialog.SelectedRow(kList), RowOf(dialog, "Tower"));
-    EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), "Join") << "no session of anna's on it yet";
-    EXPECT_TRUE(dialog.IsEnabled(kOpen));
-    dialog.Click(kCancel);
+    EXPECT_EQ(dialog.SelectedRow(kProjectList), RowOf(dialog, "Tower"));
+    EXPECT_EQ(dialog.Text(kOpenButton).ToUtf8(), "Join") << "no session of anna's on it yet";
+    EXPECT_TRUE(dialog.IsEnabled(kOpenButton));
+    dialog.Click(kCancelButton);
   });
   Outputs out = Browse(Current("Tower"));
   EXPECT_FALSE(out.chosen);
@@ -258,7 +257,7 @@ TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto listing = std::make_shared<ServerSim::Gate>();
-    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
       // Pumps until the icon has shown 31104 to 31111 one after the other.
       auto wholeCycle = [&] {
         VX::ResourceId expected = 31104;
@@ -276,14 +275,14 @@ TEST_F(OpenProjectDialogTest, TheBusyIconTurnsThroughARefreshUntilBothScansEnd) 
       };
       if (c.allServers) {
         ASSERT_TRUE(WaitForList(dialog));
-        dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+        dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
       }
       ASSERT_TRUE(wholeCycle()) << "while the scan is held";
-      dialog.PressHotkey(kRefreshKey);
+      dialog.PressHotkey(OpenProjectDialog::kRefreshKey);
       ASSERT_TRUE(wholeCycle()) << "after the refresh key, its scan held again";
       listing->Open();
       EXPECT_TRUE(WaitForList(dialog)) << "the icon rests once both scans have ended";
-      dialog.Click(kCancel);
+      dialog.Click(kCancelButton);
     });
     Sim().Inject(ServerSim::Fault::On(c.heldServer, "GetProjects").Always().Hold(listing));
     Browse(Current("Tower"));
@@ -303,24 +302,24 @@ TEST_F(OpenProjectDialogTest, TheOutputsFollowHowTheDialogEnds) {
     bool newInstance;
   };
   const std::vector<Case> cases = {
-      {"cancel", [](DialogDriver& d) { d.Click(kCancel); }, false, Current("annex"), IO::Location(), false},
+      {"cancel", [](DialogDriver& d) { d.Click(kCancelButton); }, false, Current("annex"), IO::Location(), false},
       {"a travel pack, with a row selected",
        [&](DialogDriver& d) {
          VX::Testing::AnswerFileDialog(pack);
-         d.Click(kImport);
+         d.Click(kImportButton);
        },
        false, Current("annex"), pack, false},
       {"a project, in a new instance",
        [](DialogDriver& d) {
-         d.SelectRow(kList, RowOf(d, "Tower"));
-         d.Check(10);
-         d.Click(kOpen);
+         d.SelectRow(kProjectList, RowOf(d, "Tower"));
+         d.Check(kNewInstanceCheck);
+         d.Click(kOpenButton);
        },
        true, chosenTower, IO::Location(), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
       ASSERT_TRUE(WaitForList(dialog));
       c.act(dialog);
     });
@@ -345,7 +344,7 @@ TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasse
         EXPECT_EQ(type, 1);
         return ++asked == 2;
       });
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     OpenWhenListed(dialog, "Tower");
     dialog.Pump();
     EXPECT_TRUE(dialog.GetPanel().IsOpen()) << "anna is no administrator and the administrator login refused";
@@ -358,13 +357,13 @@ TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasse
   EXPECT_EQ(asked, 2);
 
   // Without a check, Open asks the server nothing.
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     // A check would now fail on the unreachable server (and the stand-in refuses again).
     Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
     Sim().Inject(ServerSim::Fault::On("srv1").Always().Unreachable());
-    dialog.SelectRow(kList, RowOf(dialog, "Tower"));
-    dialog.Click(kOpen);
+    dialog.SelectRow(kProjectList, RowOf(dialog, "Tower"));
+    dialog.Click(kOpenButton);
   });
   EXPECT_TRUE(Browse(Current("Tower")).chosen);
 }
@@ -422,25 +421,25 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
       {"Tower", "srv1", "Version:1.1"},
       {"Vault", "srv3", "Version:3.3"},
   };
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
-    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower", "Vault"}; }, kLongClockMs));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.project);
       const uint32_t logins = Sim().CountCalls(c.server, "Authenticate");
       const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
-      dialog.SelectRow(kList, RowOf(dialog, c.project));
+      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
       dialog.Pump();
       const bool shown = *c.version != '\0';
-      EXPECT_EQ(dialog.IsVisible(kVersion), shown);
+      EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
       if (shown) {
-        EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), c.version);
+        EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), c.version);
       }
       EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
       EXPECT_EQ(Sim().CountCalls(c.server, "Authenticate"), logins);
     }
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   OVC::BrowseProjectOptions options;
   options.includeCachedProjects = true;
@@ -459,10 +458,10 @@ TEST_F(OpenProjectDialogTest, ATravelLockedProjectOpensOnlyWhenTheUserUnlocksIt)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VX::Testing::ExpectAlert(32035, c.answer);
-    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
       OpenWhenListed(dialog, "Tower");
       dialog.Pump();
-      if (dialog.GetPanel().IsOpen()) dialog.Click(kCancel);
+      if (dialog.GetPanel().IsOpen()) dialog.Click(kCancelButton);
     });
     OVC::BrowseProjectOptions options;
     options.includeCachedProjects = true;
@@ -506,18 +505,18 @@ TEST_F(OpenProjectDialogTest, JoiningShowsTheJoinInformationAndTheLocationNamesT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string message;
-    VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
       ASSERT_TRUE(WaitForList(dialog));
-      dialog.SelectRow(kList, RowOf(dialog, c.project));
-      EXPECT_EQ(dialog.Text(kOpen).ToUtf8(), c.tickBox || !c.showJoinInfo ? "Join" : "Open");
-      dialog.Click(kOpen);
+      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
+      EXPECT_EQ(dialog.Text(kOpenButton).ToUtf8(), c.tickBox || !c.showJoinInfo ? "Join" : "Open");
+      dialog.Click(kOpenButton);
     });
     if (c.tickBox) {
-      VX::Testing::OnDialog(kJoinInfoDialog, [&](DialogDriver& info) {
-        message = info.Text(4).ToUtf8();
-        EXPECT_FALSE(info.IsChecked(5));
-        if (*c.tickBox) info.Check(5);
-        info.Click(1);
+      VX::Testing::OnDialog(LoginInfoDialog::kDialogId, [&](DialogDriver& info) {
+        message = info.Text(LoginInfoDialog::kMessageText).ToUtf8();
+        EXPECT_FALSE(info.IsChecked(LoginInfoDialog::kDoNotShowCheck));
+        if (*c.tickBox) info.Check(LoginInfoDialog::kDoNotShowCheck);
+        info.Click(LoginInfoDialog::kOkButton);
       });
     }
     OVC::BrowseProjectOptions options;
@@ -564,9 +563,9 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
       {"Gone", "One", "", "Joined, Deleted from Server"},
       {"Tower", "One", "Housing", "Deleted from Server, unsent changes"},
   };
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
-    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     ASSERT_TRUE(WaitForList(dialog, rows.size()));
     Strings names;
     for (const Row& row : rows) names.push_back(row.name);
@@ -577,7 +576,7 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
       EXPECT_EQ(Column(dialog, row.name, 4), row.category);
       EXPECT_EQ(Column(dialog, row.name, 5), row.status);
     }
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   OVC::BrowseProjectOptions options;
   options.includeCachedProjects = true;
@@ -592,7 +591,7 @@ TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAl
         throw Orvane::Server::ManagementTool::Core::FileOpenningError(file);
       });
   VX::Testing::ExpectAlert(31036, 1);
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "Tower"); });
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "Tower"); });
   OVC::BrowseProjectOptions options;
   options.adminPasswordDialog = OVC::AdminPasswordDialog1;
   const Outputs out = Browse(Current("annex"), options);
@@ -620,24 +619,24 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
               .Known("srv1", 1)
               .Build());
   Remember("ben", "bpw", "srv1");
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     EXPECT_EQ(Column(dialog, "Tower", 5), "Joined");
     EXPECT_EQ(Column(dialog, "annex", 5), "");
-    const auto entries = dialog.MenuItems(kUser);
+    const auto entries = dialog.MenuItems(kUserPopup);
     short ben = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
       if (entries[i].text.ToUtf8() == "ben") ben = static_cast<short>(i + 1);
     }
     ASSERT_NE(ben, 0);
-    dialog.ChooseMenuItem(kUser, ben);
+    dialog.ChooseMenuItem(kUserPopup, ben);
     EXPECT_EQ(dialog.Title().ToUtf8(), "Open/Join Orvane Project (User: ben)");
     ASSERT_TRUE(dialog.PumpUntil([&] { return Column(dialog, "annex", 5) == "Joined"; }, kLongClockMs));
     ASSERT_TRUE(WaitForList(dialog));
     EXPECT_EQ(Column(dialog, "Tower", 5), "");
-    EXPECT_EQ(dialog.SelectedRow(kList), 0) << "the remembered project was anna's";
-    dialog.SelectRow(kList, RowOf(dialog, "annex"));
-    dialog.Click(kOpen);
+    EXPECT_EQ(dialog.SelectedRow(kProjectList), 0) << "the remembered project was anna's";
+    dialog.SelectRow(kProjectList, RowOf(dialog, "annex"));
+    dialog.Click(kOpenButton);
   });
   const Outputs out = Browse(Current("Tower"));
   ASSERT_TRUE(out.chosen);
@@ -659,28 +658,28 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
               .Known("srv2", 1)
               .Build());
   auto serverColumn = [](DialogDriver& dialog) {
-    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    VX::SingleSelListBox list(dialog.GetPanel(), kProjectList);
     return list.GetTabFieldEndPosition(3) - list.GetTabFieldBeginPosition(3);
   };
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     EXPECT_EQ(serverColumn(dialog), 0);
-    dialog.SelectPopUpItem(kServer, QN::UniString("Two"));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("Two"));
     ASSERT_TRUE(WaitForList(dialog, 1));
     EXPECT_EQ(Names(dialog), Strings{"Bridge"});
     EXPECT_EQ(serverColumn(dialog), 0);
-    EXPECT_EQ(dialog.SelectedRow(kList), 0);
+    EXPECT_EQ(dialog.SelectedRow(kProjectList), 0);
     const uint32_t lookups = Sim().CountCalls("srv2", "ProjectRepository.GetProject");
-    dialog.SelectRow(kList, 1);
-    EXPECT_EQ(dialog.Text(kVersion).ToUtf8(), "Version:5.0");
+    dialog.SelectRow(kProjectList, 1);
+    EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), "Version:5.0");
     EXPECT_EQ(Sim().CountCalls("srv2", "ProjectRepository.GetProject"), lookups) << "read from the fetched records";
-    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     ASSERT_TRUE(WaitForList(dialog, 4));
     EXPECT_EQ(Names(dialog), (Strings{"annex", "Bridge", "Depot", "Tower"}));
     EXPECT_EQ(serverColumn(dialog), 116);
     EXPECT_EQ(Column(dialog, "Bridge", 3), "Two");
     EXPECT_EQ(Column(dialog, "Tower", 3), "One");
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
 }
@@ -690,10 +689,10 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
 TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesOn) {
   Install(AnnasProjects().Server("srv2", 5011).Id("ID-TWO").Name("Two").Known("srv1", 1).Build());
   Sim().Write([](ServerSim::State& state) { state.machine.validated = false; });
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
-    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(), "One");
-    dialog.SelectPopUpItem(kServer, QN::UniString("All Available Velmo Servers"));
+    EXPECT_EQ(dialog.PopUpItems(kServerPopup).at(dialog.SelectedPopUpItem(kServerPopup) - 1).text.ToUtf8(), "One");
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     // The search finds another server and ends.
     Sim().Write([](ServerSim::State& state) {
       ServerSim::KnownServer found;
@@ -708,40 +707,40 @@ TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesO
     });
     ASSERT_TRUE(dialog.PumpUntil(
         [&] {
-          for (const auto& entry : dialog.PopUpItems(kServer)) {
+          for (const auto& entry : dialog.PopUpItems(kServerPopup)) {
             if (entry.text.ToUtf8().rfind("Two", 0) == 0) return true;
           }
           return false;
         },
         kLongClockMs));
     ASSERT_TRUE(WaitForList(dialog));
-    EXPECT_EQ(dialog.PopUpItems(kServer).at(dialog.SelectedPopUpItem(kServer) - 1).text.ToUtf8(),
+    EXPECT_EQ(dialog.PopUpItems(kServerPopup).at(dialog.SelectedPopUpItem(kServerPopup) - 1).text.ToUtf8(),
               "All Available Velmo Servers");
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
 }
 
 TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
-    const auto items = dialog.PopUpItems(kCategory);
+    const auto items = dialog.PopUpItems(kCategoryPopup);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].text.ToUtf8(), "All Categories");
     EXPECT_TRUE(items[1].separator);
     EXPECT_EQ(items[2].text.ToUtf8(), "housing") << "spelled as on the row that sorts first";
-    dialog.SelectPopUpItem(kCategory, 3);
+    dialog.SelectPopUpItem(kCategoryPopup, 3);
     EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
 }
 
 TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAgain) {
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
-    dialog.ResizeHeaderItem(kList, 2, 150);
-    dialog.Click(kCancel);
+    dialog.ResizeHeaderItem(kProjectList, 2, 150);
+    dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
   const auto block = VX::UserDataStore::Get("OVCOpenProjectDialog");
@@ -755,17 +754,17 @@ TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAg
 
   // A damaged block in the store is not read again in this process.
   VX::UserDataStore::Set("OVCOpenProjectDialog", VX::UserDataStore::Block(3, 0));
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
-    VX::SingleSelListBox list(dialog.GetPanel(), kList);
+    VX::SingleSelListBox list(dialog.GetPanel(), kProjectList);
     EXPECT_EQ(list.GetTabFieldEndPosition(2) - list.GetTabFieldBeginPosition(2), 150);
-    dialog.Click(kCancel);
+    dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
 }
 
 TEST_F(OpenProjectDialogTest, RoadOneOpensTheChosenProjectOnline) {
-  VX::Testing::OnDialog(kOpenDialog, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "annex"); });
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "annex"); });
   const Outputs out = Browse(IO::Location());
   ASSERT_TRUE(out.chosen);
   EXPECT_EQ(out.project.GetScheme().ToUtf8(), "orvane");

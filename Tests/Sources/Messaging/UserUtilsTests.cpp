@@ -176,12 +176,17 @@ TEST_F(UserUtilsTest, LastActivityTexts) {
       {3599, "59 minutes ago"}, {3600, "1 hour ago"},   {86399, "23 hours ago"},     {86400, "1 day ago"},
       {604799, "6 days ago"},   {604800, "1 week ago"}, {2 * 604800, "2 weeks ago"}, {-61, "-1 minute ago"},
   };
-  const int now = static_cast<int>(TIGetTime());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.secondsAgo);
     char buffer[UserUtils::kLastActivityBufferSize];
-    std::memset(buffer, 'x', sizeof buffer);
-    utils_.GetLastActivityStr(now - row.secondsAgo, buffer);
+    // The text is measured from the clock's second at the call: a call that straddles a new second is made
+    // again, so a busy machine cannot move a row across its boundary.
+    int now = 0;
+    do {
+      now = static_cast<int>(TIGetTime());
+      std::memset(buffer, 'x', sizeof buffer);
+      utils_.GetLastActivityStr(now - row.secondsAgo, buffer);
+    } while (static_cast<int>(TIGetTime()) != now);
     EXPECT_STREQ(buffer, row.text);
   }
 }

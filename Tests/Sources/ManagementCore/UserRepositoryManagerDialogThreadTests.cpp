@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/World.hpp>
@@ -130,6 +133,60 @@ TEST_F(UserRepositoryMergeTest, AFailedMergeLeavesTheMapsAndARerunConverges) {
   EXPECT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
   EXPECT_FALSE(groupMap.ContainsKey("kept"));
   EXPECT_TRUE(HasGroup("G-NEW"));
+  VX::Testing::VerifyAllUsed();
+}
+
+// The connection breaks while the merge writes srv2's new group; "Try again" reconnects and merges again from
+// the copy of the source taken at the start.
+TEST_F(UserRepositoryMergeTest, TryAgainAfterAConnectionFailureCompletesTheMerge) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->Inject(Fault::On("srv1", "UserRepository.InsertGroup").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+  Manager::IdentifierMap groupMap;
+
+  EXPECT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
+  EXPECT_TRUE(groupMap.ContainsKey("G-OTHER"));
+  Manager::List<Manager::Group> groups;
+  ASSERT_TRUE(manager.GetGroups(groups));
+  const auto reviewers = std::count_if(groups.begin(), groups.end(), [](const Manager::Group& group) {
+    return group.GetName() == QN::UniString("Reviewers");
+  });
+  EXPECT_EQ(reviewers, 1) << "the new group is written once";
+  EXPECT_EQ(Calls("InsertGroup"), 2u) << "the failed write and the one of the repeat";
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u) << "the connection alert alone, no error alert";
+  VX::Testing::VerifyAllUsed();
+}
+
+// Every read of the caller's source is made by the caller's own thread before the request starts, so that
+// the user's Cancel never waits for the worker to finish reading it.
+TEST_F(UserRepositoryMergeTest, TheSourceIsReadOnTheCallersThreadBeforeTheRequestStarts) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->ClearCalls();
+
+  ASSERT_TRUE(manager.Merge(*source, resolution, nullptr, nullptr, nullptr));
+  const std::vector<ServerSim::CallRecord> sourceCalls = world->FindCalls("srv2", "*");
+  ASSERT_EQ(sourceCalls.size(), 4u) << "definitions, roles, groups and users, once each";
+  for (const ServerSim::CallRecord& call : sourceCalls) {
+    EXPECT_EQ(call.thread, QN::Thread::GetCurrentThreadId()) << call.operation;
+  }
+  const std::vector<ServerSim::CallRecord> targetCalls = world->FindCalls("srv1", "*");
+  ASSERT_FALSE(targetCalls.empty());
+  EXPECT_NE(targetCalls.front().thread, QN::Thread::GetCurrentThreadId()) << "the merge itself runs on the worker";
+}
+
+// A source that cannot be read ends the merge before anything is written, with the error alert.
+TEST_F(UserRepositoryMergeTest, ASourceThatCannotBeReadIsToldAndNothingIsWritten) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->Inject(Fault::On("srv2", "UserRepository.GetGroups").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32018, 1);
+  world->ClearCalls();
+
+  EXPECT_FALSE(manager.Merge(*source, resolution, nullptr, nullptr, nullptr));
+  EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);
+  EXPECT_TRUE(manager.IsConnected()) << "the target's connection is not the one that failed";
   VX::Testing::VerifyAllUsed();
 }
 

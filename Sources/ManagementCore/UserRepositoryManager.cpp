@@ -11,7 +11,6 @@
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Guid.hpp>
 #include <QN/Log.hpp>
-#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 
 #include "ManagementCore/CloseRepository.hpp"
@@ -82,6 +81,15 @@ void Manager::MergeTask::Execute() {
   Mgmt::Common::MergeUserRepository(source_, *repository, resolution_, &groupMap, &roleMap, &userMap);
 }
 
+Manager::SetConnectionTask::SetConnectionTask(const QN::UniString& host, short port, const QN::UniString& userName,
+                                              const QN::UniString& password, bool factoryFlag)
+    : ConnectionTask(kCloseFailed),
+      host_(host),
+      port_(port),
+      userName_(userName),
+      password_(password),
+      factoryFlag_(factoryFlag) {}
+
 void Manager::SetConnectionTask::Execute() {
   uint16_t scratchPort = PortValue(port_);
   const QN::UniString validatedHost =
@@ -91,8 +99,8 @@ void Manager::SetConnectionTask::Execute() {
   QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
   if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
   RepositoryRef repository = factory->CreateRepository(properties, factoryFlag_);
-  SetRepository(repository);
   if (repository.IsNull()) throw Mgmt::UserRepositoryConnectionException();
+  KeepConnection(repository);
 }
 
 // --- Connection ---------------------------------------------------------------------------------------------
@@ -110,9 +118,7 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
                             const QN::UniString& password, bool connectionFlag) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, !connectionFlag);
   if (QN::Thread::IsMain()) {
-    // No reconnection between the attempts: "Try again" connects afresh.
-    const auto again = [] { return Reconnection::Ready; };
-    if (RetryingRequest::Run(task, {}, again).outcome != Outcome::Succeeded) return false;
+    if (!RunConnection(task)) return false;
   } else if (!task->RunTask()) {
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <QN/UniString.hpp>
 
+#include "ManagementCore/ConnectionTask.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
 #include "ManagementCore/UserRepositorySnapshot.hpp"
@@ -112,17 +113,12 @@ class UserRepositoryManager::MergeTask : public ParentTask {
   MergeResolution resolution_;
 };
 
-// Connects to the user repository of a server and keeps it as the task's repository (empty until then).
-class UserRepositoryManager::SetConnectionTask : public ParentTask {
+// Connects to the user repository of a server and keeps it as the task's repository (empty until then); an
+// abandoned task closes what it connects.
+class UserRepositoryManager::SetConnectionTask : public ConnectionTask<ParentTask> {
  public:
   SetConnectionTask(const QN::UniString& host, short port, const QN::UniString& userName, const QN::UniString& password,
-                    bool factoryFlag)
-      : ParentTask(RepositoryRef()),
-        host_(host),
-        port_(port),
-        userName_(userName),
-        password_(password),
-        factoryFlag_(factoryFlag) {}
+                    bool factoryFlag);
   // Off the user-interface thread the manager runs the task on the calling thread.
   using ParentTask::RunTask;
 

@@ -20,6 +20,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -388,6 +389,27 @@ TEST_F(UserRepositoryManagerDialogTest, AdministratorGroupsChangeTheRecordOnlyWh
     EXPECT_EQ(Calls("UpdateUser"), 0u) << "the server learns of it only when the record is stored";
     VX::Testing::VerifyAllUsed();
   }
+}
+
+// The user gives up the wait while the connection is being made; the repository the worker connects
+// afterwards is closed, and the manager stays as it was.
+TEST_F(UserRepositoryManagerDialogTest, AConnectionThatArrivesAfterTheUserCancelledIsClosed) {
+  QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
+  auto connect = world->Hold("srv1", "UserRepository.Connect");
+  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver& dialog) {
+    connect->WaitForArrivals();
+    dialog.Click(kCancel);
+  });
+
+  EXPECT_FALSE(Connect());
+  EXPECT_EQ(Calls("Close"), 0u);
+  connect->Open();
+
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return Calls("Close") == 1; })) << "the late connection is closed";
+  EXPECT_FALSE(manager.IsConnected());
+  EXPECT_FALSE(manager.ResetConnection()) << "no parameters were stored";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  VX::Testing::VerifyAllUsed();
 }
 
 // Off the user-interface thread nothing shows: the connection runs on the calling thread, and a look-up by

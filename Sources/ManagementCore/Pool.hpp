@@ -109,6 +109,15 @@ class Pool : public QN::ShutdownListener {
 
   void BeforeShutdown() override { Empty(); }
 
+  // For tests that share one process: lets every manager go as the shutdown does, then keeps managers again
+  // as a new pool would.
+  void ResetForTesting() QN_EXCLUDES(lock_) {
+    Empty();
+    QN::Synchronized hold(lock_);
+    shutDown_ = false;
+    runnerRunning_ = false;
+  }
+
  private:
   struct Entry {
     uint64_t thread = 0;

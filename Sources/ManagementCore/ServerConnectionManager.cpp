@@ -117,6 +117,17 @@ QN::UniString ServerConnectionManager::GetValidatedServerName() const {
   return OVCB::OrvaneClient::GetValidatedHost(connection.serverName, port, /*flag1=*/false, /*flag2=*/false);
 }
 
+void ServerConnectionManager::ResetForTesting() {
+  {
+    QN::Synchronized hold(connectionLock_);
+    serverName_ = userName_ = password_ = QN::UniString();
+    managementPort_ = modelPort_ = 0;
+    connectionType_ = 0;
+  }
+  GetUserSessionPool().ResetForTesting();
+  GetProjectSessionPool().ResetForTesting();
+}
+
 // --- Connecting --------------------------------------------------------------------------------------------
 
 void ServerConnectionManager::SetConnection(const QN::UniString& host, short modelPort, ConnectionType type) {

@@ -111,6 +111,10 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
   // Nothing in the library sends it; the host does.
   void SendServerLostNotification();
 
+  // For tests that share one process: forgets the server, the user and the connection type, and lets every
+  // pooled manager go, as if the process had just started. The worker stays.
+  void ResetForTesting() QN_EXCLUDES(connectionLock_);
+
   // The worker of every management request (one thread, idle keep-alive 300000 ms).
   QN::PooledExecutor* GetExecutor() { return &executor_; }
 

@@ -34,6 +34,7 @@ std::shared_ptr<ServerSim::World> OneServer() {
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    manager.ResetForTesting();
     QN::TestClock::SetScale(0.001);
     manager.SetUserName("anna");
     manager.SetPassword("pw");
@@ -176,6 +177,7 @@ class PoolDialogTest : public OVCTest::LibraryResourcesTest {
   void SetUp() override {
     OVCTest::LibraryResourcesTest::SetUp();
     GUI::SetAsyncTaskDialogExecutingImplementationForCore();
+    manager.ResetForTesting();
     QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
     manager.SetUserName("anna");
     manager.SetPassword("pw");

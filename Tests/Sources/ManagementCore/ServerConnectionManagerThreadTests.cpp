@@ -90,6 +90,7 @@ class ChangeCounter : public ServerConnectionObserver {
 class ServerConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    manager.ResetForTesting();
     QN::TestClock::SetScale(0.001);
     manager.Attach(observer);
     manager.SetUserName("anna");

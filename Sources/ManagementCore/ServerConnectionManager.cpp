@@ -10,6 +10,7 @@
 #include <QN/Synchronized.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/PostToMessageLoop.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
@@ -182,7 +183,10 @@ void ServerConnectionManager::SetCurrentConnection(int32_t type) {
 }
 
 void ServerConnectionManager::_PrimaryServiceStateChanged(VM, int32_t state) {
-  if (state == OVCB::PresenceService::Online) ReConnect(BothConnections);
+  if (state != OVCB::PresenceService::Online) return;
+  // Presence is reported on a thread of its own, which uses no managers: the reconnect is for the managers
+  // of the user-interface thread, and its observers hear of it there.
+  OVC::PostToMessageLoop(QN::RunnableTask::FromFunction([] { GetInstance().ReConnect(BothConnections); }));
 }
 
 void ServerConnectionManager::AttachConnection(OVCB::PresenceService* service) {

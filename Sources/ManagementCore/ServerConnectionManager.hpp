@@ -33,8 +33,8 @@ class ProjectRepositoryManager;
 // destroyed at process exit, when its worker is stopped: shut down, wait up to 500 ms, cancel, wait.
 //
 // Thread rules: any thread. The connection data are read and written under one lock, and the accessors
-// return copies. Observers are told on the thread that changed the connection (for a reconnect when the
-// primary presence service comes online, the thread that service reports on).
+// return copies. Observers are told on the thread that changed the connection; a reconnect because the
+// primary presence service came online runs on the user-interface thread.
 class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN::EventSource {
  public:
   // The outcome of a repository request; every repository task stores one.
@@ -104,7 +104,9 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
 
   void Attach(ServerConnectionObserver& observer) { QN::EventSource::Attach(observer); }
   void Detach(ServerConnectionObserver& observer) { QN::EventSource::Detach(observer); }
-  // Reconnects (type 3) whenever the primary service of `service` comes online. Nothing for null.
+  // Whenever the primary service of `service` comes online, reconnects (type 3) the user-interface thread's
+  // managers, posted to the message loop from the thread that reports presence (dropped while the loop runs
+  // no tasks). Nothing for null.
   // REQUIRES: the service lives until process exit or detaches this manager first.
   void AttachConnection(OVCB::PresenceService* service);
   void SendServerChangedNotification();
@@ -150,8 +152,8 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
   void StopExecutor();
   bool IsExecutorTerminated() const { return executor_.IsTerminated(); }
 
-  // Written on the user-interface thread and by reconnects on presence threads; read by session creation on
-  // any thread.
+  // Written by SetConnection, ReConnect and the setters (on the user-interface thread in every caller of the
+  // library); read by session creation on any thread.
   mutable QN::Lock connectionLock_;
   QN::UniString serverName_ QN_GUARDED_BY(connectionLock_);
   short managementPort_ QN_GUARDED_BY(connectionLock_) = 0;

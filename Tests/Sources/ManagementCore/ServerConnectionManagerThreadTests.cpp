@@ -10,6 +10,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Lock.hpp>
+#include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/ShutdownManager.hpp>
 #include <QN/Synchronized.hpp>
@@ -72,6 +73,7 @@ class ChangeCounter : public ServerConnectionObserver {
   explicit ChangeCounter(const ServerSim::World& world) : world_(world) {}
   void ServerChanged() override {
     if (changes++ == 0) connectionsSeen = Connections();
+    thread = QN::Thread::GetCurrentThreadId();
   }
   uint32_t Connections() const {
     return world_.CountCalls("srv2", "UserRepository.Connect") + world_.CountCalls("srv2", "ProjectRepository.Connect");
@@ -80,6 +82,7 @@ class ChangeCounter : public ServerConnectionObserver {
 
   std::atomic<int> changes{0};
   std::atomic<uint32_t> connectionsSeen{0};
+  std::atomic<uint64_t> thread{0};  // the thread told last
 
  private:
   const ServerSim::World& world_;
@@ -243,7 +246,9 @@ TEST_F(ServerConnectionTest, ReConnectLooksTheManagementPortUpOnlyWhileItIsUnkno
   EXPECT_EQ(observer.changes, 2);
 }
 
-TEST_F(ServerConnectionTest, OnlyThePrimaryServiceComingOnlineReconnects) {
+// Presence is reported on a thread of its own; the user-interface thread's managers are reconnected, and the
+// observers told, on the user-interface thread once it runs its message loop.
+TEST_F(ServerConnectionTest, ThePrimaryServiceComingOnlineReconnectsTheUserInterfaceThreadsManagers) {
   manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
   ResourceSession<ProjectRepositoryManager> project = manager.GetProjectManager();
   OVCB::PresenceService presence;
@@ -251,16 +256,17 @@ TEST_F(ServerConnectionTest, OnlyThePrimaryServiceComingOnlineReconnects) {
   manager.AttachConnection(nullptr);
   observer.Reset();
   const uint32_t connected = Calls("srv1", "ProjectRepository.Connect");
-  for (int32_t state :
-       {OVCB::PresenceService::Offline, OVCB::PresenceService::ForcedOffline, OVCB::PresenceService::Unknown}) {
+  for (int32_t state : {OVCB::PresenceService::Offline, OVCB::PresenceService::ForcedOffline,
+                        OVCB::PresenceService::Unknown, OVCB::PresenceService::Online}) {
     SCOPED_TRACE(state);
-    presence.SetState(state);
-    EXPECT_EQ(observer.changes, 0);
+    OnNewThread([&] { presence.SetState(state); });
+    EXPECT_EQ(observer.changes, 0) << "nothing happens on the presence thread";
     EXPECT_EQ(Calls("srv1", "ProjectRepository.Connect"), connected);
   }
-  presence.SetState(OVCB::PresenceService::Online);
+  QN::MessageLoop::GetInstance().PumpUntil([&] { return observer.changes > 0; }, /*timeoutMs=*/10000);
   EXPECT_EQ(observer.changes, 1);
-  EXPECT_GT(Calls("srv1", "ProjectRepository.Connect"), connected);
+  EXPECT_EQ(observer.thread, QN::Thread::GetCurrentThreadId());
+  EXPECT_GT(Calls("srv1", "ProjectRepository.Connect"), connected) << "this thread's manager reconnected";
   EXPECT_TRUE(project->IsConnected());
   presence.Detach(&manager);
 }

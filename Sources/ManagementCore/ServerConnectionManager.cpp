@@ -143,11 +143,13 @@ void ServerConnectionManager::SetConnection(const QN::UniString& host, short mod
   }
   std::optional<short> managementPort =
       LookUpManagementPort(host, modelPort, connection.userName, connection.password, "SetConnection");
-  if (!managementPort) return;
   {
     QN::Synchronized hold(connectionLock_);
-    managementPort_ = *managementPort;
+    // The previous server's port would send every later connection to the wrong port: after a failed
+    // look-up the port is unknown (0), so that the next ReConnect looks it up again.
+    managementPort_ = managementPort.value_or(0);
   }
+  if (!managementPort) return;
   SetCurrentConnection(type);
 }
 

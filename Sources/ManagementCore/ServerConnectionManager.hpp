@@ -77,10 +77,10 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
 
   // Stores `type`, `host` and its `modelPort`, then looks the management port up through the client base's
   // port cache with the stored user name and password. A lookup that throws is told on the debug channel
-  // and ends the call: the new host, model port and type stay, with the previous management port, and
-  // nobody is told. Otherwise observers get ServerChanged once, then the calling thread's user manager
-  // (types 1 and 3) and project manager (types 2 and 3) reconnect, each only when the thread has one. Type 0
-  // changes nothing.
+  // and ends the call: the new host, model port and type stay, the management port becomes unknown (0, so
+  // the next ReConnect looks it up), and nobody is told. Otherwise observers get ServerChanged once, then the
+  // calling thread's user manager (types 1 and 3) and project manager (types 2 and 3) reconnect, each only
+  // when the thread has one. Type 0 changes nothing.
   void SetConnection(const QN::UniString& host, short modelPort, ConnectionType type);
   // Reconnects the calling thread's managers as SetConnection does, without changing the server; the
   // management port is looked up only while it is 0. Nothing with type 0 or without a server name.

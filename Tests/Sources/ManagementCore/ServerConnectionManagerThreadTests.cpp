@@ -204,8 +204,9 @@ TEST_F(ServerConnectionTest, CallsMeantToDoNothingChangeNothingAndTellNobody) {
   EXPECT_EQ(Calls("srv2", "*"), 0u);
 }
 
-// The thread looking the port up is cancelled while it waits for the server: the lookup throws.
-TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithThePreviousManagementPort) {
+// The thread looking the port up is cancelled while it waits for the server: the lookup throws. The previous
+// server's management port is not kept beside the new server; the next ReConnect looks the port up.
+TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithItsManagementPortUnknown) {
   manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
   observer.Reset();
   OVCTest::ScopedLogCapture log;
@@ -216,9 +217,15 @@ TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithThePreviousMa
   EXPECT_EQ(manager.GetServerName(), QN::UniString("srv2"));
   EXPECT_EQ(manager.GetModelPort(), 6000);
   EXPECT_EQ(manager.GetConnectionType(), ServerConnectionManager::UserRepositoryConnection);
-  EXPECT_EQ(manager.GetManagementPort(), 5679);
+  EXPECT_EQ(manager.GetManagementPort(), 0);
   EXPECT_EQ(observer.changes, 0);
   EXPECT_TRUE(log.Contains("Exception occurred during ServerConnectionManager::SetConnection: "));
+
+  const uint32_t asked = Calls("srv2", "GetServicePortList");
+  manager.ReConnect(ServerConnectionManager::UserRepositoryConnection);
+  EXPECT_EQ(Calls("srv2", "GetServicePortList"), asked + 1);
+  EXPECT_EQ(manager.GetManagementPort(), 6001);
+  EXPECT_EQ(observer.changes, 1);
 }
 
 TEST_F(ServerConnectionTest, ReConnectLooksTheManagementPortUpOnlyWhileItIsUnknown) {

@@ -278,5 +278,28 @@ TEST_F(ServerConnectionTest, ThePrimaryServiceComingOnlineReconnectsTheUserInter
   presence.Detach(&manager);
 }
 
+// The server name as the client base reaches it: the connection cache's host for a name it knows, the stored
+// name itself otherwise; the stored name stays as the user gave it.
+TEST(ServerConnectionNames, TheValidatedServerNameIsTheCachesHostForANameItKnows) {
+  ServerSim::ScopedWorld world(
+      ServerSim::World::Builder().Server("srv1", 5678).Name("Main Office").Module(14).Known("srv1", 1).Build());
+  ServerConnectionManager& manager = ServerConnectionManager::GetInstance();
+  manager.ResetForTesting();
+  struct Row {
+    const char* name;
+    const char* stored;
+    const char* validated;
+  };
+  for (const Row& row :
+       {Row{"a name the cache knows", "Main Office", "srv1"}, Row{"a host the cache does not know", "srv9", "srv9"}}) {
+    SCOPED_TRACE(row.name);
+    OVCTest::ScopedLogCapture log;  // the port of an unknown host cannot be looked up
+    manager.SetConnection(row.stored, 5678, ServerConnectionManager::UserRepositoryConnection);
+    EXPECT_EQ(manager.GetServerName(), QN::UniString(row.stored));
+    EXPECT_EQ(manager.GetValidatedServerName(), QN::UniString(row.validated));
+  }
+  manager.ResetForTesting();
+}
+
 }  // namespace
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -42,7 +42,8 @@ constexpr int kUserWarning = -1;
 
 // The manager behind the library's own waiting strategy: a server "srv1" (model port 5678, management port
 // 5679) with the administrator anna, the project manager carl, the user ben, the role "Readers", the group
-// "Editors" and the custom property "Colour". Clock time all but stands still, so every request ends within
+// "Editors" and the custom property "Colour"; a server "big" whose management port 40001 does not fit a signed
+// 16-bit number. Clock time all but stands still, so every request ends within
 // the waiting dialog's delay and no dialog shows.
 class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
  protected:
@@ -81,6 +82,10 @@ class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
                                    .Module(14)
                                    .Group("G-OTHER", "Editors")
                                    .Group("G-NEW", "Reviewers")
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .Server("big", 40000)
+                                   .Module(14, 40000, 40001)
                                    .User("anna", "pw")
                                    .Administrator()
                                    .Build()};
@@ -307,6 +312,41 @@ TEST_F(UserRepositoryManagerDialogTest, TryAgainReconnectsWithTheStoredParameter
   EXPECT_EQ(users.GetSize(), 3u);
   EXPECT_EQ(Calls("Connect"), 1u) << "one reconnection";
   EXPECT_EQ(Calls("GetUsers"), 2u) << "the same request, repeated";
+  EXPECT_TRUE(manager.IsConnected());
+  VX::Testing::VerifyAllUsed();
+}
+
+// The connection alert's "Try again" reconnects first; when that fails too (told by the connection's own
+// alert, answered Cancel), the request ends without being repeated.
+TEST_F(UserRepositoryManagerDialogTest, TryAgainWhoseReconnectionFailsEndsTheRequest) {
+  ASSERT_TRUE(Connect());
+  world->Inject(Fault::On("srv1", "UserRepository.GetUsers").Fail(FailureKind::ConnectionLost));
+  world->Inject(Fault::On("srv1", "UserRepository.Connect").Unreachable());
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+  VX::Testing::ExpectAlert(32013, kCancel);
+  world->ClearCalls();
+
+  Manager::List<Manager::User> users;
+  users.Push(Manager::User());
+  EXPECT_FALSE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 1u) << "the caller's list stays as it was";
+  EXPECT_EQ(Calls("Connect"), 1u);
+  EXPECT_EQ(Calls("GetUsers"), 1u) << "not repeated";
+  EXPECT_FALSE(manager.IsConnected());
+  VX::Testing::VerifyAllUsed();
+}
+
+// A management port above 32767 travels as a negative short; the address and every reconnection use it as
+// the unsigned port it is.
+TEST_F(UserRepositoryManagerDialogTest, AManagementPortAbove32767ConnectsAndReconnects) {
+  ASSERT_TRUE(manager.SetConnection("big", SignedPortValue(40001), "anna", "pw", false));
+  world->Inject(Fault::On("big", "UserRepository.GetUsers").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+
+  Manager::List<Manager::User> users;
+  EXPECT_TRUE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 1u);
+  EXPECT_EQ(world->CountCalls("big", "UserRepository.Connect"), 2u) << "connected, then reconnected";
   EXPECT_TRUE(manager.IsConnected());
   VX::Testing::VerifyAllUsed();
 }

@@ -191,6 +191,8 @@ TEST_F(UserUtilsTest, LastActivityTexts) {
       {3599, "59 minutes ago"}, {3600, "1 hour ago"},   {86399, "23 hours ago"},     {86400, "1 day ago"},
       {604799, "6 days ago"},   {604800, "1 week ago"}, {2 * 604800, "2 weeks ago"}, {-61, "-1 minute ago"},
   };
+  // Clock time all but stands still, so that no second passes between reading the time and the call.
+  QN::TestClock::SetScale(0.001);
   const int now = static_cast<int>(TIGetTime());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.secondsAgo);
@@ -199,6 +201,7 @@ TEST_F(UserUtilsTest, LastActivityTexts) {
     utils_.GetLastActivityStr(now - row.secondsAgo, buffer);
     EXPECT_STREQ(buffer, row.text);
   }
+  QN::TestClock::Reset();
 }
 
 TEST_F(UserUtilsTest, SessionsMembersAndVersions) {

@@ -23,7 +23,9 @@ namespace Orvane::Server::ManagementTool::Core {
 // The repository sessions of one kind (Session is ResourceSession<UserRepositoryManager> or
 // ResourceSession<ProjectRepositoryManager>): at most one manager per thread, in use or released. A released
 // manager stays for its thread for 30000 ms after the release; an expiry thread, started by a release and
-// ending when no released manager is left, deletes it after that, waking once every 1000 ms. The base
+// ending when no released manager is left, deletes it after that, waking once every 1000 ms; each expiry
+// thread is joined by the next one before its first pass, and the last by the shutdown, so a release never
+// waits for another thread (a deleted manager closes its connection with the server). The base
 // library's shutdown empties the pool: every manager is let go (a caller that still holds one keeps it
 // until it drops it) and the expiry thread has ended when BeforeShutdown returns. From then on a manager is
 // kept only while its thread holds it.
@@ -51,8 +53,10 @@ class Pool : public QN::ShutdownListener {
 
   // The calling thread's manager, taken back from the released ones when it has one there. Otherwise
   // `create()` makes one, outside the pool's lock (connecting it may wait behind the waiting dialog, whose
-  // message loop may ask for this thread's manager again); when such a nested call has put a manager in
-  // first, that one is returned and the new one dropped. REQUIRES: create() returns a non-null reference.
+  // message loop may ask for this thread's manager again). When such a nested call has put a manager in
+  // first, the thread keeps a connected one: the nested manager unless only the new one connected (a nested
+  // wait is refused, so the nested manager's connection fails while this one's goes on). The manager not
+  // kept goes to its caller alone. REQUIRES: create() returns a non-null reference.
   template <typename Create>
   ManagerRef GetSession(Create create) QN_EXCLUDES(lock_) {
     const uint64_t thread = QN::Thread::GetCurrentThreadId();
@@ -61,38 +65,39 @@ class Pool : public QN::ShutdownListener {
       if (ManagerRef held = TakeLocked(thread)) return held;
     }
     ManagerRef created = create();
-    ManagerRef kept;
+    // Asked outside the lock: both managers belong to this thread, and no other thread changes them.
+    const bool createdConnected = created->IsConnected();
+    ManagerRef nested;
     {
       QN::Synchronized hold(lock_);
-      kept = TakeLocked(thread);
-      if (kept.IsNull()) {
+      nested = TakeLocked(thread);
+      if (nested.IsNull()) {
         inUse_.push_back(Entry{thread, created, ExpiryFromNow()});
         return created;
       }
     }
-    return kept;  // `created` goes here, outside the lock
-  }
-
-  // The calling thread no longer uses its manager: it expires 30000 ms from now unless taken again.
-  void ReleaseSession() QN_EXCLUDES(lock_) {
-    std::unique_ptr<QN::Thread> finished;
-    Entry entry;
+    if (!createdConnected || nested->IsConnected()) return nested;  // `created` goes here, outside the lock
     {
       QN::Synchronized hold(lock_);
-      auto found = Find(inUse_, QN::Thread::GetCurrentThreadId());
-      if (found == inUse_.end()) return;
-      entry = std::move(*found);
-      inUse_.erase(found);
-      if (shutDown_) return;  // `entry` goes, outside the lock
-      entry.expiry = ExpiryFromNow();
-      released_.push_back(std::move(entry));
-      if (runnerRunning_) return;
-      finished = std::move(runner_);
-      runner_ = StartRunner();
-      runnerRunning_ = runner_ != nullptr;
+      if (auto entry = Find(inUse_, thread); entry != inUse_.end()) entry->manager = created;
     }
-    // A runner that ended touches the pool no more; it may still be leaving its thread.
-    if (finished != nullptr) finished->Join(/*interruptible=*/false);
+    return created;  // `nested` goes here, outside the lock, unless its caller still holds it
+  }
+
+  // The calling thread no longer uses its manager: it expires 30000 ms from now unless taken again. Never
+  // waits for another thread: sessions are released on the user-interface thread, while an expiry thread
+  // may be closing other threads' managers with the server.
+  void ReleaseSession() QN_EXCLUDES(lock_) {
+    Entry entry;
+    QN::Synchronized hold(lock_);
+    auto found = Find(inUse_, QN::Thread::GetCurrentThreadId());
+    if (found == inUse_.end()) return;
+    entry = std::move(*found);
+    inUse_.erase(found);
+    if (shutDown_) return;  // `entry` goes after the lock is given back (declared first)
+    entry.expiry = ExpiryFromNow();
+    released_.push_back(std::move(entry));
+    if (!runnerRunning_) runnerRunning_ = StartRunnerLocked();
   }
 
   // Whether the calling thread has a manager here, in use or released.
@@ -103,6 +108,15 @@ class Pool : public QN::ShutdownListener {
   }
 
   void BeforeShutdown() override { Empty(); }
+
+  // For tests that share one process: lets every manager go as the shutdown does, then keeps managers again
+  // as a new pool would.
+  void ResetForTesting() QN_EXCLUDES(lock_) {
+    Empty();
+    QN::Synchronized hold(lock_);
+    shutDown_ = false;
+    runnerRunning_ = false;
+  }
 
  private:
   struct Entry {
@@ -131,20 +145,28 @@ class Pool : public QN::ShutdownListener {
     return inUse_.back().manager;
   }
 
-  // The release that starts a runner comes from a session's destructor, which must not throw: without a
-  // thread the released managers stay until a later release starts one.
-  std::unique_ptr<QN::Thread> StartRunner() QN_REQUIRES(lock_) {
+  // Starts a new expiry thread, which first joins the one before it: a runner that ended may still be
+  // closing the managers of its last pass. So each runner is joined by its successor, and the last by
+  // Empty. The release that starts a runner comes from a session's destructor, which must not throw:
+  // without a thread the released managers stay (and the previous runner stays to be joined) until a later
+  // release starts one. Returns whether a runner started.
+  bool StartRunnerLocked() QN_REQUIRES(lock_) {
     try {
-      auto runner = std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([this] { RunDeleteExpired(); }));
+      auto runner = std::make_shared<QN::Thread>(
+          QN::RunnableTask::FromFunction([this, previous = runner_]() mutable { RunDeleteExpired(previous); }));
       runner->Start();
-      return runner;
+      runner_ = std::move(runner);
+      return true;
     } catch (const std::exception&) {
-      return nullptr;
+      return false;
     }
   }
 
-  // The expiry thread: one pass a second while released managers are left, until shutdown.
-  void RunDeleteExpired() QN_EXCLUDES(lock_) {
+  // The expiry thread: joins the runner before it, then one pass a second while released managers are left,
+  // until shutdown.
+  void RunDeleteExpired(std::shared_ptr<QN::Thread>& previous) QN_EXCLUDES(lock_) {
+    if (previous != nullptr) previous->Join(/*interruptible=*/false);
+    previous.reset();  // no chain of ended threads held from one runner to the next
     for (bool more = true; more;) {
       List expired;
       {
@@ -169,10 +191,10 @@ class Pool : public QN::ShutdownListener {
     return expired;
   }
 
-  // Lets every manager go and stops the runner, for good.
+  // Lets every manager go and stops the runner, for good; joining the last runner joins those before it.
   void Empty() QN_EXCLUDES(lock_) {
     List dropped;
-    std::unique_ptr<QN::Thread> runner;
+    std::shared_ptr<QN::Thread> runner;
     {
       QN::Synchronized hold(lock_);
       shutDown_ = true;
@@ -194,7 +216,8 @@ class Pool : public QN::ShutdownListener {
   bool shutDown_ QN_GUARDED_BY(lock_) = false;
   List released_ QN_GUARDED_BY(lock_);
   List inUse_ QN_GUARDED_BY(lock_);
-  std::unique_ptr<QN::Thread> runner_ QN_GUARDED_BY(lock_);
+  // The newest expiry thread; each one joins the one before it.
+  std::shared_ptr<QN::Thread> runner_ QN_GUARDED_BY(lock_);
 };
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -12,6 +12,7 @@
 #include <QN/ScopeExit.hpp>
 
 #include "ManagementCore/CloseRepository.hpp"
+#include "ManagementCore/ConnectionTask.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ServerQueries.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
@@ -33,11 +34,12 @@ void CloseRepository(const Manager::RepositoryRef& repository) noexcept {
 
 // --- The request tasks --------------------------------------------------------------------------------------
 
-class SetConnectionTask : public Manager::ParentTask {
+// Connects the repository of one module; an abandoned task closes what it connects.
+class SetConnectionTask : public ConnectionTask<Manager::ParentTask> {
  public:
   SetConnectionTask(const QN::UniString& host, uint16_t port, const QN::UniString& userName,
                     const QN::UniString& password, bool factoryFlag, uint32_t moduleVersion)
-      : ParentTask(Manager::RepositoryRef()),
+      : ConnectionTask(kCloseFailed),
         host_(host),
         port_(port),
         userName_(userName),
@@ -55,8 +57,8 @@ class SetConnectionTask : public Manager::ParentTask {
                            MakeManagementUrl(validatedHost, port_));
     properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal, userName_);
     properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryCredentials, password_);
-    SetRepository(moduleVersion_ == 13 ? Connect<Mgmt::V1::ProjectRepositoryFactory>(properties)
-                                       : Connect<Mgmt::V2::ProjectRepositoryFactory>(properties));
+    KeepConnection(moduleVersion_ == 13 ? Connect<Mgmt::V1::ProjectRepositoryFactory>(properties)
+                                        : Connect<Mgmt::V2::ProjectRepositoryFactory>(properties));
   }
 
  private:
@@ -197,13 +199,11 @@ Manager::ProjectRepositoryManager() = default;
 // thread that shuts the library down.
 Manager::~ProjectRepositoryManager() { CloseRepositories(); }
 
-Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options,
-                                       Repeat repeat) {
+Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options) {
   RepositoryRef started = task->GetRepository();
   const uint32_t moduleVersion = started.IsNull() ? 0 : started->GetModuleVersion();
   return RetryingRequest::Run(task, options, [&] {
     using Reconnection = RetryingRequest::Reconnection;
-    if (repeat == Repeat::Directly) return Reconnection::Ready;
     if (!ResetConnection()) return Reconnection::Failed;
     // The reset closed the repository the request started with; repeat on the one it made for that module.
     RepositoryRef again = RepositoryOf(moduleVersion);
@@ -217,7 +217,7 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
                             const QN::UniString& password, bool factoryFlag, RepositoryRef& repository,
                             uint32_t moduleVersion) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, factoryFlag, moduleVersion);
-  if (RunRequest(task, RequestOptions(), Repeat::Directly).outcome != Outcome::Succeeded) return false;
+  if (!RunConnection(task)) return false;
   CloseRepository(repository);
   repository = task->GetRepository();
   return true;

@@ -96,11 +96,8 @@ class ProjectRepositoryManager {
   using RunResult = RetryingRequest::Result;
   using NoResult = RetryingRequest::NoResult;
   using RequestOptions = RetryingRequest::Options;
-  // How "Try again" repeats a request: after reconnecting the server, or at once (connecting one module).
-  enum class Repeat { AfterReset, Directly };
-
-  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options,
-                       Repeat repeat = Repeat::AfterReset);
+  // "Try again" reconnects the server and repeats the request on the repository of its module.
+  RunResult RunRequest(const QN::CountedPtr<ParentTask>& task, const RequestOptions& options);
   // With the default options (a default argument cannot use the options' member initializers here).
   RunResult RunRequest(const QN::CountedPtr<ParentTask>& task) { return RunRequest(task, RequestOptions()); }
   // Asks the repository of each connected version, newest first, skipping versions other than the record's

@@ -10,6 +10,7 @@
 #include <QN/Synchronized.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/PostToMessageLoop.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
@@ -117,6 +118,17 @@ QN::UniString ServerConnectionManager::GetValidatedServerName() const {
   return OVCB::OrvaneClient::GetValidatedHost(connection.serverName, port, /*flag1=*/false, /*flag2=*/false);
 }
 
+void ServerConnectionManager::ResetForTesting() {
+  {
+    QN::Synchronized hold(connectionLock_);
+    serverName_ = userName_ = password_ = QN::UniString();
+    managementPort_ = modelPort_ = 0;
+    connectionType_ = 0;
+  }
+  GetUserSessionPool().ResetForTesting();
+  GetProjectSessionPool().ResetForTesting();
+}
+
 // --- Connecting --------------------------------------------------------------------------------------------
 
 void ServerConnectionManager::SetConnection(const QN::UniString& host, short modelPort, ConnectionType type) {
@@ -131,11 +143,13 @@ void ServerConnectionManager::SetConnection(const QN::UniString& host, short mod
   }
   std::optional<short> managementPort =
       LookUpManagementPort(host, modelPort, connection.userName, connection.password, "SetConnection");
-  if (!managementPort) return;
   {
     QN::Synchronized hold(connectionLock_);
-    managementPort_ = *managementPort;
+    // The previous server's port would send every later connection to the wrong port: after a failed
+    // look-up the port is unknown (0), so that the next ReConnect looks it up again.
+    managementPort_ = managementPort.value_or(0);
   }
+  if (!managementPort) return;
   SetCurrentConnection(type);
 }
 
@@ -171,7 +185,10 @@ void ServerConnectionManager::SetCurrentConnection(int32_t type) {
 }
 
 void ServerConnectionManager::_PrimaryServiceStateChanged(VM, int32_t state) {
-  if (state == OVCB::PresenceService::Online) ReConnect(BothConnections);
+  if (state != OVCB::PresenceService::Online) return;
+  // Presence is reported on a thread of its own, which uses no managers: the reconnect is for the managers
+  // of the user-interface thread, and its observers hear of it there.
+  OVC::PostToMessageLoop(QN::RunnableTask::FromFunction([] { GetInstance().ReConnect(BothConnections); }));
 }
 
 void ServerConnectionManager::AttachConnection(OVCB::PresenceService* service) {

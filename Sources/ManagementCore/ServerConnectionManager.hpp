@@ -33,8 +33,8 @@ class ProjectRepositoryManager;
 // destroyed at process exit, when its worker is stopped: shut down, wait up to 500 ms, cancel, wait.
 //
 // Thread rules: any thread. The connection data are read and written under one lock, and the accessors
-// return copies. Observers are told on the thread that changed the connection (for a reconnect when the
-// primary presence service comes online, the thread that service reports on).
+// return copies. Observers are told on the thread that changed the connection; a reconnect because the
+// primary presence service came online runs on the user-interface thread.
 class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN::EventSource {
  public:
   // The outcome of a repository request; every repository task stores one.
@@ -77,10 +77,10 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
 
   // Stores `type`, `host` and its `modelPort`, then looks the management port up through the client base's
   // port cache with the stored user name and password. A lookup that throws is told on the debug channel
-  // and ends the call: the new host, model port and type stay, with the previous management port, and
-  // nobody is told. Otherwise observers get ServerChanged once, then the calling thread's user manager
-  // (types 1 and 3) and project manager (types 2 and 3) reconnect, each only when the thread has one. Type 0
-  // changes nothing.
+  // and ends the call: the new host, model port and type stay, the management port becomes unknown (0, so
+  // the next ReConnect looks it up), and nobody is told. Otherwise observers get ServerChanged once, then the
+  // calling thread's user manager (types 1 and 3) and project manager (types 2 and 3) reconnect, each only
+  // when the thread has one. Type 0 changes nothing.
   void SetConnection(const QN::UniString& host, short modelPort, ConnectionType type);
   // Reconnects the calling thread's managers as SetConnection does, without changing the server; the
   // management port is looked up only while it is 0. Nothing with type 0 or without a server name.
@@ -104,12 +104,18 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
 
   void Attach(ServerConnectionObserver& observer) { QN::EventSource::Attach(observer); }
   void Detach(ServerConnectionObserver& observer) { QN::EventSource::Detach(observer); }
-  // Reconnects (type 3) whenever the primary service of `service` comes online. Nothing for null.
+  // Whenever the primary service of `service` comes online, reconnects (type 3) the user-interface thread's
+  // managers, posted to the message loop from the thread that reports presence (dropped while the loop runs
+  // no tasks). Nothing for null.
   // REQUIRES: the service lives until process exit or detaches this manager first.
   void AttachConnection(OVCB::PresenceService* service);
   void SendServerChangedNotification();
   // Nothing in the library sends it; the host does.
   void SendServerLostNotification();
+
+  // For tests that share one process: forgets the server, the user and the connection type, and lets every
+  // pooled manager go, as if the process had just started. The worker stays.
+  void ResetForTesting() QN_EXCLUDES(connectionLock_);
 
   // The worker of every management request (one thread, idle keep-alive 300000 ms).
   QN::PooledExecutor* GetExecutor() { return &executor_; }
@@ -146,8 +152,8 @@ class ServerConnectionManager : public OVCB::PresenceServiceObserver, public QN:
   void StopExecutor();
   bool IsExecutorTerminated() const { return executor_.IsTerminated(); }
 
-  // Written on the user-interface thread and by reconnects on presence threads; read by session creation on
-  // any thread.
+  // Written by SetConnection, ReConnect and the setters (on the user-interface thread in every caller of the
+  // library); read by session creation on any thread.
   mutable QN::Lock connectionLock_;
   QN::UniString serverName_ QN_GUARDED_BY(connectionLock_);
   short managementPort_ QN_GUARDED_BY(connectionLock_) = 0;

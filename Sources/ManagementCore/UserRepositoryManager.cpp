@@ -1,8 +1,7 @@
 #include "ManagementCore/UserRepositoryManager.hpp"
 
-#include <optional>
-
 #include <OVCB/Locations.hpp>
+#include <OVCB/LogException.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCB/ServicePortCache.hpp>
@@ -12,14 +11,12 @@
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Guid.hpp>
 #include <QN/Log.hpp>
-#include <QN/ScopeExit.hpp>
-#include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "ManagementCore/UserRepositoryManagerTasks.hpp"
-#include "ManagementCore/UserRepositorySnapshot.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -75,23 +72,23 @@ void Manager::DuplicateRoleTask::Execute() {
   repository->InsertRole(copy);
 }
 
-void Manager::MergeTask::ReleaseSource() {
-  QN::Synchronized hold(sourceLock_);
-  source_ = nullptr;
-}
+// The merge only reads the source; its read operations are not const in the management library.
+Manager::MergeTask::MergeTask(RepositoryRef repository, const Repository& source, const MergeResolution& resolution)
+    : ParentTask(std::move(repository)), source_(const_cast<Repository&>(source)), resolution_(resolution) {}
 
 void Manager::MergeTask::Execute() {
   auto repository = RequireRepository();
-  std::optional<UserRepositorySnapshot> source;
-  {
-    QN::Synchronized hold(sourceLock_);
-    if (source_ == nullptr) QN_THROW(QN::NullReferenceException, "Null reference.");
-    // The merge only reads the source; its read operations are not const in the management library.
-    source.emplace(const_cast<Repository&>(*source_));
-    source_ = nullptr;
-  }
-  Mgmt::Common::MergeUserRepository(*source, *repository, resolution_, &groupMap, &roleMap, &userMap);
+  Mgmt::Common::MergeUserRepository(source_, *repository, resolution_, &groupMap, &roleMap, &userMap);
 }
+
+Manager::SetConnectionTask::SetConnectionTask(const QN::UniString& host, short port, const QN::UniString& userName,
+                                              const QN::UniString& password, bool factoryFlag)
+    : ConnectionTask(kCloseFailed),
+      host_(host),
+      port_(port),
+      userName_(userName),
+      password_(password),
+      factoryFlag_(factoryFlag) {}
 
 void Manager::SetConnectionTask::Execute() {
   uint16_t scratchPort = PortValue(port_);
@@ -102,8 +99,8 @@ void Manager::SetConnectionTask::Execute() {
   QN::CountedPtr<Mgmt::V2::UserRepositoryFactory> factory = Mgmt::V2::UserRepositoryFactory::GetFactory("WBEM");
   if (factory.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
   RepositoryRef repository = factory->CreateRepository(properties, factoryFlag_);
-  SetRepository(repository);
   if (repository.IsNull()) throw Mgmt::UserRepositoryConnectionException();
+  KeepConnection(repository);
 }
 
 // --- Connection ---------------------------------------------------------------------------------------------
@@ -121,9 +118,7 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
                             const QN::UniString& password, bool connectionFlag) {
   auto task = QN::MakeCounted<SetConnectionTask>(host, port, userName, password, !connectionFlag);
   if (QN::Thread::IsMain()) {
-    // No reconnection between the attempts: "Try again" connects afresh.
-    const auto again = [] { return Reconnection::Ready; };
-    if (RetryingRequest::Run(task, {}, again).outcome != Outcome::Succeeded) return false;
+    if (!RunConnection(task)) return false;
   } else if (!task->RunTask()) {
     return false;
   }
@@ -334,9 +329,18 @@ bool Manager::DeleteGroup(const Group& group) { return Change<DeleteGroupTask>(g
 
 bool Manager::Merge(const Repository& source, const MergeResolution& resolution, IdentifierMap* groupMap,
                     IdentifierMap* roleMap, IdentifierMap* userMap) {
-  auto task = QN::MakeCounted<MergeTask>(repository_, source, resolution);
-  // Whatever ends the request, the caller may let the source go once Merge returned.
-  QN::ScopeExit release([&] { task->ReleaseSource(); });
+  QN::CountedPtr<MergeTask> task;
+  try {
+    // Reads the source here, before the worker sees the task: however the wait ends, the caller's source is
+    // no longer used once Merge returns, and Cancel never waits for the worker.
+    task = QN::MakeCounted<MergeTask>(repository_, source, resolution);
+  } catch (const QN::QNException& e) {
+    // The source is the caller's; reconnecting the target would not help, so no "Try again".
+    OVCB::LogException(e);
+    GetUserAsyncTaskExecutingImplementation()->ShowAlert(ServerConnectionManager::OtherError,
+                                                         ServerConnectionManager::NoObject, nullptr);
+    return false;
+  }
   if (!Run(task, {})) return false;
   if (groupMap != nullptr) *groupMap = task->groupMap;
   if (roleMap != nullptr) *roleMap = task->roleMap;

@@ -120,9 +120,11 @@ class UserRepositoryManager {
   using MergeResolution = Orvane::Server::Management::Common::UserRepositoryMergeConflictResolution;
   // Merges `source` into the connected repository under `resolution`. Each map given (any may be null)
   // receives, once the merge succeeded, the source identifiers of its kind mapped to the identifiers of the
-  // target objects that now stand for them; on failure the maps keep what they held. When the wait ends
-  // before the merge does, Merge returns false once the merge no longer reads `source` (it may still write
-  // the connected repository).
+  // target objects that now stand for them; on failure the maps keep what they held. What the merge reads of
+  // `source` is copied on the calling thread before the request starts, and "Try again" repeats the merge
+  // on that copy: `source` is no longer used once Merge returns, however the wait ended (a merge the user
+  // cancelled may still write the connected repository). A failure reading `source` is told as an error the
+  // server cannot process, without "Try again", and gives false.
   bool Merge(const Repository& source, const MergeResolution& resolution, IdentifierMap* groupMap,
              IdentifierMap* roleMap, IdentifierMap* userMap);
 

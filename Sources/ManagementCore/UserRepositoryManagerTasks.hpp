@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include <QN/Lock.hpp>
-#include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
+#include "ManagementCore/ConnectionTask.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
+#include "ManagementCore/UserRepositorySnapshot.hpp"
 
 // The request tasks of UserRepositoryManager, one template per shape of request, each made for one kind of
 // object by the repository operation it calls. A task works on its own copies of the arguments; every task
@@ -93,15 +93,13 @@ class UserRepositoryManager::DuplicateRoleTask : public ParentTask {
   QN::UniString name_;
 };
 
-// Merges a borrowed source repository into the task's repository. The task first copies what the merge
-// reads of the source; from then on it no longer uses the source, and ReleaseSource (which waits while the
-// copy is being taken) makes sure it never will. The maps are the task's own, read once it succeeded.
+// Merges a copy of the caller's source repository into the task's repository. The copy is taken when the
+// task is made, on the caller's thread, and serves every run of the task ("Try again" repeats it), so the
+// task never touches the caller's source. The maps are the task's own, read once it succeeded.
 class UserRepositoryManager::MergeTask : public ParentTask {
  public:
-  MergeTask(RepositoryRef repository, const Repository& source, const MergeResolution& resolution)
-      : ParentTask(std::move(repository)), source_(&source), resolution_(resolution) {}
-  // Waits until the task no longer reads the source, and keeps it from reading it afterwards.
-  void ReleaseSource();
+  // Reads the four lists of `source` here; its failures reach the caller.
+  MergeTask(RepositoryRef repository, const Repository& source, const MergeResolution& resolution);
 
   IdentifierMap groupMap;
   IdentifierMap roleMap;
@@ -111,22 +109,16 @@ class UserRepositoryManager::MergeTask : public ParentTask {
   void Execute() override;
 
  private:
-  QN::Lock sourceLock_;
-  const Repository* source_ QN_GUARDED_BY(sourceLock_);
+  UserRepositorySnapshot source_;
   MergeResolution resolution_;
 };
 
-// Connects to the user repository of a server and keeps it as the task's repository (empty until then).
-class UserRepositoryManager::SetConnectionTask : public ParentTask {
+// Connects to the user repository of a server and keeps it as the task's repository (empty until then); an
+// abandoned task closes what it connects.
+class UserRepositoryManager::SetConnectionTask : public ConnectionTask<ParentTask> {
  public:
   SetConnectionTask(const QN::UniString& host, short port, const QN::UniString& userName, const QN::UniString& password,
-                    bool factoryFlag)
-      : ParentTask(RepositoryRef()),
-        host_(host),
-        port_(port),
-        userName_(userName),
-        password_(password),
-        factoryFlag_(factoryFlag) {}
+                    bool factoryFlag);
   // Off the user-interface thread the manager runs the task on the calling thread.
   using ParentTask::RunTask;
 

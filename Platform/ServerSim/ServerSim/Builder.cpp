@@ -116,7 +116,7 @@ World::Builder& World::Builder::Version(uint32_t major, uint32_t minor) {
 }
 
 World::Builder& World::Builder::Kind(uint32_t kind, uint16_t redirectPort) {
-  Require(kind >= 1 && kind <= 3, "World::Builder: the server kind is 1, 2 or 3.");
+  Require(kind >= 1, "World::Builder: the server kind is 1 or more.");
   Require(kind != 3 || redirectPort != 0, "World::Builder: kind 3 needs a redirect port.");
   CurrentServer().kind = kind;
   CurrentServer().redirectPort = redirectPort;

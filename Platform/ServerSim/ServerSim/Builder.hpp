@@ -38,7 +38,8 @@ class World::Builder {
   Builder& InternalHost(const QN::UniString& host);
   Builder& ExternalHost(const QN::UniString& host);
   Builder& Version(uint32_t major, uint32_t minor);
-  // Kind 1 (one module), 2 (a module list) or 3 (the configuration answers at `redirectPort`).
+  // Kind 1 (one module), 2 (a module list) or 3 (the configuration answers at `redirectPort`); a higher kind
+  // stands for one the client does not know, and lists its modules as kind 2 does.
   Builder& Kind(uint32_t kind, uint16_t redirectPort = 0);
 
   Builder& Module(uint32_t version, uint16_t modelPort = 0, uint16_t managementPort = 0, uint16_t messagingPort = 0);

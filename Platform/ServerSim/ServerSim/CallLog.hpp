@@ -13,6 +13,7 @@ struct CallRecord {
   QN::UniString server;  // the server's key; empty when the address resolved to no server
   std::string operation;
   std::vector<QN::UniString> arguments;  // as the operation records them; passwords are never recorded
+  uint64_t thread = 0;                   // QN::Thread::GetCurrentThreadId() of the caller
 };
 
 // Every call made to the world, in order.

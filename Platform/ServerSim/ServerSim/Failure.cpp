@@ -8,7 +8,7 @@ namespace ServerSim {
 
 namespace {
 
-constexpr std::array<std::pair<FailureKind, const char*>, 12> kNames{{
+constexpr std::array<std::pair<FailureKind, const char*>, 13> kNames{{
     {FailureKind::None, "none"},
     {FailureKind::Unreachable, "unreachable"},
     {FailureKind::Refused, "refused"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<FailureKind, const char*>, 12> kNames{{
     {FailureKind::Generic, "generic"},
     {FailureKind::ConnectionLost, "connection"},
     {FailureKind::ForcedOffline, "forced-offline"},
+    {FailureKind::SendRefused, "send-refused"},
 }};
 
 }  // namespace

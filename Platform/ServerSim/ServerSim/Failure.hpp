@@ -20,6 +20,7 @@ enum class FailureKind {
   Generic,               // management: any other failure of the repository
   ConnectionLost,        // management: the repository connection broke
   ForcedOffline,         // the client was forced offline
+  SendRefused,           // messaging: the server refuses a message as a whole, answering false
 };
 
 struct Failure {

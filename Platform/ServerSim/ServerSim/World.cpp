@@ -4,6 +4,8 @@
 
 #include <uuid/uuid.h>
 
+#include <QN/Thread.hpp>
+
 namespace ServerSim {
 
 namespace {
@@ -155,7 +157,7 @@ Admission World::Admit(const QN::UniString& server, std::string operation, std::
     if (fault.GetFailure() && !failure) failure = fault.GetFailure();
   }
   std::erase_if(faults_, [](const Fault& f) { return f.IsSpent(); });
-  calls_.Add(CallRecord{server, std::move(operation), std::move(arguments)});
+  calls_.Add(CallRecord{server, std::move(operation), std::move(arguments), QN::Thread::GetCurrentThreadId()});
   return Admission(std::move(gates), delayMs, failure);
 }
 

@@ -35,6 +35,7 @@ std::shared_ptr<ServerSim::World> OneServer() {
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    manager.ResetForTesting();
     QN::TestClock::SetScale(0.001);
     manager.SetUserName("anna");
     manager.SetPassword("pw");
@@ -117,6 +118,28 @@ TEST_F(PoolTest, ShutdownDeletesEveryManagerAndTheCallersOwnGoesWhenTheCallerDro
   EXPECT_EQ(Deletions(), 3u);
 }
 
+// The expiry thread deletes another thread's manager, whose Close the server holds; a release meanwhile
+// starts the next expiry thread and returns at once, without waiting for the one that is closing.
+TEST_F(PoolTest, AReleaseNeverWaitsForAnExpiryThreadThatIsClosingAManager) {
+  ConnectProjects();
+  std::thread([&] { ASSERT_TRUE(manager.GetProjectManager()->IsConnected()); }).join();
+  auto close = world->Hold("srv1", "ProjectRepository.Close");
+  QN::TestClock::SetScale(1000);  // 30 s pass in 30 ms
+  close->WaitForArrivals();
+  QN::TestClock::SetScale(0.001);
+
+  // The expiry thread has nothing left to expire: this release starts a new one.
+  std::atomic<bool> released{false};
+  std::thread releasing([&] {
+    EXPECT_TRUE(manager.GetProjectManager()->IsConnected());
+    released = true;
+  });
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return released.load(); })) << "the release waited for the held Close";
+  EXPECT_FALSE(close->IsOpen());
+  close->Open();
+  releasing.join();
+}
+
 // Eight threads take and drop their managers while expiry threads delete released ones (30 s of clock time
 // pass in 30 ms), and the pools shut down midway.
 TEST_F(PoolTest, ManyThreadsTakingAndDroppingTheirManagers) {
@@ -155,6 +178,7 @@ class PoolDialogTest : public OVCTest::LibraryResourcesTest {
   void SetUp() override {
     OVCTest::LibraryResourcesTest::SetUp();
     GUI::SetAsyncTaskDialogExecutingImplementationForCore();
+    manager.ResetForTesting();
     QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
     manager.SetUserName("anna");
     manager.SetPassword("pw");
@@ -182,9 +206,14 @@ TEST_F(PoolDialogTest, AskingAgainWhileTheNewManagerConnectsBehindTheWaitingDial
   ResourceSession<UserRepositoryManager> outer = manager.GetUserManager();
 
   ASSERT_FALSE(nested.IsNull());
-  EXPECT_EQ(outer.Get(), nested.Get()) << "the manager the nested call put in first";
-  EXPECT_EQ(manager.GetUserManager().Get(), outer.Get());
+  EXPECT_FALSE(nested->IsConnected()) << "the nested wait was refused";
+  EXPECT_TRUE(outer->IsConnected());
+  ResourceSession<UserRepositoryManager> kept = manager.GetUserManager();
+  EXPECT_EQ(kept.Get(), outer.Get()) << "the thread keeps the manager that connected";
+  EXPECT_TRUE(kept->IsConnected());
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  // The nested attempt still connects on the worker once the first is done; nobody takes that connection.
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return world->CountCalls("srv1", "UserRepository.Close") == 1; }));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <VX/Testing/Driver.hpp>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+
 #include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -126,6 +128,26 @@ TEST_F(ProjectRepositoryManagerDialogTest, ARefusedNestedWaitGivesNoResultAndKee
   EXPECT_TRUE(manager.IsConnected(14));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
   VX::Testing::VerifyAllUsed();
+}
+
+// The user gives up the wait while a module connects; the connection the worker makes afterwards is closed,
+// and the manager keeps nothing of the new server.
+TEST_F(ProjectRepositoryManagerDialogTest, AConnectionThatArrivesAfterTheUserCancelledIsClosed) {
+  auto connect = world->Hold("srv1", "ProjectRepository.Connect");
+  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& dialog) {
+    connect->WaitForArrivals();
+    dialog.Click(kCancelButton);
+  });
+
+  EXPECT_FALSE(manager.SetConnection("srv1", 5678, "anna", "pw", false));
+  const uint32_t closed = world->CountCalls("srv1", "ProjectRepository.Close");
+  connect->Open();
+
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return world->CountCalls("srv1", "ProjectRepository.Close") == closed + 1; }))
+      << "the late connection is closed";
+  EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.Connect"), 1u) << "no other module was tried";
+  EXPECT_FALSE(manager.IsConnected());
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
 }  // namespace

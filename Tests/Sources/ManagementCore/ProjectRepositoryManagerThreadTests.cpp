@@ -75,7 +75,8 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
 
 // A server "srv1" with module 13 (model port 5678) holding "Old Tower" and module 14 (model port 5688)
 // holding "Tower" and the category "Housing"; anna is an administrator. A server "twin" has two modules of
-// version 14, holding "First" and "Second".
+// version 14, holding "First" and "Second". A server "reversed" lists its newest module first: module 14
+// holding "New" and the category "Housing", then module 13 holding "Old".
 class ProjectRepositoryManagerTest : public ::testing::Test {
  protected:
   ProjectRepositoryManagerTest()
@@ -99,6 +100,17 @@ class ProjectRepositoryManagerTest : public ::testing::Test {
                    .Project("Second")
                    .User("anna", kPassword)
                    .Administrator()
+                   .Server("reversed", 7000)
+                   .Kind(2)
+                   .Module(14)
+                   .Category("Housing")
+                   .User("anna", kPassword)
+                   .Administrator()
+                   .Project("New")
+                   .ProjectId("r-new")
+                   .Module(13)
+                   .Project("Old")
+                   .ProjectId("r-old")
                    .Build()) {
     SetUserAsyncTaskExecutingImplementation(&strategy_);
   }
@@ -144,6 +156,20 @@ TEST_F(ProjectRepositoryManagerTest, GetProjectAsksTheRightModulesNewestFirst) {
   OVC::ProjectInterface onlyNew(14);
   EXPECT_EQ(manager_.GetProject("p-new", onlyNew), ProjectRepositoryManager::kFound);
   EXPECT_EQ(Calls("ProjectRepository.GetProject"), 1u);
+}
+
+// The newest module is the one of the highest version, also when the server lists it first.
+TEST_F(ProjectRepositoryManagerTest, TheNewestModuleIsTheHighestVersionWhateverOrderTheServerListsThem) {
+  ASSERT_TRUE(manager_.SetConnection("reversed", 7000, "anna", kPassword, false));
+  OVC::ProjectInterface project(0);
+  EXPECT_EQ(manager_.GetProject("r-new", project), ProjectRepositoryManager::kFound);
+  EXPECT_EQ(world_->CountCalls("reversed", "ProjectRepository.GetProject"), 1u) << "module 14 asked first";
+
+  ProjectRepositoryManager::CategoryList categories;
+  ASSERT_TRUE(manager_.GetCustomProjectCategories(categories)) << "categories go to module 14";
+  ASSERT_EQ(categories.GetSize(), 1u);
+  EXPECT_EQ(categories[0].GetName(), QN::UniString("Housing"));
+  EXPECT_TRUE(strategy_.alerts.empty());
 }
 
 TEST_F(ProjectRepositoryManagerTest, UnknownProjectResetsOnceThenAlertsAndReportsNotFound) {

@@ -10,6 +10,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Lock.hpp>
+#include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/ShutdownManager.hpp>
 #include <QN/Synchronized.hpp>
@@ -72,6 +73,7 @@ class ChangeCounter : public ServerConnectionObserver {
   explicit ChangeCounter(const ServerSim::World& world) : world_(world) {}
   void ServerChanged() override {
     if (changes++ == 0) connectionsSeen = Connections();
+    thread = QN::Thread::GetCurrentThreadId();
   }
   uint32_t Connections() const {
     return world_.CountCalls("srv2", "UserRepository.Connect") + world_.CountCalls("srv2", "ProjectRepository.Connect");
@@ -80,6 +82,7 @@ class ChangeCounter : public ServerConnectionObserver {
 
   std::atomic<int> changes{0};
   std::atomic<uint32_t> connectionsSeen{0};
+  std::atomic<uint64_t> thread{0};  // the thread told last
 
  private:
   const ServerSim::World& world_;
@@ -90,6 +93,7 @@ class ChangeCounter : public ServerConnectionObserver {
 class ServerConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    manager.ResetForTesting();
     QN::TestClock::SetScale(0.001);
     manager.Attach(observer);
     manager.SetUserName("anna");
@@ -200,8 +204,9 @@ TEST_F(ServerConnectionTest, CallsMeantToDoNothingChangeNothingAndTellNobody) {
   EXPECT_EQ(Calls("srv2", "*"), 0u);
 }
 
-// The thread looking the port up is cancelled while it waits for the server: the lookup throws.
-TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithThePreviousManagementPort) {
+// The thread looking the port up is cancelled while it waits for the server: the lookup throws. The previous
+// server's management port is not kept beside the new server; the next ReConnect looks the port up.
+TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithItsManagementPortUnknown) {
   manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
   observer.Reset();
   OVCTest::ScopedLogCapture log;
@@ -212,9 +217,15 @@ TEST_F(ServerConnectionTest, AFailedPortLookupKeepsTheNewServerWithThePreviousMa
   EXPECT_EQ(manager.GetServerName(), QN::UniString("srv2"));
   EXPECT_EQ(manager.GetModelPort(), 6000);
   EXPECT_EQ(manager.GetConnectionType(), ServerConnectionManager::UserRepositoryConnection);
-  EXPECT_EQ(manager.GetManagementPort(), 5679);
+  EXPECT_EQ(manager.GetManagementPort(), 0);
   EXPECT_EQ(observer.changes, 0);
   EXPECT_TRUE(log.Contains("Exception occurred during ServerConnectionManager::SetConnection: "));
+
+  const uint32_t asked = Calls("srv2", "GetServicePortList");
+  manager.ReConnect(ServerConnectionManager::UserRepositoryConnection);
+  EXPECT_EQ(Calls("srv2", "GetServicePortList"), asked + 1);
+  EXPECT_EQ(manager.GetManagementPort(), 6001);
+  EXPECT_EQ(observer.changes, 1);
 }
 
 TEST_F(ServerConnectionTest, ReConnectLooksTheManagementPortUpOnlyWhileItIsUnknown) {
@@ -242,7 +253,9 @@ TEST_F(ServerConnectionTest, ReConnectLooksTheManagementPortUpOnlyWhileItIsUnkno
   EXPECT_EQ(observer.changes, 2);
 }
 
-TEST_F(ServerConnectionTest, OnlyThePrimaryServiceComingOnlineReconnects) {
+// Presence is reported on a thread of its own; the user-interface thread's managers are reconnected, and the
+// observers told, on the user-interface thread once it runs its message loop.
+TEST_F(ServerConnectionTest, ThePrimaryServiceComingOnlineReconnectsTheUserInterfaceThreadsManagers) {
   manager.SetConnection("srv1", 5678, ServerConnectionManager::BothConnections);
   ResourceSession<ProjectRepositoryManager> project = manager.GetProjectManager();
   OVCB::PresenceService presence;
@@ -250,18 +263,42 @@ TEST_F(ServerConnectionTest, OnlyThePrimaryServiceComingOnlineReconnects) {
   manager.AttachConnection(nullptr);
   observer.Reset();
   const uint32_t connected = Calls("srv1", "ProjectRepository.Connect");
-  for (int32_t state :
-       {OVCB::PresenceService::Offline, OVCB::PresenceService::ForcedOffline, OVCB::PresenceService::Unknown}) {
+  for (int32_t state : {OVCB::PresenceService::Offline, OVCB::PresenceService::ForcedOffline,
+                        OVCB::PresenceService::Unknown, OVCB::PresenceService::Online}) {
     SCOPED_TRACE(state);
-    presence.SetState(state);
-    EXPECT_EQ(observer.changes, 0);
+    OnNewThread([&] { presence.SetState(state); });
+    EXPECT_EQ(observer.changes, 0) << "nothing happens on the presence thread";
     EXPECT_EQ(Calls("srv1", "ProjectRepository.Connect"), connected);
   }
-  presence.SetState(OVCB::PresenceService::Online);
+  QN::MessageLoop::GetInstance().PumpUntil([&] { return observer.changes > 0; }, /*timeoutMs=*/10000);
   EXPECT_EQ(observer.changes, 1);
-  EXPECT_GT(Calls("srv1", "ProjectRepository.Connect"), connected);
+  EXPECT_EQ(observer.thread, QN::Thread::GetCurrentThreadId());
+  EXPECT_GT(Calls("srv1", "ProjectRepository.Connect"), connected) << "this thread's manager reconnected";
   EXPECT_TRUE(project->IsConnected());
   presence.Detach(&manager);
+}
+
+// The server name as the client base reaches it: the connection cache's host for a name it knows, the stored
+// name itself otherwise; the stored name stays as the user gave it.
+TEST(ServerConnectionNames, TheValidatedServerNameIsTheCachesHostForANameItKnows) {
+  ServerSim::ScopedWorld world(
+      ServerSim::World::Builder().Server("srv1", 5678).Name("Main Office").Module(14).Known("srv1", 1).Build());
+  ServerConnectionManager& manager = ServerConnectionManager::GetInstance();
+  manager.ResetForTesting();
+  struct Row {
+    const char* name;
+    const char* stored;
+    const char* validated;
+  };
+  for (const Row& row :
+       {Row{"a name the cache knows", "Main Office", "srv1"}, Row{"a host the cache does not know", "srv9", "srv9"}}) {
+    SCOPED_TRACE(row.name);
+    OVCTest::ScopedLogCapture log;  // the port of an unknown host cannot be looked up
+    manager.SetConnection(row.stored, 5678, ServerConnectionManager::UserRepositoryConnection);
+    EXPECT_EQ(manager.GetServerName(), QN::UniString(row.stored));
+    EXPECT_EQ(manager.GetValidatedServerName(), QN::UniString(row.validated));
+  }
+  manager.ResetForTesting();
 }
 
 }  // namespace

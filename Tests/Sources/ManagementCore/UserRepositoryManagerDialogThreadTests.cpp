@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/World.hpp>
@@ -17,6 +20,8 @@
 #include <VX/Testing/Driver.hpp>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+
 #include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
@@ -39,7 +44,8 @@ constexpr int kUserWarning = -1;
 
 // The manager behind the library's own waiting strategy: a server "srv1" (model port 5678, management port
 // 5679) with the administrator anna, the project manager carl, the user ben, the role "Readers", the group
-// "Editors" and the custom property "Colour". Clock time all but stands still, so every request ends within
+// "Editors" and the custom property "Colour"; a server "big" whose management port 40001 does not fit a signed
+// 16-bit number. Clock time all but stands still, so every request ends within
 // the waiting dialog's delay and no dialog shows.
 class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
  protected:
@@ -78,6 +84,10 @@ class UserRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest {
                                    .Module(14)
                                    .Group("G-OTHER", "Editors")
                                    .Group("G-NEW", "Reviewers")
+                                   .User("anna", "pw")
+                                   .Administrator()
+                                   .Server("big", 40000)
+                                   .Module(14, 40000, 40001)
                                    .User("anna", "pw")
                                    .Administrator()
                                    .Build()};
@@ -131,6 +141,60 @@ TEST_F(UserRepositoryMergeTest, AFailedMergeLeavesTheMapsAndARerunConverges) {
   EXPECT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
   EXPECT_FALSE(groupMap.ContainsKey("kept"));
   EXPECT_TRUE(HasGroup("G-NEW"));
+  VX::Testing::VerifyAllUsed();
+}
+
+// The connection breaks while the merge writes srv2's new group; "Try again" reconnects and merges again from
+// the copy of the source taken at the start.
+TEST_F(UserRepositoryMergeTest, TryAgainAfterAConnectionFailureCompletesTheMerge) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->Inject(Fault::On("srv1", "UserRepository.InsertGroup").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+  Manager::IdentifierMap groupMap;
+
+  EXPECT_TRUE(manager.Merge(*source, resolution, &groupMap, nullptr, nullptr));
+  EXPECT_TRUE(groupMap.ContainsKey("G-OTHER"));
+  Manager::List<Manager::Group> groups;
+  ASSERT_TRUE(manager.GetGroups(groups));
+  const auto reviewers = std::count_if(groups.begin(), groups.end(), [](const Manager::Group& group) {
+    return group.GetName() == QN::UniString("Reviewers");
+  });
+  EXPECT_EQ(reviewers, 1) << "the new group is written once";
+  EXPECT_EQ(Calls("InsertGroup"), 2u) << "the failed write and the one of the repeat";
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u) << "the connection alert alone, no error alert";
+  VX::Testing::VerifyAllUsed();
+}
+
+// Every read of the caller's source is made by the caller's own thread before the request starts, so that
+// the user's Cancel never waits for the worker to finish reading it.
+TEST_F(UserRepositoryMergeTest, TheSourceIsReadOnTheCallersThreadBeforeTheRequestStarts) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->ClearCalls();
+
+  ASSERT_TRUE(manager.Merge(*source, resolution, nullptr, nullptr, nullptr));
+  const std::vector<ServerSim::CallRecord> sourceCalls = world->FindCalls("srv2", "*");
+  ASSERT_EQ(sourceCalls.size(), 4u) << "definitions, roles, groups and users, once each";
+  for (const ServerSim::CallRecord& call : sourceCalls) {
+    EXPECT_EQ(call.thread, QN::Thread::GetCurrentThreadId()) << call.operation;
+  }
+  const std::vector<ServerSim::CallRecord> targetCalls = world->FindCalls("srv1", "*");
+  ASSERT_FALSE(targetCalls.empty());
+  EXPECT_NE(targetCalls.front().thread, QN::Thread::GetCurrentThreadId()) << "the merge itself runs on the worker";
+}
+
+// A source that cannot be read ends the merge before anything is written, with the error alert.
+TEST_F(UserRepositoryMergeTest, ASourceThatCannotBeReadIsToldAndNothingIsWritten) {
+  ASSERT_TRUE(Connect());
+  Manager::RepositoryRef source = OpenSource();
+  world->Inject(Fault::On("srv2", "UserRepository.GetGroups").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32018, 1);
+  world->ClearCalls();
+
+  EXPECT_FALSE(manager.Merge(*source, resolution, nullptr, nullptr, nullptr));
+  EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);
+  EXPECT_TRUE(manager.IsConnected()) << "the target's connection is not the one that failed";
   VX::Testing::VerifyAllUsed();
 }
 
@@ -254,6 +318,41 @@ TEST_F(UserRepositoryManagerDialogTest, TryAgainReconnectsWithTheStoredParameter
   VX::Testing::VerifyAllUsed();
 }
 
+// The connection alert's "Try again" reconnects first; when that fails too (told by the connection's own
+// alert, answered Cancel), the request ends without being repeated.
+TEST_F(UserRepositoryManagerDialogTest, TryAgainWhoseReconnectionFailsEndsTheRequest) {
+  ASSERT_TRUE(Connect());
+  world->Inject(Fault::On("srv1", "UserRepository.GetUsers").Fail(FailureKind::ConnectionLost));
+  world->Inject(Fault::On("srv1", "UserRepository.Connect").Unreachable());
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+  VX::Testing::ExpectAlert(32013, kCancel);
+  world->ClearCalls();
+
+  Manager::List<Manager::User> users;
+  users.Push(Manager::User());
+  EXPECT_FALSE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 1u) << "the caller's list stays as it was";
+  EXPECT_EQ(Calls("Connect"), 1u);
+  EXPECT_EQ(Calls("GetUsers"), 1u) << "not repeated";
+  EXPECT_FALSE(manager.IsConnected());
+  VX::Testing::VerifyAllUsed();
+}
+
+// A management port above 32767 travels as a negative short; the address and every reconnection use it as
+// the unsigned port it is.
+TEST_F(UserRepositoryManagerDialogTest, AManagementPortAbove32767ConnectsAndReconnects) {
+  ASSERT_TRUE(manager.SetConnection("big", SignedPortValue(40001), "anna", "pw", false));
+  world->Inject(Fault::On("big", "UserRepository.GetUsers").Fail(FailureKind::ConnectionLost));
+  VX::Testing::ExpectAlert(32013, kTryAgain);
+
+  Manager::List<Manager::User> users;
+  EXPECT_TRUE(manager.GetUsers(users));
+  EXPECT_EQ(users.GetSize(), 1u);
+  EXPECT_EQ(world->CountCalls("big", "UserRepository.Connect"), 2u) << "connected, then reconnected";
+  EXPECT_TRUE(manager.IsConnected());
+  VX::Testing::VerifyAllUsed();
+}
+
 TEST_F(UserRepositoryManagerDialogTest, ANewManagerAsksNothingAndFailsItsRequestsWithTheErrorAlert) {
   EXPECT_FALSE(manager.IsConnected());
   EXPECT_FALSE(manager.ResetConnection());
@@ -332,6 +431,27 @@ TEST_F(UserRepositoryManagerDialogTest, AdministratorGroupsChangeTheRecordOnlyWh
     EXPECT_EQ(Calls("UpdateUser"), 0u) << "the server learns of it only when the record is stored";
     VX::Testing::VerifyAllUsed();
   }
+}
+
+// The user gives up the wait while the connection is being made; the repository the worker connects
+// afterwards is closed, and the manager stays as it was.
+TEST_F(UserRepositoryManagerDialogTest, AConnectionThatArrivesAfterTheUserCancelledIsClosed) {
+  QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
+  auto connect = world->Hold("srv1", "UserRepository.Connect");
+  VX::Testing::OnDialog(32420, [&](VX::Testing::DialogDriver& dialog) {
+    connect->WaitForArrivals();
+    dialog.Click(kCancel);
+  });
+
+  EXPECT_FALSE(Connect());
+  EXPECT_EQ(Calls("Close"), 0u);
+  connect->Open();
+
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return Calls("Close") == 1; })) << "the late connection is closed";
+  EXPECT_FALSE(manager.IsConnected());
+  EXPECT_FALSE(manager.ResetConnection()) << "no parameters were stored";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  VX::Testing::VerifyAllUsed();
 }
 
 // Off the user-interface thread nothing shows: the connection runs on the calling thread, and a look-up by

@@ -1,6 +1,7 @@
 #include <Orvane/Client/OrvaneClient.hpp>
 
 #include <algorithm>
+#include <type_traits>
 
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
@@ -110,11 +111,14 @@ bool OrvaneClient::IsServerVersionCompatible() const {
 }
 
 template <typename Body>
-auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
+auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
+                        ServerSim::FailureKind answered) {
+  using Result = std::invoke_result_t<Body&, ServerSim::Server&, ServerSim::Module&>;
   if (closed_) QN_THROW(Communication::CommunicationException, "The connection is closed.");
   ServerSim::Failure failure = Admit(operation, std::move(arguments));
+  if (failure && failure.kind == answered) return Result();
   if (failure) RaiseFailure(failure);
-  return world_->Write([&](ServerSim::State& state) {
+  return world_->Write([&](ServerSim::State& state) -> Result {
     ServerSim::Server* server = state.FindServer(server_);
     if (server == nullptr || server->modules.empty()) {
       QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
@@ -126,13 +130,17 @@ auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString>
 }
 
 template <typename Body>
-auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body) {
+auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
+                                ServerSim::FailureKind answered) {
   if (!IsLoggedIn()) Refuse(ResponseCode::LoginRefused);
-  return Call(operation, std::move(arguments), [&](ServerSim::Server& server, ServerSim::Module& module) {
-    ServerSim::User* user = server.users.FindUserByLogin(login_);
-    if (user == nullptr) Refuse(ResponseCode::LoginRefused);
-    return body(server, module, *user);
-  });
+  return Call(
+      operation, std::move(arguments),
+      [&](ServerSim::Server& server, ServerSim::Module& module) {
+        ServerSim::User* user = server.users.FindUserByLogin(login_);
+        if (user == nullptr) Refuse(ResponseCode::LoginRefused);
+        return body(server, module, *user);
+      },
+      answered);
 }
 
 void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info) {
@@ -350,31 +358,33 @@ ServerSim::StoredMessage ToStoredMessage(const Orvane::Protocol::Message& messag
 bool OrvaneClient::SendMail(const QN::UniString& sessionId, const QN::PagedArray<QN::UniString, 8>& recipients,
                             const Orvane::Protocol::Message& message, QN::PagedArray<QN::UniString, 8>& failures) {
   QN::UniString projectId;
-  const bool all = CallLoggedIn("SendMail", {sessionId, message.GetMailId()},
-                                [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                                  const ServerSim::Session& session = RequireSession(server, sessionId);
-                                  const ServerSim::Project& project = RequireProject(server, session);
-                                  projectId = project.id;
-                                  std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
-                                  bool repeated = std::any_of(
-                                      kept.begin(), kept.end(),
-                                      [&](const ServerSim::StoredMessage& m) { return m.id == message.GetMailId(); });
-                                  ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
-                                  bool reachedAll = true;
-                                  for (const QN::UniString& login : recipients) {
-                                    const ServerSim::User* recipient = server.users.FindUserByLogin(login);
-                                    if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
-                                      failures.Push(login);
-                                      reachedAll = false;
-                                      continue;
-                                    }
-                                    stored.readBy[recipient->login] = false;
-                                    stored.historical[recipient->login] = false;
-                                  }
-                                  if (!repeated) kept.push_back(std::move(stored));
-                                  return reachedAll;
-                                });
-  RaiseToOthers(projectId, ServerSim::Signal::NewMail);
+  const bool all = CallLoggedIn(
+      "SendMail", {sessionId, message.GetMailId()},
+      [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+        const ServerSim::Session& session = RequireSession(server, sessionId);
+        const ServerSim::Project& project = RequireProject(server, session);
+        projectId = project.id;
+        std::vector<ServerSim::StoredMessage>& kept = server.messages[project.id];
+        bool repeated = std::any_of(kept.begin(), kept.end(),
+                                    [&](const ServerSim::StoredMessage& m) { return m.id == message.GetMailId(); });
+        ServerSim::StoredMessage stored = ToStoredMessage(message, session.login);
+        bool reachedAll = true;
+        for (const QN::UniString& login : recipients) {
+          const ServerSim::User* recipient = server.users.FindUserByLogin(login);
+          if (recipient == nullptr || !server.MayUseProject(project, *recipient)) {
+            failures.Push(login);
+            reachedAll = false;
+            continue;
+          }
+          stored.readBy[recipient->login] = false;
+          stored.historical[recipient->login] = false;
+        }
+        if (!repeated) kept.push_back(std::move(stored));
+        return reachedAll;
+      },
+      // The server may refuse the message as a whole: false, naming no recipient.
+      ServerSim::FailureKind::SendRefused);
+  if (!projectId.IsEmpty()) RaiseToOthers(projectId, ServerSim::Signal::NewMail);  // empty: nothing was stored
   return all;
 }
 

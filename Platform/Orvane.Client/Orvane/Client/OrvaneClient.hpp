@@ -132,10 +132,15 @@ class OrvaneClient {
   const std::shared_ptr<ServerSim::World>& GetWorld() const { return world_; }
 
  private:
+  // Admits the call and runs `body` on the server. A failure met throws as the real client would, except one
+  // of the kind `answered`, which the operation answers itself: the call then returns a default result
+  // (false) without running `body`.
   template <typename Body>
-  auto Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body);
+  auto Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
+            ServerSim::FailureKind answered = ServerSim::FailureKind::None);
   template <typename Body>
-  auto CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body);
+  auto CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
+                    ServerSim::FailureKind answered = ServerSim::FailureKind::None);
 
   std::shared_ptr<ServerSim::World> world_;
   QN::UniString host_;

@@ -35,9 +35,10 @@ using IdentifierMap = QN::HashTable<QN::UniString, QN::UniString>;
 // any other value writes nothing; under KeepBoth and Overwrite, when the target holds the source's content
 // under a generated name already, the source identifier is mapped to that object and nothing is written.
 // Equal objects under the same identifier are never written, so merging the same source again writes
-// nothing, and a rerun after a failure meets what the failed run wrote and goes on from there. Names and
-// identifiers are compared with regard to case: a target that refuses a name differing only in case from
-// one it holds ends the merge there.
+// nothing, and a rerun after a failure meets what the failed run wrote and goes on from there. Names are
+// compared without regard to case, as the repositories compare them: a name that differs from a target
+// object's only in case is that object's name (an overwrite keeps the target's spelling, and objects that
+// differ only so are equal); identifiers are compared with regard to case.
 //
 // `groupMap`, `roleMap` and `userMap` (each may be null) receive, once everything is written, which source
 // identifiers now stand for another target identifier; what they held is replaced. When the merge fails
@@ -62,7 +63,7 @@ QN::PagedArray<T, 8> ReadAll(V2::UserRepository& repository,
 }
 
 inline void MergeCustomPropertyDefinitions(V2::UserRepository& source, V2::UserRepository& target) {
-  QN::HashTable<QN::UniString, V1::CustomPropertyDefinition> byName;
+  NameTable<V1::CustomPropertyDefinition> byName;
   for (const auto& definition : ReadAll(target, &V2::UserRepository::GetCustomPropertyDefinitions)) {
     byName.Put(definition.GetName(), definition);
   }
@@ -113,7 +114,7 @@ class KindMerge {
     T existing;
     if (!byId_.Get(q.GetId(), &existing)) {
       MergeUnknown(std::move(q));
-    } else if (existing.Equals(q)) {
+    } else if (EqualsButForNameCase(q, existing)) {
       return;
     } else if (policy_ == UserRepositoryMergeConflictResolution::KeepBoth) {
       KeepBoth(std::move(q));
@@ -129,7 +130,7 @@ class KindMerge {
     if (byName_.Get(Kind::GetName(q), &named)) {
       T copy = named;
       copy.SetId(q.GetId());
-      if (copy.Equals(q)) {
+      if (EqualsButForNameCase(q, copy)) {
         map_.Put(q.GetId(), named.GetId());
         return;
       }
@@ -148,13 +149,17 @@ class KindMerge {
     map_.Put(sourceId, q.GetId());
   }
 
-  // `existing` gives up its name so that `q` may take it, and gets it back when it stays as it is. An update
-  // that would change nothing is not written.
+  // `existing` gives up its name so that `q` may take it, and gets it back when it stays as it is; a name
+  // that differs from it only in case keeps the target's spelling. An update that would change nothing is
+  // not written.
   void Overwrite(T q, const T& existing) {
     byName_.Delete(Kind::GetName(existing));
     if (MapToEqualUnderGeneratedName(q)) {
       byName_.Put(Kind::GetName(existing), existing);
       return;
+    }
+    if (Kind::GetName(q).IsEqual(Kind::GetName(existing), QN::CaseInsensitive)) {
+      Kind::SetName(q, Kind::GetName(existing));
     }
     Kind::SetName(q, GenerateUniqueName(Kind::kNameFormat, Kind::GetName(q), byName_));
     if (q.Equals(existing)) {
@@ -183,7 +188,7 @@ class KindMerge {
 
   V2::UserRepository& target_;
   int32_t policy_;
-  QN::HashTable<QN::UniString, T> byName_;
+  NameTable<T> byName_;
   QN::HashTable<QN::UniString, T> byId_;
   IdentifierMap map_;
 };

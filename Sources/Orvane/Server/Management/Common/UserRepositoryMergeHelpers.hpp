@@ -14,9 +14,9 @@
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
 
-// The pieces of the user repository merge that work on one kind of object (roles, groups, users): new
-// identifiers, free generated names, and the search for an object that an earlier merge copied under a
-// generated name.
+// The pieces of the user repository merge that work on one kind of object (roles, groups, users): the table
+// of objects by name, new identifiers, free generated names, and the search for an object that an earlier
+// merge copied under a generated name. Names are compared without regard to case, as the repositories do.
 //
 // Thread rules: any thread. The functions keep no state; the tables and objects given belong to the caller.
 
@@ -60,6 +60,33 @@ struct MergedKind<V2::User> {
   static void SetName(V2::User& user, const QN::UniString& name) { user.SetLoginName(name); }
 };
 
+// Objects of one kind by name. The management repositories take names that differ only in case for one
+// name, so this table does too: an object is found under any spelling of its name, and keeps its own.
+template <typename T>
+class NameTable {
+ public:
+  void Put(const QN::UniString& name, const T& object) { objects_.Put(Key(name), object); }
+  bool Get(const QN::UniString& name, T* found) const { return objects_.Get(Key(name), found); }
+  bool ContainsKey(const QN::UniString& name) const { return objects_.ContainsKey(Key(name)); }
+  void Delete(const QN::UniString& name) { objects_.Delete(Key(name)); }
+
+ private:
+  static QN::UniString Key(const QN::UniString& name) { return QN::UniString(QN::FoldCase(name.GetContent())); }
+
+  QN::HashTable<QN::UniString, T> objects_;
+};
+
+// Whether `object` equals `stored` but perhaps for the case of its name, which the repositories do not tell
+// apart.
+template <typename T>
+bool EqualsButForNameCase(const T& object, const T& stored) {
+  const QN::UniString storedName = MergedKind<T>::GetName(stored);
+  if (!MergedKind<T>::GetName(object).IsEqual(storedName, QN::CaseInsensitive)) return false;
+  T copy = object;
+  MergedKind<T>::SetName(copy, storedName);
+  return copy.Equals(stored);
+}
+
 // The last counter a generated name may carry.
 inline constexpr uint32_t kLastNameCounter = 0xFFFFFFFE;
 
@@ -75,8 +102,7 @@ inline QN::UniString GenerateIdentifier() {
 // counter 1, 2, ... that no object has. When every counter is taken: `name`, a space and a new identifier,
 // not checked against the table.
 template <typename T>
-QN::UniString GenerateUniqueName(GeneratedNameFormat format, const QN::UniString& name,
-                                 const QN::HashTable<QN::UniString, T>& byName) {
+QN::UniString GenerateUniqueName(GeneratedNameFormat format, const QN::UniString& name, const NameTable<T>& byName) {
   if (!byName.ContainsKey(name)) return name;
   for (uint32_t i = 1; i <= kLastNameCounter; ++i) {
     QN::UniString candidate = QN::UniString::Printf(format, name, i);
@@ -87,10 +113,10 @@ QN::UniString GenerateUniqueName(GeneratedNameFormat format, const QN::UniString
 
 // Whether `byName` holds, under a name generated from `name` (counter 1, 2, ... up to the first name that no
 // object has), an object equal to `object` but for its name and identifier; if so it is copied to `found`.
-// False at once when no object is named `name`.
+// False at once when no object is named `name`. Names are compared without regard to case.
 template <typename T>
 bool FindEqualUnderGeneratedName(GeneratedNameFormat format, const QN::UniString& name, const T& object,
-                                 const QN::HashTable<QN::UniString, T>& byName, T& found) {
+                                 const NameTable<T>& byName, T& found) {
   if (!byName.ContainsKey(name)) return false;
   for (uint32_t i = 1; i <= kLastNameCounter; ++i) {
     QN::UniString candidate = QN::UniString::Printf(format, name, i);
@@ -99,7 +125,7 @@ bool FindEqualUnderGeneratedName(GeneratedNameFormat format, const QN::UniString
     T copy = object;
     MergedKind<T>::SetName(copy, candidate);
     copy.SetId(stored.GetId());
-    if (copy.Equals(stored)) {
+    if (EqualsButForNameCase(copy, stored)) {
       found = stored;
       return true;
     }

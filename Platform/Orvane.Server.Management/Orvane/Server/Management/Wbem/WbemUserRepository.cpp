@@ -94,6 +94,12 @@ auto WbemUserRepository::Run(const char* operation, std::vector<QN::UniString> a
   });
 }
 
+void WbemUserRepository::Close() {
+  closed_.store(true);
+  ServerSim::Failure failure = Admit(target_, "UserRepository.Close", {});
+  if (failure) ThrowUserRepositoryFailure(failure);
+}
+
 // Custom property definitions.
 
 uint32_t WbemUserRepository::GetCustomPropertyDefinitions(QN::PagedArray<V1::CustomPropertyDefinition, 8>& list) {

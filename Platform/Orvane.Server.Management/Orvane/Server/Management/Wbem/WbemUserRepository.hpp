@@ -63,7 +63,9 @@ class WbemUserRepository : public V1::UserRepository, public V2::UserRepository 
   void DeleteUser(const V2::User& user) override;
 
   bool IsClosed() const override { return closed_.load(); }
-  void Close() override { closed_.store(true); }
+  // Told to the server ("UserRepository.Close") after the repository is marked closed, so a failed Close (the
+  // server is gone) leaves it closed all the same.
+  void Close() override;
 
  private:
   // Admits the call, then runs `body` on the server's user store under the world's lock.

@@ -117,6 +117,34 @@ TEST(MergeUserRepository, RolesFollowTheConflictRules) {
        {},
        {},
        {"Readers: P-READ"}},
+      {"other content under a name that differs only in case is inserted under a generated name",
+       Policy::KeepTarget,
+       {MakeRole("R-T", "Readers", {"P-READ"})},
+       {MakeRole("R-S", "readers", {"P-WRITE"})},
+       {"InsertRole R-S readers (1)"},
+       {},
+       {"Readers: P-READ", "readers (1): P-WRITE"}},
+      {"equal content under a name that differs only in case maps to the target's role",
+       Policy::KeepBoth,
+       {MakeRole("R-T", "Readers", {"P-READ"})},
+       {MakeRole("R-S", "READERS", {"P-READ"})},
+       {},
+       {{"R-S", "R-T"}},
+       {"Readers: P-READ"}},
+      {"the same role but for the case of its name is not written",
+       Policy::KeepBoth,
+       {MakeRole("R-1", "Readers", {"P-READ"})},
+       {MakeRole("R-1", "readers", {"P-READ"})},
+       {},
+       {},
+       {"Readers: P-READ"}},
+      {"overwrite keeps the target's spelling of a name that differs only in case",
+       Policy::Overwrite,
+       {MakeRole("R-1", "Readers", {"P-READ"})},
+       {MakeRole("R-1", "readers", {"P-WRITE"})},
+       {"UpdateRole R-1 Readers"},
+       {},
+       {"Readers: P-WRITE"}},
       {"a policy of no known value keeps the target's",
        7,
        {MakeRole("R-1", "Readers", {"P-READ"})},
@@ -193,13 +221,14 @@ TEST(MergeUserRepository, DefinitionsGroupsAndUsersFollowTheRules) {
     Entries userMap;
   };
   auto readers = [](Repository& repository) { repository.InsertRole(MakeRole("R-1", "Readers", {"P-READ"})); };
-  auto anna = [](const char* id, const char* firstName) {
+  auto user = [](const char* id, const char* login, const char* firstName) {
     return [=](Repository& repository) {
-      User user = MakeUser(id, "anna", {}, {});
+      User user = MakeUser(id, login, {}, {});
       user.SetFirstName(firstName);
       repository.InsertUser(user);
     };
   };
+  auto anna = [&](const char* id, const char* firstName) { return user(id, "anna", firstName); };
   const std::vector<Case> cases = {
       {"a definition the target lacks is added, one it has by name is left",
        [](Repository& r) { r.InsertCustomPropertyDefinition(M::V1::CustomPropertyDefinition("Floor")); },
@@ -244,6 +273,24 @@ TEST(MergeUserRepository, DefinitionsGroupsAndUsersFollowTheRules) {
        anna("U-T", "Anna"),
        anna("U-S", "Ann"),
        {"InsertUser U-S anna1"},
+       {},
+       {}},
+      {"a definition the target has under its name in other case is left",
+       [](Repository& r) { r.InsertCustomPropertyDefinition(M::V1::CustomPropertyDefinition("Floor")); },
+       [](Repository& r) { r.InsertCustomPropertyDefinition(M::V1::CustomPropertyDefinition("FLOOR")); },
+       {},
+       {},
+       {}},
+      {"an equal user whose login differs only in case maps to the target's",
+       anna("U-T", "Anna"),
+       user("U-S", "Anna", "Anna"),
+       {},
+       {},
+       {{"U-S", "U-T"}}},
+      {"another user whose login differs only in case gets a counter",
+       anna("U-T", "Anna"),
+       user("U-S", "ANNA", "Ann"),
+       {"InsertUser U-S ANNA1"},
        {},
        {}},
   };

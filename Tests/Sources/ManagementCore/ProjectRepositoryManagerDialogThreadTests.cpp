@@ -134,9 +134,9 @@ TEST_F(ProjectRepositoryManagerDialogTest, ARefusedNestedWaitGivesNoResultAndKee
 // and the manager keeps nothing of the new server.
 TEST_F(ProjectRepositoryManagerDialogTest, AConnectionThatArrivesAfterTheUserCancelledIsClosed) {
   auto connect = world->Hold("srv1", "ProjectRepository.Connect");
-  VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& dialog) {
+  VX::Testing::OnDialog(WaitingDialog::kDialogId, [&](DialogDriver& dialog) {
     connect->WaitForArrivals();
-    dialog.Click(kCancelButton);
+    dialog.Click(WaitingDialog::kCancelButton);
   });
 
   EXPECT_FALSE(manager.SetConnection("srv1", 5678, "anna", "pw", false));

@@ -193,7 +193,11 @@ void AddMoreServersDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent&
 
 bool AddMoreServersDialog::FindTypedServer() {
   if (CheckConnection(host_, port_)) return true;
-  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(IO::Location());
+  return OfferDiagnostics(IO::Location());
+}
+
+bool AddMoreServersDialog::OfferDiagnostics(const IO::Location& linkFile) {
+  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(linkFile);
 }
 
 bool AddMoreServersDialog::Diagnose(const IO::Location& linkFile) {
@@ -215,7 +219,8 @@ bool AddMoreServersDialog::FindLocalServer() {
   host_ = IO::Socket::InternetAddress::GetLocalHost().GetHostName();
   const uint32_t required = RequiredConfiguratorVersion();
   port_ = static_cast<uint16_t>(Core::GetLocalServerModelPort(required != 0 ? required : version_));
-  return true;
+  // An installation that names no model port has no server to add: port 0 would be registered otherwise.
+  return port_ != 0 || OfferDiagnostics(IO::Location());
 }
 
 bool AddMoreServersDialog::FindServerOfLinkFile() {

@@ -25,7 +25,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // a server link file or by an address and a port. OK closes only once a server answers (through the network
 // diagnostics if need be) and its version and kind suit the filter: a version other than the filter's
 // (alert 32021) or a kind the filter's mask leaves out (alert 32023) keeps the dialog open. A server whose
-// configuration cannot be read counts as version 15.0 of kinds 1 and 2.
+// configuration cannot be read counts as version 15.0 of kinds 1 and 2. Starting the local server finds it
+// only when its installation names a model port; otherwise the dialog tells that the server does not respond
+// (alert 32020) and stays open.
 //
 // Versions: the filter holds the server number (major * 100 + minor); GetVersion returns the configurator's
 // number (major * 100 + minor * 10, 1500 when the server did not tell), the numbering the local server's
@@ -88,8 +90,10 @@ class AddMoreServersDialog : public VX::ModalDialog,
   bool FindTypedServer();
   bool FindLocalServer();
   bool FindServerOfLinkFile();
-  // Runs the network diagnostics on the link file, or on the typed address when the location is empty; true
-  // when they found the server.
+  // Tells that the server does not respond (alert 32020) and, when the user asks for it, runs the network
+  // diagnostics on the link file, or on host and port when the location is empty; true when they found the
+  // server.
+  bool OfferDiagnostics(const IO::Location& linkFile);
   bool Diagnose(const IO::Location& linkFile);
   // Checks the found server's version and kind against the filter, showing the alert that refuses it.
   bool CheckServerKind();

@@ -436,5 +436,24 @@ TEST_F(AddServerTest, StartingTheLocalServerRunsItsProgramsWithArgumentLists) {
   EXPECT_TRUE(launches_.empty());
 }
 
+// An installation whose configuration names no model port gives no server: the dialog says that it does not
+// respond and stays open, rather than closing with port 0.
+TEST_F(AddServerTest, ALocalServerWithoutAModelPortIsNotAdded) {
+  RegisterLocalServer("1720", /*configured=*/true);
+  OVCTest::WriteFileText(folder_.Path() / "server" / "Config" / "OrvaneServer.config.xml",
+                         "<OrvaneServer><Services/></OrvaneServer>");
+  InstallLocalServer(/*servicesRun=*/false);
+  VX::Testing::ExpectAlert(32020, 2);
+  const ServerFilter anyVersion(0, 0);
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, AddMoreServersDialog::AddMoreServers,
+                              &anyVersion);
+  EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
+    d.SelectRadio(AddServer::kLocalRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept));
+    d.Click(AddServer::kCancelButton);
+  }));
+  VX::Testing::VerifyAllUsed();
+}
+
 }  // namespace
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -33,6 +33,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // number (major * 100 + minor * 10, 1500 when the server did not tell), the numbering the local server's
 // registration uses.
 //
+// The user's Cancel of a connection check's waiting dialog ends the search for the server: no further
+// address of a link file is tried and nothing is told; the dialog stays open.
+//
 // Starting the local server runs the installation's programs by path with argument lists (QN::Process), never
 // through a shell, and blocks until its configurator ends.
 //
@@ -82,8 +85,10 @@ class AddMoreServersDialog : public VX::ModalDialog,
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
   void PosIntEditChanged(const VX::PosIntEditChangeEvent& event) override;
 
+  // What a connection check found: the server answered, it did not, or the user gave up the wait.
+  enum class Answer { Connected, NoAnswer, Cancelled };
   // Whether a client connection to host and port can be made (nobody logs in).
-  bool CheckConnection(const QN::UniString& host, uint16_t port) const;
+  Answer CheckConnection(const QN::UniString& host, uint16_t port) const;
   void RefreshOKButtonText();
   void SetManualEntryStatus();
   // Finds the server the chosen source names; false when none answers.

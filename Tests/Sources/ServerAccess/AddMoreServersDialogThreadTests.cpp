@@ -44,6 +44,9 @@ using VX::Testing::DialogDriver;
 using AddServer = AddMoreServersDialog;
 using Diagnostic = NetworkDiagnosticDialog;
 constexpr uint16_t kLocalModelPort = 5720;
+// The waiting dialog of a connection check, and its Cancel button.
+constexpr VX::ResourceId kWaitingDialog = 32420;
+constexpr short kWaitingCancelButton = 2;
 const QN::UniString kServerKey(u"SOFTWARE\\Brassvane\\Velmo Server");
 
 // One program start the launch hook saw: the program's file name and its arguments, the configurator's
@@ -363,6 +366,40 @@ TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics)
   }
   EXPECT_EQ(dialogTries, 1u) << "each address tried once before the alert";
   // The diagnostics' own run ends in the background.
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
+}
+
+// The user's Cancel of one wait ends the file's tries: a file of many addresses that never answer would
+// otherwise hold the user in one waiting dialog after another.
+TEST_F(AddServerTest, CancellingTheWaitForALinkFilesAddressEndsItsTries) {
+  std::vector<const char*> networks = {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+  World::Builder builder;
+  for (const char* network : networks) builder.Server(network, 5001).Version(17, 2);
+  Install(builder.Build());
+  const auto held = Sim().Hold("*", "Connect");
+  VX::Testing::AnswerFileDialog(LinkFile(nullptr, networks, 5001));
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  int waits = 0;
+  for (size_t i = 0; i < networks.size(); ++i) {
+    VX::Testing::OnDialog(kWaitingDialog, [&](DialogDriver& d) {
+      ++waits;
+      held->WaitForArrivals(static_cast<uint32_t>(waits));
+      d.Click(kWaitingCancelButton);
+    });
+  }
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
+                              nullptr);
+  EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
+    d.SelectRadio(AddServer::kLinkFileRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept)) << "the dialog stays open";
+    d.Click(AddServer::kCancelButton);
+  }));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(held->GetArrivals(), 1u) << "one try";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert 32020";
+  VX::Testing::Reset();  // the scripts for further waits stay unused
+  // The abandoned check runs on alone; it ends here, not in the next test's world.
+  held->Open();
   EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
 }
 

@@ -123,7 +123,8 @@ AddMoreServersDialog::~AddMoreServersDialog() {
 
 void AddMoreServersDialog::RegisterEnteredByHand() const {
   OVCB::ConnectionValidator::GetInstance().SetWorkingConnectionForServer(
-      OVCB::ServerConnectionInfo(host_, port_, QN::UniString(), QN::UniString(), version_,
+      OVCB::ServerConnectionInfo(host_, port_, QN::UniString(), QN::UniString(),
+                                 Core::ServerVersionFromConfiguratorVersion(version_),
                                  OVCB::ServerConnectionInfo::EnteredByHand),
       /*quick=*/false);
 }

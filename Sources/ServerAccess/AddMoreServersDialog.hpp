@@ -74,7 +74,8 @@ class AddMoreServersDialog : public VX::ModalDialog,
   QN::UniString GetHostName() const { return host_; }
   short GetPort() const { return static_cast<short>(port_); }
   uint32_t GetVersion() const { return version_; }
-  // Registers the server found in the connection cache as one entered by hand, with its version.
+  // Registers the server found in the connection cache as one entered by hand, with its version as the cache
+  // numbers them (major * 100 + minor).
   void RegisterEnteredByHand() const;
 
  private:

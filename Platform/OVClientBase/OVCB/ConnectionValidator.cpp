@@ -30,6 +30,11 @@ const KnownServer* KnownForHost(const State& state, const QN::UniString& host) {
   return nullptr;
 }
 
+// Whether an entry registered with `registered` serves an info that asks for `wanted` (0: none, either way).
+bool VersionServes(uint32_t registered, uint32_t wanted) {
+  return registered == 0 || wanted == 0 || registered == wanted;
+}
+
 const KnownServer* KnownByKey(const State& state, const QN::UniString& id, const QN::UniString& name) {
   for (const QN::UniString* key : {&id, &name}) {
     if (key->IsEmpty()) continue;
@@ -115,7 +120,7 @@ void ConnectionValidator::SetValidated(bool validated) {
 bool ConnectionValidator::GetConnectionFromCacheForServer(ServerConnectionInfo& info) const {
   return ReadWorld([&](const State& state) {
     const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
-    if (known == nullptr) return false;
+    if (known == nullptr || !VersionServes(known->version, info.GetVersion())) return false;
     Fill(info, *known);
     return true;
   });

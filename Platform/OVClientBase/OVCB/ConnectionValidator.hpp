@@ -15,6 +15,10 @@ namespace OVCB {
 // A server is named by its id; host look-ups match the cached host of a server and every alias (internal
 // and external host) that server answers to.
 //
+// Versions, in every info given to the cache and every entry it keeps, are server numbers: major * 100 +
+// minor (17.2 is 1702), 0 for none. An entry registered with a version serves only infos that ask for no
+// version or for that one; an entry without a version serves every info.
+//
 // Thread rules: any thread.
 class ConnectionValidator {
  public:
@@ -28,8 +32,8 @@ class ConnectionValidator {
   void SetValidated(bool validated);
 
   // Fills `info` with the cached connection of the server that info's id (or, failing that, info's name)
-  // names, matched without regard to case against ids and names. Returns false and leaves `info` as it was
-  // when the cache has none.
+  // names, matched without regard to case against ids and names, when its version serves info's. Returns
+  // false and leaves `info` as it was when the cache has none.
   bool GetConnectionFromCacheForServer(ServerConnectionInfo& info) const;
   // As GetConnectionFromCacheForServer, or for an info with a host, the server answering at that host and
   // port. The connection counts only when the server answers and, when info asks for a version, has that

@@ -52,10 +52,10 @@ class StatusRecorder : public Recorder {
   ServerPopupManager*& manager_;
 };
 
-// "Hand" at hand1:5001 entered by hand, where anna ("pw") is an administrator and bert ("pw-b") is not;
-// "Other" at hand2:5002 entered by hand; "Old" at old:5003, a version this client does not fit, reachable
-// only by typing it.
-std::shared_ptr<World> HandWorld(uint32_t handMajor = 14) {
+// "Hand" at hand1:5001 of version `handMajor`.0, where anna ("pw") is an administrator and bert ("pw-b") is
+// not; "Other" at hand2:5002; both entered by hand while they ran `registered` (the cache's numbering).
+// "Old" at old:5003, a version this client does not fit, reachable only by typing it.
+std::shared_ptr<World> HandWorld(uint32_t handMajor = 14, uint32_t registered = 1400) {
   return World::Builder()
       .Server("hand1", 5001)
       .Name("Hand")
@@ -70,8 +70,8 @@ std::shared_ptr<World> HandWorld(uint32_t handMajor = 14) {
       .Name("Old")
       .Version(13, 0)
       .User("anna", "pw")
-      .Known("hand1", 1)
-      .Known("hand2", 1)
+      .Known("hand1", 1, registered)
+      .Known("hand2", 1, registered)
       .Build();
 }
 
@@ -272,9 +272,9 @@ TEST_F(SelectionTest, ACancelledAddRestoresThePreviousChoice) {
 
 TEST_F(SelectionTest, AnAddedServerIsRegisteredAndTakenOrTheChoiceBeforeReturns) {
   // The filter asks for version 13.0, so the add-server dialog takes "Old"; its login then finds that this
-  // client does not fit it.
+  // client does not fit it. "Hand" and "Other", registered while they ran 13.0, are listed for that filter.
   const ServerFilter filter(1300, 0);
-  Fresh(HandWorld());
+  Fresh(HandWorld(14, 1300));
   Remember("anna", "pw", "hand1");
   Remember("anna", "pw", "old");
   Make("anna", false, ServerPopupManager::AnyUser, &filter);
@@ -303,6 +303,21 @@ TEST_F(SelectionTest, AnAddedServerIsRegisteredAndTakenOrTheChoiceBeforeReturns)
   EXPECT_EQ(status_.selectionChanged, 1);
   EXPECT_TRUE(Known("new"));
   EXPECT_EQ(OVCB::ConnectionValidator::GetInstance().GetServerListForCategory(1).GetSize(), 1u);
+}
+
+// The add-server dialog reads a server's version in the configurator's numbering (1720 for 17.2); the
+// connection cache, and the filter that lists the servers entered by hand, number it 1702.
+TEST_F(SelectionTest, AServerAddedByHandIsListedByAFilterOfItsVersion) {
+  Fresh(
+      World::Builder().ClientVersion(17, 2).Server("new", 5009).Name("New").Version(17, 2).User("anna", "pw").Build());
+  Remember("anna", "pw", "new");
+  const ServerFilter filter(1702, 0);
+  Make("anna", false, ServerPopupManager::AnyUser, &filter);
+  ScriptAdd("new", 5009);
+  Pick(kAddItem);
+  EXPECT_EQ(CountEntries("New"), 1);
+  EXPECT_EQ(SelectedText(), "New");
+  EXPECT_EQ(status_.selectionChanged, 1);
 }
 
 TEST_F(SelectionTest, AnAbandonedLoginOnAnAddedServerRestoresThePreviousChoiceWhateverTheAnswer) {

@@ -36,12 +36,17 @@ class ConnectionValidator {
   // false and leaves `info` as it was when the cache has none.
   bool GetConnectionFromCacheForServer(ServerConnectionInfo& info) const;
   // As GetConnectionFromCacheForServer, or for an info with a host, the server answering at that host and
-  // port. The connection counts only when the server answers and, when info asks for a version, has that
-  // version; otherwise info's host is cleared and false returned. `moduleMask` 0 accepts every server.
+  // port. The connection counts only when the server answers, fits `moduleMask` and, when info asks for a
+  // version, has that version; otherwise info's host is cleared and false returned.
+  //
+  // `moduleMask` names the server kinds wanted: bit 1 kind 1 (one module), bit 2 kind 2 (a module list), bit 4
+  // kind 3 (a redirect); a mask without any of these bits (0) accepts every server. `refresh` and `quick` are
+  // accepted for the caller.
   bool GetWorkingConnectionForServer(ServerConnectionInfo& info, bool refresh, uint32_t moduleMask, bool quick) const;
-  // Every cached connection of the server info names (by id).
-  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info,
-                                      QN::Array<ServerConnectionInfo>& connections) const;
+  // Appends every cached connection of the server info names (by id) when the server fits `moduleMask` (as
+  // above; a server the cache knows but that no longer exists fits no mask but 0); true when it appended any.
+  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info, QN::Array<ServerConnectionInfo>& connections,
+                                      bool refresh, uint32_t moduleMask, bool quick) const;
   // Caches info's connection under the server's id, replacing the server's entry. Without an id the server
   // answering at the host gives it (and its name), or else the host stands for the id.
   void SetWorkingConnectionForServer(const ServerConnectionInfo& info, bool quick);

@@ -73,6 +73,23 @@ TEST_F(ServerPopupTest, ListsEachServerOnceInItsPart) {
        nullptr,
        {"Select Velmo Server", "-", "Solo", "-", "Add More Velmo Servers...", "Delete Solo from list"},
        "Solo"},
+      {"without a version the search takes every connection, of the kinds the mask asks for",
+       [] {
+         return World::Builder()
+             .Server("lan1", 5001)
+             .Name("One")
+             .Kind(1, 0)
+             .Server("lan2", 5002)
+             .Name("Two")
+             .Kind(2, 0)
+             .Known("lan1", 2)
+             .Known("lan2", 2)
+             .Build();
+       },
+       ServerFilter(0, 1),
+       nullptr,
+       {"Select Velmo Server", "-", "One", "-", "Add More Velmo Servers..."},
+       "Select Velmo Server"},
       {"an unknown host selected adds a disabled delete item",
        MixedWorld,
        all,

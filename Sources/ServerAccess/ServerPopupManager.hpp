@@ -29,10 +29,10 @@ namespace Orvane::Server::ManagementTool::GUI {
 // (both from the network search of the connection cache), the servers entered by hand (the connection
 // cache's category 1) and the base servers a subclass supplies (GetBaseServerRef). The search and the
 // status checks run on threads of their own and report back through tasks posted to the message loop, so
-// the pop-up turns runnable message processing on while it lives (and off again afterwards when it was
-// off). A status check logs in only where a password is safe to send: on a server entered by hand or
-// supplied by the subclass with the password remembered for it or the user's default password; on a server
-// found on the network (this computer's included) only with a password remembered for that very server.
+// the pop-up turns runnable message processing on while it lives: the last pop-up to go turns it off again
+// when it was off before the first came. A status check logs in only where a password is safe to send: on a server
+// entered by hand or supplied by the subclass with the password remembered for it or the user's default password; on a
+// server found on the network (this computer's included) only with a password remembered for that very server.
 // Otherwise it only connects, and the server shows "[Denied]".
 //
 // Without a pop-up the manager keeps its lists and statuses without showing them.

@@ -130,7 +130,6 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   bool noUser;
   int64_t lastRebuildTicks = 0;
   bool noPopup;
-  bool processingWasEnabled;
   ServerRef rememberedServer;
 
  private:
@@ -169,7 +168,7 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   void AppendServerItem(const ServerRef& server, ServerRef& toSelect);
   void DeleteItems();
   void RememberSelectedServer();
-  // Stops every report to this object, frees the items' records and restores runnable processing.
+  // Stops every report to this object, frees the items' records and lets go of runnable processing.
   void Release();
 };
 

@@ -9,6 +9,7 @@
 #include <QN/Clock.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
+#include <VX/SystemDialogs.hpp>
 
 #include "ServerPopupTestSupport.hpp"
 
@@ -456,6 +457,20 @@ TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
   EXPECT_EQ(recorder_.statusFinished, before.statusFinished);
   EXPECT_EQ(recorder_.listComplete, before.listComplete);
   EXPECT_EQ(Sim().CountCalls("slow", "Connect"), 1u) << "the checks still ran to their end";
+}
+
+// Pop-ups that go in another order than they came leave the processing of posted reports on while one lives.
+TEST_F(ServerPopupTest, ReportsRunUntilTheLastPopupGoes) {
+  Install(World::Builder().Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  VXDisableRunnableMessageProcessing();
+  ServerWindow otherWindow(resources_.GetModule());
+  auto first = std::make_unique<ServerPopupManager>(Window().popup, nullptr);
+  auto second = std::make_unique<ServerPopupManager>(otherWindow.popup, nullptr);
+  first.reset();
+  EXPECT_TRUE(VXIsRunnableMessageProcessingEnabled()) << "the second pop-up still takes its reports";
+  second.reset();
+  EXPECT_FALSE(VXIsRunnableMessageProcessingEnabled()) << "off again, as it was before the first";
 }
 
 TEST_F(ServerPopupTest, PickingAnotherServerIsReportedOnce) {

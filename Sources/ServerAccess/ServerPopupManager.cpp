@@ -150,7 +150,7 @@ void ServerPopupManager::SetUserNameWithoutRebuildPopup(const QN::UniString& use
   impl_->SetUserNameWithoutRebuildPopup(userName);
 }
 
-void ServerPopupManager::RebuildPopupKeepSelection() { impl_->RebuildPopup(impl_->GetSelectedValue()); }
+void ServerPopupManager::RebuildPopupKeepSelection() { impl_->RebuildKeepingSelection(); }
 
 void ServerPopupManager::StartStatusCheck() { impl_->StartStatusCheck(); }
 

@@ -161,6 +161,8 @@ class ServerPopupManager {
 
  protected:
   void SetUserNameWithoutRebuildPopup(const QN::UniString& userName);
+  // Rebuilds keeping the selection; a selected server that is no longer listed is lost, and the observers
+  // hear SelectionChanged.
   void RebuildPopupKeepSelection();
   // Starts a new network search and the status checks of the servers entered by hand and of the base
   // servers; reports of earlier starts are dropped from now on.

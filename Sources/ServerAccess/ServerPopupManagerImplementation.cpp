@@ -227,6 +227,14 @@ void Implementation::RebuildPopup(int64_t value) {
 
 void Implementation::RebuildPopup(const ServerRef& server) { FillPopup(kTitle, server, Choice::Given); }
 
+void Implementation::RebuildKeepingSelection() {
+  const bool serverSelected = GetSelectedValue() > kDeleteServer;
+  RebuildPopup(GetSelectedValue());
+  // A server no list holds any more (a later search result without it) cannot stay selected; the observers
+  // must hear that it went, or they keep offering a login on nothing.
+  if (serverSelected && GetSelectedValue() <= kDeleteServer) NotifySelectionChanged();
+}
+
 void Implementation::FillPopup(int64_t asked, ServerRef toSelect, Choice choice) {
   if (popup == nullptr) return;
   const QN::Array<ServerRef> known = GetKnownList();
@@ -343,7 +351,7 @@ void Implementation::ApplySearchResult(const QN::Array<ServerData>& found) {
     }
   }
   if (filter.HidesOwnServer()) ownServers.Clear();
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   NotifyObservers<ServerPopupManagerObserver>(
       [this](ServerPopupManagerObserver& observer) { observer.ServerListIsComplete(owner); });
   StartStatusTask(ownServers, PasswordSource::RememberedForServerOnly);
@@ -353,12 +361,12 @@ void Implementation::ApplySearchResult(const QN::Array<ServerData>& found) {
 void Implementation::RebuildThrottled() {
   const auto now = static_cast<int64_t>(QN::clockManager.GetCurrentTicks());
   if (now <= lastRebuildTicks + static_cast<int64_t>(kTicksPerSecond)) return;
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   lastRebuildTicks = now;
 }
 
 void Implementation::StatusCheckFinished() {
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   NotifyObservers<ServerPopupManagerObserver>(
       [this](ServerPopupManagerObserver& observer) { observer.ServerStatusFinished(owner); });
 }

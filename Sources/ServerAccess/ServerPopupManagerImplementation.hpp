@@ -71,6 +71,9 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   // selected by equality.
   void RebuildPopup(int64_t value);
   void RebuildPopup(const ServerRef& server);
+  // Rebuilds with the selected item; tells the observers SelectionChanged when the selected server is no
+  // longer listed and the title is selected instead.
+  void RebuildKeepingSelection();
   int64_t GetSelectedValue() const;
   ServerRef GetSelectedServer() const;
   QN::UniString GetDisplayName(const ServerData& record) const;

@@ -7,6 +7,8 @@
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <VX/SystemDialogs.hpp>
@@ -429,6 +431,67 @@ TEST_F(ServerPopupTest, AServerStillBeingCheckedShowsAsChecking) {
   EXPECT_EQ(EntryText(3), "Held [Checking]");
   held->Open();
   ASSERT_TRUE(PumpUntil([&] { return EntryText(3) == "Held"; })) << EntryText(3);
+}
+
+// The user changes while the earlier user's check of "Hand" is held: whichever check ends last, the pop-up
+// shows the new user's outcome (bert cannot log in: denied) and the observers hear of the earlier user's set
+// no more (3 empty sets and the set of the servers entered by hand, once per user; anna's last set never).
+TEST_F(ServerPopupTest, AnEarlierUsersCheckNeverOverwritesTheNewUsers) {
+  struct Row {
+    const char* name;
+    bool earlierEndsLast;
+  };
+  for (const Row& row : {Row{"the earlier check ends last", true}, Row{"the earlier check ends first", false}}) {
+    SCOPED_TRACE(row.name);
+    Install(World::Builder()
+                .Server("hand", 5001)
+                .Name("Hand")
+                .User("anna", "pw")
+                .Server("other", 5002)
+                .Name("Other")
+                .Known("hand", 1)
+                .Known("other", 1)
+                .Build());
+    Remember("anna", "pw", "hand");
+    Remember("bert", "wrong", "hand");
+    const auto earlier = std::make_shared<ServerSim::Gate>();
+    const auto later = std::make_shared<ServerSim::Gate>();
+    Sim().Inject(ServerSim::Fault::On("hand", "Connect").OnCall(1).Hold(earlier));
+    Sim().Inject(ServerSim::Fault::On("hand", "Connect").OnCall(2).Hold(later));
+    MakeManager("anna", /*startSearch=*/false);
+    Manager().SetUserName("anna");
+    earlier->WaitForArrivals();
+    Manager().SetUserName("bert");
+    later->WaitForArrivals();
+    if (row.earlierEndsLast) {
+      later->Open();
+      ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 7 && EntryText(3) == "Hand [Denied]"; }));
+      earlier->Open();
+    } else {
+      earlier->Open();
+      ASSERT_TRUE(OVCTest::PollUntil([&] { return Sim().CountCalls("hand", "Authenticate") == 1; }));
+      later->Open();
+    }
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return CountThreads() <= threadsAtStart_; })) << "every check has ended";
+    QN::MessageLoop::GetInstance().Pump();
+    EXPECT_EQ(EntryText(3), "Hand [Denied]");
+    EXPECT_EQ(recorder_.statusFinished, 7);
+    DestroyManager();
+    recorder_ = Recorder();
+  }
+}
+
+// A status thread that cannot start a worker still ends its set.
+TEST_F(ServerPopupTest, EverySetReportsItsEndAlsoWhenNoWorkerStarts) {
+  Install(World::Builder().Server("hand", 5001).Server("other", 5002).Known("hand", 1).Known("other", 1).Build());
+  MakeManager("anna", /*startSearch=*/false);
+  // The status threads start on this thread; their workers would start on theirs.
+  QN::Thread::SetStartFailureForTesting([] { return !QN::Thread::IsMain(); });
+  QN::ScopeExit restore([] { QN::Thread::SetStartFailureForTesting({}); });
+  Manager().SetUserName("anna");
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return CountThreads() <= threadsAtStart_; })) << "every status thread ended";
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(recorder_.statusFinished, 4) << "each of the four sets, the one whose worker never started too";
 }
 
 TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {

@@ -97,6 +97,8 @@ void AsyncTaskDialog::AlternateText() {
 
 void AsyncTaskDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool*) {
   if (!event.IsCancelled()) return;
+  // The dialog closes itself only once the request has ended; a cancel before that is the user's.
+  cancelledByUser_ = response_ != nullptr && !response_->IsFinished();
   if (executing_ != nullptr) executing_->CancelTask();
   cancelled_ = true;
 }

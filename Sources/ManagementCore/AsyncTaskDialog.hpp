@@ -37,6 +37,8 @@ class AsyncTaskDialog : public VX::ModalDialog, public VX::PanelObserver, public
   bool Invoke();
   // Whether the wait ended by a cancel: the user's, or the dialog's own after a failed request.
   bool IsCancelled() const { return cancelled_; }
+  // Whether the user's Cancel ended the wait before the request did.
+  bool IsCancelledByUser() const { return cancelledByUser_; }
 
  private:
   void PanelOpened(const VX::PanelOpenEvent& event) override;
@@ -60,6 +62,7 @@ class AsyncTaskDialog : public VX::ModalDialog, public VX::PanelObserver, public
   VX::IconItem icon_;
   uint64_t lastTextChange_;
   bool cancelled_ = false;
+  bool cancelledByUser_ = false;
 
   // True while a waiting dialog is modal.
   static bool hasDialogInvoked;

@@ -58,12 +58,15 @@ AsyncTaskDialogExecutingImplementation* DialogStrategy() {
 }  // namespace
 
 bool AsyncTaskDialogExecutingImplementation::ExecuteTask(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task,
-                                                         QN::Executor* executor, uint32_t delayMs, bool* cancelled) {
-  if (!QN::Thread::IsMain())
-    return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, cancelled);
+                                                         QN::Executor* executor, uint32_t delayMs, Core::WaitEnd* end) {
+  if (!QN::Thread::IsMain()) return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, end);
   AsyncTaskDialog dialog(task, delayMs, executor);
   const bool succeeded = dialog.Invoke();
-  if (cancelled != nullptr) *cancelled = dialog.IsCancelled();
+  if (end != nullptr) {
+    *end = dialog.IsCancelledByUser() ? Core::WaitEnd::CancelledByUser
+           : dialog.IsCancelled()     ? Core::WaitEnd::Cancelled
+                                      : Core::WaitEnd::NotCancelled;
+  }
   return succeeded;
 }
 

@@ -15,7 +15,7 @@ namespace Orvane::Server::ManagementTool::GUI {
 class AsyncTaskDialogExecutingImplementation : public Core::UserAsyncTaskExecutingImplementation {
  public:
   bool ExecuteTask(QN::CountedPtr<Core::AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,
-                   bool* cancelled) override;
+                   Core::WaitEnd* end) override;
   // Only a connection failure asks the user (1 "Try again", 2 "Cancel"); every other failure is told, when
   // it is told at all, with a one-button alert and answers 0.
   int16_t ShowAlert(Core::ServerConnectionManager::ErrorType error, Core::ServerConnectionManager::ObjectType object,

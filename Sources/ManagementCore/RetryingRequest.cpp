@@ -21,15 +21,15 @@ RetryingRequest::Result RetryingRequest::Run(const QN::CountedPtr<RequestTask>& 
   for (;;) {
     // Read afresh for each attempt: a test or a nested wait may have changed it.
     UserAsyncTaskExecutingImplementation* strategy = GetUserAsyncTaskExecutingImplementation();
-    bool userCancelled = false;
+    WaitEnd end = WaitEnd::NotCancelled;
     task->BeginAttempt();
-    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, reportsCancel ? &userCancelled : nullptr)) {
+    if (strategy->ExecuteTask(task, executor, kDialogDelayMs, reportsCancel ? &end : nullptr)) {
       return {Outcome::Succeeded, ServerConnectionManager::NoError};
     }
     // A task that has not ended (the wait was given up, or the executor refused it) has no status yet: it is
     // neither told nor repeated. A caller that asks for NoResult::Cancelled learns that the wait ended
     // without a result, the same as after the user's Cancel.
-    if (userCancelled || (reportsCancel && !task->HasRun())) {
+    if (end != WaitEnd::NotCancelled || (reportsCancel && !task->HasRun())) {
       return {Outcome::Cancelled, ServerConnectionManager::NoError};
     }
     if (!task->HasRun()) return {Outcome::NotRepeated, ServerConnectionManager::NoError};

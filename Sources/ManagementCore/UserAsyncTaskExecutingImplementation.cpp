@@ -18,14 +18,11 @@ std::atomic<UserAsyncTaskExecutingImplementation*> currentStrategy{&silentStrate
 }  // namespace
 
 bool UserAsyncTaskExecutingImplementation::ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task,
-                                                       QN::Executor* executor, uint32_t /*delayMs*/, bool* cancelled) {
+                                                       QN::Executor* executor, uint32_t /*delayMs*/, WaitEnd* end) {
   AsyncTaskExecuting executing(task, new DummyResponse, executor);
   const QN::CountedPtr<AsyncTaskExecuting::Response>& response = executing.GetResponse();
   response->Wait();
-  if (cancelled != nullptr) {
-    *cancelled = response->IsCancelled();
-    if (*cancelled) return false;
-  }
+  if (end != nullptr) *end = WaitEnd::NotCancelled;
   return response->HasSucceeded();
 }
 

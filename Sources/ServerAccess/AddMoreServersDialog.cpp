@@ -123,7 +123,8 @@ AddMoreServersDialog::~AddMoreServersDialog() {
 
 void AddMoreServersDialog::RegisterEnteredByHand() const {
   OVCB::ConnectionValidator::GetInstance().SetWorkingConnectionForServer(
-      OVCB::ServerConnectionInfo(host_, port_, QN::UniString(), QN::UniString(), version_,
+      OVCB::ServerConnectionInfo(host_, port_, QN::UniString(), QN::UniString(),
+                                 Core::ServerVersionFromConfiguratorVersion(version_),
                                  OVCB::ServerConnectionInfo::EnteredByHand),
       /*quick=*/false);
 }
@@ -170,9 +171,15 @@ void AddMoreServersDialog::PanelResized(const VX::PanelResizeEvent& event) {
                          {separator_, Follow::GrowX}});
 }
 
-bool AddMoreServersDialog::CheckConnection(const QN::UniString& host, uint16_t port) const {
-  return AuthenticateOnServer(host, port, QN::UniString(), QN::UniString(), Core::UserGroupType::AnyUser,
-                              LoginResult::Connection, LoginOutcome{}, filter_.GetRequiredVersion() == 0);
+AddMoreServersDialog::Answer AddMoreServersDialog::CheckConnection(const QN::UniString& host, uint16_t port) const {
+  bool cancelledByUser = false;
+  LoginOutcome outcome;
+  outcome.cancelledByUser = &cancelledByUser;
+  if (AuthenticateOnServer(host, port, QN::UniString(), QN::UniString(), Core::UserGroupType::AnyUser,
+                           LoginResult::Connection, outcome, filter_.GetRequiredVersion() == 0)) {
+    return Answer::Connected;
+  }
+  return cancelledByUser ? Answer::Cancelled : Answer::NoAnswer;
 }
 
 void AddMoreServersDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {
@@ -192,8 +199,13 @@ void AddMoreServersDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent&
 }
 
 bool AddMoreServersDialog::FindTypedServer() {
-  if (CheckConnection(host_, port_)) return true;
-  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(IO::Location());
+  const Answer answer = CheckConnection(host_, port_);
+  if (answer == Answer::NoAnswer) return OfferDiagnostics(IO::Location());
+  return answer == Answer::Connected;
+}
+
+bool AddMoreServersDialog::OfferDiagnostics(const IO::Location& linkFile) {
+  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(linkFile);
 }
 
 bool AddMoreServersDialog::Diagnose(const IO::Location& linkFile) {
@@ -215,7 +227,8 @@ bool AddMoreServersDialog::FindLocalServer() {
   host_ = IO::Socket::InternetAddress::GetLocalHost().GetHostName();
   const uint32_t required = RequiredConfiguratorVersion();
   port_ = static_cast<uint16_t>(Core::GetLocalServerModelPort(required != 0 ? required : version_));
-  return true;
+  // An installation that names no model port has no server to add: port 0 would be registered otherwise.
+  return port_ != 0 || OfferDiagnostics(IO::Location());
 }
 
 bool AddMoreServersDialog::FindServerOfLinkFile() {
@@ -230,13 +243,16 @@ bool AddMoreServersDialog::FindServerOfLinkFile() {
   if (link.HasExternalAddress()) addresses.Push(link.GetExternalAddress());
   for (const OVC::NetworkInfo& network : link.GetNetworkInfos()) addresses.Push(network.GetAddress().GetHostAddress());
   for (const QN::UniString& address : addresses) {
-    if (CheckConnection(address, modelPort)) {
+    const Answer answer = CheckConnection(address, modelPort);
+    // The user who gives up one wait gives up the file: a file may list many addresses that never answer.
+    if (answer == Answer::Cancelled) return false;
+    if (answer == Answer::Connected) {
       host_ = address;
       port_ = modelPort;
       return true;
     }
   }
-  return OVC::LibResAlert(kNotRespondingAlert) == kStartDiagnostic && Diagnose(file);
+  return OfferDiagnostics(file);
 }
 
 uint32_t AddMoreServersDialog::RequiredConfiguratorVersion() const {

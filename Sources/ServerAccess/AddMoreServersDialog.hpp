@@ -25,11 +25,16 @@ namespace Orvane::Server::ManagementTool::GUI {
 // a server link file or by an address and a port. OK closes only once a server answers (through the network
 // diagnostics if need be) and its version and kind suit the filter: a version other than the filter's
 // (alert 32021) or a kind the filter's mask leaves out (alert 32023) keeps the dialog open. A server whose
-// configuration cannot be read counts as version 15.0 of kinds 1 and 2.
+// configuration cannot be read counts as version 15.0 of kinds 1 and 2. Starting the local server finds it
+// only when its installation names a model port; otherwise the dialog tells that the server does not respond
+// (alert 32020) and stays open.
 //
 // Versions: the filter holds the server number (major * 100 + minor); GetVersion returns the configurator's
 // number (major * 100 + minor * 10, 1500 when the server did not tell), the numbering the local server's
 // registration uses.
+//
+// The user's Cancel of a connection check's waiting dialog ends the search for the server: no further
+// address of a link file is tried and nothing is told; the dialog stays open.
 //
 // Starting the local server runs the installation's programs by path with argument lists (QN::Process), never
 // through a shell, and blocks until its configurator ends.
@@ -69,7 +74,8 @@ class AddMoreServersDialog : public VX::ModalDialog,
   QN::UniString GetHostName() const { return host_; }
   short GetPort() const { return static_cast<short>(port_); }
   uint32_t GetVersion() const { return version_; }
-  // Registers the server found in the connection cache as one entered by hand, with its version.
+  // Registers the server found in the connection cache as one entered by hand, with its version as the cache
+  // numbers them (major * 100 + minor).
   void RegisterEnteredByHand() const;
 
  private:
@@ -80,16 +86,20 @@ class AddMoreServersDialog : public VX::ModalDialog,
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
   void PosIntEditChanged(const VX::PosIntEditChangeEvent& event) override;
 
+  // What a connection check found: the server answered, it did not, or the user gave up the wait.
+  enum class Answer { Connected, NoAnswer, Cancelled };
   // Whether a client connection to host and port can be made (nobody logs in).
-  bool CheckConnection(const QN::UniString& host, uint16_t port) const;
+  Answer CheckConnection(const QN::UniString& host, uint16_t port) const;
   void RefreshOKButtonText();
   void SetManualEntryStatus();
   // Finds the server the chosen source names; false when none answers.
   bool FindTypedServer();
   bool FindLocalServer();
   bool FindServerOfLinkFile();
-  // Runs the network diagnostics on the link file, or on the typed address when the location is empty; true
-  // when they found the server.
+  // Tells that the server does not respond (alert 32020) and, when the user asks for it, runs the network
+  // diagnostics on the link file, or on host and port when the location is empty; true when they found the
+  // server.
+  bool OfferDiagnostics(const IO::Location& linkFile);
   bool Diagnose(const IO::Location& linkFile);
   // Checks the found server's version and kind against the filter, showing the alert that refuses it.
   bool CheckServerKind();

@@ -187,14 +187,16 @@ void ConnectionTest::ConnectionTestExecutor::TestAddress(const QN::String& addre
 }
 
 std::optional<IO::Socket::InternetAddress> ConnectionTest::ConnectionTestExecutor::Resolve(const QN::UniString& text) {
-  if (IO::Socket::InternetAddress::IsHostAddress(text)) return IO::Socket::InternetAddress::GetByAddress(text);
-  StartCase(ResolveDns);
+  // A numeric address is converted without a case of its own; one that cannot be converted fails only
+  // itself, as a name that does not resolve does.
+  const bool numeric = IO::Socket::InternetAddress::IsHostAddress(text);
+  if (!numeric) StartCase(ResolveDns);
   std::optional<IO::Socket::InternetAddress> resolved;
   try {
-    resolved = IO::Socket::InternetAddress::GetByName(text);
+    resolved = numeric ? IO::Socket::InternetAddress::GetByAddress(text) : IO::Socket::InternetAddress::GetByName(text);
   } catch (const IO::Socket::UnknownHostException&) {
   }
-  EndCase(ResolveDns, resolved.has_value());
+  if (!numeric) EndCase(ResolveDns, resolved.has_value());
   return resolved;
 }
 

@@ -40,7 +40,9 @@ namespace OVC {
 //     TestCaseStart(OrvaneCommunication), TestCaseEnd(OrvaneCommunication, passed, detail),
 //     TestEnd(address, passed)
 //   and last TestHasFinished(), when IsTestOnProgress() is already false.
-// A name that does not resolve gives TestStart, the ResolveDns case failed, and TestEnd(address, false).
+// A name that does not resolve gives TestStart, the ResolveDns case failed, and TestEnd(address, false); a
+// numeric address that is no IPv4 one (an IPv6 address) gives TestStart and TestEnd(address, false). Either
+// way the run goes on with the next address.
 // Should a step fail in a way none of the cases describes, the case under way ends failed with detail 0, the
 // address with TestEnd(address, false), and the run with TestHasFinished().
 //

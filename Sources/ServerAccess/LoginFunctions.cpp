@@ -112,11 +112,13 @@ bool AuthenticateOnServer(const QN::UniString& host, uint16_t port, const QN::Un
   QN::CountedPtr<SetServerConnectionTask> task = QN::MakeCounted<SetServerConnectionTask>(
       host, static_cast<short>(port), user, password, requiredGroup, skipVersionCheck);
   // The current waiting strategy: behind the waiting dialog once the library is loaded.
-  bool succeeded = Core::GetUserAsyncTaskExecutingImplementation()->ExecuteTask(task, nullptr, kWaitDelayMs, nullptr);
+  Core::WaitEnd end = Core::WaitEnd::NotCancelled;
+  bool succeeded = Core::GetUserAsyncTaskExecutingImplementation()->ExecuteTask(task, nullptr, kWaitDelayMs, &end);
   if (result == LoginResult::Connection) succeeded = task->HasServerConnectionSucceeded();
   if (outcome.compatible != nullptr) *outcome.compatible = task->IsServerCompatible();
   if (outcome.authenticated != nullptr) *outcome.authenticated = task->HasUserAuthenticationSucceeded();
   if (outcome.inGroup != nullptr) *outcome.inGroup = task->IsUserInRequiredGroup();
+  if (outcome.cancelledByUser != nullptr) *outcome.cancelledByUser = end == Core::WaitEnd::CancelledByUser;
   return succeeded;
 }
 

@@ -32,9 +32,10 @@ bool AuthenticateByDifferentUser(QN::UniString& host, short& port, QN::UniString
 
 // What a login check found out, for the callers that need more than the result.
 struct LoginOutcome {
-  bool* compatible = nullptr;     // false only when the server refused this client's version
-  bool* authenticated = nullptr;  // the user name and password were accepted
-  bool* inGroup = nullptr;        // the user belongs to the required group
+  bool* compatible = nullptr;       // false only when the server refused this client's version
+  bool* authenticated = nullptr;    // the user name and password were accepted
+  bool* inGroup = nullptr;          // the user belongs to the required group
+  bool* cancelledByUser = nullptr;  // the user gave the wait up before the server answered
 };
 
 enum class LoginResult {

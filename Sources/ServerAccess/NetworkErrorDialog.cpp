@@ -50,8 +50,8 @@ short NetworkErrorDialog::ExplanationItem() const {
 void NetworkErrorDialog::PanelOpened(const VX::PanelOpenEvent&) {
   // The title's placeholder is a wide one: the case text goes in as Unicode text.
   const std::string hasFailed = OVC::GetLibResIndString(kTextsList, kHasFailedText).ToUtf8();
-  titleLine_.SetText(QN::UniString::Printf(QN::RuntimeFormat{hasFailed.c_str()},
-                                           NetworkTestList::GetTestCaseText(testCase_).ToUniString()));
+  titleLine_.SetText(
+      QN::UniString::Printf(QN::RuntimeFormat{hasFailed.c_str()}, NetworkTestList::GetTestCaseText(testCase_)));
   for (VX::LeftText& explanation : explanations_) explanation.Hide();
   const short item = ExplanationItem();
   if (item == 0) return;

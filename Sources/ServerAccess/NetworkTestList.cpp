@@ -269,9 +269,9 @@ void NetworkTestList::OpenErrorDialog(const TestItem& test) {
   dialog.Invoke();
 }
 
-QN::String NetworkTestList::GetTestCaseText(TestCase testCase) {
+QN::UniString NetworkTestList::GetTestCaseText(TestCase testCase) {
   if (testCase < BasicNetwork || testCase > OrvaneCommunication) return {};
-  return QN::String(OVC::GetLibResIndString(kTextsList, static_cast<int16_t>(kFirstCaseText + testCase)));
+  return OVC::GetLibResIndString(kTextsList, static_cast<int16_t>(kFirstCaseText + testCase));
 }
 
 void NetworkTestList::TestStart(const QN::String& address) {
@@ -286,10 +286,10 @@ void NetworkTestList::TestStart(const QN::String& address) {
 }
 
 void NetworkTestList::TestCaseStart(TestCase testCase) {
-  if (groupOpen_)
-    AddTest(currentGroup_, testCase, Testing, 0, currentTest_);
-  else
-    AddSoloTest(testCase, Testing, 0, currentTest_);
+  const bool added = groupOpen_ ? AddTest(currentGroup_, testCase, Testing, 0, currentTest_)
+                                : AddSoloTest(testCase, Testing, 0, currentTest_);
+  // A case that found no place has no row: its end must not land on the test started before it.
+  if (!added) currentTest_ = kNoTest;
 }
 
 void NetworkTestList::TestCaseEnd(TestCase, bool passed, uint16_t detail) {

@@ -81,8 +81,9 @@ class NetworkTestList : public VX::ListBoxObserver, public OVC::ConnectionTest, 
   const QN::StableArray<TestItemGroup>& GetGroups() const { return groups_; }
   const QN::StableArray<TestItem>& GetTests() const { return tests_; }
 
-  // The text of a test case; empty for a value outside the cases.
-  static QN::String GetTestCaseText(TestCase testCase);
+  // The text of a test case; empty for a value outside the cases. Unicode text as the resources hold it, so a
+  // translation beyond the 8-bit code page keeps every character in the rows and the error dialog's title.
+  static QN::UniString GetTestCaseText(TestCase testCase);
 
  protected:
   void TestStart(const QN::String& address) override;
@@ -109,9 +110,12 @@ class NetworkTestList : public VX::ListBoxObserver, public OVC::ConnectionTest, 
   QN::StableArray<TestItem> tests_;
   VX::SingleSelListBox& listBox_;
   Gfx::Color groupColor_;
+  // The current test of a case that could not be added: no test has this index.
+  static constexpr unsigned int kNoTest = UINT32_MAX;
+
   bool groupOpen_ = false;
   unsigned int currentGroup_ = 0;
-  unsigned int currentTest_ = 0;
+  unsigned int currentTest_ = kNoTest;
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

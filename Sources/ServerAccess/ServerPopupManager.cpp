@@ -38,6 +38,30 @@ bool ServerPopupManager::ServerRef::operator==(const ServerRef& other) const {
   return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(mine.host, theirs.host, /*lookUp=*/true);
 }
 
+uint64_t ServerPopupManager::ServerData::BeginCheck() {
+  return checkStamp.Renew([this] {
+    denied = false;
+    offline = false;
+    checked = false;
+  });
+}
+
+bool ServerPopupManager::ServerData::PublishCheck(uint64_t stamp, bool isOffline, bool isDenied) {
+  return checkStamp.IfCurrent(stamp, [&] {
+    offline = isOffline;
+    denied = isDenied;
+    checked = true;
+  });
+}
+
+void ServerPopupManager::ServerData::TakeOutcome(bool isOffline, bool isDenied) {
+  checkStamp.Renew([&] {
+    offline = isOffline;
+    denied = isDenied;
+    checked = true;
+  });
+}
+
 ServerPopupManager::ServerPopupManager() {
   Implementation::Setup setup;
   setup.noUser = true;
@@ -150,7 +174,7 @@ void ServerPopupManager::SetUserNameWithoutRebuildPopup(const QN::UniString& use
   impl_->SetUserNameWithoutRebuildPopup(userName);
 }
 
-void ServerPopupManager::RebuildPopupKeepSelection() { impl_->RebuildPopup(impl_->GetSelectedValue()); }
+void ServerPopupManager::RebuildPopupKeepSelection() { impl_->RebuildKeepingSelection(); }
 
 void ServerPopupManager::StartStatusCheck() { impl_->StartStatusCheck(); }
 

@@ -7,7 +7,10 @@
 #include <QN/Array.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Hashable.hpp>
+#include <QN/Lock.hpp>
 #include <QN/Ref.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
 #include "ServerAccess/OrvaneInfo.hpp"
@@ -29,16 +32,17 @@ namespace Orvane::Server::ManagementTool::GUI {
 // (both from the network search of the connection cache), the servers entered by hand (the connection
 // cache's category 1) and the base servers a subclass supplies (GetBaseServerRef). The search and the
 // status checks run on threads of their own and report back through tasks posted to the message loop, so
-// the pop-up turns runnable message processing on while it lives (and off again afterwards when it was
-// off). A status check logs in only where a password is safe to send: on a server entered by hand or
-// supplied by the subclass with the password remembered for it or the user's default password; on a server
-// found on the network (this computer's included) only with a password remembered for that very server.
+// the pop-up turns runnable message processing on while it lives: the last pop-up to go turns it off again
+// when it was off before the first came. A status check logs in only where a password is safe to send: on a server
+// entered by hand or supplied by the subclass with the password remembered for it or the user's default password; on a
+// server found on the network (this computer's included) only with a password remembered for that very server.
 // Otherwise it only connects, and the server shows "[Denied]".
 //
 // Without a pop-up the manager keeps its lists and statuses without showing them.
 //
 // Thread rules: user-interface thread only. The background threads share only the server records' status
-// flags (atomic) and a cell that tells them whether the manager still lives.
+// flags (atomic, published under the record's check stamp) and a cell that tells them whether the manager
+// still lives.
 class ServerPopupManager {
  public:
   // The group a login must belong to; any other value counts as AnyUser.
@@ -63,6 +67,45 @@ class ServerPopupManager {
     std::atomic<bool> value_;
   };
 
+  // Which status check may write a record's flags: each check that starts on the record takes a new stamp,
+  // and only the check holding the current one publishes, so a check that a newer one superseded (the user
+  // changed meanwhile) changes nothing. Copies take the value, with a lock of their own.
+  class CheckStamp {
+   public:
+    CheckStamp() = default;
+    CheckStamp(const CheckStamp& other) : value_(other.Get()) {}
+    CheckStamp& operator=(const CheckStamp& other) {
+      const uint64_t value = other.Get();
+      QN::Synchronized hold(lock_);
+      value_ = value;
+      return *this;
+    }
+
+    // Runs `write` and takes a new stamp, under the lock; returns the new stamp.
+    template <typename Write>
+    uint64_t Renew(Write write) {
+      QN::Synchronized hold(lock_);
+      write();
+      return ++value_;
+    }
+    // Runs `write` under the lock when `stamp` is the current one; returns whether it did.
+    template <typename Write>
+    bool IfCurrent(uint64_t stamp, Write write) {
+      QN::Synchronized hold(lock_);
+      if (value_ != stamp) return false;
+      write();
+      return true;
+    }
+    uint64_t Get() const {
+      QN::Synchronized hold(lock_);
+      return value_;
+    }
+
+   private:
+    mutable QN::Lock lock_;
+    uint64_t value_ QN_GUARDED_BY(lock_) = 0;
+  };
+
   // The pop-up's record of one server. Only the status flags (offline, denied, checked) change once the
   // record is in a set; the background checks write them.
   struct ServerData {
@@ -76,6 +119,14 @@ class ServerPopupManager {
     bool fromCache = false;              // known from the local project caches
     StatusFlag checked{/*value=*/true};  // no status check pending
     uint32_t cacheProjectCount = 0;
+    CheckStamp checkStamp;
+
+    // Starts a status check: the flags read "being checked" until it publishes. Returns the check's stamp.
+    uint64_t BeginCheck();
+    // Publishes the outcome of the check of `stamp` unless a newer one began since; returns whether it did.
+    bool PublishCheck(uint64_t stamp, bool isOffline, bool isDenied);
+    // Takes an outcome known otherwise (a login the user made) over every check begun before.
+    void TakeOutcome(bool isOffline, bool isDenied);
   };
 
   // A counted reference to one record, shared with the background checks. Two references are equal when
@@ -161,6 +212,8 @@ class ServerPopupManager {
 
  protected:
   void SetUserNameWithoutRebuildPopup(const QN::UniString& userName);
+  // Rebuilds keeping the selection; a selected server that is no longer listed is lost, and the observers
+  // hear SelectionChanged.
   void RebuildPopupKeepSelection();
   // Starts a new network search and the status checks of the servers entered by hand and of the base
   // servers; reports of earlier starts are dropped from now on.

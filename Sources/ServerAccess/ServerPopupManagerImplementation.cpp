@@ -35,6 +35,22 @@ constexpr short kTitleFontStyle = 32;
 // Read once: the pop-up rebuilds at most once per second while servers finish.
 const uint64_t kTicksPerSecond = QN::clockManager.GetTicksPerSecond();
 
+// The background threads report through posted tasks, which run only while runnable processing is on. Every
+// pop-up holds it on; the last one to go restores what the dialog library had before the first came, so pop-ups
+// that go in any order never switch it off under one that lives. User-interface thread only.
+int processingHolders = 0;
+bool processingWasEnabled = false;
+
+void HoldProcessing() {
+  if (processingHolders++ > 0) return;
+  processingWasEnabled = VXIsRunnableMessageProcessingEnabled();
+  if (!processingWasEnabled) VXEnableRunnableMessageProcessing();
+}
+
+void ReleaseProcessing() {
+  if (--processingHolders == 0 && !processingWasEnabled) VXDisableRunnableMessageProcessing();
+}
+
 OVCB::ConnectionValidator& Cache() { return OVCB::ConnectionValidator::GetInstance(); }
 
 QN::UniString Text(int16_t index) { return OVC::GetLibResIndString(kTexts, index); }
@@ -71,11 +87,9 @@ Implementation::Implementation(ServerPopupManager& owner_, Setup setup)
       allServersItem(setup.allServersItem),
       userName(std::move(setup.userName)),
       noUser(setup.noUser),
-      noPopup(setup.noPopup),
-      processingWasEnabled(VXIsRunnableMessageProcessingEnabled()) {
+      noPopup(setup.noPopup) {
   QN_CHECK_USER_INTERFACE_THREAD();
-  // The background threads report through posted tasks, which run only while processing is on.
-  if (!processingWasEnabled) VXEnableRunnableMessageProcessing();
+  HoldProcessing();
   // A construction that fails leaves no thread reporting to it and no processing switched on.
   QN::ScopeExit undo([this] { Release(); });
   owner.impl_ = this;
@@ -109,7 +123,7 @@ void Implementation::Release() {
   if (liveCell) liveCell->Clear();
   DeleteItems();
   rememberedServer.Clear();
-  if (!processingWasEnabled) VXDisableRunnableMessageProcessing();
+  ReleaseProcessing();
 }
 
 void Implementation::RememberSelectedServer() {
@@ -212,6 +226,14 @@ void Implementation::RebuildPopup(int64_t value) {
 }
 
 void Implementation::RebuildPopup(const ServerRef& server) { FillPopup(kTitle, server, Choice::Given); }
+
+void Implementation::RebuildKeepingSelection() {
+  const bool serverSelected = GetSelectedValue() > kDeleteServer;
+  RebuildPopup(GetSelectedValue());
+  // A server no list holds any more (a later search result without it) cannot stay selected; the observers
+  // must hear that it went, or they keep offering a login on nothing.
+  if (serverSelected && GetSelectedValue() <= kDeleteServer) NotifySelectionChanged();
+}
 
 void Implementation::FillPopup(int64_t asked, ServerRef toSelect, Choice choice) {
   if (popup == nullptr) return;
@@ -329,7 +351,7 @@ void Implementation::ApplySearchResult(const QN::Array<ServerData>& found) {
     }
   }
   if (filter.HidesOwnServer()) ownServers.Clear();
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   NotifyObservers<ServerPopupManagerObserver>(
       [this](ServerPopupManagerObserver& observer) { observer.ServerListIsComplete(owner); });
   StartStatusTask(ownServers, PasswordSource::RememberedForServerOnly);
@@ -339,12 +361,12 @@ void Implementation::ApplySearchResult(const QN::Array<ServerData>& found) {
 void Implementation::RebuildThrottled() {
   const auto now = static_cast<int64_t>(QN::clockManager.GetCurrentTicks());
   if (now <= lastRebuildTicks + static_cast<int64_t>(kTicksPerSecond)) return;
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   lastRebuildTicks = now;
 }
 
 void Implementation::StatusCheckFinished() {
-  RebuildPopup(GetSelectedValue());
+  RebuildKeepingSelection();
   NotifyObservers<ServerPopupManagerObserver>(
       [this](ServerPopupManagerObserver& observer) { observer.ServerStatusFinished(owner); });
 }

@@ -71,6 +71,9 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   // selected by equality.
   void RebuildPopup(int64_t value);
   void RebuildPopup(const ServerRef& server);
+  // Rebuilds with the selected item; tells the observers SelectionChanged when the selected server is no
+  // longer listed and the title is selected instead.
+  void RebuildKeepingSelection();
   int64_t GetSelectedValue() const;
   ServerRef GetSelectedServer() const;
   QN::UniString GetDisplayName(const ServerData& record) const;
@@ -130,7 +133,6 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   bool noUser;
   int64_t lastRebuildTicks = 0;
   bool noPopup;
-  bool processingWasEnabled;
   ServerRef rememberedServer;
 
  private:
@@ -169,7 +171,7 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   void AppendServerItem(const ServerRef& server, ServerRef& toSelect);
   void DeleteItems();
   void RememberSelectedServer();
-  // Stops every report to this object, frees the items' records and restores runnable processing.
+  // Stops every report to this object, frees the items' records and lets go of runnable processing.
   void Release();
 };
 

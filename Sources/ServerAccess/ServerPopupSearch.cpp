@@ -86,7 +86,8 @@ class Implementation::StartRefreshLanServersTask : public QN::Runnable {
         QN::Array<OVCB::ServerConnectionInfo> connections;
         const OVCB::ServerConnectionInfo info(QN::UniString(), 0, id, QN::UniString(), 0,
                                               OVCB::ServerConnectionInfo::Found);
-        cache.GetWorkingConnectionsForServer(info, connections);
+        cache.GetWorkingConnectionsForServer(info, connections, /*refresh=*/false, filter_.GetModuleTypeMask(),
+                                             /*quick=*/false);
         for (const OVCB::ServerConnectionInfo& connection : connections) {
           if (!connection.GetHost().IsEmpty()) found.Push(Record(id, connection));
         }

@@ -159,10 +159,8 @@ void Implementation::CheckServer(const ItemSnapshot& previous, const ServerRef& 
 }
 
 bool Implementation::TakeLogin(ServerData& server, const QN::UniString& password) {
-  // The pick's own login is the server's status until a status check says otherwise.
-  server.offline = false;
-  server.denied = false;
-  server.checked = true;
+  // The pick's own login is the server's status until a status check begun later says otherwise.
+  server.TakeOutcome(/*isOffline=*/false, /*isDenied=*/false);
   if (userName.IsEmpty() || password.IsEmpty() || orvaneInfo->IsUserInServerList(userName, server.host)) return false;
   // The user chose this server and the login worked: from now on its status checks may send this password.
   orvaneInfo->AddUser(userName, password, server.host);

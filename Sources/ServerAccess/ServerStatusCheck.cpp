@@ -3,9 +3,15 @@
 // only its own worker. Each worker connects, logs in where a password may be sent, and writes the record's
 // status flags; the user-interface thread learns of each finished server and of the end of the set through
 // posted tasks.
+//
+// Each check stamps the records of its set when it starts (on the user-interface thread). A check that a
+// newer one superseded on every record (the user changed meanwhile) neither publishes nor reports the end of
+// its set, so the newer user's outcome is never overwritten by the earlier user's.
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <OVCB/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
@@ -48,29 +54,51 @@ class Implementation::LoadServerStatusTask : public StatusReport<&Implementation
   using StatusReport::StatusReport;
 };
 
-// Posted when every server of a set is checked.
-class Implementation::ServerStatusFinishedTask : public StatusReport<&Implementation::StatusCheckFinished> {
-  using StatusReport::StatusReport;
+// A record of a set with the stamp its check took.
+struct StampedServer {
+  ServerRef server;
+  uint64_t stamp = 0;
+};
+using StampedSet = std::vector<StampedServer>;
+
+// Posted when every server of a set is checked: reports the end of the set while the pop-up lives, unless a
+// newer check took over each of its records (an empty set always reports).
+class Implementation::ServerStatusFinishedTask : public QN::Runnable {
+ public:
+  ServerStatusFinishedTask(LiveCellRef cell, StampedSet servers)
+      : cell_(std::move(cell)), servers_(std::move(servers)) {}
+  void Run() override {
+    try {
+      Implementation* implementation = cell_->Get();
+      if (implementation != nullptr && IsCurrent()) implementation->StatusCheckFinished();
+    } catch (...) {  // NOLINT: a report that fails changes nothing the user relies on
+    }
+  }
+
+ private:
+  bool IsCurrent() const {
+    return servers_.empty() || std::any_of(servers_.begin(), servers_.end(), [](const StampedServer& entry) {
+             return entry.server->checkStamp.Get() == entry.stamp;
+           });
+  }
+
+  LiveCellRef cell_;
+  StampedSet servers_;
 };
 
 // The status thread's task: checks one set of servers.
 class Implementation::StartServerStatusTask : public QN::Runnable {
  public:
-  // Built on the user-interface thread: marks every record as waiting for its check and reads the client
-  // settings afresh, so that passwords stored since the pop-up was built are used.
+  // Built on the user-interface thread: begins the check of every record (which then reads as waiting for
+  // it) and reads the client settings afresh, so that passwords stored since the pop-up was built are used.
   StartServerStatusTask(LiveCellRef cell, const ServerSet& set, QN::UniString userName, int32_t groupType,
                         PasswordSource source)
       : cell_(std::move(cell)),
         orvaneInfo_(QN::MakeCounted<OrvaneInfo>()),
-        set_(set),
         userName_(std::move(userName)),
         groupType_(groupType),
         source_(source) {
-    for (const ServerRef& server : set_) {
-      server->denied = false;
-      server->offline = false;
-      server->checked = false;
-    }
+    for (const ServerRef& server : set) servers_.push_back({server, server->BeginCheck()});
   }
 
   void Run() override;
@@ -84,12 +112,12 @@ class Implementation::StartServerStatusTask : public QN::Runnable {
   static constexpr int64_t kWorkerWaitMs = 200;
 
   void CheckAll();
-  std::unique_ptr<QN::Runnable> MakeCheck(const ServerRef& server) const;
+  std::unique_ptr<QN::Runnable> MakeCheck(const StampedServer& entry) const;
   QN::UniString PasswordFor(const ServerData& server) const;
 
   LiveCellRef cell_;
   QN::CountedPtr<OrvaneInfo> orvaneInfo_;  // used by the status thread only, once built
-  ServerSet set_;
+  StampedSet servers_;
   QN::UniString userName_;
   int32_t groupType_;
   PasswordSource source_;
@@ -163,27 +191,24 @@ class Implementation::StartServerStatusTask::Worker {
   std::unique_ptr<QN::Thread> thread_;
 };
 
-// The check of one server, on a worker thread. Writes only the record's status flags.
+// The check of one server, on a worker thread. Writes only the record's status flags, and only while no
+// newer check began on the record.
 class Implementation::StartServerStatusTask::RefreshServerTask : public QN::Runnable {
  public:
-  RefreshServerTask(ServerRef server, QN::UniString userName, QN::UniString password, int32_t groupType)
-      : server_(std::move(server)),
+  RefreshServerTask(StampedServer entry, QN::UniString userName, QN::UniString password, int32_t groupType)
+      : entry_(std::move(entry)),
         userName_(std::move(userName)),
         password_(std::move(password)),
         groupType_(groupType) {}
 
   void Run() override {
-    ServerData& record = *server_;
+    ServerData& record = *entry_.server;
     bool offline = true;
     bool denied = true;
     // Whatever the check meets, the record counts as checked, so the set still ends. The outcome is
     // published at the end only: the pop-up may show the record at any moment, and until then it reads
     // as being checked, not as offline.
-    QN::ScopeExit publish([&] {
-      record.offline = offline;
-      record.denied = denied;
-      record.checked = true;
-    });
+    QN::ScopeExit publish([&] { record.PublishCheck(entry_.stamp, offline, denied); });
     try {
       OVCB::OrvaneClient client(record.host, record.port, /*option=*/false);
       offline = false;
@@ -200,7 +225,7 @@ class Implementation::StartServerStatusTask::RefreshServerTask : public QN::Runn
   }
 
  private:
-  ServerRef server_;
+  StampedServer entry_;
   QN::UniString userName_;
   QN::UniString password_;
   int32_t groupType_;
@@ -208,9 +233,13 @@ class Implementation::StartServerStatusTask::RefreshServerTask : public QN::Runn
 
 void Implementation::StartServerStatusTask::Run() {
   try {
-    if (!set_.IsEmpty()) CheckAll();
-    PostIfRunnable<ServerStatusFinishedTask>(cell_);
-  } catch (...) {  // NOLINT: any failure, an interruption included, ends the run quietly
+    if (!servers_.empty()) CheckAll();
+  } catch (...) {  // NOLINT: any failure (a worker that cannot start, an interruption) ends the checks quietly
+  }
+  // The set ends whatever became of its checks: the observers count on hearing of every set.
+  try {
+    PostIfRunnable<ServerStatusFinishedTask>(cell_, servers_);
+  } catch (...) {  // NOLINT: a report that cannot be made is dropped, as one the loop does not take
   }
 }
 
@@ -223,13 +252,13 @@ void Implementation::StartServerStatusTask::CheckAll() {
     handle->Close();
     for (WorkerRef worker; idle.TryTake(worker);) worker->Give(nullptr);
   });
-  for (const ServerRef& server : set_) {
+  for (const StampedServer& entry : servers_) {
     WorkerRef worker;
     if (workers > 0 && idle.Poll(kWorkerWaitMs, worker)) {
       PostIfRunnable<LoadServerStatusTask>(cell_);
-      worker->Give(MakeCheck(server));
+      worker->Give(MakeCheck(entry));
     } else {
-      Worker::Start(handle, MakeCheck(server));
+      Worker::Start(handle, MakeCheck(entry));
       ++workers;
     }
   }
@@ -240,8 +269,8 @@ void Implementation::StartServerStatusTask::CheckAll() {
   }
 }
 
-std::unique_ptr<QN::Runnable> Implementation::StartServerStatusTask::MakeCheck(const ServerRef& server) const {
-  return std::make_unique<RefreshServerTask>(server, userName_, PasswordFor(*server), groupType_);
+std::unique_ptr<QN::Runnable> Implementation::StartServerStatusTask::MakeCheck(const StampedServer& entry) const {
+  return std::make_unique<RefreshServerTask>(entry, userName_, PasswordFor(*entry.server), groupType_);
 }
 
 QN::UniString Implementation::StartServerStatusTask::PasswordFor(const ServerData& server) const {

@@ -30,6 +30,20 @@ const KnownServer* KnownForHost(const State& state, const QN::UniString& host) {
   return nullptr;
 }
 
+constexpr uint32_t kKindBits = 1 | 2 | 4;
+
+// Whether `server` (null: one the world does not hold) is of a kind that `moduleMask` wants.
+bool FitsMask(const ServerSim::Server* server, uint32_t moduleMask) {
+  if ((moduleMask & kKindBits) == 0) return true;
+  if (server == nullptr || server->kind < 1 || server->kind > 3) return false;
+  return (moduleMask & (1u << (server->kind - 1))) != 0;
+}
+
+// Whether an entry registered with `registered` serves an info that asks for `wanted` (0: none, either way).
+bool VersionServes(uint32_t registered, uint32_t wanted) {
+  return registered == 0 || wanted == 0 || registered == wanted;
+}
+
 const KnownServer* KnownByKey(const State& state, const QN::UniString& id, const QN::UniString& name) {
   for (const QN::UniString* key : {&id, &name}) {
     if (key->IsEmpty()) continue;
@@ -115,13 +129,14 @@ void ConnectionValidator::SetValidated(bool validated) {
 bool ConnectionValidator::GetConnectionFromCacheForServer(ServerConnectionInfo& info) const {
   return ReadWorld([&](const State& state) {
     const KnownServer* known = KnownByKey(state, info.GetId(), info.GetName());
-    if (known == nullptr) return false;
+    if (known == nullptr || !VersionServes(known->version, info.GetVersion())) return false;
     Fill(info, *known);
     return true;
   });
 }
 
-bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& info, bool, uint32_t, bool) const {
+bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& info, bool, uint32_t moduleMask,
+                                                        bool) const {
   auto world = ServerSim::World::Current();
   ServerSim::Failure failure =
       world->Admit(QN::UniString(), "ConnectionValidator.GetWorkingConnectionForServer", {info.GetId(), info.GetHost()})
@@ -136,7 +151,7 @@ bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& in
           return std::nullopt;
         }
         const ServerSim::Server* server = ServerAt(state, candidate.GetHost(), candidate.GetPort());
-        if (server == nullptr) return std::nullopt;
+        if (server == nullptr || !FitsMask(server, moduleMask)) return std::nullopt;
         uint32_t version = server->version.major * 100 + server->version.minor;
         if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
         candidate.SetId(server->id);
@@ -152,11 +167,14 @@ bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& in
 }
 
 bool ConnectionValidator::GetWorkingConnectionsForServer(const ServerConnectionInfo& info,
-                                                         QN::Array<ServerConnectionInfo>& connections) const {
+                                                         QN::Array<ServerConnectionInfo>& connections, bool,
+                                                         uint32_t moduleMask, bool) const {
   return ReadWorld([&](const State& state) {
     bool any = false;
     for (const KnownServer& known : state.machine.knownServers) {
-      if (!known.id.IsEqual(info.GetId(), QN::CaseInsensitive)) continue;
+      if (!known.id.IsEqual(info.GetId(), QN::CaseInsensitive) || !FitsMask(ServerOf(state, known), moduleMask)) {
+        continue;
+      }
       ServerConnectionInfo connection = info;
       Fill(connection, known);
       connections.Push(connection);

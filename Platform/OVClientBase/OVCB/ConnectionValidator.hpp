@@ -15,6 +15,10 @@ namespace OVCB {
 // A server is named by its id; host look-ups match the cached host of a server and every alias (internal
 // and external host) that server answers to.
 //
+// Versions, in every info given to the cache and every entry it keeps, are server numbers: major * 100 +
+// minor (17.2 is 1702), 0 for none. An entry registered with a version serves only infos that ask for no
+// version or for that one; an entry without a version serves every info.
+//
 // Thread rules: any thread.
 class ConnectionValidator {
  public:
@@ -28,16 +32,21 @@ class ConnectionValidator {
   void SetValidated(bool validated);
 
   // Fills `info` with the cached connection of the server that info's id (or, failing that, info's name)
-  // names, matched without regard to case against ids and names. Returns false and leaves `info` as it was
-  // when the cache has none.
+  // names, matched without regard to case against ids and names, when its version serves info's. Returns
+  // false and leaves `info` as it was when the cache has none.
   bool GetConnectionFromCacheForServer(ServerConnectionInfo& info) const;
   // As GetConnectionFromCacheForServer, or for an info with a host, the server answering at that host and
-  // port. The connection counts only when the server answers and, when info asks for a version, has that
-  // version; otherwise info's host is cleared and false returned. `moduleMask` 0 accepts every server.
+  // port. The connection counts only when the server answers, fits `moduleMask` and, when info asks for a
+  // version, has that version; otherwise info's host is cleared and false returned.
+  //
+  // `moduleMask` names the server kinds wanted: bit 1 kind 1 (one module), bit 2 kind 2 (a module list), bit 4
+  // kind 3 (a redirect); a mask without any of these bits (0) accepts every server. `refresh` and `quick` are
+  // accepted for the caller.
   bool GetWorkingConnectionForServer(ServerConnectionInfo& info, bool refresh, uint32_t moduleMask, bool quick) const;
-  // Every cached connection of the server info names (by id).
-  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info,
-                                      QN::Array<ServerConnectionInfo>& connections) const;
+  // Appends every cached connection of the server info names (by id) when the server fits `moduleMask` (as
+  // above; a server the cache knows but that no longer exists fits no mask but 0); true when it appended any.
+  bool GetWorkingConnectionsForServer(const ServerConnectionInfo& info, QN::Array<ServerConnectionInfo>& connections,
+                                      bool refresh, uint32_t moduleMask, bool quick) const;
   // Caches info's connection under the server's id, replacing the server's entry. Without an id the server
   // answering at the host gives it (and its name), or else the host stands for the id.
   void SetWorkingConnectionForServer(const ServerConnectionInfo& info, bool quick);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <system_error>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
@@ -15,6 +16,24 @@
 namespace QN {
 
 namespace detail {
+
+// The start failure a test installed (Thread::SetStartFailureForTesting). Never destroyed: a thread may be
+// started while the process exits.
+struct StartFailure {
+  std::mutex mutex;
+  std::function<bool()> fails;  // guarded by mutex
+};
+
+StartFailure& GetStartFailure() {
+  static auto* failure = new StartFailure;
+  return *failure;
+}
+
+bool StartShouldFail() {
+  StartFailure& failure = GetStartFailure();
+  std::lock_guard<std::mutex> hold(failure.mutex);
+  return failure.fails && failure.fails();
+}
 
 // What every handle of one thread shares, and what its waits register so that Cancel and clock jumps can
 // wake them. Lock order: Registry::mutex, then ThreadState::mutex, then the mutex of the wait in progress.
@@ -239,6 +258,12 @@ Thread::~Thread() {
   }
 }
 
+void Thread::SetStartFailureForTesting(std::function<bool()> fails) {
+  detail::StartFailure& failure = detail::GetStartFailure();
+  std::lock_guard<std::mutex> hold(failure.mutex);
+  failure.fails = std::move(fails);
+}
+
 void Thread::Start() {
   {
     std::lock_guard<std::mutex> hold(state_->lifeMutex);
@@ -247,6 +272,9 @@ void Thread::Start() {
   }
   detail::runningThreads.fetch_add(1);
   try {
+    if (detail::StartShouldFail()) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread (test)");
+    }
     thread_ = std::thread(&Thread::Main, state_, task_);
   } catch (...) {
     detail::runningThreads.fetch_sub(1);

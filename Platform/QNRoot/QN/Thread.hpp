@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -64,6 +65,9 @@ class Thread {
   // Sleeps `ms` of clock time. Interruptible: throws QN::InterruptedException when the thread is cancelled
   // (also when it already was before the call).
   static void Sleep(int32_t ms, bool interruptible = true);
+  // Tests: while `fails` is set, every Start asks it on the starting thread and, when it answers true, fails as
+  // if the system could make no thread (std::system_error). An empty function lets every start through again.
+  static void SetStartFailureForTesting(std::function<bool()> fails);
 
  private:
   struct AdoptTag {};

@@ -355,7 +355,8 @@ World::Builder& World::Builder::ClientVersion(uint32_t major, uint32_t minor) {
   return *this;
 }
 
-World::Builder& World::Builder::Known(const QN::UniString& serverKey, int32_t category) {
+World::Builder& World::Builder::Known(const QN::UniString& serverKey, int32_t category,
+                                      std::optional<uint32_t> registeredVersion) {
   const ServerSim::Server* server = state_.FindServer(serverKey);
   Require(server != nullptr && !server->modules.empty(), "World::Builder: unknown server.");
   KnownServer known;
@@ -363,7 +364,7 @@ World::Builder& World::Builder::Known(const QN::UniString& serverKey, int32_t ca
   known.host = server->key;
   known.port = server->modules.front().GetModelPort();
   known.name = server->name;
-  known.version = server->version.major * 100 + server->version.minor;
+  known.version = registeredVersion.value_or(server->version.major * 100 + server->version.minor);
   known.category = category;
   known.working = true;
   state_.machine.knownServers.push_back(std::move(known));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QN/UniString.hpp>
@@ -87,7 +88,9 @@ class World::Builder {
   Builder& RunningDaemon(const QN::UniString& name);
   Builder& StoppedDaemon(const QN::UniString& name);
   Builder& ClientVersion(uint32_t major, uint32_t minor);
-  Builder& Known(const QN::UniString& serverKey, int32_t category);
+  // The client base's cache knows the server, registered under its own version (major * 100 + minor) or under
+  // `registeredVersion` when that is given (a server that changed its version since it was registered).
+  Builder& Known(const QN::UniString& serverKey, int32_t category, std::optional<uint32_t> registeredVersion = {});
 
   std::shared_ptr<World> Build();
 

@@ -37,6 +37,12 @@ TEST_F(SocketTest, ParsesAndPrintsDottedAddresses) {
     EXPECT_FALSE(InternetAddress::IsHostAddress(UniString(bad)));
     EXPECT_THROW(InternetAddress::GetByAddress(UniString(bad)), IO::Socket::UnknownHostException);
   }
+  for (const char* ipv6 : {"::1", "fe80::1", "2001:DB8:0:0:0:0:0:1"}) {
+    SCOPED_TRACE(ipv6);
+    EXPECT_TRUE(InternetAddress::IsHostAddress(UniString(ipv6))) << "numeric";
+    EXPECT_THROW(InternetAddress::GetByAddress(UniString(ipv6)), IO::Socket::UnknownHostException) << "not IPv4";
+  }
+  EXPECT_FALSE(InternetAddress::IsHostAddress(UniString("cafe:")));
 }
 
 TEST_F(SocketTest, TellsPrivateAndLoopbackAddresses) {

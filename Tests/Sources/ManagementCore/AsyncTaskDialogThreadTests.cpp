@@ -66,9 +66,9 @@ TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
       gate->Open();
     }));
     server.Start();
-    bool cancelled = true;
-    EXPECT_EQ(strategy.ExecuteTask(Login(password), &executor, 2000, &cancelled), password == std::string("pw-a"));
-    EXPECT_FALSE(cancelled);
+    Core::WaitEnd end = Core::WaitEnd::Cancelled;
+    EXPECT_EQ(strategy.ExecuteTask(Login(password), &executor, 2000, &end), password == std::string("pw-a"));
+    EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
     server.Join();
   }
   // The worker has posted both responses once its tasks are over; pumping them reaches no dialog.
@@ -85,9 +85,9 @@ TEST_F(WaitingDialogTest, ADelayOfZeroShowsTheDialogAtOnce) {
     EXPECT_EQ(d.Title().ToUtf8(), "Communicating with Server");
     EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Communicating with Server...");
   });
-  bool cancelled = true;
-  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 0, &cancelled));
-  EXPECT_FALSE(cancelled);
+  Core::WaitEnd end = Core::WaitEnd::Cancelled;
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 0, &end));
+  EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
   EXPECT_EQ(openings, 1u);
 }
 
@@ -104,18 +104,18 @@ TEST_F(WaitingDialogTest, ARequestHeldPastTheDelayShowsTheDialogWhichClosesWhenI
     EXPECT_EQ(d.Text(AsyncTaskDialog::kMessageText).ToUtf8(), "Communicating with Server...");
     gate->Open();
   });
-  bool cancelled = true;
-  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
+  Core::WaitEnd end = Core::WaitEnd::Cancelled;
+  EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, &end));
+  EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
   EXPECT_EQ(openings, 1u);
 }
 
 TEST_F(WaitingDialogTest, ARequestThatFailsWhileTheDialogShowsClosesItAsCancelled) {
   auto gate = world->Hold("srv1", "Authenticate");
   VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { gate->Open(); });
-  bool cancelled = false;
-  EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &cancelled));
-  EXPECT_TRUE(cancelled);
+  Core::WaitEnd end = Core::WaitEnd::NotCancelled;
+  EXPECT_FALSE(strategy.ExecuteTask(Login("wrong"), nullptr, 2000, &end));
+  EXPECT_EQ(end, Core::WaitEnd::Cancelled) << "the dialog's own cancel, not the user's";
 }
 
 TEST_F(WaitingDialogTest, TheUsersCancelEndsTheWaitWhileTheRequestRunsOn) {
@@ -123,12 +123,15 @@ TEST_F(WaitingDialogTest, TheUsersCancelEndsTheWaitWhileTheRequestRunsOn) {
   auto task = Login();
   VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& d) { d.Click(AsyncTaskDialog::kCancelButton); });
   bool cancelled = false;
+  bool byUser = false;
   {
     AsyncTaskDialog dialog(task, 2000, nullptr);
     EXPECT_FALSE(dialog.Invoke());
     cancelled = dialog.IsCancelled();
+    byUser = dialog.IsCancelledByUser();
   }
   EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(byUser);
   EXPECT_FALSE(task->HasUserAuthenticationSucceeded());
   QN::TestClock::Reset();  // the request's remaining steps get real time
   gate->Open();
@@ -141,14 +144,14 @@ TEST_F(WaitingDialogTest, ASecondWaitWhileTheDialogShowsReturnsFalseAtOnce) {
   auto gate = world->Hold("srv1", "Authenticate");
   auto nestedTask = Login();
   bool nested = true;
-  bool nestedCancelled = true;
+  Core::WaitEnd nestedEnd = Core::WaitEnd::Cancelled;
   VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
-    nested = strategy.ExecuteTask(nestedTask, nullptr, 0, &nestedCancelled);
+    nested = strategy.ExecuteTask(nestedTask, nullptr, 0, &nestedEnd);
     gate->Open();
   });
   EXPECT_TRUE(strategy.ExecuteTask(Login(), nullptr, 2000, nullptr));
   EXPECT_FALSE(nested);
-  EXPECT_FALSE(nestedCancelled);
+  EXPECT_EQ(nestedEnd, Core::WaitEnd::NotCancelled);
   // The nested request runs on alone; it ends here, not in the next test's world.
   QN::TestClock::Reset();
   ASSERT_TRUE(QN::MessageLoop::GetInstance().PumpUntil([&] { return nestedTask->IsUserInRequiredGroup(); }, 60000));
@@ -160,9 +163,9 @@ TEST_F(WaitingDialogTest, ARefusedTaskFailsAtOnceWithoutADialog) {
   VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { ++openings; });
   for (const uint32_t delayMs : {2000u, 0u}) {
     SCOPED_TRACE(delayMs);
-    bool cancelled = true;
-    EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, delayMs, &cancelled));
-    EXPECT_FALSE(cancelled);
+    Core::WaitEnd end = Core::WaitEnd::Cancelled;
+    EXPECT_FALSE(strategy.ExecuteTask(Login(), &executor, delayMs, &end));
+    EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
   }
   EXPECT_EQ(openings, 0u);
   EXPECT_EQ(world->CountCalls("srv1", "*"), 0u);

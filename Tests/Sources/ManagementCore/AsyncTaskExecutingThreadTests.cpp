@@ -63,11 +63,11 @@ class AsyncTaskTest : public ::testing::Test {
 
 TEST_F(AsyncTaskTest, SilentStrategyReturnsTheRequestsOutcome) {
   QN::PooledExecutor executor(1, 1, 300000);
-  bool cancelled = true;
-  EXPECT_TRUE(silent.ExecuteTask(Task([] { return true; }), &executor, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
-  EXPECT_FALSE(silent.ExecuteTask(Task([] { return false; }), &executor, 2000, &cancelled));
-  EXPECT_FALSE(cancelled);
+  Core::WaitEnd end = Core::WaitEnd::Cancelled;
+  EXPECT_TRUE(silent.ExecuteTask(Task([] { return true; }), &executor, 2000, &end));
+  EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
+  EXPECT_FALSE(silent.ExecuteTask(Task([] { return false; }), &executor, 2000, &end));
+  EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
   EXPECT_TRUE(silent.ExecuteTask(Task([] { return true; }), nullptr, 0, nullptr));
 }
 
@@ -83,9 +83,9 @@ TEST_F(AsyncTaskTest, ARefusedTaskFailsAtOnceWithoutRunning) {
   shutDownExecutor.Shutdown();
   for (QN::PooledExecutor* executor : {&cancelledExecutor, &shutDownExecutor}) {
     auto task = Task([] { return true; });
-    bool cancelled = true;
-    EXPECT_FALSE(silent.ExecuteTask(task, executor, 2000, &cancelled));
-    EXPECT_FALSE(cancelled);
+    Core::WaitEnd end = Core::WaitEnd::Cancelled;
+    EXPECT_FALSE(silent.ExecuteTask(task, executor, 2000, &end));
+    EXPECT_EQ(end, Core::WaitEnd::NotCancelled);
     EXPECT_EQ(task->runs, 0);
   }
 }

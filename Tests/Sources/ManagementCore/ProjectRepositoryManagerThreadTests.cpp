@@ -49,14 +49,14 @@ class ScriptedStrategy : public UserAsyncTaskExecutingImplementation {
   };
 
   bool ExecuteTask(QN::CountedPtr<AsyncTaskExecuting::Task> task, QN::Executor* executor, uint32_t delayMs,
-                   bool* cancelled) override {
+                   WaitEnd* end) override {
     if (cancelNext || abandonNext) {
       if (abandonNext) AsyncTaskExecuting(task, new QuietResponse, executor).CancelTask();
       cancelNext = abandonNext = false;
-      if (cancelled != nullptr) *cancelled = true;
+      if (end != nullptr) *end = WaitEnd::CancelledByUser;
       return false;
     }
-    return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, cancelled);
+    return UserAsyncTaskExecutingImplementation::ExecuteTask(task, executor, delayMs, end);
   }
   int16_t ShowAlert(ServerConnectionManager::ErrorType error, ServerConnectionManager::ObjectType object,
                     const QN::UniString* name) override {

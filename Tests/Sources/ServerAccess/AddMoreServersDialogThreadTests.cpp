@@ -29,6 +29,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ServerAccess/AddMoreServersDialog.hpp"
 #include "ServerAccess/NetworkDiagnosticDialog.hpp"
 #include "ServerAccess/NetworkInfo.hpp"
@@ -44,6 +45,8 @@ using VX::Testing::DialogDriver;
 using AddServer = AddMoreServersDialog;
 using Diagnostic = NetworkDiagnosticDialog;
 constexpr uint16_t kLocalModelPort = 5720;
+// The waiting dialog of a connection check.
+using WaitingDialog = AsyncTaskDialog;
 const QN::UniString kServerKey(u"SOFTWARE\\Brassvane\\Velmo Server");
 
 // One program start the launch hook saw: the program's file name and its arguments, the configurator's
@@ -366,6 +369,40 @@ TEST_F(AddServerTest, ALinkFileNoAddressOfWhichAnswersIsOfferedToTheDiagnostics)
   EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
 }
 
+// The user's Cancel of one wait ends the file's tries: a file of many addresses that never answer would
+// otherwise hold the user in one waiting dialog after another.
+TEST_F(AddServerTest, CancellingTheWaitForALinkFilesAddressEndsItsTries) {
+  std::vector<const char*> networks = {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+  World::Builder builder;
+  for (const char* network : networks) builder.Server(network, 5001).Version(17, 2);
+  Install(builder.Build());
+  const auto held = Sim().Hold("*", "Connect");
+  VX::Testing::AnswerFileDialog(LinkFile(nullptr, networks, 5001));
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  int waits = 0;
+  for (size_t i = 0; i < networks.size(); ++i) {
+    VX::Testing::OnDialog(WaitingDialog::kDialogId, [&](DialogDriver& d) {
+      ++waits;
+      held->WaitForArrivals(static_cast<uint32_t>(waits));
+      d.Click(WaitingDialog::kCancelButton);
+    });
+  }
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::NotOffered, AddMoreServersDialog::AddMoreServers,
+                              nullptr);
+  EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
+    d.SelectRadio(AddServer::kLinkFileRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept)) << "the dialog stays open";
+    d.Click(AddServer::kCancelButton);
+  }));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(held->GetArrivals(), 1u) << "one try";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert 32020";
+  VX::Testing::Reset();  // the scripts for further waits stay unused
+  // The abandoned check runs on alone; it ends here, not in the next test's world.
+  held->Open();
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
+}
+
 TEST_F(AddServerTest, ALinkFileThatCannotBeReadKeepsTheDialogOpenSilently) {
   Install(World::Builder().Build());
   OVCTest::WriteFileText(folder_.Path() / "damaged.ovlink", "<ServerShortcutData");
@@ -434,6 +471,25 @@ TEST_F(AddServerTest, StartingTheLocalServerRunsItsProgramsWithArgumentLists) {
     d.Click(AddServer::kOkButton);
   }));
   EXPECT_TRUE(launches_.empty());
+}
+
+// An installation whose configuration names no model port gives no server: the dialog says that it does not
+// respond and stays open, rather than closing with port 0.
+TEST_F(AddServerTest, ALocalServerWithoutAModelPortIsNotAdded) {
+  RegisterLocalServer("1720", /*configured=*/true);
+  OVCTest::WriteFileText(folder_.Path() / "server" / "Config" / "OrvaneServer.config.xml",
+                         "<OrvaneServer><Services/></OrvaneServer>");
+  InstallLocalServer(/*servicesRun=*/false);
+  VX::Testing::ExpectAlert(32020, 2);
+  const ServerFilter anyVersion(0, 0);
+  AddMoreServersDialog dialog(AddMoreServersDialog::LocalStart::Offered, AddMoreServersDialog::AddMoreServers,
+                              &anyVersion);
+  EXPECT_FALSE(Run(dialog, [&](DialogDriver& d) {
+    d.SelectRadio(AddServer::kLocalRadio);
+    EXPECT_FALSE(dialog.SendCloseRequest(VX::kAccept));
+    d.Click(AddServer::kCancelButton);
+  }));
+  VX::Testing::VerifyAllUsed();
 }
 
 }  // namespace

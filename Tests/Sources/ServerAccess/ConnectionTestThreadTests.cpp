@@ -202,6 +202,11 @@ TEST_F(ConnectionTestTest, EachCaseIsReportedInOrderWithItsVerdict) {
        WholeRun({"TestStart nowhere.invalid", "TestCaseStart 1", "TestCaseEnd 1 failed 0",
                  "TestEnd nowhere.invalid failed", "TestStart 127.0.0.1", "TestCaseStart 2", kReachable,
                  "TestCaseStart 4", kServerAnswers, "TestEnd 127.0.0.1 passed"})},
+      {"a numeric address that is no IPv4 one fails only itself",
+       [] {},
+       {"fe80::1", "127.0.0.1"},
+       WholeRun({"TestStart fe80::1", "TestEnd fe80::1 failed", "TestStart 127.0.0.1", "TestCaseStart 2", kReachable,
+                 "TestCaseStart 4", kServerAnswers, "TestEnd 127.0.0.1 passed"})},
       {"two services down: the later port is reported",
        [this] {
          ports_->Refuse(kManagementPort);

@@ -211,6 +211,35 @@ TEST_F(LoginDialogsTest, AnEmptyResultAfterAFoundServerAsksForOneWhichIsThenChos
       << "the server is on the list of servers entered by hand";
 }
 
+// A later search result without the chosen server loses the choice, and the login dialog hears it: OK and
+// the fields are disabled again instead of logging in to nothing.
+TEST_F(LoginDialogsTest, AChosenServerTheSearchDropsDisablesTheLogin) {
+  Install(World::Builder()
+              .Server("lan1", 5004)
+              .Name("Lan")
+              .Server("lan2", 5005)
+              .Name("Other")
+              .Known("lan1", 2)
+              .Known("lan2", 2)
+              .Build());
+  VX::Testing::OnDialog(Login::kDialogId, [this](DialogDriver& d) {
+    ASSERT_TRUE(d.PumpUntil([&] { return d.PopUpItems(Login::kServerPopup).size() > 5; }, kLongWaitMs));
+    d.SelectPopUpItem(Login::kServerPopup, QN::UniString("Lan"));
+    ASSERT_TRUE(d.IsEnabled(Login::kOkButton));
+    Sim().Write([](ServerSim::State& state) {
+      std::erase_if(state.machine.knownServers,
+                    [](const ServerSim::KnownServer& known) { return known.host == "lan1"; });
+    });
+    EXPECT_TRUE(d.PumpUntil([&] { return !d.IsEnabled(Login::kOkButton); }, kLongWaitMs));
+    EXPECT_FALSE(d.IsEnabled(Login::kUserNameEdit));
+    EXPECT_FALSE(d.IsEnabled(Login::kPasswordEdit));
+    Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+    d.Click(Login::kCancelButton);
+  });
+  Outputs out;
+  EXPECT_FALSE(ByDifferentUser(out));
+}
+
 TEST_F(LoginDialogsTest, TheLoginDialogsMoveAndWidenTheirItemsWithTheDialog) {
   InstallServer();
   struct Row {

@@ -77,6 +77,7 @@ class LoginTest : public SettingsTest::OrvaneInfoTest {
     info.SaveOrvaneInfo();
   }
 
+  // "One" at srv1:5001 of version `major`.0, entered by hand while it ran 14.0.
   void InstallServer(uint32_t major = 14) {
     Install(World::Builder()
                 .Server("srv1", 5001)
@@ -85,7 +86,7 @@ class LoginTest : public SettingsTest::OrvaneInfoTest {
                 .User("anna", "pw")
                 .Administrator()
                 .User("bert", "pw-b")
-                .Known("srv1", 1)
+                .Known("srv1", 1, 1400u)
                 .Build());
     Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
   }

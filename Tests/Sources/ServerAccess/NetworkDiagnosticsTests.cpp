@@ -211,6 +211,23 @@ TEST_F(NetworkDiagnosticsTest, RowsFollowTheRunAndTheAddressListsNameTheGroups) 
   });
 }
 
+// A case that cannot be added (its group's successor lost its row) has no row to end: its end changes no
+// other test.
+TEST_F(NetworkDiagnosticsTest, TheEndOfACaseThatFoundNoPlaceChangesNoOtherTest) {
+  WithList([](DialogDriver& d, ScriptedList& list) {
+    list.PlayAddress("srv1", {{ConnectionTest::ResolveDns, 0}}, true);
+    list.PlayAddress("srv2", {{ConnectionTest::ResolveDns, 0}}, true);
+    VX::SingleSelListBox box(d.GetPanel(), Diagnostic::kResultList);
+    box.DeleteItem(3);  // the row of group "srv2"
+    const Rows before = RowsOf(d);
+    list.TestStart("srv1");
+    list.TestCaseStart(ConnectionTest::RoutesToServer);
+    list.TestCaseEnd(ConnectionTest::RoutesToServer, false, 2);
+    EXPECT_EQ(RowsOf(d), before);
+    EXPECT_EQ(list.GetTests().GetLast().status, NetworkTestList::Passed) << "srv2's test keeps its status";
+  });
+}
+
 TEST_F(NetworkDiagnosticsTest, StoppingCancelsTheTestingRowsAndTheAnimationCyclesTheirIcons) {
   WithList([](DialogDriver& d, ScriptedList& list) {
     list.TestCaseStart(ConnectionTest::BasicNetwork);
@@ -286,12 +303,13 @@ TEST_F(NetworkDiagnosticsTest, OnlyTheStatusTextOfAFailedTestOpensItsExplanation
   EXPECT_EQ(title, "Checking Routes to Server has failed");
 }
 
-// The library's resources with other tab widths for the result list.
-class TabWidthsTest : public NetworkDiagnosticsTest {
+// The library's resources with texts of the list's string list 32108 replaced.
+class ReplacedTextsTest : public NetworkDiagnosticsTest {
  protected:
-  void UseTabWidths(const char* widths) {
+  // Text `index` (1-based) becomes `text`.
+  void UseText(size_t index, const char* text) {
     RSModuleDescription description = OVC::Inner::MakeLibResourceDescription();
-    description.stringLists[32108][0] = widths;
+    description.stringLists[32108][index - 1] = text;
     RSRemoveModule(replaced);
     replaced = RSAddModule(description);
     OVC::Inner::SetLibResModule(replaced);
@@ -309,6 +327,28 @@ class TabWidthsTest : public NetworkDiagnosticsTest {
   int64_t library = 0;
   int64_t replaced = 0;
 };
+
+// Other tab widths for the result list.
+class TabWidthsTest : public ReplacedTextsTest {
+ protected:
+  void UseTabWidths(const char* widths) { UseText(1, widths); }
+};
+
+// A case text beyond the 8-bit code page reaches the error dialog's title and its row as it stands.
+TEST_F(ReplacedTextsTest, TheErrorDialogsTitleKeepsACaseTextBeyondAscii) {
+  UseText(3, "Résolution DNS — 名前解決");
+  std::string title;
+  VX::Testing::OnDialog(ErrorDetails::kDialogId, [&title](DialogDriver& d) {
+    title = d.Text(ErrorDetails::kTitleText).ToUtf8();
+    d.Click(ErrorDetails::kCloseButton);
+  });
+  NetworkErrorDialog(ConnectionTest::ResolveDns, 5001).Invoke();
+  EXPECT_EQ(title, "Résolution DNS — 名前解決 has failed");
+  WithList([](DialogDriver& d, ScriptedList& list) {
+    list.TestCaseStart(ConnectionTest::ResolveDns);
+    EXPECT_EQ(RowsOf(d), Rows{"Résolution DNS — 名前解決 | Testing | 32502"}) << "and so does its row";
+  });
+}
 
 TEST_F(TabWidthsTest, WidthsThatDoNotReadAsThreeNumbersFallBackToTheDefaults) {
   struct Row {

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
+#include <VX/SystemDialogs.hpp>
 
 #include "ServerPopupTestSupport.hpp"
 
@@ -73,6 +78,23 @@ TEST_F(ServerPopupTest, ListsEachServerOnceInItsPart) {
        nullptr,
        {"Select Velmo Server", "-", "Solo", "-", "Add More Velmo Servers...", "Delete Solo from list"},
        "Solo"},
+      {"without a version the search takes every connection, of the kinds the mask asks for",
+       [] {
+         return World::Builder()
+             .Server("lan1", 5001)
+             .Name("One")
+             .Kind(1, 0)
+             .Server("lan2", 5002)
+             .Name("Two")
+             .Kind(2, 0)
+             .Known("lan1", 2)
+             .Known("lan2", 2)
+             .Build();
+       },
+       ServerFilter(0, 1),
+       nullptr,
+       {"Select Velmo Server", "-", "One", "-", "Add More Velmo Servers..."},
+       "Select Velmo Server"},
       {"an unknown host selected adds a disabled delete item",
        MixedWorld,
        all,
@@ -243,6 +265,44 @@ TEST_F(ServerPopupTest, ASearchPostsOnlyWhenTheNumberFoundChanges) {
   EXPECT_EQ(PopupTexts(), (Entries{"Select Velmo Server", "-", "Add More Velmo Servers..."}));
 }
 
+// A pass that finds as many servers as the last result, but others, posts nothing. The cache swaps a found
+// server for another while a pass is held after listing it, so that the pass and the next one each find two;
+// a gate on a later pass shows when that next one is over.
+TEST_F(ServerPopupTest, ASearchThatFindsAsManyServersButOthersPostsNothing) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("lan1", 5001)
+              .Name("Alpha")
+              .Server("lan2", 5002)
+              .Name("Bravo")
+              .Server("lan3", 5003)
+              .Name("Charlie")
+              .Known("lan1", 2)
+              .Known("lan2", 2)
+              .Known("lan3", 2)
+              .Build());
+  ServerSim::KnownServer other;
+  Sim().Write([&](ServerSim::State& state) {
+    other = state.machine.knownServers.back();
+    state.machine.knownServers.pop_back();
+  });
+  // Two look-ups a pass: the second of pass 2 and the first of pass 4 are held.
+  const auto secondPass = std::make_shared<ServerSim::Gate>();
+  const auto fourthPass = std::make_shared<ServerSim::Gate>();
+  const std::string lookUp = "ConnectionValidator.GetWorkingConnectionForServer";
+  Sim().Inject(ServerSim::Fault::On("*", lookUp).OnCall(4).Hold(secondPass));
+  Sim().Inject(ServerSim::Fault::On("*", lookUp).OnCall(7).Hold(fourthPass));
+  const ServerFilter all(1400, 0);
+  MakeManagerWithoutUser(&all);
+  secondPass->WaitForArrivals();
+  Sim().Write([&](ServerSim::State& state) { state.machine.knownServers.front() = other; });
+  secondPass->Open();
+  fourthPass->WaitForArrivals();
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(recorder_.listComplete, 1) << "only the first result";
+  EXPECT_EQ(PopupTexts(), (Entries{"Select Velmo Server", "-", "Alpha", "Bravo", "-", "Add More Velmo Servers..."}));
+}
+
 // The cache takes a last server and ends its validation while a pass is between listing the cache and
 // looking at what the validation says: the search must not end on that pass's list.
 TEST_F(ServerPopupTest, AServerCachedAsTheSearchEndsIsListed) {
@@ -314,6 +374,64 @@ TEST_F(ServerPopupTest, ChecksShowEachServersStatusAndEndOncePerSet) {
       << "a server only found on the network gets no password that was not remembered for it";
   EXPECT_EQ(Sim().CountCalls("lanonly", "Connect"), 1u);
   EXPECT_EQ(Sim().CountCalls("lanknown", "Authenticate"), 1u);
+}
+
+// While one set's servers finish, a report rebuilds the pop-up only when a second has passed since the last
+// rebuild. One worker checks the servers one after another (the clock stands, so the wait for an idle worker
+// never runs out), each held at its own gate until the test lets it go.
+TEST_F(ServerPopupTest, ServersThatFinishRebuildThePopupAtMostOnceASecond) {
+  World::Builder builder;
+  std::vector<std::string> names = {"S1", "S2", "S3", "S4"};
+  for (int i = 0; i < 4; ++i) {
+    const QN::UniString host = QN::UniString::Printf("s%d", i + 1);
+    builder.Server(host, static_cast<uint16_t>(5001 + i)).Name(QN::UniString(names[static_cast<size_t>(i)]));
+    builder.Known(host, 1);
+  }
+  Install(builder.Build());
+  std::vector<std::shared_ptr<ServerSim::Gate>> gates;
+  for (int i = 0; i < 4; ++i) gates.push_back(Sim().Hold(QN::UniString::Printf("s%d", i + 1), "Connect"));
+  MakeManager("anna", /*startSearch=*/false);
+  QN::TestClock::SetScale(1e-6);  // the clock moves only when the test moves it
+  QN::TestClock::Advance(2000);
+  Manager().SetUserName("anna");
+  // The servers in the order the worker takes them, as they reach their gates.
+  std::vector<size_t> order;
+  auto nextArrival = [&] {
+    EXPECT_TRUE(OVCTest::PollUntil([&] {
+      for (size_t i = 0; i < gates.size(); ++i) {
+        if (gates[i]->GetArrivals() > 0 && std::find(order.begin(), order.end(), i) == order.end()) {
+          order.push_back(i);
+          return true;
+        }
+      }
+      return false;
+    }));
+  };
+  auto textOf = [&](size_t server) {
+    for (const std::string& text : PopupTexts()) {
+      if (text.rfind(names[server], 0) == 0) return text;
+    }
+    return std::string();
+  };
+  nextArrival();
+  gates[order[0]]->Open();
+  nextArrival();  // the first server's report is posted before the second is handed out
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(textOf(order[0]), names[order[0]] + " [Denied]") << "the first report rebuilds";
+  gates[order[1]]->Open();
+  nextArrival();
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(textOf(order[1]), names[order[1]] + " [Checking]") << "within the same second: no rebuild";
+
+  QN::TestClock::Advance(1001);  // the wait for an idle worker runs out: the last server gets a worker of its own
+  nextArrival();
+  gates[order[2]]->Open();
+  EXPECT_TRUE(PumpUntil([&] { return textOf(order[2]) == names[order[2]] + " [Denied]"; }))
+      << "a second later a report rebuilds";
+  EXPECT_EQ(textOf(order[1]), names[order[1]] + " [Denied]");
+  EXPECT_EQ(recorder_.statusFinished, 3) << "the set of the servers entered by hand has not ended";
+  gates[order[3]]->Open();
+  EXPECT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; }));
 }
 
 TEST_F(ServerPopupTest, ASlowServerHoldsUpOnlyItsOwnWorker) {
@@ -413,6 +531,67 @@ TEST_F(ServerPopupTest, AServerStillBeingCheckedShowsAsChecking) {
   ASSERT_TRUE(PumpUntil([&] { return EntryText(3) == "Held"; })) << EntryText(3);
 }
 
+// The user changes while the earlier user's check of "Hand" is held: whichever check ends last, the pop-up
+// shows the new user's outcome (bert cannot log in: denied) and the observers hear of the earlier user's set
+// no more (3 empty sets and the set of the servers entered by hand, once per user; anna's last set never).
+TEST_F(ServerPopupTest, AnEarlierUsersCheckNeverOverwritesTheNewUsers) {
+  struct Row {
+    const char* name;
+    bool earlierEndsLast;
+  };
+  for (const Row& row : {Row{"the earlier check ends last", true}, Row{"the earlier check ends first", false}}) {
+    SCOPED_TRACE(row.name);
+    Install(World::Builder()
+                .Server("hand", 5001)
+                .Name("Hand")
+                .User("anna", "pw")
+                .Server("other", 5002)
+                .Name("Other")
+                .Known("hand", 1)
+                .Known("other", 1)
+                .Build());
+    Remember("anna", "pw", "hand");
+    Remember("bert", "wrong", "hand");
+    const auto earlier = std::make_shared<ServerSim::Gate>();
+    const auto later = std::make_shared<ServerSim::Gate>();
+    Sim().Inject(ServerSim::Fault::On("hand", "Connect").OnCall(1).Hold(earlier));
+    Sim().Inject(ServerSim::Fault::On("hand", "Connect").OnCall(2).Hold(later));
+    MakeManager("anna", /*startSearch=*/false);
+    Manager().SetUserName("anna");
+    earlier->WaitForArrivals();
+    Manager().SetUserName("bert");
+    later->WaitForArrivals();
+    if (row.earlierEndsLast) {
+      later->Open();
+      ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 7 && EntryText(3) == "Hand [Denied]"; }));
+      earlier->Open();
+    } else {
+      earlier->Open();
+      ASSERT_TRUE(OVCTest::PollUntil([&] { return Sim().CountCalls("hand", "Authenticate") == 1; }));
+      later->Open();
+    }
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return CountThreads() <= threadsAtStart_; })) << "every check has ended";
+    QN::MessageLoop::GetInstance().Pump();
+    EXPECT_EQ(EntryText(3), "Hand [Denied]");
+    EXPECT_EQ(recorder_.statusFinished, 7);
+    DestroyManager();
+    recorder_ = Recorder();
+  }
+}
+
+// A status thread that cannot start a worker still ends its set.
+TEST_F(ServerPopupTest, EverySetReportsItsEndAlsoWhenNoWorkerStarts) {
+  Install(World::Builder().Server("hand", 5001).Server("other", 5002).Known("hand", 1).Known("other", 1).Build());
+  MakeManager("anna", /*startSearch=*/false);
+  // The status threads start on this thread; their workers would start on theirs.
+  QN::Thread::SetStartFailureForTesting([] { return !QN::Thread::IsMain(); });
+  QN::ScopeExit restore([] { QN::Thread::SetStartFailureForTesting({}); });
+  Manager().SetUserName("anna");
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return CountThreads() <= threadsAtStart_; })) << "every status thread ended";
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(recorder_.statusFinished, 4) << "each of the four sets, the one whose worker never started too";
+}
+
 TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
   QN::TestClock::SetScale(1000);
   Install(World::Builder()
@@ -439,6 +618,20 @@ TEST_F(ServerPopupTest, DestroyingThePopupMidCheckLeavesNoReportAndNoThread) {
   EXPECT_EQ(recorder_.statusFinished, before.statusFinished);
   EXPECT_EQ(recorder_.listComplete, before.listComplete);
   EXPECT_EQ(Sim().CountCalls("slow", "Connect"), 1u) << "the checks still ran to their end";
+}
+
+// Pop-ups that go in another order than they came leave the processing of posted reports on while one lives.
+TEST_F(ServerPopupTest, ReportsRunUntilTheLastPopupGoes) {
+  Install(World::Builder().Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  VXDisableRunnableMessageProcessing();
+  ServerWindow otherWindow(resources_.GetModule());
+  auto first = std::make_unique<ServerPopupManager>(Window().popup, nullptr);
+  auto second = std::make_unique<ServerPopupManager>(otherWindow.popup, nullptr);
+  first.reset();
+  EXPECT_TRUE(VXIsRunnableMessageProcessingEnabled()) << "the second pop-up still takes its reports";
+  second.reset();
+  EXPECT_FALSE(VXIsRunnableMessageProcessingEnabled()) << "off again, as it was before the first";
 }
 
 TEST_F(ServerPopupTest, PickingAnotherServerIsReportedOnce) {

@@ -52,10 +52,10 @@ class StatusRecorder : public Recorder {
   ServerPopupManager*& manager_;
 };
 
-// "Hand" at hand1:5001 entered by hand, where anna ("pw") is an administrator and bert ("pw-b") is not;
-// "Other" at hand2:5002 entered by hand; "Old" at old:5003, a version this client does not fit, reachable
-// only by typing it.
-std::shared_ptr<World> HandWorld(uint32_t handMajor = 14) {
+// "Hand" at hand1:5001 of version `handMajor`.0, where anna ("pw") is an administrator and bert ("pw-b") is
+// not; "Other" at hand2:5002; both entered by hand while they ran `registered` (the cache's numbering).
+// "Old" at old:5003, a version this client does not fit, reachable only by typing it.
+std::shared_ptr<World> HandWorld(uint32_t handMajor = 14, uint32_t registered = 1400) {
   return World::Builder()
       .Server("hand1", 5001)
       .Name("Hand")
@@ -70,10 +70,36 @@ std::shared_ptr<World> HandWorld(uint32_t handMajor = 14) {
       .Name("Old")
       .Version(13, 0)
       .User("anna", "pw")
-      .Known("hand1", 1)
-      .Known("hand2", 1)
+      .Known("hand1", 1, registered)
+      .Known("hand2", 1, registered)
       .Build();
 }
+
+// A pop-up whose base server is "Hand" (hand1:5001) as known from the project caches, as the open dialog's
+// pop-up has them; its status checks start at once.
+class CachedServerPopup : public ServerPopupManager {
+ public:
+  CachedServerPopup(VX::PopUp& popup, const char* user, UserGroupType group)
+      : ServerPopupManager(popup, /*allServersItem=*/false, QN::UniString(user), nullptr, /*startSearch=*/false,
+                           group) {
+    StartStatusCheck();
+    RebuildPopupKeepSelection();
+  }
+
+ protected:
+  ServerSet GetBaseServerRef() const override {
+    ServerRef hand(new ServerData);
+    hand->host = "hand1";
+    hand->port = 5001;
+    hand->fromCache = true;
+    ServerSet servers;
+    servers.Add(hand);
+    return servers;
+  }
+};
+
+// A server's text without its status.
+std::string NameOf(const std::string& text) { return text.substr(0, text.find(" [")); }
 
 class SelectionTest : public ServerPopupTest {
  protected:
@@ -101,6 +127,28 @@ class SelectionTest : public ServerPopupTest {
     selection_->Attach(status_);
     status_.selectionChanged = 0;
     return *selection_;
+  }
+  // A pop-up with "Hand" known from the caches, once its four sets are checked.
+  ServerPopupManager& MakeCached(const char* user, ServerPopupManager::UserGroupType group) {
+    selection_.reset();
+    status_.statusFinished = 0;
+    selection_ = std::make_unique<CachedServerPopup>(Window().popup, user, group);
+    current_ = selection_.get();
+    selection_->Attach(status_);
+    EXPECT_TRUE(PumpUntil([&] { return status_.statusFinished == 4; }));
+    status_.selectionChanged = 0;
+    return *selection_;
+  }
+  // Picks the server whose text (its status aside) is `name`.
+  void PickServer(const char* name) {
+    const std::vector<std::string> texts = PopupTexts();
+    for (size_t entry = 0; entry < texts.size(); ++entry) {
+      if (NameOf(texts[entry]) == name) {
+        VX::Testing::DialogDriver(Window()).SelectPopUpItem(1, static_cast<short>(entry + 1));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no server " << name;
   }
   // A new world and no remembered user; no manager yet.
   void Fresh(std::shared_ptr<World> world) {
@@ -140,7 +188,8 @@ TEST_F(SelectionTest, EachOutcomeOfAPickedServersCheck) {
     std::vector<VX::ResourceId> alerts;
     int told;
     const char* selected;
-    bool identify;  // the identify dialog opens (and is cancelled; "Keep on list")
+    bool identify;        // the identify dialog opens (and is cancelled; "Keep on list")
+    bool cached = false;  // "Hand" is known from the project caches
   };
   auto remember = [](const char* user, const char* password) { return [=] { Remember(user, password, "hand1"); }; };
   auto unreachable = [this] { Sim().Inject(ServerSim::Fault::On("hand1", "Connect").Always().Unreachable()); };
@@ -154,12 +203,15 @@ TEST_F(SelectionTest, EachOutcomeOfAPickedServersCheck) {
       {"not in group", "bert", false, remember("bert", "pw-b"), admins, {32027}, 1, kTitle, false},
       {"no user, reachable", "", true, [] {}, any, {}, 1, "Hand", false},
       {"no user, unreachable", "", true, unreachable, any, {}, 1, "Hand", false},
+      // A cached server stays chosen whatever its check found, except when the login lacks the group.
+      {"cached, incompatible", "anna", false, remember("anna", "pw"), any, {32021}, 1, "Hand", false, true},
+      {"cached, not in group", "bert", false, remember("bert", "pw-b"), admins, {32027}, 1, kTitle, false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Fresh(HandWorld(std::string(row.name) == "incompatible" ? 13 : 14));
+    Fresh(HandWorld(std::string(row.name).find("incompatible") != std::string::npos ? 13 : 14));
     row.arrange();
-    Make(row.user, row.noUser, row.group);
+    row.cached ? MakeCached(row.user, row.group) : Make(row.user, row.noUser, row.group);
     status_.selectionChanged = 0;
     VX::Testing::Reset();
     for (VX::ResourceId alert : row.alerts) VX::Testing::ExpectAlert(alert, 1);
@@ -171,9 +223,10 @@ TEST_F(SelectionTest, EachOutcomeOfAPickedServersCheck) {
       VX::Testing::ExpectRunTimeAlert(kDeletePrompt, kKeepAnswer);
     }
 
-    Pick("Hand");
+    row.cached ? PickServer("Hand") : Pick("Hand");
     EXPECT_EQ(status_.selectionChanged, row.told);
-    EXPECT_EQ(SelectedText(), row.selected);
+    // A cached server's status comes from the checks that ran at the start.
+    EXPECT_EQ(row.cached ? NameOf(SelectedText()) : SelectedText(), row.selected);
     EXPECT_TRUE(Known("hand1")) << "a check never forgets a server by itself";
     VX::Testing::VerifyAllUsed();
     if (row.identify) {
@@ -272,9 +325,9 @@ TEST_F(SelectionTest, ACancelledAddRestoresThePreviousChoice) {
 
 TEST_F(SelectionTest, AnAddedServerIsRegisteredAndTakenOrTheChoiceBeforeReturns) {
   // The filter asks for version 13.0, so the add-server dialog takes "Old"; its login then finds that this
-  // client does not fit it.
+  // client does not fit it. "Hand" and "Other", registered while they ran 13.0, are listed for that filter.
   const ServerFilter filter(1300, 0);
-  Fresh(HandWorld());
+  Fresh(HandWorld(14, 1300));
   Remember("anna", "pw", "hand1");
   Remember("anna", "pw", "old");
   Make("anna", false, ServerPopupManager::AnyUser, &filter);
@@ -303,6 +356,21 @@ TEST_F(SelectionTest, AnAddedServerIsRegisteredAndTakenOrTheChoiceBeforeReturns)
   EXPECT_EQ(status_.selectionChanged, 1);
   EXPECT_TRUE(Known("new"));
   EXPECT_EQ(OVCB::ConnectionValidator::GetInstance().GetServerListForCategory(1).GetSize(), 1u);
+}
+
+// The add-server dialog reads a server's version in the configurator's numbering (1720 for 17.2); the
+// connection cache, and the filter that lists the servers entered by hand, number it 1702.
+TEST_F(SelectionTest, AServerAddedByHandIsListedByAFilterOfItsVersion) {
+  Fresh(
+      World::Builder().ClientVersion(17, 2).Server("new", 5009).Name("New").Version(17, 2).User("anna", "pw").Build());
+  Remember("anna", "pw", "new");
+  const ServerFilter filter(1702, 0);
+  Make("anna", false, ServerPopupManager::AnyUser, &filter);
+  ScriptAdd("new", 5009);
+  Pick(kAddItem);
+  EXPECT_EQ(CountEntries("New"), 1);
+  EXPECT_EQ(SelectedText(), "New");
+  EXPECT_EQ(status_.selectionChanged, 1);
 }
 
 TEST_F(SelectionTest, AnAbandonedLoginOnAnAddedServerRestoresThePreviousChoiceWhateverTheAnswer) {

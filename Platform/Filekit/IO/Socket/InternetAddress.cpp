@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <IO/Socket/ConnectionPolicy.hpp>
@@ -34,6 +35,16 @@ bool InternetAddress::ParseHostAddress(const QN::UniString& text, InternetAddres
   if (at != content.size()) return false;
   if (address != nullptr) *address = InternetAddress(value);
   return true;
+}
+
+bool InternetAddress::IsHostAddress(const QN::UniString& text) {
+  if (ParseHostAddress(text)) return true;
+  const std::u16string& content = text.GetContent();
+  auto colonForm = [](char16_t c) {
+    return c == u':' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+  };
+  return std::all_of(content.begin(), content.end(), colonForm) &&
+         std::count(content.begin(), content.end(), u':') >= 2;
 }
 
 InternetAddress InternetAddress::GetByAddress(const QN::UniString& text) {

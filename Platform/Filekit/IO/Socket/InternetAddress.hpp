@@ -22,8 +22,11 @@ class InternetAddress {
   // Whether the text is a dotted IPv4 address ("192.168.1.20": four decimal parts 0 to 255); when it is and
   // `address` is given, sets it.
   static bool ParseHostAddress(const QN::UniString& text, InternetAddress* address = nullptr);
-  static bool IsHostAddress(const QN::UniString& text) { return ParseHostAddress(text); }
-  // The address of a dotted text; throws UnknownHostException for any other text.
+  // Whether the text is a numeric address: a dotted IPv4 address, or an IPv6 address in colon form
+  // (hexadecimal digits and colons, at least two colons, as "fe80::1"). This library holds IPv4 addresses
+  // only, so GetByAddress refuses the colon form.
+  static bool IsHostAddress(const QN::UniString& text);
+  // The address of a dotted text; throws UnknownHostException for any other text, numeric or not.
   static InternetAddress GetByAddress(const QN::UniString& text);
   // The address of a host name (or of a dotted text); throws UnknownHostException when it does not resolve.
   static InternetAddress GetByName(const QN::UniString& name);

@@ -397,7 +397,7 @@ TEST_F(ServerPopupTest, ServersThatFinishRebuildThePopupAtMostOnceASecond) {
   // The servers in the order the worker takes them, as they reach their gates.
   std::vector<size_t> order;
   auto nextArrival = [&] {
-    EXPECT_TRUE(OVCTest::PollUntil([&] {
+    return OVCTest::PollUntil([&] {
       for (size_t i = 0; i < gates.size(); ++i) {
         if (gates[i]->GetArrivals() > 0 && std::find(order.begin(), order.end(), i) == order.end()) {
           order.push_back(i);
@@ -405,7 +405,7 @@ TEST_F(ServerPopupTest, ServersThatFinishRebuildThePopupAtMostOnceASecond) {
         }
       }
       return false;
-    }));
+    });
   };
   auto textOf = [&](size_t server) {
     for (const std::string& text : PopupTexts()) {
@@ -413,18 +413,21 @@ TEST_F(ServerPopupTest, ServersThatFinishRebuildThePopupAtMostOnceASecond) {
     }
     return std::string();
   };
-  nextArrival();
+  ASSERT_TRUE(nextArrival());
   gates[order[0]]->Open();
-  nextArrival();  // the first server's report is posted before the second is handed out
+  ASSERT_TRUE(nextArrival());  // the first server's report is posted before the second is handed out
   QN::MessageLoop::GetInstance().Pump();
   EXPECT_EQ(textOf(order[0]), names[order[0]] + " [Denied]") << "the first report rebuilds";
   gates[order[1]]->Open();
-  nextArrival();
+  ASSERT_TRUE(nextArrival());
   QN::MessageLoop::GetInstance().Pump();
   EXPECT_EQ(textOf(order[1]), names[order[1]] + " [Checking]") << "within the same second: no rebuild";
 
+  // The dispatcher must be in its wait for an idle worker before the clock moves, or it would start the wait
+  // afterwards and never see it run out.
+  ASSERT_TRUE(OVCTest::PollUntil(OtherThreadsAsleep));
   QN::TestClock::Advance(1001);  // the wait for an idle worker runs out: the last server gets a worker of its own
-  nextArrival();
+  ASSERT_TRUE(nextArrival());
   gates[order[2]]->Open();
   EXPECT_TRUE(PumpUntil([&] { return textOf(order[2]) == names[order[2]] + " [Denied]"; }))
       << "a second later a report rebuilds";

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include <IO/Location.hpp>
+#include <RodEruziri/AlertPicture.hpp>
 #include <RodEruziri/PanelPicture.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -42,17 +43,19 @@ void HeadlessUser::AwaitWaitingDialog() {
 }
 
 void HeadlessUser::WritePicture(VX::Testing::DialogDriver& dialog) {
-  const VX::ResourceId id = dialog.GetId();
-  const std::string name = "dialog-" + std::to_string(id) + "-" + std::to_string(++pictures_[id]) + ".png";
+  WritePicture(RodEruziri::RenderPanel(dialog.GetPanel()), "dialog-" + std::to_string(dialog.GetId()));
+}
+
+void HeadlessUser::WritePicture(const RodEruziri::NativeImage& picture, const std::string& name) {
+  const std::string file = name + "-" + std::to_string(++pictures_[name]) + ".png";
   std::error_code error;
   std::filesystem::create_directories(pictureFolder_, error);
-  const std::filesystem::path file = pictureFolder_ / name;
-  if (error ||
-      RodEruziri::WritePanelPicture(dialog.GetPanel(), IO::LocationFromPath(QN::UniString(file.string()))) != 0) {
-    std::fprintf(out_, "    its picture cannot be written to %s\n", file.string().c_str());
+  const std::filesystem::path path = pictureFolder_ / file;
+  if (error || RodEruziri::WritePicture(picture, IO::LocationFromPath(QN::UniString(path.string()))) != 0) {
+    std::fprintf(out_, "    its picture cannot be written to %s\n", path.string().c_str());
     return;
   }
-  std::fprintf(out_, "    its picture: %s\n", name.c_str());
+  std::fprintf(out_, "    its picture: %s\n", file.c_str());
 }
 
 void HeadlessUser::ReportAlerts() {
@@ -62,6 +65,7 @@ void HeadlessUser::ReportAlerts() {
     const bool hasButton = alert.answer >= 1 && alert.answer <= 3;
     std::fprintf(out_, "    alert %d \"%s\", answered \"%s\"\n", alert.id, alert.message.ToUtf8().c_str(),
                  hasButton ? alert.buttons[static_cast<size_t>(alert.answer - 1)].ToUtf8().c_str() : "");
+    WritePicture(RodEruziri::RenderAlert(alert), "alert-" + std::to_string(alert.id));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string>
 
+#include <RodEruziri/NativeImage.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/Resources.hpp>
 
@@ -20,7 +22,7 @@ namespace SampleHost {
 //   the picture folder (dialog-<id>-<n>.png, n counting the dialog's showings from 1), then the requests the
 //   simulated server holds are let go (a scenario holds one so that the dialog has a reason to show);
 // - each alert is answered with its first button ("Try again" where the alert offers it) and reported by
-//   ReportAlerts;
+//   ReportAlerts, with a picture of it showing the answer (alert-<id>-<n>.png);
 // - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
 //   to standard error and counted.
 //
@@ -38,6 +40,9 @@ class HeadlessUser {
   void ReportAlerts();
   // Writes a picture of the dialog into the picture folder and prints its name.
   void WritePicture(VX::Testing::DialogDriver& dialog);
+  // Writes `picture` (of an alert, a bubble, ...) as <name>-<n>.png, n counting the pictures of that name
+  // from 1, and prints the file's name.
+  void WritePicture(const RodEruziri::NativeImage& picture, const std::string& name);
   // Whether the driver reported anything wrong.
   bool HasFailed() const { return failures_ > 0; }
 
@@ -47,7 +52,7 @@ class HeadlessUser {
   ServerSim::World& world_;
   std::FILE* out_;
   std::filesystem::path pictureFolder_;
-  std::map<VX::ResourceId, int> pictures_;
+  std::map<std::string, int> pictures_;
   size_t reportedAlerts_ = 0;
   size_t failures_ = 0;
 };

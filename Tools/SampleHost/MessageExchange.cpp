@@ -13,7 +13,6 @@
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/MultiLineEdit.hpp>
-#include <nlohmann/json.hpp>
 
 #include "Messaging/MailClient.hpp"
 #include "Messaging/OVClientNewMailNotification.hpp"
@@ -72,14 +71,11 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-QN::UniString Text(const nlohmann::json& object, const char* key) {
-  return QN::UniString(object.value(key, std::string()));
-}
-
 // The host's idle polling of the new-message notification: the bubble shows, the user clicks it, and the
 // clicked message opens in the read-message palette.
 void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailClient& client,
-                    OVC::ProjectMembers& members, OVCB::FDSignalClient& signalClient, std::FILE* out) {
+                    OVC::ProjectMembers& members, OVCB::FDSignalClient& signalClient, HeadlessUser& user,
+                    std::FILE* out) {
   notification.GetNewMailResponses();
   BubbleService* service = BubbleService::Find("New Mail Notification");
   if (service == nullptr || service->GetShown().empty()) {
@@ -89,6 +85,7 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
   const BubbleService::BubbleRef bubble = service->GetShown().front();
   std::fprintf(out, "    a bubble: \"%s\" from %s\n", bubble->GetTexts().back().text.ToUtf8().c_str(),
                bubble->GetTexts()[2].text.ToUtf8().c_str());
+  user.WritePicture(bubble->Render(), "bubble");
   service->PushResponse({2, bubble});
   const QN::Array<OVC::OVClientNewMailNotification::Response> clicked = notification.GetNewMailResponses();
   if (clicked.IsEmpty() || clicked[0].mail.IsNull() ||
@@ -103,25 +100,28 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
 
 }  // namespace
 
-std::optional<MessagingScene> ReadMessagingScene(const std::string& text) {
-  const std::optional<nlohmann::json> member = ReadScenarioMember(text, "messaging");
-  if (!member) return std::nullopt;
-  const nlohmann::json& scene = *member;
-  if (!scene.value("user", nlohmann::json()).is_array() || !scene.value("sender", nlohmann::json()).is_array() ||
-      scene.at("user").size() != 2 || scene.at("sender").size() != 2) {
-    return std::nullopt;
-  }
-  return MessagingScene{Text(scene, "host"),
-                        scene.value("port", uint16_t{0}),
-                        Text(scene, "project"),
-                        QN::UniString(scene.at("user")[0].get<std::string>()),
-                        QN::UniString(scene.at("user")[1].get<std::string>()),
-                        QN::UniString(scene.at("sender")[0].get<std::string>()),
-                        QN::UniString(scene.at("sender")[1].get<std::string>()),
-                        Text(scene, "text")};
+std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue& document,
+                                                 const ServerSim::World& world) {
+  const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "messaging");
+  if (!scene) return std::nullopt;
+  ServerSim::Server server = DeclaredServer(scene->At("host"), world);
+  const ServerSim::ScenarioValue port = scene->At("port");
+  ServerSim::Module* module = server.FindModuleByPort(port.Port());
+  if (module == nullptr) port.Refuse("a port of a module of " + server.key.ToUtf8());
+  const std::string where = "module " + std::to_string(module->version) + " of " + server.key.ToUtf8();
+  const std::vector<ServerSim::ScenarioValue> user = scene->At("user").Items(2);
+  const std::vector<ServerSim::ScenarioValue> sender = scene->At("sender").Items(2);
+  return MessagingScene{server.key,
+                        port.Port(),
+                        DeclaredProject(scene->At("project"), *module, where),
+                        DeclaredUser(user[0], server),
+                        user[1].Text(),
+                        DeclaredUser(sender[0], server),
+                        sender[1].Text(),
+                        scene->Text("text")};
 }
 
-void ExchangeMessages(const MessagingScene& scene, std::FILE* out) {
+void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE* out) {
   std::fprintf(out, "Messages in \"%s\" on %s:%u, as %s:\n", scene.project.ToUtf8().c_str(),
                scene.host.ToUtf8().c_str(), scene.port, scene.user.ToUtf8().c_str());
   IO::Location location;
@@ -178,7 +178,7 @@ void ExchangeMessages(const MessagingScene& scene, std::FILE* out) {
   if (!PumpUntil([&] { return inboxReporter.news > before; })) {
     std::fprintf(out, "    no message arrived\n");
   } else {
-    ShowNewMessage(notification, client, members, signalClient, out);
+    ShowNewMessage(notification, client, members, signalClient, user, out);
   }
   client.Detach(inboxReporter);
   members.Detach(membersReporter);

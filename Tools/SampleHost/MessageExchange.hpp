@@ -5,6 +5,10 @@
 #include <string>
 
 #include <QN/UniString.hpp>
+#include <ServerSim/ScenarioValue.hpp>
+#include <ServerSim/World.hpp>
+
+#include "HeadlessUser.hpp"
 
 namespace SampleHost {
 
@@ -22,15 +26,19 @@ struct MessagingScene {
   QN::UniString text;
 };
 
-// The scene of the scenario `document` (its JSON text); none when it has no usable "messaging" member.
-std::optional<MessagingScene> ReadMessagingScene(const std::string& document);
+// The scene of the scenario `document`; none when it has no "messaging" member. Its host and port must name a
+// module of a server of `world`, its project lie in that module, and both logins be users of that server; a
+// mistake is refused as ScenarioMember.hpp says.
+std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue& document,
+                                                 const ServerSim::World& world);
 
 // The road of a message from another member: the user opens the project (the connection check, with the
 // project's cache in the data folder of the register), starts its member list and message client, and the sender's
 // message comes in through the server's signal. Prints the members, the inbox and what the observers heard; then the
-// new message's bubble, which the user clicks, and the read-message palette that shows the clicked message.
+// new message's bubble, whose picture `user` writes (bubble-<n>.png) and which the user clicks, and the
+// read-message palette that shows the clicked message.
 //
 // Thread rules: user-interface thread only.
-void ExchangeMessages(const MessagingScene& scene, std::FILE* out);
+void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE* out);
 
 }  // namespace SampleHost

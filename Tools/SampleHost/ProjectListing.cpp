@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ScenarioMember.hpp"
@@ -47,14 +45,16 @@ void PrintProjects(const std::vector<uint32_t>& modules, const ProjectRepository
 
 }  // namespace
 
-std::optional<HostLogin> ReadHostLogin(const std::string& text) {
-  const std::optional<nlohmann::json> host = ReadScenarioMember(text, "sampleHost");
-  if (!host || !host->value("login", nlohmann::json()).is_string() ||
-      !host->value("password", nlohmann::json()).is_string()) {
-    return std::nullopt;
-  }
-  return HostLogin{QN::UniString(host->at("login").get<std::string>()),
-                   QN::UniString(host->at("password").get<std::string>())};
+std::optional<HostLogin> ReadHostLogin(const ServerSim::ScenarioValue& document, const ServerSim::World& world) {
+  const std::optional<ServerSim::ScenarioValue> host = FindScene(document, "sampleHost");
+  if (!host) return std::nullopt;
+  const ServerSim::ScenarioValue login = host->At("login");
+  const std::vector<QN::UniString> keys = world.GetServerKeys();
+  const bool known = std::any_of(keys.begin(), keys.end(), [&](const QN::UniString& key) {
+    return world.GetServer(key)->users.FindUserByLogin(login.Text()) != nullptr;
+  });
+  if (!known) login.Refuse("the login of a user of one of the scenario's servers");
+  return HostLogin{login.Text(), host->At("password").Text()};
 }
 
 void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user,

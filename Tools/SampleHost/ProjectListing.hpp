@@ -6,6 +6,8 @@
 #include <string>
 
 #include <QN/UniString.hpp>
+#include <ServerSim/ScenarioValue.hpp>
+#include <ServerSim/World.hpp>
 
 #include "HeadlessUser.hpp"
 
@@ -18,8 +20,9 @@ struct HostLogin {
   QN::UniString password;
 };
 
-// The login of the scenario `document` (its JSON text); none when it has no usable "sampleHost" member.
-std::optional<HostLogin> ReadHostLogin(const std::string& document);
+// The login of the scenario `document`; none when it has no "sampleHost" member. The login must be a user of
+// one of the servers of `world`; a mistake is refused as ScenarioMember.hpp says.
+std::optional<HostLogin> ReadHostLogin(const ServerSim::ScenarioValue& document, const ServerSim::World& world);
 
 // Lists the server's projects the way the host application does: one project repository manager connects
 // every module of the server at `host` and its model `port`, and each request waits behind the library's

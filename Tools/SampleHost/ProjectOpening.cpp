@@ -3,6 +3,7 @@
 #include <IO/Location.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/FDSignalClient.hpp>
+#include <SU/ProductVersionInfo.hpp>
 #include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -27,11 +28,13 @@ using OVC::Inner::OpenProjectDialog;
 
 // Columns of the list: the project's name, its server, category and status.
 constexpr size_t kNameText = 1, kServerText = 2, kCategoryText = 3, kStatusText = 4;
-constexpr short kNameColumn = 2;
+constexpr short kNameColumn = 2, kStatusColumn = 5, kDateColumn = 6;
 // The header icon of the list once no scan runs.
 constexpr VX::ResourceId kIdleIcon = 31112;
-// The width the user gives the project column; the next run finds it so.
-constexpr short kProjectColumnWidth = 180;
+// The widths the user gives the columns: the project column wider (room for "Riverside Housing" after its
+// icon), the status column narrower, the date column wider (room for "2026-11-30 14:20"), so that every column
+// still fits the list. The next run finds them so.
+constexpr short kProjectColumnWidth = 142, kStatusColumnWidth = 76, kDateColumnWidth = 116;
 // How long the user waits for the scans and the list: well inside the dialog driver's watchdog (10 s without
 // a step), so that a project the server lacks ends with the user cancelling, not with a driver fault.
 constexpr int64_t kScanWaitMs = 8000;
@@ -98,7 +101,7 @@ void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, co
 }
 
 // The person at the screen: chooses the server, waits until both scans of the dialog ended, looks at the
-// list, widens the project column and opens the project (or cancels when it is not listed).
+// list, sets the column widths and opens the project (or cancels when it is not listed).
 void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widthsKept, HeadlessUser& user,
                       std::FILE* out) {
   const QN::UniString& project = scene.project;
@@ -113,6 +116,8 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
                list.GetTabFieldEndPosition(kNameColumn) - list.GetTabFieldBeginPosition(kNameColumn),
                widthsKept ? "as an earlier run left it" : "the default");
   dialog.ResizeHeaderItem(OpenProjectDialog::kProjectList, kNameColumn, kProjectColumnWidth);
+  dialog.ResizeHeaderItem(OpenProjectDialog::kProjectList, kStatusColumn, kStatusColumnWidth);
+  dialog.ResizeHeaderItem(OpenProjectDialog::kProjectList, kDateColumn, kDateColumnWidth);
   user.WritePicture(dialog);
   if (!listed) {
     std::fprintf(out, "    \"%s\" is not listed: the user cancels\n", project.ToUtf8().c_str());
@@ -134,14 +139,24 @@ void OpenForWriting(const IO::Location& location, std::FILE* out) {
 
 }  // namespace
 
-std::optional<OpeningScene> ReadOpeningScene(const std::string& text) {
-  const std::optional<nlohmann::json> scene = ReadScenarioMember(text, "opening");
-  if (!scene || !scene->value("server", nlohmann::json()).is_string() ||
-      !scene->value("project", nlohmann::json()).is_string()) {
-    return std::nullopt;
+std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& document, const ServerSim::World& world,
+                                             const std::optional<HostLogin>& login) {
+  const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "opening");
+  if (!scene) return std::nullopt;
+  if (!login) document.At("sampleHost");  // the user logs in with it
+  const ServerSim::ScenarioValue host = scene->At("server");
+  ServerSim::Server server = DeclaredServer(host, world);
+  if (server.users.FindUserByLogin(login->login) == nullptr) {
+    document.At("sampleHost")
+        .At("login")
+        .Refuse("the login of a user of " + server.key.ToUtf8() + ", the server of \"opening\"");
   }
-  return OpeningScene{QN::UniString(scene->at("server").get<std::string>()),
-                      QN::UniString(scene->at("project").get<std::string>())};
+  const uint32_t version = SU::ProductVersionInfo::GetVersionNum1();
+  ServerSim::Module* module = server.FindModule(version);
+  const std::string where = "module " + std::to_string(version) + " of " + server.key.ToUtf8();
+  if (module == nullptr) host.Refuse("the host of a server with a module " + std::to_string(version));
+  return OpeningScene{server.key,
+                      DeclaredProject(scene->At("project"), *module, where + ", the module the open dialog lists")};
 }
 
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,

@@ -5,6 +5,8 @@
 #include <string>
 
 #include <QN/UniString.hpp>
+#include <ServerSim/ScenarioValue.hpp>
+#include <ServerSim/World.hpp>
 
 #include "HeadlessUser.hpp"
 #include "ProjectListing.hpp"
@@ -19,8 +21,12 @@ struct OpeningScene {
   QN::UniString project;
 };
 
-// The scene of the scenario `document` (its JSON text); none when it has no usable "opening" member.
-std::optional<OpeningScene> ReadOpeningScene(const std::string& document);
+// The scene of the scenario `document`; none when it has no "opening" member. The scene needs the scenario's
+// `login`, a user of the scene's server, and a project that the open dialog lists: one in the server's module of
+// the client's own version (the network search keeps that module's port, see OVCB::ConnectionValidator). A
+// mistake is refused as ScenarioMember.hpp says.
+std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& document, const ServerSim::World& world,
+                                             const std::optional<HostLogin>& login);
 
 // The host opens or joins a shared project: the host calls OVC::BrowseProject; while the client settings
 // remember no user, `user` logs in with `login` on the scene's server in the login dialog (which stores the

@@ -12,6 +12,7 @@
 #include <OVCB/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Scenario.hpp>
+#include <ServerSim/ScenarioValue.hpp>
 #include <VX/UserDataStore.hpp>
 
 #include "HeadlessUser.hpp"
@@ -74,25 +75,46 @@ void UseFolders(const std::filesystem::path& dataFolder, const std::filesystem::
   VX::UserDataStore::SetFolder(userDataFolder);
 }
 
+// The simulated world and the scenes of a scenario, each name they use checked against what it declares.
+struct LoadedScenario {
+  std::shared_ptr<ServerSim::World> world;
+  std::optional<HostLogin> login;
+  std::optional<OpeningScene> opening;
+  std::optional<MessagingScene> messaging;
+};
+
+// Loads the scenario at `path`; none, with the first mistake told on standard error, when it cannot be loaded.
+std::optional<LoadedScenario> LoadScenario(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "The scenario cannot be loaded: the file %s cannot be read\n", path.c_str());
+    return std::nullopt;
+  }
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  try {
+    LoadedScenario scenario;
+    scenario.world = ServerSim::Scenario::Parse(text);
+    const nlohmann::json json = ServerSim::ScenarioValue::ParseDocument(text);
+    const ServerSim::ScenarioValue document(json);
+    scenario.login = ReadHostLogin(document, *scenario.world);
+    scenario.opening = ReadOpeningScene(document, *scenario.world, scenario.login);
+    scenario.messaging = ReadMessagingScene(document, *scenario.world);
+    return scenario;
+  } catch (const QN::QNException& e) {
+    std::fprintf(stderr, "The scenario %s cannot be loaded: %s\n", path.c_str(), e.GetMessage().ToUtf8().c_str());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
-  std::ifstream file(scenarioPath, std::ios::binary);
-  if (!file) {
-    std::fprintf(out, "The scenario cannot be loaded: the file %s cannot be read\n", scenarioPath.c_str());
-    return 1;
-  }
-  const std::string document{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::shared_ptr<ServerSim::World> world;
-  try {
-    world = ServerSim::Scenario::Parse(document);
-  } catch (const QN::QNException& e) {
-    std::fprintf(out, "The scenario cannot be loaded: %s\n", e.GetMessage().ToUtf8().c_str());
-    return 1;
-  }
-  ServerSim::ScopedWorld scoped(world);
-  HeadlessUser user(*world, out, pictureFolder);
-  const std::optional<HostLogin> login = ReadHostLogin(document);
+  const std::optional<LoadedScenario> scenario = LoadScenario(scenarioPath);
+  if (!scenario) return 1;
+  ServerSim::World& world = *scenario->world;
+  ServerSim::ScopedWorld scoped(scenario->world);
+  HeadlessUser user(world, out, pictureFolder);
+  const std::optional<HostLogin>& login = scenario->login;
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());
   std::fprintf(out, "Pictures of the dialogs go to %s\n", pictureFolder.string().c_str());
 
@@ -104,17 +126,16 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
     std::fprintf(out, "  %s at %s:%u, %s\n", info.GetName().ToUtf8().c_str(), info.GetHost().ToUtf8().c_str(),
                  info.GetPort(), CategoryText(info.GetCategory()));
   }
-  for (const QN::UniString& key : world->GetServerKeys()) {
-    std::optional<ServerSim::Server> server = world->GetServer(key);
+  for (const QN::UniString& key : world.GetServerKeys()) {
+    std::optional<ServerSim::Server> server = world.GetServer(key);
     if (server && !server->modules.empty()) {
       PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
     }
   }
   const std::filesystem::path folder = std::filesystem::absolute(pictureFolder);
   UseFolders(folder / "data", folder / "user-data");
-  const std::optional<OpeningScene> opening = ReadOpeningScene(document);
-  if (opening && login) OpenProjectThroughTheDialog(*opening, *login, user, out);
-  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) ExchangeMessages(*scene, out);
+  if (scenario->opening) OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
+  if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
   return user.HasFailed() ? 1 : 0;
 }
 

@@ -16,7 +16,8 @@ namespace SampleHost {
 // run. With an "opening" member the host then opens that project through the open dialog
 // (ProjectOpening.hpp); with a "messaging" member it opens that project and shows a message of another member
 // arriving (MessageExchange.hpp).
-// Returns the process exit code: 0, or 1 when the scenario cannot be loaded or the dialog driver found a
+// Returns the process exit code: 0, or 1 when the scenario cannot be loaded (the first mistake in it, with its
+// place in the document, is told on standard error) or the dialog driver found a
 // fault.
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);
 

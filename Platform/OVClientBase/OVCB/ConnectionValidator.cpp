@@ -62,6 +62,16 @@ const ServerSim::Server* ServerAt(const State& state, const QN::UniString& host,
   return nullptr;
 }
 
+// The module a client asking for `version` (major * 100 + minor; 0: none) works with; null when it asks for no
+// version or the server has no module of that major version.
+const ServerSim::Module* OwnModule(const ServerSim::Server& server, uint32_t version) {
+  if (version == 0) return nullptr;
+  for (const ServerSim::Module& module : server.modules) {
+    if (module.version == version / 100) return &module;
+  }
+  return nullptr;
+}
+
 void Fill(ServerConnectionInfo& info, const KnownServer& known) {
   info.SetHost(known.host);
   info.SetPort(known.port);
@@ -154,6 +164,10 @@ bool ConnectionValidator::GetWorkingConnectionForServer(ServerConnectionInfo& in
         if (server == nullptr || !FitsMask(server, moduleMask)) return std::nullopt;
         uint32_t version = server->version.major * 100 + server->version.minor;
         if (info.GetVersion() != 0 && info.GetVersion() != version) return std::nullopt;
+        // A client of a version talks to the module of its own major version, whatever port the cache
+        // registered (a server keeps a module of the earlier generation for earlier clients).
+        if (const ServerSim::Module* own = OwnModule(*server, info.GetVersion()))
+          candidate.SetPort(own->GetModelPort());
         candidate.SetId(server->id);
         candidate.SetName(server->name);
         return candidate;

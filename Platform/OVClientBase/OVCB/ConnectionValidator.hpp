@@ -37,7 +37,9 @@ class ConnectionValidator {
   bool GetConnectionFromCacheForServer(ServerConnectionInfo& info) const;
   // As GetConnectionFromCacheForServer, or for an info with a host, the server answering at that host and
   // port. The connection counts only when the server answers, fits `moduleMask` and, when info asks for a
-  // version, has that version; otherwise info's host is cleared and false returned.
+  // version, has that version; otherwise info's host is cleared and false returned. For an info that asks for
+  // a version, the port is the model port of the server's module of that major version where it has one: the
+  // connection a client of that version works with.
   //
   // `moduleMask` names the server kinds wanted: bit 1 kind 1 (one module), bit 2 kind 2 (a module list), bit 4
   // kind 3 (a redirect); a mask without any of these bits (0) accepts every server. `refresh` and `quick` are

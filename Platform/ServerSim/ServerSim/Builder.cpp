@@ -307,6 +307,11 @@ World::Builder& World::Builder::Size(uint64_t bytes) {
   return *this;
 }
 
+World::Builder& World::Builder::Modified(int64_t time) {
+  CurrentProject().modificationTime = time;
+  return *this;
+}
+
 World::Builder& World::Builder::Locked() {
   CurrentProject().locked = true;
   return *this;

@@ -77,6 +77,8 @@ class World::Builder {
   Builder& Location(const QN::UniString& location);
   Builder& ProjectVersion(const QN::UniString& version);
   Builder& Size(uint64_t bytes);
+  // When the project was last changed, in seconds since 1970-01-01 00:00 UTC.
+  Builder& Modified(int64_t time);
   Builder& Locked();
   // Makes the user a member of the current project with the role named (empty: the user's default role).
   Builder& Member(const QN::UniString& login, const QN::UniString& roleName = QN::UniString());

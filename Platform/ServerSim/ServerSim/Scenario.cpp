@@ -1,148 +1,235 @@
 #include <ServerSim/Scenario.hpp>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Builder.hpp>
+#include <ServerSim/OperationNames.hpp>
+#include <ServerSim/ScenarioValue.hpp>
 
 namespace ServerSim {
 
 namespace {
 
-using nlohmann::json;
+constexpr int64_t kMaxUnsigned32 = UINT32_MAX;
 
-QN::UniString Text(const json& object, const char* key, const char* fallback = "") {
-  return QN::UniString(object.value(key, std::string(fallback)));
+// The names one server declares, against which the rest of its entry is checked.
+struct Declared {
+  std::vector<uint32_t> modules;
+  std::vector<QN::UniString> permissions;
+  std::vector<QN::UniString> roles;
+  std::vector<QN::UniString> users;
+};
+
+bool Contains(const std::vector<QN::UniString>& names, const QN::UniString& name, QN::CaseSensitivity sensitivity) {
+  return std::any_of(names.begin(), names.end(), [&](const QN::UniString& n) { return n.IsEqual(name, sensitivity); });
 }
 
-template <typename T>
-T Number(const json& object, const char* key, T fallback) {
-  return object.value(key, fallback);
+// The text of `value`, which must be one of `names`; `what` says what such a name is.
+QN::UniString DeclaredName(const ScenarioValue& value, const std::vector<QN::UniString>& names, const char* what,
+                           QN::CaseSensitivity sensitivity = QN::CaseSensitive) {
+  const QN::UniString name = value.Text();
+  if (!Contains(names, name, sensitivity)) value.Refuse(std::string(what));
+  return name;
 }
 
-// A port number; `fallback` when the member is missing, and a refusal for a number outside 0 to 65535.
-uint16_t Port(const json& object, const char* key, uint16_t fallback) {
-  if (!object.contains(key)) return fallback;
-  int64_t value = object.at(key).get<int64_t>();
-  if (value < 0 || value > 65535) {
-    QN_THROW(QN::DataIntegrityException, QN::UniString("A port is out of range: ") + QN::UniString(key) + ".");
+QN::UniString OptionalDeclaredName(const ScenarioValue& object, const char* key,
+                                   const std::vector<QN::UniString>& names, const char* what) {
+  const std::optional<ScenarioValue> member = object.Find(key);
+  return member ? DeclaredName(*member, names, what) : QN::UniString();
+}
+
+std::pair<uint32_t, uint32_t> VersionPair(const ScenarioValue& value) {
+  const std::vector<ScenarioValue> parts = value.Items(2);
+  return {static_cast<uint32_t>(parts[0].Integer(0, kMaxUnsigned32)),
+          static_cast<uint32_t>(parts[1].Integer(0, kMaxUnsigned32))};
+}
+
+// "YYYY-MM-DD HH:MM", in UTC, as seconds since 1970.
+int64_t DateTime(const ScenarioValue& value) {
+  const std::string text = value.Text().ToUtf8();
+  std::tm parts{};
+  int consumed = 0;
+  const bool read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%n", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+                                &parts.tm_hour, &parts.tm_min, &consumed) == 5 &&
+                    static_cast<size_t>(consumed) == text.size();
+  if (!read || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 || parts.tm_mday > 31 || parts.tm_hour > 23 ||
+      parts.tm_min > 59 || parts.tm_year < 1970) {
+    value.Refuse("a date and time \"YYYY-MM-DD HH:MM\" (UTC) from 1970 on");
   }
-  return static_cast<uint16_t>(value);
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  return static_cast<int64_t>(timegm(&parts));
 }
 
-void AddModules(World::Builder& builder, const json& server) {
-  for (const json& module : server.value("modules", json::array())) {
-    builder.Module(module.at("version").get<uint32_t>(), Port(module, "modelPort", 0),
-                   Port(module, "managementPort", 0), Port(module, "messagingPort", 0));
-    for (const json& category : module.value("categories", json::array())) {
-      builder.Category(QN::UniString(category.get<std::string>()));
+std::vector<QN::UniString> Texts(const std::vector<ScenarioValue>& items) {
+  std::vector<QN::UniString> texts;
+  for (const ScenarioValue& item : items) texts.push_back(item.Text());
+  return texts;
+}
+
+void AddModules(World::Builder& builder, const ScenarioValue& server, Declared& declared) {
+  for (const ScenarioValue& module : server.Items("modules")) {
+    const ScenarioValue version = module.At("version");
+    const auto number = static_cast<uint32_t>(version.Integer(1, kMaxUnsigned32));
+    if (std::find(declared.modules.begin(), declared.modules.end(), number) != declared.modules.end()) {
+      version.Refuse("a module version the server declares once");
+    }
+    declared.modules.push_back(number);
+    builder.Module(number, module.Port("modelPort", 0), module.Port("managementPort", 0),
+                   module.Port("messagingPort", 0));
+    for (const QN::UniString& category : Texts(module.Items("categories"))) builder.Category(category);
+  }
+}
+
+void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared& declared) {
+  for (const ScenarioValue& permission : server.Items("permissions")) {
+    declared.permissions.push_back(permission.Text("id"));
+    builder.Permission(declared.permissions.back(), permission.Text("name"));
+  }
+  for (const ScenarioValue& role : server.Items("roles")) {
+    declared.roles.push_back(role.At("name").Text());
+    builder.Role(declared.roles.back());
+    for (const ScenarioValue& id : role.Items("permissions")) {
+      builder.RolePermission(DeclaredName(id, declared.permissions, "the id of a permission the server declares"));
+    }
+  }
+  for (const QN::UniString& name : Texts(server.Items("customProperties"))) builder.CustomProperty(name);
+  for (const ScenarioValue& user : server.Items("users")) {
+    declared.users.push_back(user.At("login").Text());
+    builder.User(declared.users.back(), user.Text("password"));
+    builder.FullName(user.Text("firstName"), user.Text("lastName")).Email(user.Text("email"));
+    builder.Color(static_cast<uint32_t>(user.Integer("color", 0, 0xFFFFFF, 0)));
+    if (user.Flag("administrator", false)) builder.Administrator();
+    if (user.Flag("projectManager", false)) builder.ProjectManager();
+    if (user.Flag("disabled", false)) builder.Disabled();
+    if (const std::optional<ScenarioValue> role = user.Find("defaultRole")) {
+      builder.DefaultRole(DeclaredName(*role, declared.roles, "the name of a role the server declares"));
     }
   }
 }
 
-void AddUserStore(World::Builder& builder, const json& server) {
-  for (const json& permission : server.value("permissions", json::array())) {
-    builder.Permission(Text(permission, "id"), Text(permission, "name"));
-  }
-  for (const json& role : server.value("roles", json::array())) {
-    std::vector<std::string> ids = role.value("permissions", std::vector<std::string>());
-    builder.Role(Text(role, "name"));
-    for (const std::string& id : ids) builder.RolePermission(QN::UniString(id));
-  }
-  for (const json& name : server.value("customProperties", json::array())) {
-    builder.CustomProperty(QN::UniString(name.get<std::string>()));
-  }
-  for (const json& user : server.value("users", json::array())) {
-    builder.User(QN::UniString(user.at("login").get<std::string>()), Text(user, "password"));
-    builder.FullName(Text(user, "firstName"), Text(user, "lastName")).Email(Text(user, "email"));
-    builder.Color(Number<uint32_t>(user, "color", 0));
-    if (user.value("administrator", false)) builder.Administrator();
-    if (user.value("projectManager", false)) builder.ProjectManager();
-    if (user.value("disabled", false)) builder.Disabled();
-    if (user.contains("defaultRole")) builder.DefaultRole(Text(user, "defaultRole"));
-  }
-}
-
-void AddProjects(World::Builder& builder, const json& server) {
-  for (const json& project : server.value("projects", json::array())) {
-    if (project.contains("module")) builder.InModule(project.at("module").get<uint32_t>());
-    builder.Project(QN::UniString(project.at("name").get<std::string>()));
-    if (project.contains("id")) builder.ProjectId(Text(project, "id"));
-    builder.Description(Text(project, "description")).InCategory(Text(project, "category"));
-    builder.Status(Number<int32_t>(project, "status", 1)).Size(Number<uint64_t>(project, "size", 0));
-    builder.ProjectVersion(Text(project, "version"));
-    if (project.value("locked", false)) builder.Locked();
-    for (const json& member : project.value("members", json::array())) {
-      builder.Member(Text(member, "login"), Text(member, "role"));
+void AddProject(World::Builder& builder, const ScenarioValue& project, const Declared& declared) {
+  if (const std::optional<ScenarioValue> module = project.Find("module")) {
+    const auto version = static_cast<uint32_t>(module->Integer(1, kMaxUnsigned32));
+    if (std::find(declared.modules.begin(), declared.modules.end(), version) == declared.modules.end()) {
+      module->Refuse("the version of a module the server declares");
     }
-    for (const json& session : project.value("sessions", json::array())) {
-      builder.Session(Text(session, "login"), Text(session, "computer"));
+    builder.InModule(version);
+  }
+  builder.Project(project.At("name").Text());
+  if (project.Has("id")) builder.ProjectId(project.Text("id"));
+  builder.Description(project.Text("description")).InCategory(project.Text("category"));
+  builder.Status(static_cast<int32_t>(project.Integer("status", INT32_MIN, INT32_MAX, 1)));
+  builder.Size(static_cast<uint64_t>(project.Integer("size", 0, INT64_MAX, 0)));
+  builder.ProjectVersion(project.Text("version"));
+  if (const std::optional<ScenarioValue> modified = project.Find("modified")) builder.Modified(DateTime(*modified));
+  if (project.Flag("locked", false)) builder.Locked();
+  for (const ScenarioValue& member : project.Items("members")) {
+    builder.Member(DeclaredName(member.At("login"), declared.users, "the login of a user of the server"),
+                   OptionalDeclaredName(member, "role", declared.roles, "the name of a role the server declares"));
+  }
+  for (const ScenarioValue& session : project.Items("sessions")) {
+    builder.Session(DeclaredName(session.At("login"), declared.users, "the login of a user of the server"),
+                    session.Text("computer"));
+  }
+}
+
+void AddServer(World::Builder& builder, const ScenarioValue& server) {
+  builder.Server(server.At("host").Text(), server.At("port").Port());
+  Declared declared;
+  if (server.Has("id")) builder.Id(server.Text("id"));
+  if (server.Has("name")) builder.Name(server.Text("name"));
+  uint32_t major = 14;
+  if (const std::optional<ScenarioValue> version = server.Find("version")) {
+    const auto [first, second] = VersionPair(*version);
+    builder.Version(first, second);
+    major = first;
+  }
+  for (const QN::UniString& host : Texts(server.Items("internalHosts"))) builder.InternalHost(host);
+  for (const QN::UniString& host : Texts(server.Items("externalHosts"))) builder.ExternalHost(host);
+  AddModules(builder, server, declared);
+  if (declared.modules.empty()) declared.modules.push_back(major);
+  if (const std::optional<ScenarioValue> kind = server.Find("kind")) {
+    const auto number = static_cast<uint32_t>(kind->Integer(1, kMaxUnsigned32));
+    const uint16_t redirectPort = server.Port("redirectPort", 0);
+    if (number == 3 && redirectPort == 0) kind->Refuse("a kind other than 3 when no \"redirectPort\" is given");
+    builder.Kind(number, redirectPort);
+  }
+  AddUserStore(builder, server, declared);
+  for (const ScenarioValue& project : server.Items("projects")) AddProject(builder, project, declared);
+}
+
+Fault ReadFault(const ScenarioValue& fault, const std::vector<QN::UniString>& hosts) {
+  QN::UniString server("*");
+  if (const std::optional<ScenarioValue> named = fault.Find("server"); named && named->Text() != QN::UniString("*")) {
+    server = DeclaredName(*named, hosts, "\"*\" or the host of a server the scenario declares", QN::CaseInsensitive);
+  }
+  std::string operation = "*";
+  if (const std::optional<ScenarioValue> named = fault.Find("operation")) {
+    operation = named->Text().ToUtf8();
+    if (!IsKnownOperationPattern(operation)) {
+      named->Refuse(
+          "an operation name the simulated server knows (\"Connect\", \"ProjectRepository.GetProjects\", ...), "
+          "a prefix ending in \"*\", or \"*\"");
     }
   }
-}
-
-void AddServer(World::Builder& builder, const json& server) {
-  server.at("port");  // required: a missing member throws
-  builder.Server(QN::UniString(server.at("host").get<std::string>()), Port(server, "port", 0));
-  if (server.contains("id")) builder.Id(Text(server, "id"));
-  if (server.contains("name")) builder.Name(Text(server, "name"));
-  if (server.contains("version")) {
-    const json& version = server.at("version");
-    builder.Version(version.at(0).get<uint32_t>(), version.at(1).get<uint32_t>());
+  Fault result = Fault::On(server, operation);
+  FailureKind kind = FailureKind::None;
+  if (const std::optional<ScenarioValue> failure = fault.Find("failure")) {
+    const std::string name = failure->Text().ToUtf8();
+    kind = ParseFailureKind(name.c_str());
+    if (kind == FailureKind::None && name != "none")
+      failure->Refuse("a failure kind (\"unreachable\", \"connection\", ...)");
   }
-  for (const json& host : server.value("internalHosts", json::array()))
-    builder.InternalHost(QN::UniString(host.get<std::string>()));
-  for (const json& host : server.value("externalHosts", json::array()))
-    builder.ExternalHost(QN::UniString(host.get<std::string>()));
-  AddModules(builder, server);
-  if (server.contains("kind")) builder.Kind(server.at("kind").get<uint32_t>(), Port(server, "redirectPort", 0));
-  AddUserStore(builder, server);
-  AddProjects(builder, server);
-}
-
-Fault ReadFault(const json& fault) {
-  Fault result = Fault::On(Text(fault, "server", "*"), fault.value("operation", std::string("*")));
-  std::string failure = fault.value("failure", std::string("none"));
-  FailureKind kind = ParseFailureKind(failure.c_str());
-  if (kind == FailureKind::None && failure != "none") {
-    QN_THROW(QN::DataIntegrityException, QN::UniString("Unknown failure kind \"") + QN::UniString(failure) + "\".");
-  }
-  result.Fail(kind, Number<int32_t>(fault, "code", 0)).OnCall(Number<uint32_t>(fault, "onCall", 1));
-  result.Times(Number<uint32_t>(fault, "times", 1));
-  if (fault.value("always", false)) result.Always();
-  if (fault.value("hold", false)) result.Hold(std::make_shared<Gate>());
+  result.Fail(kind, static_cast<int32_t>(fault.Integer("code", INT32_MIN, INT32_MAX, 0)));
+  result.OnCall(static_cast<uint32_t>(fault.Integer("onCall", 1, kMaxUnsigned32, 1)));
+  result.Times(static_cast<uint32_t>(fault.Integer("times", 0, kMaxUnsigned32, 1)));
+  if (fault.Flag("always", false)) result.Always();
+  if (fault.Flag("hold", false)) result.Hold(std::make_shared<Gate>());
   return result;
+}
+
+// The servers' hosts, each declared once (without regard to case, as the world finds them).
+std::vector<QN::UniString> ServerHosts(const std::vector<ScenarioValue>& servers) {
+  std::vector<QN::UniString> hosts;
+  for (const ScenarioValue& server : servers) {
+    const ScenarioValue host = server.At("host");
+    if (Contains(hosts, host.Text(), QN::CaseInsensitive)) host.Refuse("a host no other server of the scenario has");
+    hosts.push_back(host.Text());
+  }
+  return hosts;
 }
 
 }  // namespace
 
 std::shared_ptr<World> Scenario::Parse(std::string_view text) {
+  const nlohmann::json json = ScenarioValue::ParseDocument(text);
+  const ScenarioValue document(json);
   try {
-    json document = json::parse(text);
     World::Builder builder;
-    if (document.contains("computerName")) builder.ComputerName(Text(document, "computerName"));
-    if (document.contains("clientVersion")) {
-      builder.ClientVersion(document.at("clientVersion").at(0).get<uint32_t>(),
-                            document.at("clientVersion").at(1).get<uint32_t>());
+    if (document.Has("computerName")) builder.ComputerName(document.Text("computerName"));
+    if (const std::optional<ScenarioValue> version = document.Find("clientVersion")) {
+      const auto [major, minor] = VersionPair(*version);
+      builder.ClientVersion(major, minor);
     }
-    for (const json& daemon : document.value("runningDaemons", json::array())) {
-      builder.RunningDaemon(QN::UniString(daemon.get<std::string>()));
-    }
-    for (const json& server : document.value("servers", json::array())) AddServer(builder, server);
-    for (const json& server : document.value("servers", json::array())) {
-      if (server.contains("known")) builder.Known(Text(server, "host"), server.at("known").get<int32_t>());
+    for (const QN::UniString& daemon : Texts(document.Items("runningDaemons"))) builder.RunningDaemon(daemon);
+    const std::vector<ScenarioValue> servers = document.Items("servers");
+    const std::vector<QN::UniString> hosts = ServerHosts(servers);
+    for (const ScenarioValue& server : servers) AddServer(builder, server);
+    for (const ScenarioValue& server : servers) {
+      if (server.Has("known")) {
+        builder.Known(server.Text("host"), static_cast<int32_t>(server.Integer("known", 1, 2, 2)));
+      }
     }
     std::shared_ptr<World> world = builder.Build();
-    for (const json& fault : document.value("faults", json::array())) world->Inject(ReadFault(fault));
+    for (const ScenarioValue& fault : document.Items("faults")) world->Inject(ReadFault(fault, hosts));
     return world;
-  } catch (const json::exception& e) {
-    QN_THROW(QN::DataIntegrityException, QN::UniString("The scenario is not valid: ") + QN::UniString(e.what()));
-  } catch (const QN::DataIntegrityException&) {
-    throw;
   } catch (const QN::PreconditionException& e) {
     QN_THROW(QN::DataIntegrityException, QN::UniString("The scenario is not valid: ") + e.GetMessage());
   }

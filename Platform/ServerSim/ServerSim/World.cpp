@@ -1,10 +1,13 @@
 #include <ServerSim/World.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <uuid/uuid.h>
 
 #include <QN/Thread.hpp>
+#include <ServerSim/OperationNames.hpp>
 
 namespace ServerSim {
 
@@ -146,6 +149,13 @@ void World::OpenAllGates() {
 }
 
 Admission World::Admit(const QN::UniString& server, std::string operation, std::vector<QN::UniString> arguments) {
+#ifndef NDEBUG
+  // A scenario checks its faults' operations against the list: a call missing from it could never be met.
+  if (!IsKnownOperation(operation)) {
+    std::fprintf(stderr, "ServerSim: the operation \"%s\" is missing from OperationNames.cpp\n", operation.c_str());
+    std::abort();
+  }
+#endif
   QN::Synchronized hold(lock_);
   std::vector<std::shared_ptr<Gate>> gates;
   int32_t delayMs = 0;

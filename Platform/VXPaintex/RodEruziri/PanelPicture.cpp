@@ -343,8 +343,10 @@ NativeImage RenderPanel(VX::Panel& panel) {
   return picture;
 }
 
-int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file) {
-  const std::vector<uint8_t> png = RenderPanel(panel).Encode(ImageFormat::PNG);
+int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file) { return WritePicture(RenderPanel(panel), file); }
+
+int32_t WritePicture(const NativeImage& picture, const IO::Location& file) {
+  const std::vector<uint8_t> png = picture.Encode(ImageFormat::PNG);
   return IO::AtomicFileWriter::ReplaceContent(file,
                                               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }

@@ -29,6 +29,9 @@ NativeImage RenderPanel(VX::Panel& panel);
 // Returns 0, or the file library's error code.
 int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file);
 
+// Writes `picture` as PNG to `file` in the same way: any picture, such as an alert's or a bubble's.
+int32_t WritePicture(const NativeImage& picture, const IO::Location& file);
+
 // The picture an icon shows: its handle's pixels, or the stand-in of its resource (16 x 16 for the dialog
 // library's predefined list icons); empty for an empty icon or one that names nothing.
 NativeImage ImageOfIcon(const VX::Icon& icon);

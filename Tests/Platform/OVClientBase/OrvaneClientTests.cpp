@@ -105,6 +105,23 @@ TEST_F(ClientBaseTest, ConnectionCacheKnowsServersByIdNameAndAlias) {
   EXPECT_EQ(validator.GetLastSelectedServer(), QN::UniString("SRV-SRV1"));
 }
 
+// srv1 is known at module 13's port; a client of version 14.2 works with module 14, one asking for no
+// version takes the connection as the cache registered it.
+TEST_F(ClientBaseTest, AWorkingConnectionOfAVersionGoesToTheModuleOfThatVersion) {
+  auto& validator = OVCB::ConnectionValidator::GetInstance();
+  struct Case {
+    uint32_t version;
+    uint16_t port;
+  };
+  for (const Case& c : {Case{1402, 5688}, Case{0, 5678}}) {
+    SCOPED_TRACE(c.version);
+    OVCB::ServerConnectionInfo info("", 0, "SRV-SRV1", "", c.version, OVCB::ServerConnectionInfo::Found);
+    ASSERT_TRUE(validator.GetWorkingConnectionForServer(info, false, 0, false));
+    EXPECT_EQ(info.GetHost(), QN::UniString("srv1"));
+    EXPECT_EQ(info.GetPort(), c.port);
+  }
+}
+
 TEST_F(ClientBaseTest, AFreshWorldHasAFreshCache) {
   OVCB::ConnectionValidator::GetInstance().SetLastSelectedServer("SRV-SRV1");
   ServerSim::ScopedWorld other(ServerSim::World::Builder().Server("x", 1).Build());

@@ -70,7 +70,7 @@ TEST(WorldGates, LeavingTheScopeReleasesHeldCallers) {
     ServerSim::ScopedWorld scoped(World::Builder().Server("srv1", 5678).Build());
     gate = scoped->Hold("*", "*");
     auto world = scoped.Get();
-    caller = std::thread([world] { world->Admit("srv1", "Anything").Proceed(); });
+    caller = std::thread([world] { world->Admit("srv1", "GetProjects").Proceed(); });
     gate->WaitForArrivals();
   }
   caller.join();

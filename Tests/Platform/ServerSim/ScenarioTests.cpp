@@ -24,20 +24,83 @@ TEST(Scenario, TheSampleHostsScenarioLoads) {
   EXPECT_EQ(world->Admit("old-server", "Connect").Proceed().kind, ServerSim::FailureKind::Unreachable);
 }
 
-TEST(Scenario, BadDocumentsAreRefusedWithAReason) {
-  const char* bad[] = {
-      "not json",
-      R"({"servers": [{"port": 1}]})",
-      R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "members": [{"login": "nobody"}]}]}]})",
-      R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "module": 99}]}]})",
-      R"({"faults": [{"failure": "explode"}]})",
-      R"({"servers": [{"host": "s", "port": 70000}]})",
+// Each mistake is refused with its place in the document (a JSON pointer) and what was expected there.
+TEST(Scenario, MistakesAreRefusedNamingTheirPlaceAndWhatWasExpected) {
+  struct Case {
+    const char* document;
+    const char* message;
   };
-  for (const char* text : bad) {
-    SCOPED_TRACE(text);
-    EXPECT_THROW(Scenario::Parse(text), QN::DataIntegrityException);
+  const Case cases[] = {
+      {"not json", "the document is not JSON: parse error at line 1, column 2"},
+      {"", "the document is not JSON: parse error at line 1, column 1"},
+      {"[1, 2]", "the document: expected an object, found [1,2]"},
+      {R"({"servers": {"host": "s"}})", R"(/servers: expected an array, found {"host":"s"})"},
+      {R"({"servers": [{"port": 1}]})", R"(/servers/0: expected a member "host", found none)"},
+      {R"({"servers": [{"host": "s", "port": 1}, {"host": "t", "port": 70000}]})",
+       "/servers/1/port: expected a port number from 0 to 65535, found 70000"},
+      {R"({"servers": [{"host": "s", "port": "80"}]})",
+       R"(/servers/0/port: expected a port number from 0 to 65535, found "80")"},
+      {R"({"servers": [{"host": "s", "port": 1}, {"host": "S", "port": 2}]})",
+       R"(/servers/1/host: expected a host no other server of the scenario has, found "S")"},
+      {R"({"servers": [{"host": "s", "port": 1, "version": [14]}]})",
+       "/servers/0/version: expected an array of 2 items, found [14]"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": 7}]}]})",
+       "/servers/0/users/0/login: expected a text, found 7"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a", "administrator": "yes"}]}]})",
+       R"(/servers/0/users/0/administrator: expected true or false, found "yes")"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a", "defaultRole": "Boss"}]}]})",
+       R"(/servers/0/users/0/defaultRole: expected the name of a role the server declares, found "Boss")"},
+      {R"({"servers": [{"host": "s", "port": 1, "roles": [{"name": "R", "permissions": ["P-X"]}]}]})",
+       R"(/servers/0/roles/0/permissions/0: expected the id of a permission the server declares, found "P-X")"},
+      {R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "members": [{"login": "nobody"}]}]}]})",
+       R"(/servers/0/projects/0/members/0/login: expected the login of a user of the server, found "nobody")"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a"}],
+           "projects": [{"name": "P", "members": [{"login": "a", "role": "Chief"}]}]}]})",
+       R"(/servers/0/projects/0/members/0/role: expected the name of a role the server declares, found "Chief")"},
+      {R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "sessions": [{"login": "x"}]}]}]})",
+       R"(/servers/0/projects/0/sessions/0/login: expected the login of a user of the server, found "x")"},
+      {R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "module": 99}]}]})",
+       "/servers/0/projects/0/module: expected the version of a module the server declares, found 99"},
+      {R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "modified": "yesterday"}]}]})",
+       R"(/servers/0/projects/0/modified: expected a date and time "YYYY-MM-DD HH:MM" (UTC) from 1970 on)"},
+      {R"({"servers": [{"host": "s", "port": 1, "kind": 3}]})",
+       R"(/servers/0/kind: expected a kind other than 3 when no "redirectPort" is given, found 3)"},
+      {R"({"servers": [{"host": "s", "port": 1, "known": 5}]})",
+       "/servers/0/known: expected a whole number from 1 to 2, found 5"},
+      {R"({"servers": [{"host": "s", "port": 1}], "faults": [{"server": "elsewhere"}]})",
+       R"(/faults/0/server: expected "*" or the host of a server the scenario declares, found "elsewhere")"},
+      {R"({"faults": [{"operation": "ProjectRepository.GetProject5"}]})",
+       R"(/faults/0/operation: expected an operation name the simulated server knows)"},
+      {R"({"faults": [{"operation": "Nothing.*"}]})", R"(/faults/0/operation: expected an operation name)"},
+      {R"({"faults": [{"failure": "explode"}]})", R"(/faults/0/failure: expected a failure kind)"},
+      {R"({"faults": [{"onCall": -1}]})", "/faults/0/onCall: expected a whole number from 1 to 4294967295, found -1"},
+      {R"({"clientVersion": "14.0"})", R"(/clientVersion: expected an array of 2 items, found "14.0")"},
+      {R"({"a/b": 1, "servers": [{"host": "s", "port": 1, "x~y": [], "modules": [{"version": 0}]}]})",
+       "/servers/0/modules/0/version: expected a whole number from 1 to 4294967295, found 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    try {
+      Scenario::Parse(c.document);
+      ADD_FAILURE() << "accepted";
+    } catch (const QN::DataIntegrityException& e) {
+      EXPECT_NE(e.GetMessage().ToUtf8().find(c.message), std::string::npos) << e.GetMessage().ToUtf8();
+    }
   }
   EXPECT_THROW(Scenario::Load("/nonexistent/scenario.json"), QN::IOException);
+}
+
+TEST(Scenario, NamesAreCheckedWithoutRegardToCaseWhereTheWorldFindsThemSo) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "Office", "port": 1}],
+      "faults": [{"server": "office", "operation": "UserRepository.*", "failure": "unreachable"},
+                 {"server": "*", "operation": "*", "times": 0}]})");
+  EXPECT_EQ(world->Admit("OFFICE", "UserRepository.GetUsers").Proceed().kind, ServerSim::FailureKind::Unreachable);
+}
+
+TEST(Scenario, AProjectKeepsItsModificationTime) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1,
+      "projects": [{"name": "P", "modified": "2026-11-30 14:20"}]}]})");
+  EXPECT_EQ(world->GetServer("s")->modules[0].projects[0].modificationTime, 1796048400);
 }
 
 TEST(Scenario, FaultsTakeTheirCountsFromTheDocument) {

@@ -198,6 +198,19 @@ TEST_F(ItemsTest, ListBoxSortsByTheClickedHeaderAndKeepsTheSelection) {
   EXPECT_EQ(dialog_.selections, std::vector<short>{2});
 }
 
+TEST_F(ItemsTest, ResizingAHeaderItemMovesTheFieldsAfterItAlong) {
+  VX::SingleSelListBox list(dialog_, 6);
+  list.SetHeaderItemSizeableFlag(1, /*sizeable=*/true);
+  VX::Testing::OnDialog(600, [&](DialogDriver& d) {
+    d.ResizeHeaderItem(6, 1, 150);
+    d.Click(1);
+  });
+  dialog_.Invoke();
+  EXPECT_EQ(list.GetTabFieldEndPosition(1), 150);
+  EXPECT_EQ(list.GetTabFieldBeginPosition(2), 150) << "the next field starts where the widened one ends";
+  EXPECT_EQ(list.GetTabFieldEndPosition(2), 330) << "and keeps its width";
+}
+
 TEST_F(ItemsTest, TabFieldDataIsReadAndWrittenWithTheStatusNegated) {
   VX::SingleSelListBox list(dialog_, 6);
   VXTabFieldData data;

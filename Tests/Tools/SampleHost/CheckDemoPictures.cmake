@@ -1,15 +1,20 @@
-# Runs the demo with a fresh picture folder and checks that the waiting dialog's picture is a PNG file.
+# Runs the demo with a fresh picture folder and checks that it wrote a PNG picture of every dialog, alert and
+# notification it drives: the waiting dialog, the alert of the lost connection (with its answer), the login
+# dialog, the open dialog and the new-message bubble.
 file(REMOVE_RECURSE ${FOLDER})
 execute_process(COMMAND ${DEMO} ${SCENARIO} ${FOLDER} RESULT_VARIABLE result OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "The demo failed (${result}):\n${output}\n${errors}")
 endif()
-set(picture ${FOLDER}/dialog-32420-1.png)
-if(NOT EXISTS ${picture})
-  message(FATAL_ERROR "No picture ${picture}:\n${output}")
-endif()
-file(READ ${picture} signature LIMIT 8 HEX)
-if(NOT signature STREQUAL "89504e470d0a1a0a")
-  message(FATAL_ERROR "${picture} is not a PNG file (it starts with ${signature})")
-endif()
+foreach(name dialog-32420-1 alert-32013-1 dialog-32432-1 dialog-32000-1 bubble-1)
+  set(picture ${FOLDER}/${name}.png)
+  if(NOT EXISTS ${picture})
+    message(SEND_ERROR "No picture ${picture}:\n${output}")
+    continue()
+  endif()
+  file(READ ${picture} signature LIMIT 8 HEX)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(SEND_ERROR "${picture} is not a PNG file (it starts with ${signature})")
+  endif()
+endforeach()

@@ -504,8 +504,15 @@ void DialogDriver::ResizeHeaderItem(short item, short headerItem, short width) {
     if (answer != 0) kept = answer;
   });
   if (static_cast<size_t>(headerItem) > list.fields.size()) return;
-  TabField& field = list.fields[static_cast<size_t>(headerItem - 1)];
-  field.end = static_cast<short>(field.begin + (kept != 0 ? kept : width));
+  // As dragging a header divider does: the field's right edge moves, and the fields after it move along.
+  const auto index = static_cast<size_t>(headerItem - 1);
+  TabField& field = list.fields[index];
+  const auto shift = static_cast<short>(field.begin + (kept != 0 ? kept : width) - field.end);
+  field.end = static_cast<short>(field.end + shift);
+  for (size_t after = index + 1; after < list.fields.size(); ++after) {
+    list.fields[after].begin = static_cast<short>(list.fields[after].begin + shift);
+    list.fields[after].end = static_cast<short>(list.fields[after].end + shift);
+  }
 }
 
 void DialogDriver::MouseAt(short item, int x, int y, bool leftButtonDown) {

@@ -98,7 +98,8 @@ class DialogDriver {
   void ClickRow(short item, short row, int x = 1);
   void DoubleClickRow(short item, short row, int x = 1);
   void ClickHeader(short item, short headerItem);
-  // Drags the border after header item `headerItem` so that the item is `width` wide.
+  // Drags the border after header item `headerItem` so that the item is `width` wide; the fields after it
+  // move along, keeping their widths.
   void ResizeHeaderItem(short item, short headerItem, short width);
   // Moves the mouse over a user item (UserItemMouseMoved).
   void MouseAt(short item, int x, int y, bool leftButtonDown = false);

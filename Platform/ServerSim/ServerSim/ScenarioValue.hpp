@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <QN/UniString.hpp>
+
+namespace ServerSim {
+
+// A value of a scenario document together with its place in it, a JSON pointer ("/servers/1/port"), so that
+// every mistake the reader finds names where it is and what was expected:
+//
+//   /servers/1/port: expected a port number from 0 to 65535, found 70000
+//
+// Each reader throws QN::DataIntegrityException with such a message; a member that is left out takes the
+// fallback given. The value refers into the document, which must outlive it.
+//
+// Thread rules: one thread at a time (a value type).
+class ScenarioValue {
+ public:
+  // The whole document; "the document" in messages.
+  explicit ScenarioValue(const nlohmann::json& document);
+
+  // Parses `text`; a document that is not JSON, or not a JSON object, is refused naming the line and column.
+  static nlohmann::json ParseDocument(std::string_view text);
+
+  const std::string& GetPath() const { return path_; }
+  const nlohmann::json& GetJson() const { return *value_; }
+
+  // Whether the value is an object with the member `key`.
+  bool Has(const char* key) const;
+  // The member `key`, which must be there; the value must be an object.
+  ScenarioValue At(const char* key) const;
+  // The member `key` when it is there.
+  std::optional<ScenarioValue> Find(const char* key) const;
+  // The items of the array member `key`; none when it is left out.
+  std::vector<ScenarioValue> Items(const char* key) const;
+  // The items of this value, which must be an array of `count` items (0: any number).
+  std::vector<ScenarioValue> Items(size_t count = 0) const;
+
+  // This value as a text, a whole number in [minimum, maximum], a port number.
+  QN::UniString Text() const;
+  int64_t Integer(int64_t minimum, int64_t maximum) const;
+  uint16_t Port() const;
+
+  // The member `key` read as above, or the fallback when the member is left out.
+  QN::UniString Text(const char* key, const char* fallback = "") const;
+  int64_t Integer(const char* key, int64_t minimum, int64_t maximum, int64_t fallback) const;
+  uint16_t Port(const char* key, uint16_t fallback) const;
+  bool Flag(const char* key, bool fallback) const;
+
+  // Throws the refusal of this value: "<path>: expected <expected>, found <the value>".
+  [[noreturn]] void Refuse(const std::string& expected) const;
+
+ private:
+  ScenarioValue(const nlohmann::json& value, std::string path) : value_(&value), path_(std::move(path)) {}
+  ScenarioValue Member(const char* key) const;
+  void RequireObject() const;
+  bool IsWholeIn(int64_t minimum, int64_t maximum) const;
+
+  const nlohmann::json* value_;
+  std::string path_;
+};
+
+}  // namespace ServerSim

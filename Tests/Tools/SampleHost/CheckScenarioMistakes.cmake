@@ -1,0 +1,64 @@
+# Runs the demo on scenarios with one mistake each: every run ends at once with exit code 1, before anything of
+# the scenario runs, and tells on standard error where the mistake is and what was expected there.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER})
+
+# A server that every case builds on: module 13 and module 14, a user, one project in each module.
+set(server [=[{ "host": "office", "port": 5678, "modules": [{ "version": 13 }, { "version": 14, "modelPort": 5688 }],
+  "users": [{ "login": "anna", "password": "pw" }],
+  "projects": [{ "name": "Old", "module": 13 }, { "name": "New", "module": 14, "members": [{ "login": "anna" }] }] }]=])
+set(login [=["sampleHost": { "login": "anna", "password": "pw" }]=])
+
+# Runs the demo on `document` (SERVER and LOGIN replaced by the text above) and checks that it is refused with
+# `expected`, a regular expression of the message.
+set(index 0)
+function(check_refused document expected)
+  math(EXPR index "${index} + 1")
+  set(index ${index} PARENT_SCOPE)
+  string(REPLACE "SERVER" "${server}" document "${document}")
+  string(REPLACE "LOGIN" "${login}" document "${document}")
+  set(file ${FOLDER}/case-${index}.json)
+  file(WRITE ${file} "${document}")
+  execute_process(COMMAND ${DEMO} ${file} ${FOLDER}/pictures RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors)
+  if(NOT result EQUAL 1)
+    message(SEND_ERROR "case-${index}.json: exit code ${result}, not 1:\n${document}\n${output}\n${errors}")
+  elseif(NOT errors MATCHES "The scenario [^\n]*case-${index}.json cannot be loaded: ${expected}")
+    message(SEND_ERROR "case-${index}.json: standard error does not say\n  ${expected}\nbut\n  ${errors}")
+  elseif(output MATCHES "Scenario ")
+    message(SEND_ERROR "case-${index}.json: the scenario ran:\n${output}")
+  endif()
+endfunction()
+
+check_refused([=[{ "servers": [SERVER], "faults": [{ "server": "ofice", "operation": "Connect" }] }]=]
+  [=[/faults/0/server: expected "\*" or the host of a server the scenario declares, found "ofice"]=])
+check_refused([=[{ "servers": [SERVER], "faults": [{ "server": "office", "operation": "ProjectRepository.GetProject" }, { "operation": "GetProjcts" }] }]=]
+  [=[/faults/1/operation: expected an operation name the simulated server knows]=])
+check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "nowhere", "project": "New" } }]=]
+  [=[/opening/server: expected the host of a server the scenario declares, found "nowhere"]=])
+check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "office", "project": "Old" } }]=]
+  [=[/opening/project: expected the name of a project in module 14 of office, the module the open dialog lists, found "Old"]=])
+check_refused([=[{ "servers": [SERVER], "opening": { "server": "office", "project": "New" } }]=]
+  [=[the document: expected a member "sampleHost", found none]=])
+check_refused([=[{ "sampleHost": { "login": "bob", "password": "pw" }, "servers": [SERVER] }]=]
+  [=[/sampleHost/login: expected the login of a user of one of the scenario's servers, found "bob"]=])
+check_refused([=[{ "sampleHost": { "login": "anna", "password": 7 }, "servers": [SERVER] }]=]
+  [=[/sampleHost/password: expected a text, found 7]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "nowhere", "port": 5688, "project": "New", "user": ["anna", "pw"], "sender": ["anna", "pw"] } }]=]
+  [=[/messaging/host: expected the host of a server the scenario declares, found "nowhere"]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 6000, "project": "New", "user": ["anna", "pw"], "sender": ["anna", "pw"] } }]=]
+  [=[/messaging/port: expected a port of a module of office, found 6000]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 5688, "project": "Old", "user": ["anna", "pw"], "sender": ["anna", "pw"] } }]=]
+  [=[/messaging/project: expected the name of a project in module 14 of office, found "Old"]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 5688, "project": "New", "user": ["anna"], "sender": ["anna", "pw"] } }]=]
+  [=[/messaging/user: expected an array of 2 items, found \["anna"\]]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 5688, "project": "New", "user": ["anna", "pw"], "sender": ["ben", "pw"] } }]=]
+  [=[/messaging/sender/0: expected the login of a user of office, found "ben"]=])
+check_refused([=[{ "servers": [SERVER], "messaging": [] }]=]
+  [=[/messaging: expected an object, found \[\]]=])
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678 }, { "host": "branch", "port": "7000" }] }]=]
+  [=[/servers/1/port: expected a port number from 0 to 65535, found "7000"]=])
+check_refused([=[]=]
+  [=[the document is not JSON: parse error at line 1, column 1]=])
+check_refused([=[{ "servers": [ }]=]
+  [=[the document is not JSON: parse error at line 1, column 16: syntax error]=])

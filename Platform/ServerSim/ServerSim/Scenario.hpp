@@ -25,17 +25,25 @@ namespace ServerSim {
 //                                 "disabled": false, "color": 3368652, "defaultRole": "Readers" } ],
 //                    "projects": [ { "name": "Tower", "module": 14, "id": "P-TOWER", "description": "",
 //                                    "category": "Housing", "status": 1, "size": 0, "locked": false,
-//                                    "version": "27.1",
+//                                    "version": "27.1", "modified": "2026-11-30 14:20",
 //                                    "members": [ { "login": "anna", "role": "Readers" } ],
 //                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ] } ] } ],
-//     "faults": [ { "server": "srv2", "operation": "Connect", "failure": "unreachable", "code": 0,
+//     "faults": [ { "server": "srv1", "operation": "Connect", "failure": "unreachable", "code": 0,
 //                   "onCall": 1, "times": 1, "always": true, "hold": false } ] }
 //
 // A fault with "hold" holds the calls it meets at a gate of its own until World::OpenAllGates: a program
 // running a scenario uses it to keep a request busy until something (a waiting dialog) has shown.
 //
-// Every member but a server's "host" and "port", a user's "login" and a project's "name" may be left out;
-// members the scenario does not know are ignored, so a program may keep its own settings in the document.
+// Every member but a server's "host" and "port", a user's "login", a role's and a project's "name", a module's
+// "version" and a member's and a session's "login" may be left out; members the scenario does not know are
+// ignored, so a program may keep its own settings in the document. A project's "modified" is a date and time
+// in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's
+// permissions, a user's default role, a project's module, a member's login and role, a session's login; a
+// fault's operation must be one the simulated server knows (OperationNames.hpp), a prefix ending in '*' or
+// "*"; server hosts differ without regard to case.
+//
+// A document with a mistake is refused with the first mistake: its place as a JSON pointer and what was
+// expected there (ScenarioValue.hpp), "/servers/1/port: expected a port number from 0 to 65535, found 70000".
 class Scenario {
  public:
   // Throws QN::DataIntegrityException, naming the fault, for a document that is not a valid scenario.

@@ -67,6 +67,18 @@ void AddUserStore(World::Builder& builder, const json& server) {
   }
 }
 
+void AddEventLog(World::Builder& builder, const json& log) {
+  if (log.contains("separator")) builder.EventLogSeparator(Text(log, "separator"));
+  for (const json& row : log.value("rows", json::array())) builder.EventLogRow(QN::UniString(row.get<std::string>()));
+}
+
+void AddPerformanceLog(World::Builder& builder, const json& log) {
+  if (log.contains("separator")) builder.PerformanceLogSeparator(Text(log, "separator"));
+  for (const json& row : log.value("rows", json::array())) {
+    builder.PerformanceLogRow(QN::UniString(row.get<std::string>()));
+  }
+}
+
 void AddProjects(World::Builder& builder, const json& server) {
   for (const json& project : server.value("projects", json::array())) {
     if (project.contains("module")) builder.InModule(project.at("module").get<uint32_t>());
@@ -82,6 +94,7 @@ void AddProjects(World::Builder& builder, const json& server) {
     for (const json& session : project.value("sessions", json::array())) {
       builder.Session(Text(session, "login"), Text(session, "computer"));
     }
+    if (project.contains("eventLog")) AddEventLog(builder, project.at("eventLog"));
   }
 }
 
@@ -102,6 +115,7 @@ void AddServer(World::Builder& builder, const json& server) {
   if (server.contains("kind")) builder.Kind(server.at("kind").get<uint32_t>(), Port(server, "redirectPort", 0));
   AddUserStore(builder, server);
   AddProjects(builder, server);
+  if (server.contains("performanceLog")) AddPerformanceLog(builder, server.at("performanceLog"));
 }
 
 Fault ReadFault(const json& fault) {

@@ -268,7 +268,9 @@ TEST_F(TextParserTest, ProjectsThatCannotBeOpenedGiveNoConnection) {
     parser->ParseLog();
     EXPECT_EQ(times->GetSize(), 0u);
     EXPECT_EQ(world_->CountCalls("srv1", "GetLogEvents"), 0u);
-    if (row.refusedUnasked) EXPECT_EQ(world_->CountCalls("srv1", "Connect"), 0u);
+    if (row.refusedUnasked) {
+      EXPECT_EQ(world_->CountCalls("srv1", "Connect"), 0u);
+    }
   }
 }
 

@@ -88,7 +88,8 @@ TextParser& Parser() {
       state.FindServer("srv1")->performanceLog.rows.assign(rows.begin(), rows.end());
     });
     ServerSim::ScopedWorld scope(world);
-    auto made = std::make_unique<TextParser>("", "srv1", "anna", "pw", 5678, TextParser::PerformanceLog, false);
+    auto made = std::make_unique<TextParser>("", "srv1", "anna", "pw", 5678, TextParser::PerformanceLog,
+                                             /*findModule13Port=*/false);
     made->GetLatestEvents(INT_MIN, INT_MAX);
     return made;
   }();

@@ -12,7 +12,7 @@ class TemporaryProjectConnectionManager;
 // A read connection on a temporary connection manager: open while the manager has its read session.
 //
 // REQUIRES: the manager outlives the connection.
-// Thread rules: bound to one thread.
+// Thread rules: one thread at a time.
 class TemporaryReadProjectConnection : public ReadProjectConnectionBase {
  public:
   explicit TemporaryReadProjectConnection(TemporaryProjectConnectionManager* manager);

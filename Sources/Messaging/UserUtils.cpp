@@ -17,6 +17,7 @@
 #include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/ShutdownManager.hpp>
+#include <RS/ResourceManager.hpp>
 
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
@@ -169,7 +170,10 @@ void UserUtils::GetLastActivityStr(int time, char* buffer) {
   const int32_t seconds = static_cast<int32_t>(TIGetTime() - time);
   const ActivityUnit unit = UnitOf(seconds);
   const int32_t count = seconds / unit.unit;
-  QN::UniString text = OVC::GetLibResIndString(kLastActivityStrings, count <= 1 ? unit.singular : unit.singular + 1);
+  // Read with the library's module named rather than made active: the active module is process-wide, and
+  // log rows ask for their age on worker threads.
+  QN::UniString text;
+  RSGetIndString(text, kLastActivityStrings, count <= 1 ? unit.singular : unit.singular + 1, OVC::GetLibResModule());
   text.Replace("%d", QN::UniString::Printf("%d", count));
   const std::string utf8 = text.ToUtf8();
   const size_t length = std::min(utf8.size(), kLastActivityBufferSize - 1);

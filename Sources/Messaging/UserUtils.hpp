@@ -28,9 +28,9 @@
 // A process-wide object without data of its own, made on first use under QN::SingletonLock and attached to
 // the shutdown manager, where it does nothing.
 //
-// Thread rules: any thread. Each call opens and closes its own connections. ForceUsersLogoutWithAlert,
-// GetLastActivityStr, IsUserOnline and ForceUsersLogout (whose project list may show the waiting dialog):
-// user-interface thread only.
+// Thread rules: any thread. Each call opens and closes its own connections; GetLastActivityStr reads its
+// texts from the library's module without making it active. ForceUsersLogoutWithAlert, IsUserOnline and
+// ForceUsersLogout (whose project list may show the waiting dialog): user-interface thread only.
 class UserUtils : public QN::ShutdownListener {
  public:
   // One module of a server: the first number of its version (13 first management generation, 14 and later

@@ -146,6 +146,19 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {31050, 7, "Assign"},
       {32114, 1, "Message"},
       {32114, 2, "From:"},
+      {32180, 1, "Send"},
+      {32180, 2, "Load/Reload"},
+      {32180, 3, "Receive"},
+      {32180, 4, "Backup"},
+      {32180, 5, "Rollback"},
+      {32180, 6, "Join"},
+      {32180, 7, "Leave"},
+      {32180, 8, "Share"},
+      {32180, 9, "Release"},
+      {32180, 10, "Release All"},
+      {32180, 11, "Reserve"},
+      {32180, 12, "Comment"},
+      {32180, 13, "Receive Info"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -356,6 +369,14 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->width, 16);
   }
+  for (VX::ResourceId icon : {1500, 1503, 1504, 1505, 1506, 1507, 1508, 1509, 1510, 1511}) {
+    SCOPED_TRACE(icon);
+    std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindIcon(icon, module_);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->width, 16);
+    EXPECT_EQ(resource->height, 16);
+  }
+  for (VX::ResourceId unused : {1501, 1502}) EXPECT_EQ(VX::ResourceAccess::FindIcon(unused, module_), nullptr);
   VX::ModalDialog sendingError(module_, 32028);
   EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));
   EXPECT_EQ(sendingError.GetItemData(3).text, QN::UniString("Error occurred while sending Message."));

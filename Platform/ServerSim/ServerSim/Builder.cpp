@@ -339,6 +339,26 @@ World::Builder& World::Builder::Session(const QN::UniString& login, const QN::Un
   return *this;
 }
 
+World::Builder& World::Builder::EventLogRow(const QN::UniString& row) {
+  CurrentServer().eventLogs[CurrentProject().id].rows.push_back(row);
+  return *this;
+}
+
+World::Builder& World::Builder::EventLogSeparator(const QN::UniString& separator) {
+  CurrentServer().eventLogs[CurrentProject().id].separator = separator;
+  return *this;
+}
+
+World::Builder& World::Builder::PerformanceLogRow(const QN::UniString& row) {
+  CurrentServer().performanceLog.rows.push_back(row);
+  return *this;
+}
+
+World::Builder& World::Builder::PerformanceLogSeparator(const QN::UniString& separator) {
+  CurrentServer().performanceLog.separator = separator;
+  return *this;
+}
+
 World::Builder& World::Builder::ComputerName(const QN::UniString& name) {
   state_.machine.computerName = name;
   return *this;

@@ -94,6 +94,14 @@ class World::Builder {
   // `registeredVersion` when that is given (a server that changed its version since it was registered).
   Builder& Known(const QN::UniString& serverKey, int32_t category, std::optional<uint32_t> registeredVersion = {});
 
+  // The current project's event log (after ProjectId: the log is kept under the project's id): a row of
+  // fields joined by the log's separator, "#!" unless EventLogSeparator names another.
+  Builder& EventLogRow(const QN::UniString& row);
+  Builder& EventLogSeparator(const QN::UniString& separator);
+  // The current server's performance log, likewise.
+  Builder& PerformanceLogRow(const QN::UniString& row);
+  Builder& PerformanceLogSeparator(const QN::UniString& separator);
+
   std::shared_ptr<World> Build();
 
  private:

@@ -13,7 +13,9 @@ constexpr std::string_view kNames[] = {
     "ProjectExists", "ProjectExistsByName", "CloseSession", "DeleteMail", "ForceLogout", "GetMailHistorical",
     "GetMailStatus", "GetMails", "GetProjectMembers", "GetProjectState", "GetSessionAttribute", "GetSessions",
     "GetVersion", "IsProjectMember", "SetMailHistorical", "SetMailStatus", "StartSession", "SetSessionAttribute",
-    "SendMail",
+    "SendMail", "GetPerformanceLog",
+    // the client base's temporary read-only project connection and its log-events service
+    "TemporaryConnection.Open", "GetLogEvents",
     // the management repositories of both generations
     "ProjectRepository.Connect", "ProjectRepository.Close", "ProjectRepository.DeleteCustomProjectCategory",
     "ProjectRepository.DeleteProject", "ProjectRepository.FindCustomProjectCategory",

@@ -138,6 +138,17 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
     builder.Session(DeclaredName(session.At("login"), declared.users, "the login of a user of the server"),
                     session.Text("computer"));
   }
+  if (const std::optional<ScenarioValue> log = project.Find("eventLog")) AddEventLog(builder, *log);
+}
+
+void AddEventLog(World::Builder& builder, const ScenarioValue& log) {
+  if (log.Has("separator")) builder.EventLogSeparator(log.Text("separator"));
+  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.EventLogRow(row);
+}
+
+void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
+  if (log.Has("separator")) builder.PerformanceLogSeparator(log.Text("separator"));
+  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.PerformanceLogRow(row);
 }
 
 void AddServer(World::Builder& builder, const ScenarioValue& server) {
@@ -163,6 +174,7 @@ void AddServer(World::Builder& builder, const ScenarioValue& server) {
   }
   AddUserStore(builder, server, declared);
   for (const ScenarioValue& project : server.Items("projects")) AddProject(builder, project, declared);
+  if (const std::optional<ScenarioValue> log = server.Find("performanceLog")) AddPerformanceLog(builder, *log);
 }
 
 Fault ReadFault(const ScenarioValue& fault, const std::vector<QN::UniString>& hosts) {

@@ -27,7 +27,10 @@ namespace ServerSim {
 //                                    "category": "Housing", "status": 1, "size": 0, "locked": false,
 //                                    "version": "27.1", "modified": "2026-11-30 14:20",
 //                                    "members": [ { "login": "anna", "role": "Readers" } ],
-//                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ] } ] } ],
+//                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ],
+//                                    "eventLog": { "separator": "#!",
+//                                                  "rows": ["1700000000#!anna#!GetChanges#!2048#!#!0"] } } ],
+//                    "performanceLog": { "separator": "#!", "rows": ["1700000000#!cpu#!12"] } } ],
 //     "faults": [ { "server": "srv1", "operation": "Connect", "failure": "unreachable", "code": 0,
 //                   "onCall": 1, "times": 1, "always": true, "hold": false } ] }
 //

@@ -69,6 +69,10 @@ struct Server {
   std::map<QN::UniString, EventLog> eventLogs;  // per project id
   PerformanceLog performanceLog;
   uint32_t nextSession = 1;
+  // Sessions of the client base's temporary read-only connections (log readers): session id -> project id.
+  // They take their ids from the same counter as working sessions but are no working sessions: nobody lists
+  // them, and they do not keep their user from starting a working session.
+  std::map<QN::UniString, QN::UniString> readSessions;
 
   bool AnswersTo(const QN::UniString& host) const;
   // The module that owns `port` (any of its three ports or a service port), or null.

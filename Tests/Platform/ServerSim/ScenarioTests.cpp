@@ -111,4 +111,18 @@ TEST(Scenario, FaultsTakeTheirCountsFromTheDocument) {
   EXPECT_FALSE(world->Admit("s", "GetProjects").Proceed());
 }
 
+TEST(Scenario, LogsKeepTheirRowsAndSeparators) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1,
+      "projects": [{"name": "Tower", "id": "P-TOWER",
+                    "eventLog": {"separator": ";", "rows": ["100;anna;Send;1", "200;ben;Lock;0"]}},
+                   {"name": "Plain", "id": "P-PLAIN", "eventLog": {"rows": ["300#!anna#!Join#!0"]}}],
+      "performanceLog": {"rows": ["100#!cpu#!12"]}}]})");
+  auto server = world->GetServer("s");
+  const ServerSim::EventLog& tower = server->eventLogs.at("P-TOWER");
+  EXPECT_EQ(tower.separator, QN::UniString(";"));
+  EXPECT_EQ(tower.rows, (std::vector<QN::UniString>{"100;anna;Send;1", "200;ben;Lock;0"}));
+  EXPECT_EQ(server->eventLogs.at("P-PLAIN").separator, QN::UniString("#!"));
+  EXPECT_EQ(server->performanceLog.rows, (std::vector<QN::UniString>{"100#!cpu#!12"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
 #include <QN/Clock.hpp>
+#include <ServerSim/LogRows.hpp>
 
 namespace Orvane::Client {
 
@@ -483,5 +484,14 @@ void OrvaneClient::DeleteMail(const QN::UniString& sessionId, const QN::PagedArr
 }
 
 void OrvaneClient::Close() { closed_ = true; }
+
+void OrvaneClient::GetPerformanceLog(int32_t from, int32_t to, QN::UniString& data, QN::UniString& separator) {
+  CallLoggedIn("GetPerformanceLog", {QN::UniString::Printf("%d", from), QN::UniString::Printf("%d", to)},
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 data = ServerSim::JoinLogRowsBetween(server.performanceLog.rows, server.performanceLog.separator, from,
+                                                      to);
+                 separator = server.performanceLog.separator;
+               });
+}
 
 }  // namespace Orvane::Client

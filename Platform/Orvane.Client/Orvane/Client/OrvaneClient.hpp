@@ -113,6 +113,10 @@ class OrvaneClient {
 
   void Close();
 
+  // Logged in. The server's performance log: the rows whose time lies between `from` and `to` (both included), each
+  // followed by a line feed, into `data`, and the separator of their fields into `separator`.
+  void GetPerformanceLog(int32_t from, int32_t to, QN::UniString& data, QN::UniString& separator);
+
  protected:
   // Checks the login against the server's users and remembers it. Throws LoginRefused (also for an empty
   // password) or UserDisabled.

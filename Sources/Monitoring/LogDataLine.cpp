@@ -1,0 +1,174 @@
+#include "Monitoring/LogDataLine.hpp"
+
+#include <atomic>
+#include <vector>
+
+#include <QN/BlockReading.hpp>
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/IChannelX.hpp>
+#include <QN/OChannelX.hpp>
+#include <QN/String.hpp>
+#include <QN/Values.hpp>
+#include <RS/ResourceManager.hpp>
+
+#include "Base/UIUtilities.hpp"
+#include "Messaging/UserUtils.hpp"
+#include "Monitoring/ActionNameTranslator.hpp"
+
+namespace {
+
+std::atomic<uint64_t> nextId{0};
+
+void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
+  const QN::String bytes(text);
+  channel.Write(static_cast<uint32_t>(bytes.GetLength()));
+  channel.Write(bytes.GetBytes().data(), bytes.GetLength());
+}
+
+QN::UniString ReadString(QN::IChannelX& channel) {
+  const uint32_t count = channel.ReadUInt();
+  std::vector<std::byte> bytes;
+  try {
+    QN::ReadBlockGrowing(bytes, count, [&](std::byte* data, size_t size) {
+      channel.Read(data, size);
+      return 0;
+    });
+  } catch (const QN::DataIntegrityException&) {
+    // The channel ran dry before the count: the record is damaged, whatever the channel said.
+    throw QN::DataIntegrityException();
+  }
+  return QN::String(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ToUniString();
+}
+
+// k written in groups of three digits counted from the right, separated by blanks: 1024 is "1 024".
+QN::UniString GroupThousands(uint32_t k) {
+  std::vector<uint32_t> groups;
+  do {
+    groups.push_back(k % 1000);
+    k /= 1000;
+  } while (k > 0);
+  QN::UniString text = QN::UniString::Printf("%u", groups.back());
+  for (size_t i = groups.size() - 1; i-- > 0;) text += QN::UniString::Printf(" %03u", groups[i]);
+  return text;
+}
+
+}  // namespace
+
+LogDataLine::LogDataLine() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
+
+void LogDataLine::SetDuration(QN::UniString duration) {
+  duration_ = duration.IsEmpty() ? QN::UniString("0s") : duration + "s";
+}
+
+void LogDataLine::SetTime(QN::UniString time) {
+  QN::strtovalue(time, time_);
+  timeText_ = std::move(time);
+  RefreshTimeTexts();
+}
+
+void LogDataLine::SetSize(QN::UniString size) {
+  QN::strtovalue(size, size_);
+  RefreshSizeText();
+}
+
+void LogDataLine::SetOperation(QN::UniString operation) {
+  operation_ = std::move(operation);
+  RefreshOperationTexts();
+}
+
+QN::UniString LogDataLine::GetTimeInDays() {
+  RefreshTimeTexts();
+  return timeInDays_;
+}
+
+VX::Icon LogDataLine::GetIcon() const { return HasIcon() ? VX::Icon(iconId_, OVC::GetLibResModule()) : VX::Icon(); }
+
+bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField field) {
+  switch (field) {
+    case Time:
+      return a.time_ != b.time_ ? a.time_ < b.time_ : a.id_ < b.id_;
+    case User:
+      return a.user_ < b.user_;
+    case Duration:
+      return a.duration_ < b.duration_;
+    case Size:
+      return a.size_ < b.size_;
+    case Operation:
+      // The texts compare as the code page shows them.
+      return QN::CHCompareTexts(QN::String(a.operationText_).ToUniString(),
+                                QN::String(b.operationText_).ToUniString()) < 0;
+    case Project:
+      return a.project_ < b.project_;
+    case Version:
+      return a.version_ < b.version_;
+    case Comment:
+      break;
+  }
+  return false;
+}
+
+bool LogDataLine::operator!=(const LogDataLine& other) const {
+  return time_ != other.time_ || loginName_ != other.loginName_ || projectId_ != other.projectId_ ||
+         operation_ != other.operation_ || id_ != other.id_;
+}
+
+void LogDataLine::Write(QN::OBinaryChannel& channel) const {
+  QN::OChannelX out(channel);
+  WriteString(out, user_);
+  WriteString(out, loginName_);
+  WriteString(out, duration_);
+  WriteString(out, operation_);
+  WriteString(out, project_);
+  WriteString(out, projectId_);
+  out.Write(size_);
+  out.Write(time_);
+  WriteString(out, comment_);
+  out.Write(version_);
+}
+
+void LogDataLine::Read(QN::IBinaryChannel& channel) {
+  QN::IChannelX in(channel);
+  user_ = ReadString(in);
+  loginName_ = ReadString(in);
+  duration_ = ReadString(in);
+  operation_ = ReadString(in);
+  project_ = ReadString(in);
+  projectId_ = ReadString(in);
+  size_ = in.ReadUInt();
+  time_ = in.ReadInt();
+  comment_ = ReadString(in);
+  version_ = in.ReadShort();
+  RefreshSizeText();
+  timeText_ = QN::UniString::Printf("%d", time_);
+  RefreshTimeTexts();
+  RefreshOperationTexts();
+}
+
+void LogDataLine::RefreshTimeTexts() {
+  char buffer[UserUtils::kLastActivityBufferSize];
+  UserUtils::Instance().GetLastActivityStr(time_, buffer);
+  timeInDays_ = QN::UniString::FromUtf8(buffer);
+  timeString_ = TIGetTimeString(time_, 0, TITimeWithSeconds);
+}
+
+void LogDataLine::RefreshSizeText() {
+  if (size_ == 0) {
+    sizeText_.Clear();
+  } else {
+    sizeText_ = GroupThousands(size_ < 1024 ? 1 : size_ / 1024) + " KB";
+  }
+}
+
+void LogDataLine::RefreshOperationTexts() {
+  const ActionNameTranslator& translator = ActionNameTranslator::GetInstance();
+  const int16_t textIndex = translator.GetTextResID(operation_);
+  iconId_ = translator.GetIconResID(operation_);
+  operationText_ = operation_;
+  if (textIndex == 0) return;
+  // Read with the module named, not by making it active, so that rows can be made on any thread.
+  QN::String text;
+  if (RSGetIndString(text, ActionNameTranslator::kTextList, textIndex, OVC::GetLibResModule())) {
+    operationText_ = text.ToUniString();
+  }
+}

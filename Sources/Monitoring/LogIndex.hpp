@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QN/Array.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/OChannel.hpp>
+#include <QN/Ref.hpp>
+#include <QN/UniString.hpp>
+
+#include "Monitoring/IndexItem.hpp"
+
+// A sorted index over one field (or, in CompositeStringIndex, several fields) of the lines of a log: entries
+// pair a field value with the position (0-based line number) of its line, in ascending order by
+// IndexItem::Compare. Queries answer which lines there are in value order (GetData), restricted to the lines
+// a text filter let through while the filter is on.
+//
+// The parser that owns the index fills it: for a full build it adds every entry unsorted and sorts once
+// (AddUnsorted, SortAdded), which gives the searches of StringIndex the same answers as ordered inserts
+// (entries of equal value may stand in another order); Add and AddComposite insert one entry in order.
+//
+// Record (Write, Read; offered to the host): u32 field number, u32 entry count, then each entry's own
+// record, little-endian. Read appends to the entries present.
+//
+// Thread rules: one thread at a time. GetData with the filter on stops early, returning what it has, when the
+// calling thread is interrupted (QN::Thread::Cancel).
+class LogIndex {
+ public:
+  enum IndexType : int32_t { Plain = 1, Composite = 2 };
+  using Rows = QN::StableArray<uint32_t>;
+  // What GetPositionAt answers for an entry index past the end.
+  static constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
+  explicit LogIndex(uint32_t fieldNumber);
+  LogIndex(const LogIndex&) = default;
+  LogIndex& operator=(const LogIndex&) = default;
+  virtual ~LogIndex();
+
+  // The field numbers of a line that the index covers, in order.
+  virtual QN::Array<uint32_t> GetIndexedFields() const;
+  // A new empty entry of the index's kind (Read fills it).
+  virtual QN::Ref<IndexItem> CreateElement() const;
+  // Turns the filter on with these lines.
+  virtual void SetFilteredRows(Rows rows);
+  // Turns the filter off and forgets its lines.
+  virtual void ResetFilter();
+  // The line position of the entry; kNoPosition when `entry` is not below GetSize().
+  virtual uint32_t GetPositionAt(uint32_t entry) const;
+
+  // Inserts the entry for a line in order.
+  void Add(uint32_t position, const QN::UniString& value);
+  void AddComposite(uint32_t position, const QN::Array<QN::UniString>& values);
+  // Appends the entry for a line without ordering it. REQUIRES: SortAdded before any query or ordered insert.
+  void AddUnsorted(uint32_t position, const QN::UniString& value);
+  void AddCompositeUnsorted(uint32_t position, const QN::Array<QN::UniString>& values);
+  // Orders the entries (a stable sort).
+  void SortAdded();
+
+  // The line positions of the entries `from` to `to` (entry indexes, both included, `to` cut to the last
+  // entry), walked upwards when `ascending`, else downwards; with the filter on, only filtered lines.
+  Rows GetData(uint32_t from, uint32_t to, bool ascending) const;
+  Rows GetData(bool ascending) const;
+  uint32_t GetSize() const { return static_cast<uint32_t>(entries_.GetSize()); }
+  IndexType GetType() const { return type_; }
+  bool IsFilterOn() const { return filterOn_; }
+  // Removes every entry; the filter stays as it is.
+  void Clear() { entries_.Clear(); }
+
+  // 0, or -7003 when the channel fails (the entries written or read so far stay).
+  int32_t Write(QN::OChannel& channel) const;
+  int32_t Read(QN::IChannel& channel);
+
+ protected:
+  LogIndex(uint32_t fieldNumber, IndexType type);
+
+  // The entry for a line with this field value; the base makes a plain entry of the position.
+  virtual QN::Ref<IndexItem> Convert(const uint32_t& position, const QN::UniString& value) const;
+  virtual QN::Ref<IndexItem> ConvertComposite(uint32_t position, const QN::Array<QN::UniString>& values) const;
+
+  void AddElement(uint32_t position, QN::Ref<IndexItem> entry);
+  // The binary search over the entries: for a value present, the index of one of its equal entries; for an
+  // absent one, the index of the first greater entry (GetSize() when none is), except that the entry at
+  // index 0 is never compared, so a search that narrows to it answers 0.
+  uint32_t LogSearch(const IndexItem& probe) const;
+  const IndexItem& EntryAt(uint32_t entry) const { return *entries_[entry]; }
+
+ private:
+  bool PassesFilter(uint32_t position) const;
+
+  uint32_t fieldNumber_;
+  QN::Array<QN::Ref<IndexItem>> entries_;
+  Rows filteredRows_;
+  // filterMask_[p]: line p is among the filtered rows; for a membership test per walked entry.
+  std::vector<bool> filterMask_;
+  IndexType type_;
+  bool filterOn_ = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include <QN/Array.hpp>
+#include <QN/UniString.hpp>
+
+#include "Monitoring/LogIndex.hpp"
+#include "Monitoring/StringIndexItem.hpp"
+
+// A log index over one text field: its entries are StringIndexItems, in ascending value order.
+//
+// Exact searches answer entry indexes: FindFirst and FindLast bound the run of entries equal to a value, so
+// GetData(FindFirst(v), FindLast(v), ...) lists the lines with that value; for a value no entry has,
+// FindLast is one below FindFirst (as 32-bit unsigned values) and that GetData lists nothing.
+//
+// Thread rules: one thread at a time.
+class StringIndex : public LogIndex {
+ public:
+  explicit StringIndex(uint32_t fieldNumber);
+  StringIndex(const StringIndex&) = default;
+  StringIndex& operator=(const StringIndex&) = default;
+
+  QN::Ref<IndexItem> CreateElement() const override;
+
+  // The binary search for the value (LogIndex::LogSearch).
+  virtual uint32_t Find(QN::UniString value) const;
+  // The first entry equal to the value; for an absent value min(Find, GetSize() - 1) + 1; 0 when empty.
+  virtual uint32_t FindFirst(QN::UniString value) const;
+  // The last entry equal to the value; for an absent value FindFirst - 1.
+  virtual uint32_t FindLast(QN::UniString value) const;
+  // REQUIRES: entry < GetSize().
+  virtual QN::UniString GetValueAt(uint32_t entry) const;
+
+  // The distinct values, ascending.
+  QN::Array<QN::UniString> GetUniqueKeys() const;
+
+ protected:
+  StringIndex(uint32_t fieldNumber, IndexType type);
+
+  QN::Ref<IndexItem> Convert(const uint32_t& position, const QN::UniString& value) const override;
+
+  // FindFirst and FindLast with another test of which entries match the searched value.
+  template <typename Matches>
+  uint32_t FindFirstMatching(const QN::UniString& value, Matches matches) const;
+  template <typename Matches>
+  uint32_t FindLastMatching(const QN::UniString& value, Matches matches) const;
+  const QN::UniString& ValueAt(uint32_t entry) const;
+};
+
+template <typename Matches>
+uint32_t StringIndex::FindFirstMatching(const QN::UniString& value, Matches matches) const {
+  const uint32_t n = GetSize();
+  if (n == 0) return 0;
+  int64_t i = std::min(Find(value), n - 1);
+  while (i >= 0 && matches(ValueAt(static_cast<uint32_t>(i)))) --i;
+  return static_cast<uint32_t>(i + 1);
+}
+
+template <typename Matches>
+uint32_t StringIndex::FindLastMatching(const QN::UniString& value, Matches matches) const {
+  const uint32_t n = GetSize();
+  uint32_t first = FindFirstMatching(value, matches);
+  if (first >= n || !matches(ValueAt(first))) return first - 1;
+  while (first + 1 < n && matches(ValueAt(first + 1))) ++first;
+  return first;
+}

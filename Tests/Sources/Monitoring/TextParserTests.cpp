@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Communication/CommunicationException.hpp>
+#include <IO/FileSystem.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <ServerSim/Builder.hpp>
+
+#include "Monitoring/CompositeStringIndex.hpp"
+#include "Monitoring/LogText.hpp"
+#include "Monitoring/StringIndex.hpp"
+#include "Monitoring/TextParser.hpp"
+
+namespace {
+
+using ServerSim::Fault;
+
+std::vector<std::string> Strings(const QN::Array<QN::UniString>& texts) {
+  std::vector<std::string> result;
+  for (const QN::UniString& text : texts) result.push_back(text.ToUtf8());
+  return result;
+}
+
+TEST(LogTextTest, LinesEndAtRunsOfLineFeeds) {
+  struct Case {
+    const char16_t* data;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {u"a#!b\n\nc#!d", {"a#!b", "c#!d"}},
+      {u"\nx", {"", "x"}},
+      {u"\n\n\nx\n", {"", "x"}},
+      {u"x\n", {"x"}},
+      {u"x\ny", {"x", "y"}},
+      {u"", {}},
+      {u"\n", {""}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(QN::UniString(row.data).ToUtf8());
+    QN::Array<QN::UniString> lines{"left over"};
+    SplitLogLines(row.data, lines);
+    EXPECT_EQ(Strings(lines), row.lines);
+  }
+}
+
+TEST(LogTextTest, FieldsLieBetweenSeparators) {
+  struct Case {
+    const char* line;
+    const char* separator;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"a#!b", "#!", {"a", "b"}},   {"1#!#!z#!", "#!", {"1", "", "z", ""}},
+      {"a###b", "##", {"a", "#b"}}, {"", "#!", {""}},
+      {"plain", "#!", {"plain"}},   {"1;anna;Send", ";", {"1", "anna", "Send"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.line);
+    QN::Array<QN::UniString> fields{"left over"};
+    SplitLogFields(row.line, row.separator, fields);
+    EXPECT_EQ(Strings(fields), row.fields);
+  }
+}
+
+// One server with a second-generation module at 5678 (project "Tower", P-TOWER) and a first-generation one
+// at 5688 ("Old", P-OLD). anna administers it; ben uses neither project.
+class TextParserTest : public ::testing::Test {
+ protected:
+  TextParserTest()
+      : world_(ServerSim::World::Builder()
+                   .Server("srv1", 5678)
+                   .Module(14, 5678)
+                   .Module(13, 5688)
+                   .User("anna", "pw")
+                   .Administrator()
+                   .User("ben", "b")
+                   .InModule(14)
+                   .Project("Tower")
+                   .ProjectId("P-TOWER")
+                   .EventLogRow("100#!anna#!Login#!0#!#!0")
+                   .EventLogRow("200#!anna#!GetChanges#!2048#!daily#!5000")
+                   .EventLogRow("300#!carl#!Send#!4096#!roof done#!9000")
+                   .EventLogRow("400#!anna#!Logout#!0#!#!9000")
+                   .InModule(13)
+                   .Project("Old")
+                   .ProjectId("P-OLD")
+                   .EventLogRow("150;ben;Lock;10")
+                   .EventLogSeparator(";")
+                   .PerformanceLogRow("100#!cpu#!12")
+                   .PerformanceLogRow("100#!memory#!512")
+                   .PerformanceLogRow("160#!cpu#!40")
+                   .Build()) {
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
+  ~TextParserTest() override { IO::fileSystem.SetSpecialLocationRoot(IO::Location()); }
+
+  static std::unique_ptr<TextParser> ProjectLog(const QN::UniString& projectId, uint16_t port = 5678,
+                                                bool findModule13Port = false, const QN::UniString& user = "anna",
+                                                const QN::UniString& password = "pw") {
+    return std::make_unique<TextParser>(projectId, "srv1", user, password, port, TextParser::ProjectLog,
+                                        findModule13Port);
+  }
+
+  void SetTowerLog(std::vector<QN::UniString> rows, const QN::UniString& separator = "#!") {
+    world_->Write([&](ServerSim::State& state) {
+      ServerSim::EventLog& log = state.FindServer("srv1")->eventLogs["P-TOWER"];
+      log.rows = std::move(rows);
+      log.separator = separator;
+    });
+  }
+
+  // The first field of each line ParseLine reads from the current start, until it reports the end.
+  static std::vector<std::string> Times(TextParser& parser, const LogParser::Rows* rows = nullptr) {
+    std::vector<std::string> times;
+    LogParser::Fields fields;
+    while (parser.ParseLine(fields, rows) == 0) times.push_back(fields[0].ToUtf8());
+    return times;
+  }
+
+  OVCTest::TempFolder temp_;
+  ServerSim::ScopedWorld world_;
+};
+
+TEST_F(TextParserTest, FetchesTheRowsOfATimeRangeIncludingTheLast) {
+  auto parser = ProjectLog("P-TOWER");
+  ASSERT_EQ(parser->GetLatestEvents(200, 400), 0);
+  auto* logins = new StringIndex(1);
+  parser->AddIndex(logins, /*makeDefault=*/true);
+  parser->ParseLog();
+  EXPECT_EQ(parser->GetLineCount(), 3u);
+  EXPECT_EQ(Times(*parser), (std::vector<std::string>{"200", "300", "400"}));
+  EXPECT_EQ(logins->GetUniqueKeys(), (QN::Array<QN::UniString>{"anna", "carl"}));
+  EXPECT_EQ(logins->GetPositionAt(logins->FindFirst("carl")), 1u);
+  EXPECT_EQ(logins->FindLast("anna") - logins->FindFirst("anna"), 1u) << "the last line is indexed";
+
+  const std::vector<ServerSim::CallRecord> calls = world_->FindCalls("srv1", "GetLogEvents");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(world_->CountCalls("srv1", "TemporaryConnection.Open"), 1u);
+}
+
+TEST_F(TextParserTest, ReadsLinesFromAStartOrThroughARowList) {
+  std::vector<QN::UniString> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(QN::UniString::Printf("%d#!anna#!Send#!1", 1000 + i));
+  SetTowerLog(rows);
+  auto parser = ProjectLog("P-TOWER");
+  ASSERT_EQ(parser->GetLatestEvents(0, 2000), 0);
+
+  parser->SetStartLine(2);
+  LogParser::Fields fields;
+  ASSERT_EQ(parser->ParseLine(fields, nullptr), 0);
+  EXPECT_EQ(fields[0], QN::UniString("1002"));
+
+  const LogParser::Rows list{7, 3, 9};
+  parser->SetStartLine(1);
+  EXPECT_EQ(Times(*parser, &list), (std::vector<std::string>{"1003", "1009"}));
+  const LogParser::Rows pastTheEnd{10};
+  parser->SetStartLine(0);
+  EXPECT_EQ(parser->ParseLine(fields, &pastTheEnd), -7003);
+
+  parser->SetStartLine(9);
+  EXPECT_EQ(Times(*parser), (std::vector<std::string>{"1009"})) << "the last line is read";
+}
+
+TEST_F(TextParserTest, LineAndFieldCountsFollowEachFetch) {
+  auto parser = ProjectLog("P-TOWER");
+  auto* composite = new CompositeStringIndex({2, 1});
+  parser->AddIndex(new StringIndex(4), /*makeDefault=*/false);
+  parser->AddIndex(composite, /*makeDefault=*/true);
+  EXPECT_EQ(parser->GetDefaultIndexNumber(), 1);
+  EXPECT_EQ(parser->GetIndex(1), composite);
+  EXPECT_EQ(parser->GetIndex(2), nullptr);
+
+  std::vector<QN::UniString> five;
+  for (int i = 0; i < 5; ++i) five.push_back(QN::UniString::Printf("%d#!anna#!Send#!1#!c", 10 + i));
+  SetTowerLog(five);
+  ASSERT_EQ(parser->GetLatestEvents(0, 100), 0);
+  parser->ParseLog();
+  EXPECT_EQ(parser->GetLineCount(), 5u);
+
+  SetTowerLog({"10#!anna#!Send#!1#!c", "11#!ben#!Lock", "12#!anna#!Send#!1#!d"});
+  ASSERT_EQ(parser->GetLatestEvents(0, 100), 0);
+  parser->ParseLog();
+  EXPECT_EQ(parser->GetLineCount(), 3u);
+  EXPECT_EQ(parser->GetIndex(0)->GetSize(), 2u) << "a line without a comment adds nothing to the comment index";
+  EXPECT_EQ(composite->GetSize(), 3u);
+  EXPECT_EQ(composite->FindLastPart("Send/") - composite->FindFirstPart("Send/"), 1u);
+}
+
+TEST_F(TextParserTest, FiltersNarrowAndAnEmptyMatchStaysEmpty) {
+  SetTowerLog(
+      {"1#!anna#!Send#!1#!roof", "2#!anna#!Send#!1#!roof tiles", "3#!ben#!Send#!1#!tiles", "4#!anna#!Lock#!1#!walls"});
+  auto parser = ProjectLog("P-TOWER");
+  auto* times = new StringIndex(0);
+  parser->AddIndex(times, /*makeDefault=*/true);
+  ASSERT_EQ(parser->GetLatestEvents(0, 10), 0);
+  parser->ParseLog();
+
+  parser->SetFilter("roof");
+  parser->SetFilter("tiles");
+  EXPECT_EQ(times->GetData(true), (LogParser::Rows{1})) << "lines with both texts";
+
+  parser->SetFilter("nothing like this");
+  EXPECT_TRUE(times->GetData(true).IsEmpty());
+  parser->SetFilter("anna");
+  EXPECT_TRUE(times->GetData(true).IsEmpty()) << "a filter after an empty match still narrows";
+
+  parser->ResetFilter();
+  EXPECT_EQ(times->GetData(true), (LogParser::Rows{0, 1, 2, 3}));
+  parser->SetFilter("anna");
+  EXPECT_EQ(times->GetData(false), (LogParser::Rows{3, 1, 0}));
+}
+
+TEST_F(TextParserTest, AnAnswerWithoutSeparatorFailsAndKeepsTheLines) {
+  auto parser = ProjectLog("P-TOWER");
+  ASSERT_EQ(parser->GetLatestEvents(0, 1000), 0);
+  SetTowerLog({"500#!anna#!Send#!1"}, "");
+  ASSERT_EQ(parser->GetLatestEvents(0, 1000), -7003);
+  EXPECT_EQ(parser->GetSeparator(), QN::UniString("#!"));
+  parser->ParseLog();
+  EXPECT_EQ(parser->GetLineCount(), 4u);
+  EXPECT_EQ(Times(*parser), (std::vector<std::string>{"100", "200", "300", "400"}));
+}
+
+TEST_F(TextParserTest, FailedFetchesKeepTheLines) {
+  auto parser = ProjectLog("P-TOWER");
+  ASSERT_EQ(parser->GetLatestEvents(0, 1000), 0);
+  world_->Inject(Fault::On("srv1", "GetLogEvents").Refuse(19));
+  EXPECT_EQ(parser->GetLatestEvents(0, 1000), 19) << "the server's own refusal";
+  world_->Inject(Fault::On("srv1", "GetLogEvents").Unreachable());
+  EXPECT_EQ(parser->GetLatestEvents(0, 1000), -7003);
+  parser->ParseLog();
+  EXPECT_EQ(parser->GetLineCount(), 4u);
+}
+
+TEST_F(TextParserTest, ProjectsThatCannotBeOpenedGiveNoConnection) {
+  struct Case {
+    const char* why;
+    QN::UniString projectId;
+    QN::UniString user;
+    QN::UniString password;
+    uint16_t port;
+    bool refusedUnasked;  // the id itself is refused: the server is never asked
+  };
+  const Case cases[] = {
+      {"unknown project", "P-NONE", "anna", "pw", 5678, false},
+      {"project of another module", "P-OLD", "anna", "pw", 5678, false},
+      {"no member", "P-TOWER", "ben", "b", 5678, false},
+      {"wrong password", "P-TOWER", "anna", "wrong", 5678, false},
+      {"nobody answers", "P-TOWER", "anna", "pw", 9999, false},
+      {"slash", "P-TOWER/../P-OLD", "anna", "pw", 5678, true},
+      {"backslash", "P-TOWER\\x", "anna", "pw", 5678, true},
+      {"at", "ben:b@srv1/P-TOWER", "anna", "pw", 5678, true},
+      {"question mark", "P-TOWER?x", "anna", "pw", 5678, true},
+      {"number sign", "P-TOWER#x", "anna", "pw", 5678, true},
+      {"colon", "P-TOWER:5688", "anna", "pw", 5678, true},
+      {"escaped slash", "P-TOWER%2Fx", "anna", "pw", 5678, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    world_->ClearCalls();
+    auto parser = ProjectLog(row.projectId, row.port, /*findModule13Port=*/false, row.user, row.password);
+    auto* times = new StringIndex(0);
+    parser->AddIndex(times, /*makeDefault=*/true);
+    EXPECT_EQ(parser->GetLatestEvents(0, 1000), -7003);
+    parser->ParseLog();
+    EXPECT_EQ(times->GetSize(), 0u);
+    EXPECT_EQ(world_->CountCalls("srv1", "GetLogEvents"), 0u);
+    if (row.refusedUnasked) {
+      EXPECT_EQ(world_->CountCalls("srv1", "Connect"), 0u);
+    }
+  }
+}
+
+TEST_F(TextParserTest, ReadSessionsCloseWithTheParserAndHinderNoWorkingSession) {
+  {
+    auto parser = ProjectLog("P-TOWER");
+    const auto readSessions = [&] {
+      return world_->Read([](const ServerSim::State& state) { return state.FindServer("srv1")->readSessions.size(); });
+    };
+    EXPECT_EQ(readSessions(), 1u);
+    EXPECT_EQ(world_->GetServer("srv1")->sessions.size(), 0u) << "no working session";
+    parser.reset();
+    EXPECT_EQ(readSessions(), 0u);
+  }
+}
+
+TEST_F(TextParserTest, AFirstGenerationProjectIsFoundThroughItsModulesPort) {
+  auto found = ProjectLog("P-OLD", 5678, /*findModule13Port=*/true);
+  ASSERT_EQ(found->GetLatestEvents(0, 1000), 0);
+  EXPECT_EQ(found->GetSeparator(), QN::UniString(";"));
+  LogParser::Fields fields;
+  ASSERT_EQ(found->ParseLine(fields, nullptr), 0);
+  EXPECT_EQ(Strings(fields), (std::vector<std::string>{"150", "ben", "Lock", "10"}));
+}
+
+TEST_F(TextParserTest, ThePerformanceLogComesThroughTheProtocolClient) {
+  TextParser parser("", "srv1", "anna", "pw", 5678, TextParser::PerformanceLog, /*findModule13Port=*/false);
+  auto* kinds = new CompositeStringIndex({1, 0});
+  parser.AddIndex(kinds, /*makeDefault=*/true);
+  ASSERT_EQ(parser.GetLatestEvents(100, 150), 0);
+  parser.ParseLog();
+  EXPECT_EQ(parser.GetLineCount(), 2u);
+  EXPECT_EQ(kinds->FindFirstPart("memory"), 1u);
+  EXPECT_EQ(world_->CountCalls("srv1", "TemporaryConnection.Open"), 0u);
+
+  world_->Inject(Fault::On("srv1", "GetPerformanceLog").Unreachable());
+  EXPECT_THROW(parser.GetLatestEvents(0, 1000), Communication::CommunicationException);
+  parser.ParseLog();
+  EXPECT_EQ(parser.GetLineCount(), 2u);
+}
+
+}  // namespace

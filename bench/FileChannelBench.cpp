@@ -4,10 +4,7 @@
 // whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
 // bench/ratios.sh runs every channel benchmark and prints the ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,8 +21,7 @@
 #include <QN/OChannelAdapterForOBinaryChannel.hpp>
 
 #include "BenchRecord.hpp"
-
-extern char** environ;
+#include "RunTool.hpp"
 
 namespace {
 
@@ -82,24 +78,6 @@ void EnsureRecordsFile() {
   if (!std::filesystem::exists(Files().records)) WriteRecordsFile(true);
 }
 
-// Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
-bool RunTool(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void SetFileCounters(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(Files().records)));
 }
@@ -146,7 +124,7 @@ BENCHMARK(BM_ReadRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CatFile(benchmark::State& state) {
   EnsureRecordsFile();
   for (auto _ : state) {
-    if (!RunTool({"cat", Files().records.string()})) state.SkipWithError("cat failed");
+    if (!bench::RunTool({"cat", Files().records.string()})) state.SkipWithError("cat failed");
   }
   SetFileCounters(state);
 }
@@ -158,8 +136,8 @@ void BM_CpFile(benchmark::State& state) {
   bool durable = state.range(0) != 0;
   EnsureRecordsFile();
   for (auto _ : state) {
-    if (!RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
-    if (durable && !RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
+    if (!bench::RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
+    if (durable && !bench::RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
   }
   SetFileCounters(state);
 }

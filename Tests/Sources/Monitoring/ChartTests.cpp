@@ -227,7 +227,8 @@ TEST_F(ChartTest, AStepLineHoldsEachValueUpToItsPointAndTheLastOneToTheRightEdge
   }
 }
 
-// Values that are not numbers are not drawn and stop nothing else: the next line is drawn in full.
+// Values that are not numbers are not drawn and stop nothing else: a first point that cannot be drawn starts
+// the line at the bottom-left corner, and the next line is drawn in full.
 TEST_F(ChartTest, ValuesThatAreNotNumbersLeaveTheOtherLinesDrawn) {
   ChartHostDialog dialog(600, 200);
   Chart chart(dialog, 1);
@@ -239,8 +240,26 @@ TEST_F(ChartTest, ValuesThatAreNotNumbersLeaveTheOtherLinesDrawn) {
   chart.AddDataLine("line", "", Points({{-100, 50}, {0, 50}, {600, 50}, {700, 50}}), 255, 0, 0, Chart::KeepBoth, 0, 600,
                     0, 100);
   chart.RepaintChart();
-  EXPECT_TRUE(Differs(before, chart.GetLayer(), 500, 106));
-  EXPECT_GT(chart.GetLayer().GetPixel(500, 106).GetRed(), chart.GetLayer().GetPixel(500, 106).GetBlue());
+  const NativeImage& after = chart.GetLayer();
+  EXPECT_TRUE(Differs(before, after, 0, 190));
+  EXPECT_GT(after.GetPixel(0, 190).GetBlue(), after.GetPixel(0, 190).GetRed());
+  EXPECT_TRUE(Differs(before, after, 500, 106));
+  EXPECT_GT(after.GetPixel(500, 106).GetRed(), after.GetPixel(500, 106).GetBlue());
+}
+
+// Without the library's pictures (its resources not registered) there is nothing to tile: the lines and the
+// grid are drawn on a transparent layer.
+TEST_F(ChartTest, WithoutItsPicturesTheChartDrawsItsLinesOnATransparentLayer) {
+  OVC::Inner::DetachLibrary();
+  ChartHostDialog dialog(600, 200);
+  Chart chart(dialog, 1);
+  chart.AddDataLine("line", "", Points({{-100, 50}, {0, 50}, {600, 50}, {700, 50}}), 255, 0, 0, Chart::KeepBoth, 0, 600,
+                    0, 100);
+  chart.RepaintChart();
+  const Gfx::Color line = chart.GetLayer().GetPixel(307, 106);
+  EXPECT_GT(line.GetAlpha(), 0);
+  EXPECT_GT(line.GetRed(), line.GetBlue());
+  EXPECT_EQ(chart.GetLayer().GetPixel(307, 67).GetAlpha(), 0);
 }
 
 struct ToolTipCase {

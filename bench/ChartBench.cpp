@@ -132,7 +132,12 @@ void BM_GnuplotSteps(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * kBlocks);
 }
-BENCHMARK(BM_GnuplotSteps)->ArgName("n")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_GnuplotSteps)
+    ->ArgName("n")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_ChartSteps(benchmark::State& state) {
@@ -144,12 +149,17 @@ void BM_ChartSteps(benchmark::State& state) {
     AddBlocks(chart, ReadBlocks(points));
     chart.RepaintChart();
     const std::vector<uint8_t> bytes = chart.GetLayer().Encode(RodEruziri::ImageFormat::PNG);
-    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(png, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * kBlocks);
 }
-BENCHMARK(BM_ChartSteps)->ArgName("n")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ChartSteps)
+    ->ArgName("n")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // 10^4 tooltips at random pixels; the time is per request.
@@ -162,7 +172,8 @@ void BM_ChartToolTip(benchmark::State& state) {
   QN::UniString text;
   for (auto _ : state) {
     for (int i = 0; i < kToolTips; ++i) {
-      chart.UserItemMouseMoved(VX::UserItemMouseMoveEvent(chart, VX::Point{pixel(random), 10}, false));
+      chart.UserItemMouseMoved(
+          VX::UserItemMouseMoveEvent(chart, VX::Point{pixel(random), 10}, /*leftButtonDown=*/false));
       text = QN::UniString();
       chart.ItemToolTipRequested(VX::ItemHelpEvent(chart), &text);
       benchmark::DoNotOptimize(text);

@@ -110,7 +110,8 @@ struct Mapping {
 
   Pixel operator()(float x, float y) const {
     const double px = xMinimum == xMaximum ? 0 : (x - xMinimum) / (xMaximum - xMinimum) * width;
-    const double py = yMinimum == yMaximum ? height : height - (y - yMinimum) / (yMaximum - yMinimum) * height * 0.95 + 1;
+    const double py =
+        yMinimum == yMaximum ? height : height - (y - yMinimum) / (yMaximum - yMinimum) * height * 0.95 + 1;
     return Pixel{static_cast<float>(px), static_cast<float>(py)};
   }
 };
@@ -147,9 +148,8 @@ Chart::~Chart() {
   cursorOverlay_.reset();
 }
 
-void Chart::AddDataLine(QN::UniString name, QN::UniString unit, QN::PagedArray<FloatPoint> points, uint8_t r,
-                        uint8_t g, uint8_t b, Range range, float xMinimum, float xMaximum, float yMinimum,
-                        float yMaximum) {
+void Chart::AddDataLine(QN::UniString name, QN::UniString unit, QN::PagedArray<FloatPoint> points, uint8_t r, uint8_t g,
+                        uint8_t b, Range range, float xMinimum, float xMaximum, float yMinimum, float yMaximum) {
   AppendLine(std::move(name), std::move(unit), std::move(points), Color{r, g, b}, range, xMinimum, xMaximum, yMinimum,
              yMaximum);
 }
@@ -264,7 +264,7 @@ void Chart::RepaintChart() {
 }
 
 void Chart::PaintChart(RodEruziri::NativeContext& context, int width, int height) {
-  context.SetAntialiasing(true);
+  context.SetAntialiasing(/*on=*/true);
   context.SetLineWidth(1);
   context.Clear();
   TileAcross(context, background_, 0, static_cast<float>(width), height, 2);
@@ -277,8 +277,12 @@ void Chart::PaintChart(RodEruziri::NativeContext& context, int width, int height
 void Chart::PaintLine(RodEruziri::NativeContext& context, const Line& line, int width, int height) const {
   if (line.drawn.GetSize() < 2) return;
   context.SetForeColor(Gfx::Color(line.color.r, line.color.g, line.color.b, 255));
-  const Mapping toPixel{line.xMinimum, line.xMaximum, line.yMinimum, line.yMaximum,
-                        static_cast<double>(width), static_cast<double>(height)};
+  const Mapping toPixel{line.xMinimum,
+                        line.xMaximum,
+                        line.yMinimum,
+                        line.yMaximum,
+                        static_cast<double>(width),
+                        static_cast<double>(height)};
   Pixel current = toPixel(line.drawn.GetFirst().x, line.drawn.GetFirst().y);
   if (!IsDrawable(current.x) || !IsDrawable(current.y)) current = Pixel{0, static_cast<float>(height)};
   context.MoveTo(current.x, current.y);
@@ -432,7 +436,7 @@ void Chart::PaintSelection() {
   const VX::Rect client = GetRect();
   RescaleSelection(client.GetWidth());
   RodEruziri::NativeContext context(selectionOverlay_->GetImage());
-  context.SetAntialiasing(true);
+  context.SetAntialiasing(/*on=*/true);
   TileAcross(context, selectionTile_, std::min(startX_, endX_), std::max(startX_, endX_), client.GetHeight(), 1);
   DrawCursorLine(context, client.GetHeight());
 }
@@ -440,7 +444,7 @@ void Chart::PaintSelection() {
 void Chart::PaintCursor() {
   cursorOverlay_->Clear();
   RodEruziri::NativeContext context(cursorOverlay_->GetImage());
-  context.SetAntialiasing(true);
+  context.SetAntialiasing(/*on=*/true);
   DrawCursorLine(context, GetHeight());
 }
 

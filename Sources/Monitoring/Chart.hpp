@@ -35,8 +35,9 @@ class Overlay;
 // events.
 //
 // Thread rules: user-interface thread only. AddDataLine, AddIntDataLine, ClearDataLines, GetLineCount,
-// GetKeptLine, GetSelectedRange, HasSelection, GetSelectionEndTime, EnableSelection and DisableSelection: any thread. Every data operation
-// takes the chart's re-entrant lock, so a worker may add lines while the user-interface thread paints.
+// GetKeptLine, GetSelectedRange, HasSelection, GetSelectionEndTime, EnableSelection and DisableSelection: any thread.
+// Every data operation takes the chart's re-entrant lock, so a worker may add lines while the user-interface thread
+// paints.
 class Chart : public RodEruziri::DrawingItem, public VX::UserItemObserver, public VX::PanelObserver {
  public:
   struct FloatPoint {
@@ -65,9 +66,8 @@ class Chart : public RodEruziri::DrawingItem, public VX::UserItemObserver, publi
   void AddDataLine(QN::UniString name, QN::UniString unit, QN::PagedArray<FloatPoint> points, uint8_t r, uint8_t g,
                    uint8_t b, Range range, float xMinimum, float xMaximum, float yMinimum, float yMaximum);
   // The same for a line whose tooltip values are whole numbers.
-  void AddIntDataLine(QN::UniString name, QN::UniString unit, QN::PagedArray<FloatPoint> points, uint8_t r,
-                      uint8_t g, uint8_t b, Range range, float xMinimum, float xMaximum, float yMinimum,
-                      float yMaximum);
+  void AddIntDataLine(QN::UniString name, QN::UniString unit, QN::PagedArray<FloatPoint> points, uint8_t r, uint8_t g,
+                      uint8_t b, Range range, float xMinimum, float xMaximum, float yMinimum, float yMaximum);
   // Forgets every line; asks for no repaint.
   void ClearDataLines();
 

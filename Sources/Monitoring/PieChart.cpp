@@ -97,7 +97,7 @@ void PieChart::UserItemUpdate(const VX::UserItemUpdateEvent& event) {
   RodEruziri::UserItemUpdateNativeContext context(event);
   DrawBackground(context, background_);
   context.SetLineWidth(1);
-  context.SetAntialiasing(true);
+  context.SetAntialiasing(/*on=*/true);
   if (firstPaint_) {
     DrawCircle(context);
     firstPaint_ = false;

@@ -93,13 +93,7 @@ TEST_F(ChartTest, AddDataLineWidensTheRangesKeepsThePointsInRangeAndFindsTheLarg
        {0, 2, -5, 0},
        {1},
        0},
-      {"two points keep none for drawing",
-       {{0, 1}, {10, 2}},
-       Chart::WidenBoth,
-       {0, 0, 0, 0},
-       {0, 10, 0, 2},
-       {},
-       2},
+      {"two points keep none for drawing", {{0, 1}, {10, 2}}, Chart::WidenBoth, {0, 0, 0, 0}, {0, 10, 0, 2}, {}, 2},
   };
   ChartHostDialog dialog(600, 200);
   Chart chart(dialog, 1);
@@ -139,8 +133,7 @@ TEST_F(ChartTest, ALineOfOnePointIsNotAddedButTheChartIsRepainted) {
 // The background tile (DATA 1200) as the chart lays it out, without the grid: whole tiles at their natural
 // width stretched to the height, the last one squeezed to end at the right edge.
 NativeImage BackgroundOnly(int width, int height) {
-  const NativeImage tile =
-      NativeImage::FromResource(OVC::GetLibResModule(), 1200, RodEruziri::ImageFormat::PNG);
+  const NativeImage tile = NativeImage::FromResource(OVC::GetLibResModule(), 1200, RodEruziri::ImageFormat::PNG);
   NativeImage picture = NativeImage::Create(width, height);
   RodEruziri::NativeContext context(picture);
   RodEruziri::ImagePlacement placement;
@@ -214,9 +207,9 @@ TEST_F(ChartTest, AStepLineHoldsEachValueUpToItsPointAndTheLastOneToTheRightEdge
     bool onLine;
   };
   const std::vector<Probe> probes = {
-      {100, 10, true},   {100, 11, true},   {0, 60, true},     {199, 60, true},  {200, 60, true},
-      {300, 105, true},  {300, 106, true},  {590, 106, true},  {100, 50, false}, {300, 11, false},
-      {100, 106, false}, {400, 60, false},  {300, 150, false}, {50, 190, false},
+      {100, 10, true},   {100, 11, true},  {0, 60, true},     {199, 60, true},  {200, 60, true},
+      {300, 105, true},  {300, 106, true}, {590, 106, true},  {100, 50, false}, {300, 11, false},
+      {100, 106, false}, {400, 60, false}, {300, 150, false}, {50, 190, false},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
@@ -287,8 +280,7 @@ TEST_F(ChartTest, TheToolTipShowsTheTimeAndEachLinesValueUnderTheMouse) {
     for (const ToolTipCase& c : cases) {
       SCOPED_TRACE(c.mouseX);
       d.MouseAt(1, c.mouseX, 50);
-      EXPECT_EQ(d.ToolTip(1).ToUtf8(),
-                TimeLine(c.mouseX - 600) + c.values + "Select range to see related actions");
+      EXPECT_EQ(d.ToolTip(1).ToUtf8(), TimeLine(c.mouseX - 600) + c.values + "Select range to see related actions");
     }
   });
 }
@@ -311,9 +303,8 @@ TEST_F(ChartTest, PointsOutOfOrderAreWalkedInOrder) {
   dialog.RunOpen([&](DialogDriver& d) {
     chart.AddDataLine("v", "", Points({{-100, 1}, {-50, 2}, {-80, 3}, {-10, 4}, {-90, 5}}), 255, 0, 0, Chart::KeepBoth,
                       -100, 0, 0, 10);
-    const std::vector<ToolTipCase> cases = {{40, "v: 2.00  [Max: 5.00 ]\r\n"},
-                                            {50, "v: 4.00  [Max: 5.00 ]\r\n"},
-                                            {95, "v: 5.00  [Max: 5.00 ]\r\n"}};
+    const std::vector<ToolTipCase> cases = {
+        {40, "v: 2.00  [Max: 5.00 ]\r\n"}, {50, "v: 4.00  [Max: 5.00 ]\r\n"}, {95, "v: 5.00  [Max: 5.00 ]\r\n"}};
     for (const ToolTipCase& c : cases) {
       SCOPED_TRACE(c.mouseX);
       d.MouseAt(1, c.mouseX, 50);

@@ -65,8 +65,11 @@ TEST_F(PieChartTest, ValuesWithoutAUsableTotalDrawNoSlice) {
   const float inf = std::numeric_limits<float>::infinity();
   const NativeImage empty = FirstPaint({}, {});
   const std::vector<NoSliceCase> cases = {
-      {"one value", {5}},          {"all zero", {0, 0, 0}},        {"a value not a number", {1, nan, 2}},
-      {"an infinite value", {inf, 1}}, {"values that cancel out", {1, -1}},
+      {"one value", {5}},
+      {"all zero", {0, 0, 0}},
+      {"a value not a number", {1, nan, 2}},
+      {"an infinite value", {inf, 1}},
+      {"values that cancel out", {1, -1}},
   };
   for (const NoSliceCase& c : cases) {
     SCOPED_TRACE(c.name);

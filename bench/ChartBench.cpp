@@ -123,6 +123,11 @@ void AddBlocks(Chart& chart, std::vector<QN::PagedArray<Chart::FloatPoint>> bloc
   }
 }
 
+// N = 10^4, 10^5 and 10^6 points a line, times in milliseconds.
+void PointsPerLine(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("n")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
 void BM_GnuplotSteps(benchmark::State& state) {
   const std::filesystem::path points = PointsFile(static_cast<int>(state.range(0)));
   const std::string script = "set terminal pngcairo size 1000,300; set output '" + (Folder() / "g.png").string() +
@@ -132,13 +137,7 @@ void BM_GnuplotSteps(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * kBlocks);
 }
-BENCHMARK(BM_GnuplotSteps)
-    ->ArgName("n")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_GnuplotSteps)->Apply(PointsPerLine)->UseRealTime();
 
 void BM_ChartSteps(benchmark::State& state) {
   const std::filesystem::path points = PointsFile(static_cast<int>(state.range(0)));
@@ -154,13 +153,7 @@ void BM_ChartSteps(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * kBlocks);
 }
-BENCHMARK(BM_ChartSteps)
-    ->ArgName("n")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ChartSteps)->Apply(PointsPerLine)->UseRealTime();
 
 // 10^4 tooltips at random pixels; the time is per request.
 void BM_ChartToolTip(benchmark::State& state) {
@@ -181,6 +174,6 @@ void BM_ChartToolTip(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kToolTips);
 }
-BENCHMARK(BM_ChartToolTip)->ArgName("n")->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartToolTip)->Apply(PointsPerLine);
 
 }  // namespace

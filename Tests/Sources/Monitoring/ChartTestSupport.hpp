@@ -48,6 +48,13 @@ class ChartHostDialog : public VX::ModalDialog {
   }
 };
 
+// The clock moves only when the test moves it, from tick counts well above the charts' idle throttle of a
+// tenth of a second, whatever the clock read at start.
+inline void HoldTheClock() {
+  QN::TestClock::SetScale(1e-6);
+  QN::TestClock::Advance(10'000);
+}
+
 inline QN::PagedArray<Chart::FloatPoint> Points(std::initializer_list<Chart::FloatPoint> points) {
   return QN::PagedArray<Chart::FloatPoint>(points);
 }

@@ -23,19 +23,14 @@ using VX::Testing::DialogDriver;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The time text the tooltip shows for `t` seconds relative to the last added line, with its line feed.
+std::string TimeLine(int64_t t) { return TIGetTimeString(TIGetTime() + t, 0, TITimeWithSeconds).ToUtf8() + "\n"; }
+
 class ChartTest : public OVCTest::LibraryResourcesTest {
  protected:
   void SetUp() override {
     OVCTest::LibraryResourcesTest::SetUp();
-    // The clock moves only when the test moves it, from tick counts well above the idle throttle's tenth of a
-    // second, whatever the clock read at start.
-    QN::TestClock::SetScale(1e-6);
-    QN::TestClock::Advance(10'000);
-  }
-
-  // The time text the tooltip shows for `t` seconds relative to the last added line.
-  static std::string TimeLine(int64_t t) {
-    return TIGetTimeString(TIGetTime() + t, 0, TITimeWithSeconds).ToUtf8() + "\n";
+    MonitoringTest::HoldTheClock();
   }
 };
 
@@ -260,6 +255,16 @@ struct ToolTipCase {
   const char* values;
 };
 
+// Moves the mouse over item 1 to each case's x and compares the tooltip; a chart `width` pixels wide for x from
+// -width to 0 puts the time at mouse x - width.
+void ExpectToolTips(DialogDriver& d, int width, const std::vector<ToolTipCase>& cases) {
+  for (const ToolTipCase& c : cases) {
+    SCOPED_TRACE(c.mouseX);
+    d.MouseAt(1, c.mouseX, 50);
+    EXPECT_EQ(d.ToolTip(1).ToUtf8(), TimeLine(c.mouseX - width) + c.values + "Select range to see related actions");
+  }
+}
+
 // 600 pixels for x from -600 to 0 put t = mouse x - 600. The value at t is that of the first point after point 0
 // whose x is greater than t; at a t equal to a point's x, that of the next point; beyond the last, the last.
 TEST_F(ChartTest, TheToolTipShowsTheTimeAndEachLinesValueUnderTheMouse) {
@@ -277,11 +282,7 @@ TEST_F(ChartTest, TheToolTipShowsTheTimeAndEachLinesValueUnderTheMouse) {
         {599, "CPU: 40.00 % [Max: 40.00 %]\r\nUsers: 4  [Max: 5 ]\r\n"},
         {600, "CPU: 40.00 % [Max: 40.00 %]\r\nUsers: 4  [Max: 5 ]\r\n"},
     };
-    for (const ToolTipCase& c : cases) {
-      SCOPED_TRACE(c.mouseX);
-      d.MouseAt(1, c.mouseX, 50);
-      EXPECT_EQ(d.ToolTip(1).ToUtf8(), TimeLine(c.mouseX - 600) + c.values + "Select range to see related actions");
-    }
+    ExpectToolTips(d, 600, cases);
   });
 }
 
@@ -305,11 +306,7 @@ TEST_F(ChartTest, PointsOutOfOrderAreWalkedInOrder) {
                       -100, 0, 0, 10);
     const std::vector<ToolTipCase> cases = {
         {40, "v: 2.00  [Max: 5.00 ]\r\n"}, {50, "v: 4.00  [Max: 5.00 ]\r\n"}, {95, "v: 5.00  [Max: 5.00 ]\r\n"}};
-    for (const ToolTipCase& c : cases) {
-      SCOPED_TRACE(c.mouseX);
-      d.MouseAt(1, c.mouseX, 50);
-      EXPECT_EQ(d.ToolTip(1).ToUtf8(), TimeLine(c.mouseX - 100) + c.values + "Select range to see related actions");
-    }
+    ExpectToolTips(d, 100, cases);
   });
 }
 

@@ -20,8 +20,7 @@ class ChartThreadTest : public OVCTest::LibraryResourcesTest {
  protected:
   void SetUp() override {
     OVCTest::LibraryResourcesTest::SetUp();
-    QN::TestClock::SetScale(1e-6);
-    QN::TestClock::Advance(10'000);
+    MonitoringTest::HoldTheClock();
   }
 };
 

@@ -469,11 +469,12 @@ QN::UniString Chart::ToolTipText() const {
   const int t = PixelToTime(static_cast<float>(cursor_.x));
   QN::UniString text = TIGetTimeString(static_cast<int64_t>(t) + lastLineTime_, 0, kToolTipTimeFlags);
   text += u'\n';
+  const std::string integerFormat = OVC::GetLibResIndString(kChartStrings, kIntegerValueFormat).ToUtf8();
+  const std::string decimalFormat = OVC::GetLibResIndString(kChartStrings, kDecimalValueFormat).ToUtf8();
   for (const Line& line : lines_) {
     if (line.all.GetSize() < 2) continue;
     const float value = ValueAt(line.all, line.ascending, t);
-    const std::string format =
-        OVC::GetLibResIndString(kChartStrings, line.integer ? kIntegerValueFormat : kDecimalValueFormat).ToUtf8();
+    const std::string& format = line.integer ? integerFormat : decimalFormat;
     const std::string unit = line.unit.ToUtf8();
     text += line.name;
     text += QN::UniString::Printf(QN::RuntimeFormat{format.c_str()}, value, unit, line.largestInRange, unit);

@@ -512,4 +512,39 @@ TEST_F(ChartSelectionTest, TheSelectionIsTiledBetweenTheClickAndTheDragsEnd) {
   });
 }
 
+struct ResizeCase {
+  const char* name;
+  int widthAtClick;
+  std::vector<int> selected;    // columns in the selection after the item grew to 600
+  std::vector<int> unselected;  // columns outside it
+};
+
+// A selection made on a narrower item keeps its share of the width when the item grows; one made while the
+// item had no width cannot be scaled and stays where it was.
+TEST_F(ChartSelectionTest, TheSelectionFollowsTheItemsWidth) {
+  const std::vector<ResizeCase> cases = {
+      {"from 300 to 600", 300, {220, 300, 380}, {150, 450}},
+      {"from 0 to 600", 0, {120, 180}, {80, 250, 450}},
+  };
+  for (const ResizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartHostDialog dialog(c.widthAtClick, 200);
+    Chart chart(dialog, 1);
+    dialog.EnableIdleEvent();
+    dialog.RunOpen([&](DialogDriver& d) {
+      AddHourLine(chart);
+      Drag(d, 100, 200);
+      QN::TestClock::Advance(200);
+      d.Idle();
+      chart.SetSize(600, 200);
+      chart.Redraw();
+      d.Pump();
+      const NativeImage picture = chart.Compose();
+      const NativeImage& layer = chart.GetLayer();
+      for (int x : c.selected) EXPECT_TRUE(Differs(picture, layer, x, 150)) << x;
+      for (int x : c.unselected) EXPECT_FALSE(Differs(picture, layer, x, 150)) << x;
+    });
+  }
+}
+
 }  // namespace

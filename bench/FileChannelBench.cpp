@@ -4,7 +4,6 @@
 // whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
 // bench/ratios.sh runs every channel benchmark and prints the ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 

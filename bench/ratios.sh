@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the channel benchmarks once and prints each one's time against its floor, measured in the same run:
+# Runs the benchmarks once and prints each one's time against its floor or yardstick, measured in the same run:
 # the record channels against memcpy of the same bytes (processor time, which a busy machine disturbs least),
 # the file channels against cat and cp (real time: the tools run in processes of their own). A plain write
 # (the bytes into a new file, as cp writes) is set against cp, the durable one (the file replaced once its
 # content is on the disk, as every writer of the library does) against cp and against cp followed by sync.
+# The line chart (read the points file, add five lines, repaint, write the PNG) is set against the whole gnuplot
+# process drawing the same file, and its tooltip's time per request is shown with its growth over the points.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
 # OVC_BENCH_JSON=file keeps the benchmark's own output.
 set -euo pipefail
@@ -41,3 +43,12 @@ busy() {
 }
 busy "write, plain: processor time" "BM_WriteRecordsFile/durable:0/real_time"
 busy "write, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"
+for n in 10000 100000 1000000; do
+  ratio "chart, $n points a line / gnuplot" "BM_ChartSteps/n:$n/real_time" "BM_GnuplotSteps/n:$n/real_time" real_time
+done
+# The tooltip: 10^4 requests a run, so the time per request is the run's time / 10^4.
+for n in 10000 100000 1000000; do
+  t=$(time_of "BM_ChartToolTip/n:$n" real_time)
+  [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-40s %9.2f us\n", "tooltip, " n " points a line", t * 1000 / 10000 }'
+done
+ratio "tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time

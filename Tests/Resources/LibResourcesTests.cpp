@@ -118,6 +118,9 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32160, 18, "%d days ago"},
       {32160, 19, "%d week ago"},
       {32160, 20, "%d weeks ago"},
+      {32160, 21, "Select range to see related actions"},
+      {32160, 27, ": %.0f %s [Max: %.0f %s]\r\n"},
+      {32160, 28, ": %.2f %s [Max: %.2f %s]\r\n"},
       {32190, 1, "Select Server (User: %ls)"},
       {31042, 1, "Optional Task: None"},
       {31042, 2, "Normal Priority"},
@@ -418,10 +421,10 @@ struct PictureCase {
 };
 
 TEST_F(LibResourcesTest, EveryPictureReadsAsAnImageOfItsSize) {
-  const std::vector<PictureCase> cases = {{1001, 100, 120}, {1002, 9, 9},     {1100, 220, 235}, {1101, 220, 235},
-                                          {1110, 235, 234}, {1111, 235, 234}, {1120, 290, 250}, {1121, 290, 250},
-                                          {1130, 235, 215}, {1131, 235, 215}, {1140, 210, 205}, {1141, 210, 205},
-                                          {1150, 230, 225}, {1151, 230, 225}};
+  const std::vector<PictureCase> cases = {
+      {1001, 100, 120}, {1002, 9, 9},     {1100, 220, 235}, {1101, 220, 235}, {1110, 235, 234}, {1111, 235, 234},
+      {1120, 290, 250}, {1121, 290, 250}, {1130, 235, 215}, {1131, 235, 215}, {1140, 210, 205}, {1141, 210, 205},
+      {1150, 230, 225}, {1151, 230, 225}, {1200, 64, 64},   {1201, 64, 64},   {1202, 75, 75}};
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.id);
     std::shared_ptr<const VX::ImageResource> resource = VX::ResourceAccess::FindPicture(c.id, module_);

@@ -71,6 +71,7 @@ class ItemData {
   uint64_t redraws = 0;
   bool updatePending = false;  // user items: a redraw asked for and not yet delivered
   uint64_t toolTipUpdates = 0;
+  bool mouseMoveEvents = false;              // user items: mouse moves reach the observers (switched on by the owner)
   std::unique_ptr<ListModel> list;           // list boxes and list views
   std::unique_ptr<PopUpModel> popUp;         // pop-ups
   UserControlModel* controlModel = nullptr;  // user controls that show a menu (set by the control's class)

@@ -14,4 +14,8 @@ void UserItem::UpdateToolTip() { ++GetData().toolTipUpdates; }
 
 bool UserItem::IsUpdatePending() const { return GetData().updatePending; }
 
+void UserItem::EnableMouseMoveEvent() { GetData().mouseMoveEvents = true; }
+
+uint64_t UserItem::GetToolTipUpdateCount() const { return GetData().toolTipUpdates; }
+
 }  // namespace VX

@@ -16,6 +16,10 @@ class UserItem : public Item {
   // Asks for the tooltip anew (the next ItemToolTipRequested).
   void UpdateToolTip();
   bool IsUpdatePending() const;
+  // Mouse moves over the item reach its observers (UserItemMouseMoved) only once switched on.
+  void EnableMouseMoveEvent();
+  // How many times the tooltip was asked for anew.
+  uint64_t GetToolTipUpdateCount() const;
 };
 
 }  // namespace VX

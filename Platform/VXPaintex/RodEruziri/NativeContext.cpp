@@ -66,12 +66,20 @@ void NativeContext::Stroke() {
   cairo_stroke(cr_);
 }
 
+namespace {
+
+bool IsDrawable(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+}  // namespace
+
 void NativeContext::MoveTo(float x, float y) {
+  if (!IsDrawable(x, y)) return;
   if (!inPolygon_) cairo_new_path(cr_);
   cairo_move_to(cr_, x, y);
 }
 
 void NativeContext::LineTo(float x, float y) {
+  if (!IsDrawable(x, y)) return;
   if (inPolygon_ || !cairo_has_current_point(cr_)) {
     cairo_line_to(cr_, x, y);
     return;

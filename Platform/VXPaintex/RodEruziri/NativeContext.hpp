@@ -26,7 +26,8 @@ enum class PolygonStyle { Framed, Filled, FilledAndFramed };
 // and antialiasing on.
 //
 // Outside a polygon, LineTo and ArcTo draw at once from the current point. Between BeginPolygon and
-// EndPolygon they only trace the polygon's outline, which EndPolygon closes and draws.
+// EndPolygon they only trace the polygon's outline, which EndPolygon closes and draws. A MoveTo or LineTo
+// with a coordinate that is not a finite number is left out: the current point stays where it was.
 //
 // Thread rules: one thread at a time. The picture drawn on is not used elsewhere while the context lives.
 class NativeContext {

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <RodEruziri/NativeContext.hpp>
@@ -102,6 +104,29 @@ TEST(NativeContextTest, DrawingOnAnEmptyPictureGoesNowhere) {
   context.FillRect(VX::Rect(0, 0, 5, 5));
   context.DrawText(QN::UniString("text"), 0, 0, 0);
   EXPECT_TRUE(empty.IsEmpty());
+}
+
+// A chart's value that is not a number, or infinite, is left out: the line goes on from the last point that
+// was drawn to the next one.
+TEST(NativeContextTest, PointsThatAreNotFiniteAreLeftOut) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  NativeImage canvas = NativeImage::Create(40, 20);
+  {
+    NativeContext context(canvas);
+    context.SetAntialiasing(false);
+    context.SetForeColor(kRed);
+    context.MoveTo(nan, 2.5f);
+    context.MoveTo(0, 5.5f);
+    context.LineTo(nan, 5.5f);
+    context.LineTo(20.5f, inf);
+    context.LineTo(30.5f, 5.5f);
+    context.LineTo(30.5f, 15.5f);
+  }
+  EXPECT_EQ(canvas.GetPixel(15, 5), kRed);
+  EXPECT_EQ(canvas.GetPixel(30, 12), kRed);
+  EXPECT_TRUE(IsBlank(canvas, 35, 5));
+  EXPECT_TRUE(IsBlank(canvas, 15, 12));
 }
 
 }  // namespace

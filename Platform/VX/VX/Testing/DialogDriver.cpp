@@ -18,6 +18,7 @@
 #include <VX/ListViewObserver.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/ModelessBase.hpp>
+#include <VX/Mouse.hpp>
 #include <VX/Panel.hpp>
 #include <VX/PanelAccess.hpp>
 #include <VX/PopUpObserver.hpp>
@@ -278,13 +279,9 @@ void DialogDriver::Click(short item) {
       if (data->controlType != kTwoStateControl || data->controlModel != nullptr) break;
       SetValue(item, data->value == 1 ? 2 : 1);
       return;
-    case ItemKind::UserItem: {
-      Point centre{data->rect.GetWidth() / 2, data->rect.GetHeight() / 2};
-      Tell<UserItemObserver>(*data, [centre](UserItemObserver& o, Item& view) {
-        o.UserItemClicked(UserItemClickEvent(view, centre, /*leftButtonDown=*/true));
-      });
+    case ItemKind::UserItem:
+      ClickAt(item, data->rect.GetWidth() / 2, data->rect.GetHeight() / 2);
       return;
-    }
     default:
       break;
   }
@@ -515,18 +512,38 @@ void DialogDriver::ResizeHeaderItem(short item, short headerItem, short width) {
   }
 }
 
-void DialogDriver::MouseAt(short item, int x, int y, bool leftButtonDown) {
-  ItemData* data = Reach(item, "move the mouse over");
-  if (data == nullptr) return;
+ItemData* DialogDriver::ReachUserItem(short item, const char* action) {
+  ItemData* data = Reach(item, action);
+  if (data == nullptr) return nullptr;
   if (data->GetKind() != ItemKind::UserItem) {
     Failure("item " + std::to_string(item) + " is not a user item");
-    return;
+    return nullptr;
   }
+  return data;
+}
+
+void DialogDriver::ClickAt(short item, int x, int y) {
+  ItemData* data = ReachUserItem(item, "click");
+  if (data == nullptr) return;
+  SetItemUnderMouse(data);
+  Point position{x, y};
+  Tell<UserItemObserver>(*data, [position](UserItemObserver& o, Item& view) {
+    o.UserItemClicked(UserItemClickEvent(view, position, /*leftButtonDown=*/true));
+  });
+}
+
+void DialogDriver::MouseAt(short item, int x, int y, bool leftButtonDown) {
+  ItemData* data = ReachUserItem(item, "move the mouse over");
+  if (data == nullptr) return;
+  SetItemUnderMouse(data);
+  if (!data->mouseMoveEvents) return;
   Point position{x, y};
   Tell<UserItemObserver>(*data, [position, leftButtonDown](UserItemObserver& o, Item& view) {
     o.UserItemMouseMoved(UserItemMouseMoveEvent(view, position, leftButtonDown));
   });
 }
+
+void DialogDriver::MouseAway() { SetItemUnderMouse(nullptr); }
 
 void DialogDriver::DragSplitter(short item, int delta) {
   ItemData* data = Reach(item, "drag");

@@ -101,8 +101,13 @@ class DialogDriver {
   // Drags the border after header item `headerItem` so that the item is `width` wide; the fields after it
   // move along, keeping their widths.
   void ResizeHeaderItem(short item, short headerItem, short width);
-  // Moves the mouse over a user item (UserItemMouseMoved).
+  // Clicks a user item at (x, y) within it (UserItemClicked); the mouse then rests on the item.
+  void ClickAt(short item, int x, int y);
+  // Moves the mouse over a user item at (x, y) within it; the item's observers hear of it (UserItemMouseMoved)
+  // when the item switched mouse-move events on.
   void MouseAt(short item, int x, int y, bool leftButtonDown = false);
+  // Moves the mouse off every item (VX::GetItemUnderMouse then answers null).
+  void MouseAway();
   // Drags a splitter by `delta` (SplitterDragged with its new position).
   void DragSplitter(short item, int delta);
   // Presses a key registered with RegisterHotKey; fails when none is.
@@ -133,6 +138,8 @@ class DialogDriver {
   bool ReachPanel(const char* action);
   // The item, when a person could act on it now; fails the test and gives null when not.
   ItemData* Reach(short item, const char* action);
+  // The same for a user item; fails the test for an item of another kind.
+  ItemData* ReachUserItem(short item, const char* action);
   const ItemData& Look(short item) const;
   void Failure(const std::string& problem) const;
   std::string Name() const;

@@ -114,6 +114,16 @@ void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared
   }
 }
 
+void AddEventLog(World::Builder& builder, const ScenarioValue& log) {
+  if (log.Has("separator")) builder.EventLogSeparator(log.Text("separator"));
+  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.EventLogRow(row);
+}
+
+void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
+  if (log.Has("separator")) builder.PerformanceLogSeparator(log.Text("separator"));
+  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.PerformanceLogRow(row);
+}
+
 void AddProject(World::Builder& builder, const ScenarioValue& project, const Declared& declared) {
   if (const std::optional<ScenarioValue> module = project.Find("module")) {
     const auto version = static_cast<uint32_t>(module->Integer(1, kMaxUnsigned32));
@@ -139,16 +149,6 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
                     session.Text("computer"));
   }
   if (const std::optional<ScenarioValue> log = project.Find("eventLog")) AddEventLog(builder, *log);
-}
-
-void AddEventLog(World::Builder& builder, const ScenarioValue& log) {
-  if (log.Has("separator")) builder.EventLogSeparator(log.Text("separator"));
-  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.EventLogRow(row);
-}
-
-void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
-  if (log.Has("separator")) builder.PerformanceLogSeparator(log.Text("separator"));
-  for (const QN::UniString& row : Texts(log.Items("rows"))) builder.PerformanceLogRow(row);
 }
 
 void AddServer(World::Builder& builder, const ScenarioValue& server) {

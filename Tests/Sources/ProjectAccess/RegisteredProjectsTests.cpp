@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,50 @@ TEST_F(RegisteredProjectsTest, CreatingGivesANewFolderOnceAndACopyAfterwards) {
   const Synchronizer lock;  // the register answers from memory
   EXPECT_EQ(OVC::registeredProjects.GetProjectVersion(location), QN::UniString("15.1"));
   EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1u);
+}
+
+// Project and user names from a server that no file name or no XML text can hold as they are.
+TEST_F(RegisteredProjectsTest, EveryProjectGetsItsOwnCacheFolderAndFindsItAgain) {
+  struct Row {
+    const char* label;
+    std::u16string project;
+    std::u16string user;
+  };
+  const Row rows[] = {
+      {"slash", u"a/b", u"anna"},
+      {"two dots", u"..", u"anna"},
+      {"one dot", u".", u"anna"},
+      {"leading slash", u"/x", u"anna"},
+      {"climbing path", u"../x", u"anna"},
+      {"lone surrogate", u"S\xD800", u"anna"},
+      {"control character", u"C\x01", u"anna"},
+      {"user with a control character", u"Tower", u"an\x02na"},
+      {"user with a lone surrogate", u"Tower", u"ben\xDC00"},
+  };
+  std::vector<IO::Location> folders;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    OVC::Inner::ProjectConnectionInfo connection = CacheTest::Connection("srv", 5678, "-", "-", "");
+    connection.projectName = QN::UniString(row.project);
+    connection.userName = QN::UniString(row.user);
+    IO::Location location;
+    connection.ToLocation(location);
+    bool isNew = false;
+    auto created = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(isNew);
+    const IO::Location folder = created->GetCacheFolderLocation();
+    EXPECT_TRUE(std::filesystem::exists(FileOf(*created)));
+    for (const IO::Location& other : folders) EXPECT_FALSE(other == folder) << "each project its own folder";
+    folders.push_back(folder);
+
+    auto again = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(isNew) << "the second open finds the first one's cache";
+    EXPECT_EQ(again->GetCacheFolderLocation(), folder);
+    EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolder(location), folder);
+  }
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), std::size(rows));
 }
 
 TEST_F(RegisteredProjectsTest, IteratorsKeepAUsersProjectsAndCopiesOutliveTheirSource) {

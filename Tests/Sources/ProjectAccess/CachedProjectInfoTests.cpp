@@ -337,6 +337,32 @@ TEST_F(CachedProjectInfoTest, ALongBaseIsCutTo128UnitsBeforeTheNameIsTested) {
   EXPECT_TRUE(split.GetLocalFolderName().IsMultiplatform());
 }
 
+TEST_F(CachedProjectInfoTest, ALongNameOfWideCharactersFitsTheFileSystemWithItsVariantSuffix) {
+  std::string project;
+  for (int i = 0; i < 120; ++i) project += "\xE6\xBC\xA2";  // three bytes each
+  const std::string pair = "\xF0\x9F\x8F\xA0";           // four bytes, two units
+  struct Row {
+    const char* label;
+    std::string project;
+  };
+  const Row rows[] = {{"three-byte characters", project}, {"a pair at the cut", std::string(2, 'x') + project + pair}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    const CachedProjectInfo first(Connection("srv", 1, row.project.c_str(), "u", "pw"), ParentLocation());
+    const CachedProjectInfo second(Connection("srv", 1, row.project.c_str(), "v", "pw"), ParentLocation());
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts);
+    for (const CachedProjectInfo* descriptor : {&first, &second}) {
+      ASSERT_FALSE(descriptor->GetCacheFolderLocation().IsEmpty());
+      EXPECT_TRUE(std::filesystem::is_regular_file(FileOf(*descriptor)));
+      const QN::UniString name = descriptor->GetLocalFolderName().GetText();
+      EXPECT_LE(name.ToUtf8().size(), 255u);
+      EXPECT_TRUE(descriptor->GetLocalFolderName().IsMultiplatform()) << "well-formed, no split character";
+    }
+    EXPECT_EQ(FolderOf(second).filename().string(), FolderOf(first).filename().string() + " 2");
+  }
+}
+
 TEST_F(CachedProjectInfoTest, ABracketGivesOneWriteAndEqualValuesGiveNone) {
   CachedProjectInfo descriptor = NewDescriptor();
   const std::string first = OVCTest::ReadFileText(FileOf(descriptor));

@@ -367,10 +367,12 @@ void CachedProjectInfo::WriteToDiscIfComplete(bool force) {
 void CachedProjectInfo::WriteMerged() {
   const IO::Location file = FileLocation();
   if (file.IsEmpty()) throw Core::FileOpenningError(file);
-  Inner::XMLOChannelFile output(file);
-  // Before the lock: its alert must not keep other processes' writes waiting.
-  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
+  // Made before the output, so that the output's removal of an empty file it made itself runs before the
+  // lock is given back, never after another process replaced the file.
   QN::NamedSemaphore lock(LockName(cacheFolder_));
+  Inner::XMLOChannelFile output(file);
+  // Before the lock is taken: its alert must not keep other processes' writes waiting.
+  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
   if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file);
   Fields saved = fields_;
   try {

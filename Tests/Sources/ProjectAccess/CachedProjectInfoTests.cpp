@@ -10,6 +10,8 @@
 
 #include <IO/Name.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <IO/SystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
 #include <QN/XMLError.hpp>
@@ -17,6 +19,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/FileException.hpp"
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "CacheTestSupport.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
@@ -530,6 +533,40 @@ TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndTheFolder
   const CachedProjectInfo next = NewDescriptor();
   EXPECT_EQ(FolderOf(next), Parent() / "srv_Tower_anna");
   EXPECT_TRUE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
+}
+
+// Tells, at each deletion of a descriptor file, whether another process could take the folder's lock then.
+class DeletionWatch : public IO::SystemCalls {
+ public:
+  DeletionWatch() : previous_(IO::SystemCalls::Install(this)) {}
+  ~DeletionWatch() override { IO::SystemCalls::Install(previous_); }
+  DeletionWatch(const DeletionWatch&) = delete;
+  DeletionWatch& operator=(const DeletionWatch&) = delete;
+
+  int Unlink(const char* path) override {
+    const std::filesystem::path file(path);
+    if (file.filename() == "CacheInfo.xml") {
+      const IO::Location folder = CacheTest::LocationOf(file.parent_path());
+      QN::NamedSemaphore other(QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder)));
+      lockFreeAtDeletion.push_back(other.Acquire(0));
+    }
+    return IO::SystemCalls::Unlink(path);
+  }
+
+  std::vector<bool> lockFreeAtDeletion;
+
+ private:
+  IO::SystemCalls* previous_;
+};
+
+TEST_F(CachedProjectInfoTest, AnEmptyFileLeftByAFailedFirstWriteIsRemovedUnderTheFolderLock) {
+  QN::TestClock::SetScale(1000);
+  JXUtil::Testing::FailCreations(0, 10);
+  VX::Testing::ExpectAlert(31036, 1);
+  DeletionWatch watch;
+  const CachedProjectInfo failed = NewDescriptor("");
+  EXPECT_FALSE(std::filesystem::exists(FolderOf(failed) / "CacheInfo.xml"));
+  EXPECT_EQ(watch.lockFreeAtDeletion, std::vector<bool>{false}) << "no other process may write meanwhile";
 }
 
 TEST_F(CachedProjectInfoTest, TwoDescriptorsOfOneFolderKeepEachOthersChanges) {

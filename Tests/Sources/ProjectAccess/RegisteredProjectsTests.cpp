@@ -7,6 +7,7 @@
 
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
 #include <QN/Clock.hpp>
 #include <ServerSim/Builder.hpp>
@@ -81,12 +82,72 @@ TEST_F(DataOptionsTest, AnEmptyFileCountsAsMissing) {
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
-TEST_F(DataOptionsTest, ADamagedScheduleStillGivesTheDataFolder) {
+// Each kind of damage: one alert at Init, the file written again valid, no alert in later scopes, and a
+// working project cache in the data folder read before the damage, or else the folder given to Init.
+TEST_F(DataOptionsTest, ADamagedFileShowsOneAlertAndHeals) {
+  const std::string valid = OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "12");
+  struct Row {
+    const char* damage;
+    std::string text;
+    std::filesystem::path dataFolder;
+  };
+  const Row rows[] = {
+      {"truncated", valid.substr(0, valid.size() / 2), Data()},
+      {"garbage", "\x01\x02 not XML at all", Data()},
+      {"no folder path", OptionsDocument("", "12"), Data()},
+      {"a folder path that is no path", OptionsDocument(Element("LocalDataFolderPath", "relative/x"), "12"), Data()},
+      {"a bad schedule value (the folder before it is kept)",
+       OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "x"), Other()},
+  };
+  int folders = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage);
+    // A folder of its own for each row: Init on the same folder again changes nothing.
+    const std::filesystem::path initFolder = temp_.Path() / ("Init" + std::to_string(++folders));
+    const std::filesystem::path dataFolder = row.dataFolder == Data() ? initFolder : row.dataFolder;
+    const std::filesystem::path optionsFile = initFolder / "OVDataOptions.xml";
+    std::filesystem::create_directories(initFolder);
+    OVCTest::WriteFileText(optionsFile, row.text);
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    VX::Testing::ExpectAlert(32006, 1);
+    RegisteredProjects::Init(CacheTest::LocationOf(initFolder), "Projects", "Libraries");
+    ASSERT_EQ(VX::Testing::GetAlerts().size(), alerts + 1);
+    EXPECT_NE(VX::Testing::GetAlerts().back().message.ToUtf8().find(PathText(optionsFile)), std::string::npos);
+    EXPECT_EQ(IO::LocationToPath(RegisteredProjects::GetOVDataFolder()).ToUtf8(), PathText(dataFolder));
+    const std::string healed = OVCTest::ReadFileText(optionsFile);
+    EXPECT_NE(healed.find(Element("LocalDataFolderPath", PathText(dataFolder))), std::string::npos) << healed;
+
+    for (int scope = 0; scope < 2; ++scope) {
+      const Synchronizer lock;
+      RegisteredProjects::SetPeriodTime(40 + scope);
+    }
+    bool isNew = false;
+    IO::Location location;
+    CacheTest::Connection("srv", 5678, "Tower", "anna", "").ToLocation(location);
+    auto cache = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder / "Projects" / FolderOf(*cache).filename() / "CacheInfo.xml"));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts + 1) << "no further alert";
+  }
+}
+
+TEST_F(DataOptionsTest, ADamagedFileThatCannotBeWrittenAgainIsShownOnce) {
   std::filesystem::create_directories(Data());
-  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "x"));
-  for (int attempt = 0; attempt < 3; ++attempt) VX::Testing::ExpectAlert(32006, 1);
-  Init();
-  EXPECT_EQ(OVC::OVDataOptions::Get().GetDataFolder(false), CacheTest::LocationOf(Other()));
+  OVCTest::WriteFileText(OptionsFile(), "damaged");
+  const size_t alerts = VX::Testing::GetAlerts().size();
+  VX::Testing::ExpectAlert(32006, 1);
+  VX::Testing::ExpectAlert(32008, 1);
+  {
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
+    Init();
+    for (int scope = 0; scope < 3; ++scope) {
+      const Synchronizer lock;
+      (void)RegisteredProjects::GetPeriodTime();
+    }
+  }
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts + 2);
+  EXPECT_EQ(OVCTest::ReadFileText(OptionsFile()), "damaged");
+  EXPECT_EQ(IO::LocationToPath(RegisteredProjects::GetOVDataFolder()).ToUtf8(), PathText(Data()));
 }
 
 class RegisteredProjectsTest : public RegisterTest::RegisterTest {};

@@ -300,7 +300,11 @@ void OpenProjectDialog::PopUpChanged(const VX::PopUpChangeEvent&) {
 void OpenProjectDialog::_SelectionChanged(int, UserPopupManager&) {
   rememberedServer_ = QN::UniString();
   rememberedProject_ = QN::UniString();
-  TakeUserFromPopUp();
+  if (userPopupManager_->GetSelectedName().IsEmpty()) {
+    ForgetUser();
+  } else {
+    TakeUserFromPopUp();
+  }
   serverPopupManager_->SetUserName(user_);
   if (user_.IsEmpty()) serverPopupManager_->ResetSelection();
 }
@@ -588,6 +592,13 @@ void OpenProjectDialog::TakeUserFromPopUp() {
   const QN::UniString name = userPopupManager_->GetSelectedName();
   if (name.IsEmpty()) return;
   SetUser(name, userPopupManager_->GetSelectedUserPassword(settings_->GetLastServerName()));
+}
+
+// The pop-up left no user (its user was deleted): none of the user's rows stay, and nothing is saved for them.
+void OpenProjectDialog::ForgetUser() {
+  if (settings_->GetLastUserName() == user_) settings_->SetLastUserName(QN::UniString());
+  SetUser(QN::UniString(), QN::UniString());
+  FillProjectList();
 }
 
 void OpenProjectDialog::UpdateTitle() {

@@ -179,6 +179,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   // User, server and selection.
   void SetUser(const QN::UniString& user, const QN::UniString& password);
   void TakeUserFromPopUp();
+  void ForgetUser();
   void UpdateTitle();
   void UpdateOpenButton();
   void FetchServerProjects();

@@ -643,6 +643,26 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
   ExpectChosen(out.project, "srv1", "annex", "ben", "bpw");
 }
 
+// Deleting the dialog's user in the user pop-up empties the list, and the settings keep nothing of the user.
+TEST_F(OpenProjectDialogTest, DeletingTheDialogsUserTakesEffect) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    const auto entries = dialog.MenuItems(kUserPopup);
+    ASSERT_FALSE(entries.empty());
+    ASSERT_NE(entries.back().text.ToUtf8().find("anna"), std::string::npos) << "the delete item names the user";
+    dialog.ChooseMenuItem(kUserPopup, static_cast<short>(entries.size()));
+    dialog.Pump();
+    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_EQ(dialog.Title().ToUtf8().find("anna"), std::string::npos);
+    dialog.Click(kCancelButton);
+  });
+  const Outputs out = Browse(Current("Tower"));
+  EXPECT_FALSE(out.chosen);
+  Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+  EXPECT_FALSE(settings.IsUserInList("anna"));
+  EXPECT_NE(settings.GetLastUserName().ToUtf8(), "anna");
+}
+
 // Choosing another server lists only its projects, with the server column hidden, and reads versions from the
 // records fetched once from that server; the all-servers item lists every server's projects with the column.
 TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {

@@ -446,6 +446,68 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
   Browse(Current("Tower"), options);
 }
 
+// The dialog's password goes to the caller's server at the caller's port only: another server that answers on
+// the same host at another port gets no password it was not given.
+TEST_F(OpenProjectDialogTest, TheDialogsPasswordGoesOnlyToTheCallersServerAtTheCallersPort) {
+  Install(World::Builder()
+              .Server("main", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .ProjectId("P-TOWER")
+              .ProjectVersion("1.1")
+              .Member("anna")
+              .Server("other", 5011)
+              .Name("Two")
+              .InternalHost("main")
+              .User("anna", "pw")
+              .Project("Lanside")
+              .ProjectId("P-LAN")
+              .ProjectVersion("2.2")
+              .Member("anna")
+              .Known("main", 2)
+              .Build());
+  Cache("main", 5001, "Tower", "P-TOWER");
+  Cache("main", 5011, "Lanside", "P-LAN");
+  // The listing never ends, so that no login of the discovery remembers a password for "main".
+  auto listing = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On("main", "GetProjects").Always().Hold(listing));
+  struct Case {
+    const char* project;
+    const char* server;
+    const char* version;  // "" when no version is shown
+  };
+  const std::vector<Case> cases = {{"Lanside", "other", ""}, {"Tower", "main", "Version:1.1"}};
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower"}; }, kLongClockMs));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.project);
+      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
+      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
+      dialog.Pump();
+      const bool shown = *c.version != '\0';
+      EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
+      if (shown) {
+        EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), c.version);
+      }
+      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+    }
+    dialog.Click(kCancelButton);
+  });
+  OVC::Inner::ProjectConnectionInfo caller;
+  caller.serverName = "main";
+  caller.port = 5001;
+  caller.projectName = "Tower";
+  caller.userName = "anna";
+  caller.password = "pw";
+  IO::Location current;
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(caller.ToLocation(current), options);
+}
+
 // Open on a project locked into a travel pack asks first; Cancel keeps the dialog open with nothing chosen.
 TEST_F(OpenProjectDialogTest, ATravelLockedProjectOpensOnlyWhenTheUserUnlocksIt) {
   Cache("srv1", 5001, "Tower", "P-TOWER", [](OVC::CachedProjectInfo& cache) { cache.SetTravelPackageCreated(true); });

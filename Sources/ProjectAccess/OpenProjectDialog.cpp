@@ -293,6 +293,7 @@ void OpenProjectDialog::ListBoxHeaderItemClicked(const VX::ListBoxHeaderItemClic
 
 void OpenProjectDialog::PopUpChanged(const VX::PopUpChangeEvent&) {
   ReadCategoryFilter();
+  chosenCategory_ = categoryFilter_;
   rememberedProject_ = QN::UniString();
   FillProjectList();
 }
@@ -408,11 +409,14 @@ void OpenProjectDialog::RebuildCategoryPopUp() {
   ClearCategoryPopUp();
   categoryPopup_.SetItemValue(categoryPopup_.AppendItem(GetLibResIndString(kTexts, kAllCategories)), 0);
   if (!categories.IsEmpty()) categoryPopup_.AppendSeparator();
+  // The user's category stays chosen while the scans' results rebuild the list, and comes back with its rows.
+  short chosen = 1;
   for (const QN::UniString& category : categories) {
     const short item = categoryPopup_.AppendItem(category);
     categoryPopup_.SetItemValue(item, reinterpret_cast<int64_t>(new QN::UniString(category)));
+    if (!chosenCategory_.IsEmpty() && category.IsEqual(chosenCategory_, QN::CaseInsensitive)) chosen = item;
   }
-  categoryPopup_.SelectItem(1);
+  categoryPopup_.SelectItem(chosen);
 }
 
 void OpenProjectDialog::ReadCategoryFilter() {

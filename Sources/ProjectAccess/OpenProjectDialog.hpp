@@ -207,6 +207,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   QN::UniString user_;
   QN::UniString password_;
   QN::UniString categoryFilter_;
+  QN::UniString chosenCategory_;  // the user's last choice in the category pop-up; empty: all categories
   std::unique_ptr<ProjectDiscovery> discovery_;
   std::unique_ptr<OVC::ServerPopupManagerForOpen> serverPopupManager_;
   std::unique_ptr<UserPopupManager> userPopupManager_;

@@ -818,6 +818,22 @@ TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth)
   Browse(Current("Tower"));
 }
 
+TEST_F(OpenProjectDialogTest, TheChosenCategoryStaysWhileTheScansRebuildTheList) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectPopUpItem(kCategoryPopup, 3);
+    ASSERT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    const uint32_t listings = Sim().CountCalls("srv1", "GetProjects");
+    dialog.PressHotkey(OpenProjectDialog::kRefreshKey);
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Sim().CountCalls("srv1", "GetProjects") > listings; }, kLongClockMs));
+    EXPECT_TRUE(WaitForList(dialog, 2)) << "the scans rebuilt the list";
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    EXPECT_EQ(dialog.SelectedPopUpItem(kCategoryPopup), 3);
+    dialog.Click(kCancelButton);
+  });
+  Browse(Current("Tower"));
+}
+
 TEST_F(OpenProjectDialogTest, ColumnWidthsAreStoredAndReusedWithoutReadingThemAgain) {
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));

@@ -184,6 +184,13 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     }
     return true;
   }
+  // Whether the server pop-up's network search has reported (its title no longer says it searches).
+  static bool SearchReported(DialogDriver& dialog) {
+    for (const auto& entry : dialog.PopUpItems(kServerPopup)) {
+      if (entry.text.ToUtf8() == "Searching for Velmo Servers...") return false;
+    }
+    return true;
+  }
 
   // The connection fields of a chosen project location (port 5001).
   static void ExpectChosen(const IO::Location& location, const char* server, const char* project, const char* user,
@@ -626,7 +633,8 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
       {"Tower", "One", "Housing", "Deleted from Server, unsent changes"},
   };
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
-    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    // Chosen once the search has reported: its report would otherwise come after the choice.
+    ASSERT_TRUE(dialog.PumpUntil([&] { return SearchReported(dialog) && ServersChecked(dialog); }, kLongClockMs));
     dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     ASSERT_TRUE(WaitForList(dialog, rows.size()));
     Strings names;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -166,6 +167,29 @@ TEST_F(RegisteredProjectsTest, AVanishedOrEmptiedOptionsFileIsWrittenAgainFromMe
     EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), DataLocation());
   }
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+// Another process moves the data folder: once this process reads the new options, lookups by project location
+// answer from the caches of the new folder.
+TEST_F(RegisteredProjectsTest, ADataFolderMovedByAnotherProcessMovesTheLookups) {
+  const std::filesystem::path other = temp_.Path() / "Other";
+  std::filesystem::create_directories(other / "Projects");
+  auto here = MakeCache("srv", "Tower", "anna");
+  here->SetProjectBuildNum(77);
+  OVC::CachedProjectInfo there(CacheTest::Connection("srv", 5678, "Tower", "anna", ""),
+                               CacheTest::LocationOf(other / "Projects"));
+  there.SetProjectBuildNum(88);
+  const IO::Location location = ProjectLocation("srv", "Tower", "anna");
+  ASSERT_EQ(OVC::registeredProjects.GetProjectBuildNum(location), 77);
+
+  const std::string otherPath = IO::LocationToPath(CacheTest::LocationOf(other)).ToUtf8();
+  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolderPath", otherPath), "30"));
+  // Written a while later than this process's own write, as another process would.
+  std::filesystem::last_write_time(OptionsFile(),
+                                   std::filesystem::last_write_time(OptionsFile()) + std::chrono::seconds(5));
+  EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), CacheTest::LocationOf(other));
+  EXPECT_EQ(OVC::registeredProjects.GetProjectBuildNum(location), 88);
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolder(location), there.GetCacheFolderLocation());
 }
 
 TEST_F(RegisteredProjectsTest, NestedScopesShareOneLockAndTheOutermostWritesTheSchedule) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <FTM/FileType.hpp>
 #include <IO/Socket/InternetAddress.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/MessageLoopRunnable.hpp>
@@ -124,6 +125,7 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
       version_(*this, kVersionText),
       separator_(*this, kSeparator),
       importButton_(*this, kImportButton),
+      travelPackTypes_("OVTravelFTM"),
       settings_(QN::MakeCounted<OrvaneInfo>()),
       user_(project.userName.IsEmpty() ? settings_->GetLastUserName() : project.userName),
       password_(project.password),
@@ -227,6 +229,14 @@ bool OpenProjectDialog::GetSelectedProject(ProjectConnectionInfo& project) const
 bool OpenProjectDialog::IsNewInstanceChecked() const { return newInstance_.IsChecked(); }
 
 const QN::Array<ListProjectConnectionInfoRef>& OpenProjectDialog::GetSharedRows() { return SharedRows(); }
+
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator,
+                           unsigned int& type) {
+  description = QN::String(GetLibResIndString(kTravelPackType, 1));
+  extension = QN::String(GetLibResIndString(kTravelPackType, 2));
+  creator = GetLibResIndFourCharCode(kTravelPackType, 3);
+  type = GetLibResIndFourCharCode(kTravelPackType, 4);
+}
 
 void BuildSharedProjectRows(const char* row) {
   sharedRows.Build();
@@ -726,7 +736,17 @@ void OpenProjectDialog::ImportTravelPack() {
   VX::FileDialog dialog(VX::FileDialog::OpenFile);
   dialog.SetTitle(GetLibResIndString(kTravelPackTexts, 1));
   dialog.SetOKButtonText(GetLibResIndString(kTravelPackTexts, 2));
-  dialog.AddFilter({GetLibResIndString(kTravelPackType, 1), {GetLibResIndString(kTravelPackType, 2)}});
+  QN::String description;
+  QN::String extension;
+  unsigned int creator = 0;
+  unsigned int type = 0;
+  GetTravelPackFileType(description, extension, creator, type);
+  const FTM::TypeID id = travelPackTypes_.AddType(
+      FTM::FileType(description.ToUniString(), extension.ToUniString(), creator, type, -1, nullptr, /*visible=*/true),
+      FTM::RootGroup);
+  FTM::FileType travelPack;
+  travelPackTypes_.GetType(id, travelPack);
+  dialog.AddFilter({travelPack.GetDescription(), {travelPack.GetExtension()}});
   if (!dialog.Invoke() || dialog.GetSelectedFileCount() < 1) return;
   travelPack_ = dialog.GetSelectedFile(0);
   PostCloseRequest(VX::kAccept);

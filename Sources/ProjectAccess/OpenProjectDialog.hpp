@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <FTM/FileTypeManager.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/Identified.hpp>
 #include <OVCB/Timer.hpp>
 #include <QN/Array.hpp>
 #include <QN/Ref.hpp>
+#include <QN/String.hpp>
 #include <QN/UniString.hpp>
 #include <VX/Button.hpp>
 #include <VX/ButtonItemObserver.hpp>
@@ -202,6 +204,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   VX::RightText version_;
   VX::Separator separator_;
   VX::Button importButton_;
+  FTM::FileTypeManager travelPackTypes_;  // the travel pack file type of the import's file dialog
 
   QN::CountedPtr<OrvaneInfo> settings_;
   QN::UniString user_;
@@ -252,5 +255,11 @@ class LoginInfoDialog : public VX::ModalDialog, public VX::ButtonItemObserver {
 
 // Builds the dialog's shared row list, empty, when the library loads; its row names it in the exit list.
 void BuildSharedProjectRows(const char* row);
+
+// The travel pack file type from the library's texts: description ("Fendrel Orvane Travel Pack"), extension
+// ("ovtravel") and the creator and type codes ("QNFD", "TRAV"), each code packed first character first and then
+// read in host byte order as resources store it.
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator,
+                           unsigned int& type);
 
 }  // namespace OVC::Inner

@@ -14,6 +14,7 @@
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
+#include <RS/ResourceManager.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/ClientMachine.hpp>
 #include <ServerSim/Fault.hpp>
@@ -340,6 +341,23 @@ TEST_F(OpenProjectDialogTest, TheOutputsFollowHowTheDialogEnds) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].title.ToUtf8(), "Import Travel Pack");
   EXPECT_EQ(files[0].okButtonText.ToUtf8(), "Import");
+  ASSERT_EQ(files[0].filters.size(), 1u) << "the travel pack type is the only filter";
+  EXPECT_EQ(files[0].filters[0].description.ToUtf8(), "Fendrel Orvane Travel Pack");
+  ASSERT_EQ(files[0].filters[0].extensions.size(), 1u);
+  EXPECT_EQ(files[0].filters[0].extensions[0].ToUtf8(), "ovtravel");
+}
+
+TEST_F(OpenProjectDialogTest, TheTravelPackFileTypeComesFromTheLibrarysTexts) {
+  QN::String description;
+  QN::String extension;
+  unsigned int creator = 0;
+  unsigned int type = 0;
+  OVC::Inner::GetTravelPackFileType(description, extension, creator, type);
+  EXPECT_EQ(description.ToUtf8(), "Fendrel Orvane Travel Pack");
+  EXPECT_EQ(extension.ToUtf8(), "ovtravel");
+  // First character in the most significant byte, then in host order as resources store numbers.
+  EXPECT_EQ(creator, RSSwapInt32ToHost(uint32_t{'Q'} << 24 | uint32_t{'N'} << 16 | uint32_t{'F'} << 8 | 'D'));
+  EXPECT_EQ(type, RSSwapInt32ToHost(uint32_t{'T'} << 24 | uint32_t{'R'} << 16 | uint32_t{'A'} << 8 | 'V'));
 }
 
 TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasses) {

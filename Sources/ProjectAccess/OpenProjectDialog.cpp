@@ -230,8 +230,7 @@ bool OpenProjectDialog::IsNewInstanceChecked() const { return newInstance_.IsChe
 
 const QN::Array<ListProjectConnectionInfoRef>& OpenProjectDialog::GetSharedRows() { return SharedRows(); }
 
-void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator,
-                           unsigned int& type) {
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator, unsigned int& type) {
   description = QN::String(GetLibResIndString(kTravelPackType, 1));
   extension = QN::String(GetLibResIndString(kTravelPackType, 2));
   creator = GetLibResIndFourCharCode(kTravelPackType, 3);

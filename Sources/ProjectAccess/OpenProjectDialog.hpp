@@ -259,7 +259,6 @@ void BuildSharedProjectRows(const char* row);
 // The travel pack file type from the library's texts: description ("Fendrel Orvane Travel Pack"), extension
 // ("ovtravel") and the creator and type codes ("QNFD", "TRAV"), each code packed first character first and then
 // read in host byte order as resources store it.
-void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator,
-                           unsigned int& type);
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator, unsigned int& type);
 
 }  // namespace OVC::Inner

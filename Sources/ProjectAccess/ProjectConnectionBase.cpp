@@ -9,8 +9,8 @@
 #include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
 
-#include "ProjectAccess/ProjectURLs.hpp"
 #include "ProjectAccess/ProjectSessions.hpp"
+#include "ProjectAccess/ProjectURLs.hpp"
 #include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"

@@ -25,9 +25,27 @@ QN::UniString Units(std::u16string text) { return QN::UniString(std::move(text))
 
 TEST(LocationsTest, EveryProjectNameComesBackFromItsLocation) {
   const std::vector<QN::UniString> names = {
-      "a/b",      "..",        ".",           "/x",     "../x",   Units(u"a\xD800"), Units(u"\xDC00z"),
-      Units(std::u16string(u"a\0b", 3)),  "%",  "%2F",     "%252F",  "%2E",    "%2E%2E",          "%uD800",
-      "50% off",  "%u",        "a%2",         "Tower",  "漢字 Sée", "...",             Units(u"\xD83D\xDE00"),
+      "a/b",
+      "..",
+      ".",
+      "/x",
+      "../x",
+      Units(u"a\xD800"),
+      Units(u"\xDC00z"),
+      Units(std::u16string(u"a\0b", 3)),
+      "%",
+      "%2F",
+      "%252F",
+      "%2E",
+      "%2E%2E",
+      "%uD800",
+      "50% off",
+      "%u",
+      "a%2",
+      "Tower",
+      "漢字 Sée",
+      "...",
+      Units(u"\xD83D\xDE00"),
   };
   std::vector<IO::Location> locations;
   for (const QN::UniString& name : names) {

@@ -9,18 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <IO/Name.hpp>
-#include <IO/Testing/FailingSystemCalls.hpp>
-#include <QN/NamedSemaphore.hpp>
 #include <IO/SystemCalls.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
+#include <QN/NamedSemaphore.hpp>
 #include <QN/XMLError.hpp>
 #include <QNXML/ParsedDocument.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/FileException.hpp"
-#include "Configurator/ConfiguratorAgent.hpp"
 #include "CacheTestSupport.hpp"
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {
@@ -343,7 +343,7 @@ TEST_F(CachedProjectInfoTest, ALongBaseIsCutTo128UnitsBeforeTheNameIsTested) {
 TEST_F(CachedProjectInfoTest, ALongNameOfWideCharactersFitsTheFileSystemWithItsVariantSuffix) {
   std::string project;
   for (int i = 0; i < 120; ++i) project += "\xE6\xBC\xA2";  // three bytes each
-  const std::string pair = "\xF0\x9F\x8F\xA0";           // four bytes, two units
+  const std::string pair = "\xF0\x9F\x8F\xA0";              // four bytes, two units
   struct Row {
     const char* label;
     std::string project;
@@ -547,7 +547,8 @@ class DeletionWatch : public IO::SystemCalls {
     const std::filesystem::path file(path);
     if (file.filename() == "CacheInfo.xml") {
       const IO::Location folder = CacheTest::LocationOf(file.parent_path());
-      QN::NamedSemaphore other(QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder)));
+      QN::NamedSemaphore other(
+          QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder)));
       lockFreeAtDeletion.push_back(other.Acquire(0));
     }
     return IO::SystemCalls::Unlink(path);

@@ -292,7 +292,10 @@ TEST_F(ProjectConnectionTest, TheUsersOwnComputerIsRecognisedWhateverItsName) {
     EXPECT_EQ(WriteProjectConnection(manager.get(), true).GetCheckResult(), ProjectConnectionBase::Usable);
     EXPECT_TRUE(Signals(*manager).empty());
   }
-  EXPECT_EQ(ComputerNames("anna"), std::vector<std::string>{std::string("????" "-PC", 8)}) << "the bytes stay as written";
+  EXPECT_EQ(ComputerNames("anna"), std::vector<std::string>{std::string("????"
+                                                                        "-PC",
+                                                                        8)})
+      << "the bytes stay as written";
   EXPECT_FALSE(ProjectConnectionBase::IsEditConflict(manager.get()));
   auto secondary = Manager("Tower", "anna", "pw", /*primary=*/false);
   EXPECT_FALSE(ProjectConnectionBase::IsEditConflict(secondary.get()));

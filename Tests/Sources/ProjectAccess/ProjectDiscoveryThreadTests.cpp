@@ -350,8 +350,9 @@ TEST_F(ProjectDiscoveryTest, ANewRoundStopsTheWorkersOfTheOldOne) {
   std::vector<std::shared_ptr<ServerSim::Gate>> gates;
   for (const std::string& host : hosts) gates.push_back(Sim().Hold(QN::UniString(host), "GetProjects"));
   auto everyServerReached = [&](uint32_t times) {
-    return std::all_of(hosts.begin(), hosts.end(),
-                       [&](const std::string& host) { return Sim().CountCalls(QN::UniString(host), "GetProjects") >= times; });
+    return std::all_of(hosts.begin(), hosts.end(), [&](const std::string& host) {
+      return Sim().CountCalls(QN::UniString(host), "GetProjects") >= times;
+    });
   };
   ProjectDiscovery& discovery = MakeDiscovery({""});
   discovery.RefreshLanProjects(ServerList(hosts));

@@ -63,7 +63,10 @@ constexpr LoadRow kLoadOrder[] = {
      [](const char* row) { BuildText(revisionNumber, "RevisionNumber", row); }},
     {"SessionAttributeNames::TransactionCount",
      [](const char* row) { BuildText(transactionCount, "TransactionCount", row); }},
-    {"cache-change broadcast", ToCome},
+    // Built at the library's static initialisation and never destroyed (CachedProjectInfoObserver.hpp):
+    // observers, static ones and the host's connection managers among them, detach from it at any time of the
+    // process, also after unload. Its row keeps its place in the order; its exit entry destroys nothing.
+    {"cache-change broadcast", [](const char* row) { AtLibraryExit(row, [] {}); }},
     {"data options", BuildDataOptions},
     {"register of cache folders", BuildCacheRecords},
     {"project register", BuildProjectRegister},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <FTM/FileType.hpp>
 #include <QN/String.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <RS/RSModuleScope.hpp>
@@ -128,6 +129,10 @@ LibResModuleScope::LibResModuleScope() : scope_(GetLibResModule()) { QN_CHECK_US
 void SetLibResModule(const int64_t& module) { libResModule.store(module, std::memory_order_release); }
 
 int16_t GetLibResIndNumber(int16_t listId, int16_t index) { return LeadingNumber(GetLibResIndString(listId, index)); }
+
+uint32_t GetLibResIndFourCharCode(int16_t listId, int16_t index) {
+  return RSSwapInt32ToHost(FTM::FourCharCode(QN::String(GetLibResIndString(listId, index)).ToCStr()));
+}
 
 void SetListBoxHeaderSizeable(VX::ListBox& list, bool sizeable) {
   const short fields = list.GetTabFieldCount();

@@ -48,6 +48,9 @@ void SetLibResModule(const int64_t& module);
 
 // The string of GetLibResIndString read as a decimal number: as far as it reads as one, 0 when not at all.
 int16_t GetLibResIndNumber(int16_t listId, int16_t index);
+// The string of GetLibResIndString as a four-character code of a file type: packed first character first
+// (FTM::FourCharCode), then read in host byte order as resources store numbers; 0 unless it has four characters.
+uint32_t GetLibResIndFourCharCode(int16_t listId, int16_t index);
 
 // Header items 1 to n (n: the list's tab field count) become sizeable or fixed.
 void SetListBoxHeaderSizeable(VX::ListBox& list, bool sizeable);

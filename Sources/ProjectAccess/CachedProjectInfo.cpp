@@ -31,6 +31,8 @@ constexpr int16_t kOpeningErrorAlert = 31036;
 constexpr int16_t kWritingErrorAlert = 31037;
 constexpr uint16_t kDataVersion = 6;
 constexpr size_t kMostFolderNameUnits = 128;
+// File systems hold 255 bytes of a name; the file library's unused variant adds up to 6 (" 99999").
+constexpr size_t kMostFolderNameBytes = 255 - 6;
 
 const QN::UniString kRoot(u"Cache");
 const QN::UniString kDataVersionName(u"DataVersion");
@@ -108,6 +110,24 @@ bool IsPortableUnit(char16_t c) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The UTF-8 bytes of one unit of a well-formed text (a pair's two units count 2 each).
+size_t Utf8Bytes(char16_t c) {
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  return IsHighSurrogate(c) || IsLowSurrogate(c) ? 2 : 3;
+}
+
+// Cuts a well-formed name to at most `most` UTF-8 bytes, never inside a surrogate pair.
+void CutToBytes(std::u16string& name, size_t most) {
+  size_t bytes = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    bytes += Utf8Bytes(name[i]);
+    if (bytes <= most) continue;
+    name.resize(IsLowSurrogate(name[i]) ? i - 1 : i);
+    return;
+  }
+}
+
 }  // namespace
 
 const IO::Name CachedProjectInfo::kFileName("CacheInfo.xml");
@@ -128,6 +148,7 @@ IO::Name CacheFolderName(const QN::UniString& baseName) {
     name.resize(kMostFolderNameUnits);
     if (IsHighSurrogate(name.back())) name.back() = u'_';  // the cut fell inside a pair
   }
+  CutToBytes(name, kMostFolderNameBytes);
   // Some file systems drop or refuse trailing spaces and dots.
   for (auto it = name.rbegin(); it != name.rend() && (*it == u' ' || *it == u'.'); ++it) *it = u'_';
   return IO::Name(QN::UniString(std::move(name)));
@@ -346,10 +367,12 @@ void CachedProjectInfo::WriteToDiscIfComplete(bool force) {
 void CachedProjectInfo::WriteMerged() {
   const IO::Location file = FileLocation();
   if (file.IsEmpty()) throw Core::FileOpenningError(file);
-  Inner::XMLOChannelFile output(file);
-  // Before the lock: its alert must not keep other processes' writes waiting.
-  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
+  // Made before the output, so that the output's removal of an empty file it made itself runs before the
+  // lock is given back, never after another process replaced the file.
   QN::NamedSemaphore lock(LockName(cacheFolder_));
+  Inner::XMLOChannelFile output(file);
+  // Before the lock is taken: its alert must not keep other processes' writes waiting.
+  if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
   if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file);
   Fields saved = fields_;
   try {

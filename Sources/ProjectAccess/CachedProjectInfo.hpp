@@ -59,7 +59,8 @@ namespace OVC {
 // processes never take one folder. The name is server name + "_" + project name + "_" + user name, cleaned
 // so that it is one portable file name (IO::Name::IsMultiplatform): every control character, path separator,
 // reserved character (< > : " / \ | ? *) and unpaired surrogate becomes "_", and so do trailing spaces and
-// dots; then it is cut to 128 UTF-16 units (never inside a surrogate pair). When a folder of that name holds
+// dots; then it is cut to 128 UTF-16 units and to 249 UTF-8 bytes, so that with the unused variant's suffix it
+// fits the 255 bytes file systems hold (never inside a character). When a folder of that name holds
 // "CacheInfo.xml" (or cannot be asked), the file library's unused variant is taken ("name 2", "name 3", ...,
 // placed before what follows the last '.'); a folder of that name without "CacheInfo.xml" is reused as it is.
 // So names are not unique keys and cannot be computed back: a folder is a project cache exactly when it holds
@@ -246,8 +247,8 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
 IO::Location GetOrvaneURL(const IO::Location& cacheFolder);
 
 namespace Inner {
-// The cache folder name of a base name: cleaned into one portable file name and cut to 128 UTF-16 units
-// (see CachedProjectInfo). Never empty for a non-empty base, never "." or "..".
+// The cache folder name of a base name: cleaned into one portable file name and cut to 128 UTF-16 units and
+// 249 UTF-8 bytes (see CachedProjectInfo). Never empty for a non-empty base, never "." or "..".
 IO::Name CacheFolderName(const QN::UniString& baseName);
 }  // namespace Inner
 

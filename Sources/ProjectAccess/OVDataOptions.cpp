@@ -1,5 +1,7 @@
 #include "ProjectAccess/OVDataOptions.hpp"
 
+#include <optional>
+
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <QN/Clock.hpp>
@@ -96,11 +98,18 @@ void OVDataOptions::WriteDocument() {
 }
 
 bool OVDataOptions::Read() {
+  std::optional<QN::UniString> failedPath;
+  if (TryRead(failedPath)) return true;
+  if (failedPath) ShowOpeningAlert(*failedPath);
+  return false;
+}
+
+bool OVDataOptions::TryRead(std::optional<QN::UniString>& failedPath) {
   bool oldForm = false;
   try {
     ReadDocument(oldForm);
   } catch (const Core::FileException& e) {
-    ShowFileAlert(kOpeningErrorAlert, e, optionsFile_);
+    failedPath = Inner::GetFileExceptionPath(e);
     return false;
   } catch (const std::exception&) {
     return false;
@@ -108,6 +117,11 @@ bool OVDataOptions::Read() {
   StoreModificationTime();
   if (oldForm) Write();
   return true;
+}
+
+void OVDataOptions::ShowOpeningAlert(const QN::UniString& failedPath) const {
+  const QN::UniString path = failedPath.IsEmpty() ? IO::LocationToPath(optionsFile_) : failedPath;
+  LibResAlertParam(kOpeningErrorAlert, QN::String(path).ToCStr(), nullptr, nullptr, nullptr);
 }
 
 void OVDataOptions::ReadDocument(bool& oldForm) {
@@ -118,14 +132,18 @@ void OVDataOptions::ReadDocument(bool& oldForm) {
     QN::UniString next;
     (void)channel->GetNextElementName(next);
     QN::UniString text;
+    IO::Location folder;
     if (next == kDataFolderPath) {
       CheckRead(channel->ReadText(kDataFolderPath, text));
-      dataFolder_.Set(text);
+      folder.Set(text);
     } else {
       CheckRead(channel->ReadText(kOldDataFolder, text));
-      dataFolder_.SetObsolete(text);
+      folder.SetObsolete(text);
       oldForm = true;
     }
+    // A text that names no folder of this computer is damage like any other.
+    if (!folder.IsLocalPath() || folder.IsEmpty()) throw Core::ErrorReadingFile();
+    dataFolder_ = folder;
     (void)channel->EnterElement(kCleanSchedule);
     CheckRead(channel->ReadBool(kEnable, enable_));
     CheckRead(channel->ReadInt32(kPeriodTime, periodTime_));
@@ -147,15 +165,24 @@ void OVDataOptions::Refresh() {
     }
     if (time == storedModificationTime_) return;
   }
+  int32_t time = 0;
+  // The same damaged file is not read (and shown) again until it changes, also after ForgetModificationTime.
+  if (damagedModificationTime_ != 0 && GetFileModificationTime(time) && time == damagedModificationTime_) return;
   const IO::Location before = dataFolder_;
   bool read = false;
-  for (int attempt = 0; attempt < kReadAttempts && !read; ++attempt) read = Read();
-  if (!read) {
-    // The same damaged file is not read (and shown) again until it changes.
-    (void)GetFileModificationTime(storedModificationTime_);
-    return;
-  }
+  std::optional<QN::UniString> failedPath;
+  for (int attempt = 0; attempt < kReadAttempts && !read; ++attempt) read = TryRead(failedPath);
+  if (!read) Heal(failedPath);
   if (!(dataFolder_ == before)) NotifyDataFolderChanged();
+}
+
+void OVDataOptions::Heal(const std::optional<QN::UniString>& failedPath) {
+  if (failedPath) ShowOpeningAlert(*failedPath);
+  if (!dataFolder_.IsLocalPath() || dataFolder_.IsEmpty()) {
+    dataFolder_ = optionsFile_;
+    dataFolder_.DeleteLastLocalName();
+  }
+  if (!Write()) (void)GetFileModificationTime(damagedModificationTime_);
 }
 
 void OVDataOptions::SetOptionsFolder(const IO::Location& folder) {
@@ -165,6 +192,8 @@ void OVDataOptions::SetOptionsFolder(const IO::Location& folder) {
   optionsFile_ = file;
   if (HasContent()) {
     storedModificationTime_ = 0;
+    // The file decides; a damaged one that names no folder leaves the folder given here.
+    dataFolder_ = IO::Location();
     Refresh();
     return;
   }
@@ -241,6 +270,7 @@ void OVDataOptions::StoreModificationTime() {
   int32_t time = 0;
   (void)GetFileModificationTime(time);
   storedModificationTime_ = time;
+  damagedModificationTime_ = 0;
   dirty_ = false;
 }
 

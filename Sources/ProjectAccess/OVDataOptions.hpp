@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
@@ -28,11 +29,13 @@ namespace OVC {
 // rewritten in the form above. The in-memory record counts as current while the file's modification time is
 // the one taken at the last read or write; readers outside the data-folder lock compare it first.
 //
-// Failures are shown, not thrown: alert 32006 (with the path) when the file cannot be opened or read (a
-// refresh tries 3 times, and reads a file it could not read again only once it changed), 32005 and then 32006 when it
-// cannot be created, 32008 when the document cannot be written. A failed read keeps the fields read before the failure;
-// a failed write keeps the previous file. A file that vanished or was emptied after it was read is written again from
-// memory at the next refresh, without an alert.
+// Failures are shown, not thrown: alert 32006 (with the path) when the file cannot be opened or read, 32005 and
+// then 32006 when it cannot be created, 32008 when the document cannot be written. A folder path that names no
+// folder of this computer is damage as well. A failed read keeps the fields read before the failure; a failed
+// write keeps the previous file. A file that vanished or was emptied after it was read is written again from
+// memory at the next refresh, without an alert. A damaged file heals at a refresh: after 3 attempts to read it,
+// one alert 32006, the folder given to Init as the local data folder when none was read, and the file written
+// again from memory; a damaged file that cannot be written again is not read (or shown) again until it changes.
 //
 // Thread rules: user-interface thread only.
 class OVDataOptions : public QN::EventSource {
@@ -103,6 +106,13 @@ class OVDataOptions : public QN::EventSource {
   bool GetFileModificationTime(int32_t& time) const;
   // Takes the file's modification time as the current one and clears dirty.
   void StoreModificationTime();
+  // Read without an alert; on a failure to be shown, `failedPath` holds the path the failure names (maybe
+  // empty).
+  bool TryRead(std::optional<QN::UniString>& failedPath);
+  void ShowOpeningAlert(const QN::UniString& failedPath) const;
+  // After a refresh could not read the file: one alert, the folder given to Init when no data folder was
+  // read, and the file written again from memory.
+  void Heal(const std::optional<QN::UniString>& failedPath);
   void ReadDocument(bool& oldForm);
   void WriteDocument();
   // Appends `name` to the local data folder; empty when either is empty.
@@ -112,6 +122,7 @@ class OVDataOptions : public QN::EventSource {
   IO::Location optionsFile_;
   IO::Location dataFolder_;
   int32_t storedModificationTime_ = 0;
+  int32_t damagedModificationTime_ = 0;  // of a damaged file that could not be written again
   bool enable_ = true;
   int32_t periodTime_ = 30;
   int32_t lastUsedDays_ = 30;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <FTM/FileType.hpp>
 #include <IO/Socket/InternetAddress.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/MessageLoopRunnable.hpp>
@@ -124,6 +125,7 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
       version_(*this, kVersionText),
       separator_(*this, kSeparator),
       importButton_(*this, kImportButton),
+      travelPackTypes_("OVTravelFTM"),
       settings_(QN::MakeCounted<OrvaneInfo>()),
       user_(project.userName.IsEmpty() ? settings_->GetLastUserName() : project.userName),
       password_(project.password),
@@ -228,6 +230,13 @@ bool OpenProjectDialog::IsNewInstanceChecked() const { return newInstance_.IsChe
 
 const QN::Array<ListProjectConnectionInfoRef>& OpenProjectDialog::GetSharedRows() { return SharedRows(); }
 
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator, unsigned int& type) {
+  description = QN::String(GetLibResIndString(kTravelPackType, 1));
+  extension = QN::String(GetLibResIndString(kTravelPackType, 2));
+  creator = GetLibResIndFourCharCode(kTravelPackType, 3);
+  type = GetLibResIndFourCharCode(kTravelPackType, 4);
+}
+
 void BuildSharedProjectRows(const char* row) {
   sharedRows.Build();
   AtLibraryExit(row, [] { sharedRows.Destroy(); });
@@ -293,6 +302,7 @@ void OpenProjectDialog::ListBoxHeaderItemClicked(const VX::ListBoxHeaderItemClic
 
 void OpenProjectDialog::PopUpChanged(const VX::PopUpChangeEvent&) {
   ReadCategoryFilter();
+  chosenCategory_ = categoryFilter_;
   rememberedProject_ = QN::UniString();
   FillProjectList();
 }
@@ -300,7 +310,11 @@ void OpenProjectDialog::PopUpChanged(const VX::PopUpChangeEvent&) {
 void OpenProjectDialog::_SelectionChanged(int, UserPopupManager&) {
   rememberedServer_ = QN::UniString();
   rememberedProject_ = QN::UniString();
-  TakeUserFromPopUp();
+  if (userPopupManager_->GetSelectedName().IsEmpty()) {
+    ForgetUser();
+  } else {
+    TakeUserFromPopUp();
+  }
   serverPopupManager_->SetUserName(user_);
   if (user_.IsEmpty()) serverPopupManager_->ResetSelection();
 }
@@ -404,11 +418,14 @@ void OpenProjectDialog::RebuildCategoryPopUp() {
   ClearCategoryPopUp();
   categoryPopup_.SetItemValue(categoryPopup_.AppendItem(GetLibResIndString(kTexts, kAllCategories)), 0);
   if (!categories.IsEmpty()) categoryPopup_.AppendSeparator();
+  // The user's category stays chosen while the scans' results rebuild the list, and comes back with its rows.
+  short chosen = 1;
   for (const QN::UniString& category : categories) {
     const short item = categoryPopup_.AppendItem(category);
     categoryPopup_.SetItemValue(item, reinterpret_cast<int64_t>(new QN::UniString(category)));
+    if (!chosenCategory_.IsEmpty() && category.IsEqual(chosenCategory_, QN::CaseInsensitive)) chosen = item;
   }
-  categoryPopup_.SelectItem(1);
+  categoryPopup_.SelectItem(chosen);
 }
 
 void OpenProjectDialog::ReadCategoryFilter() {
@@ -590,6 +607,13 @@ void OpenProjectDialog::TakeUserFromPopUp() {
   SetUser(name, userPopupManager_->GetSelectedUserPassword(settings_->GetLastServerName()));
 }
 
+// The pop-up left no user (its user was deleted): none of the user's rows stay, and nothing is saved for them.
+void OpenProjectDialog::ForgetUser() {
+  if (settings_->GetLastUserName() == user_) settings_->SetLastUserName(QN::UniString());
+  SetUser(QN::UniString(), QN::UniString());
+  FillProjectList();
+}
+
 void OpenProjectDialog::UpdateTitle() {
   QN::UniString title = GetLibResIndString(kTexts, options_.selectMode ? kSelectTitle : kTitle);
   title.Replace("%ls", user_);
@@ -711,7 +735,17 @@ void OpenProjectDialog::ImportTravelPack() {
   VX::FileDialog dialog(VX::FileDialog::OpenFile);
   dialog.SetTitle(GetLibResIndString(kTravelPackTexts, 1));
   dialog.SetOKButtonText(GetLibResIndString(kTravelPackTexts, 2));
-  dialog.AddFilter({GetLibResIndString(kTravelPackType, 1), {GetLibResIndString(kTravelPackType, 2)}});
+  QN::String description;
+  QN::String extension;
+  unsigned int creator = 0;
+  unsigned int type = 0;
+  GetTravelPackFileType(description, extension, creator, type);
+  const FTM::TypeID id = travelPackTypes_.AddType(
+      FTM::FileType(description.ToUniString(), extension.ToUniString(), creator, type, -1, nullptr, /*visible=*/true),
+      FTM::RootGroup);
+  FTM::FileType travelPack;
+  travelPackTypes_.GetType(id, travelPack);
+  dialog.AddFilter({travelPack.GetDescription(), {travelPack.GetExtension()}});
   if (!dialog.Invoke() || dialog.GetSelectedFileCount() < 1) return;
   travelPack_ = dialog.GetSelectedFile(0);
   PostCloseRequest(VX::kAccept);

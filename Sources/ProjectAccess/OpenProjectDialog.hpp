@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include <FTM/FileTypeManager.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/Identified.hpp>
 #include <OVCB/Timer.hpp>
 #include <QN/Array.hpp>
 #include <QN/Ref.hpp>
+#include <QN/String.hpp>
 #include <QN/UniString.hpp>
 #include <VX/Button.hpp>
 #include <VX/ButtonItemObserver.hpp>
@@ -179,6 +181,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   // User, server and selection.
   void SetUser(const QN::UniString& user, const QN::UniString& password);
   void TakeUserFromPopUp();
+  void ForgetUser();
   void UpdateTitle();
   void UpdateOpenButton();
   void FetchServerProjects();
@@ -201,11 +204,13 @@ class OpenProjectDialog : public VX::ModalDialog,
   VX::RightText version_;
   VX::Separator separator_;
   VX::Button importButton_;
+  FTM::FileTypeManager travelPackTypes_;  // the travel pack file type of the import's file dialog
 
   QN::CountedPtr<OrvaneInfo> settings_;
   QN::UniString user_;
   QN::UniString password_;
   QN::UniString categoryFilter_;
+  QN::UniString chosenCategory_;  // the user's last choice in the category pop-up; empty: all categories
   std::unique_ptr<ProjectDiscovery> discovery_;
   std::unique_ptr<OVC::ServerPopupManagerForOpen> serverPopupManager_;
   std::unique_ptr<UserPopupManager> userPopupManager_;
@@ -250,5 +255,10 @@ class LoginInfoDialog : public VX::ModalDialog, public VX::ButtonItemObserver {
 
 // Builds the dialog's shared row list, empty, when the library loads; its row names it in the exit list.
 void BuildSharedProjectRows(const char* row);
+
+// The travel pack file type from the library's texts: description ("Fendrel Orvane Travel Pack"), extension
+// ("ovtravel") and the creator and type codes ("QNFD", "TRAV"), each code packed first character first and then
+// read in host byte order as resources store it.
+void GetTravelPackFileType(QN::String& description, QN::String& extension, unsigned int& creator, unsigned int& type);
 
 }  // namespace OVC::Inner

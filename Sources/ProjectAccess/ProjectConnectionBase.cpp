@@ -9,6 +9,7 @@
 #include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
 
+#include "ProjectAccess/ProjectSessions.hpp"
 #include "ProjectAccess/ProjectURLs.hpp"
 #include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
@@ -157,13 +158,8 @@ void ProjectConnectionBase::AuthenticateToProject() {
   }
   projectId_ = found->id;
   categoryName_ = found->category;
-  bool member = false;
-  try {
-    member = client->IsProjectMember(projectId_);
-  } catch (...) {
-    member = false;
-  }
-  if (!member) Fail(Refused, SignalId::UserRefused);
+  // A failing call is a communication failure like any other step's, not a refusal by the project.
+  if (!client->IsProjectMember(projectId_)) Fail(Refused, SignalId::UserRefused);
 }
 
 void ProjectConnectionBase::GetCachedProjectInfo() {
@@ -229,7 +225,7 @@ void ProjectConnectionBase::CheckComputerName(Orvane::Client::OrvaneClient& clie
   const QN::UniString thisComputer = ThisComputerName();
   if (attribute.IsEmpty()) {
     if (!silent) Inner::WriteSessionComputerName(client, sessionId_, thisComputer);
-  } else if (attribute != thisComputer) {
+  } else if (!Inner::NamesComputer(attribute, thisComputer)) {
     if (takeOver) {
       Inner::WriteSessionComputerName(client, sessionId_, thisComputer);
     } else {
@@ -350,7 +346,7 @@ bool ProjectConnectionBase::IsEditConflict(OVCB::ProjectConnectionManagerInterfa
     }
     if (checked.sessionId_.IsEmpty()) return false;
     const QN::UniString attribute = Inner::ReadSessionComputerName(*client, checked.sessionId_);
-    return !attribute.IsEmpty() && attribute != ThisComputerName();
+    return !attribute.IsEmpty() && !Inner::NamesComputer(attribute, ThisComputerName());
   } catch (...) {
     return false;
   }

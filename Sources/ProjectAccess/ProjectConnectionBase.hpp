@@ -34,7 +34,8 @@ namespace OVC {
 //     a secondary one on its location (OVCB::CreateOrvaneClient);
 //   - membership: the first listed project of exactly the location's project name gives the project id and
 //     category; none: 5 (signal 8) when the server knows the name (it matches names without regard to
-//     case), else 6 (signal 10); not a member: 2 (signal 9);
+//     case), else 6 (signal 10); not a member: 2 (signal 9); a membership question that fails (a lost
+//     connection) is a communication failure: 1 without a signal;
 //   - descriptor: while the manager has no session id, the register's descriptor of the location; else a copy
 //     of the manager's own; none: 1;
 //   - identity: the descriptor's project id, when it has one, must be the server's: else 6 (signal 10);
@@ -42,7 +43,9 @@ namespace OVC {
 //     descriptor's; with neither a session is started (refused 17: the sessions are listed again; still
 //     none: 1); a descriptor's session that differs from the server's gives 5 (signal 8). Then, for a
 //     primary connection, the session's "ComputerName" (ProjectSessions.hpp): empty gets this computer's name
-//     unless silent; another computer's is overwritten with takeOver, else 3 (signal 7 with its name);
+//     unless silent; another computer's (compared in the code page the attribute holds, so this computer's
+//     name with characters the code page lacks still matches) is overwritten with takeOver, else 3 (signal 7
+//     with its name);
 //   - cache fill (a client-base manager only): when the session, project id, user id or user name differ from
 //     the descriptor copy's, the manager's own descriptor takes them in one write; a new session also brings
 //     logon id, role, permissions and category, new user attributes for the manager, and the login's

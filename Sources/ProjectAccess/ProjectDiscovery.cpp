@@ -203,9 +203,7 @@ void ProjectDiscovery::SetFilterToServer(const QN::Array<ServerAddress>& servers
 
 void ProjectDiscovery::RefreshLanProjects(const QN::Array<ServerData>& servers) {
   QN_CHECK_USER_INTERFACE_THREAD();
-  StopExecutor(lan_);
   lan_.projects.Clear();
-  lan_.executor = MakeExecutor();
   if (!serverFilter_.IsEmpty()) {
     lanServers_ = serverFilter_;
   } else {
@@ -219,6 +217,9 @@ void ProjectDiscovery::RefreshLanProjects(const QN::Array<ServerData>& servers) 
 
 void ProjectDiscovery::RefreshServersProjects() {
   QN_CHECK_USER_INTERFACE_THREAD();
+  // The old round's workers would hold every thread of the pool while their servers are slow.
+  StopExecutor(lan_);
+  lan_.executor = MakeExecutor();
   QN::Array<QN::UniString> hosts;
   for (const ServerAddress& server : lanServers_) hosts.Push(server.first);
   BeginScan(lan_, userFilter_.IsEmpty() ? 0 : CountDistinctHosts(hosts));

@@ -41,7 +41,10 @@ namespace OVC {
 //
 // A scan finishes (its ScanFinished notification) once every one of its servers has reported once: a login
 // result, an anonymous listing, or a worker that failed in any way. A new refresh of a scan supersedes the
-// old one: its workers are stopped and whatever results they still deliver are dropped. A worker whose
+// old one: its workers are stopped and whatever results they still deliver are dropped. Stopping a scan blocks
+// the user-interface thread: 500 ms of clock time for its workers to end, then they are cancelled and waited
+// for without bound. That wait ends only because every client call a worker makes is interruptible (a
+// cancelled call ends with QN::InterruptedException); a call that is not would hang the dialog. A worker whose
 // result the message loop cannot take at that moment offers it again every 100 ms of clock time until the
 // loop takes it or its scan is stopped.
 //
@@ -71,7 +74,7 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
 
   // Starts a new LAN scan of `servers`, or of the server filter's servers when there is a filter.
   void RefreshLanProjects(const QN::Array<ServerData>& servers);
-  // Starts a new round of the LAN scan over its current servers.
+  // Starts a new round of the LAN scan over its current servers; the old round's workers are stopped first.
   void RefreshServersProjects();
   // Starts a new web scan of `servers`; with a server filter only of those whose host the filter names (on
   // any port).

@@ -43,7 +43,7 @@ bool GetProjectSessionStates(Orvane::Client::OrvaneClient* client,
         computer.Clear();
       }
       info.joined = !computer.IsEmpty();
-      info.sessionOnOtherComputer = info.joined && computer != thisComputer;
+      info.sessionOnOtherComputer = info.joined && !Inner::NamesComputer(computer, thisComputer);
     }
     if (!states.ContainsKey(project.id)) states.Put(project.id, info);
   }
@@ -58,6 +58,10 @@ QN::UniString AttributeText(const std::string& bytes) {
   std::string text = bytes;
   if (!text.empty() && text.back() == '\0') text.pop_back();
   return QN::String(std::move(text)).ToUniString();
+}
+
+bool NamesComputer(const QN::UniString& attribute, const QN::UniString& computer) {
+  return attribute == QN::String(computer).ToUniString();
 }
 
 QN::UniString ReadSessionComputerName(Orvane::Client::OrvaneClient& client, const QN::UniString& sessionId) {

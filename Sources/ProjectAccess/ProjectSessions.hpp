@@ -54,5 +54,8 @@ void WriteSessionComputerName(Orvane::Client::OrvaneClient& client, const QN::Un
                               const QN::UniString& name);
 // The text of an attribute's bytes: one trailing zero dropped, the rest in the library's code page.
 QN::UniString AttributeText(const std::string& bytes);
+// Whether a session's "ComputerName" text names `computer`. The attribute holds the name in the library's
+// code page, where a character it lacks became '?': the two are compared in that form.
+bool NamesComputer(const QN::UniString& attribute, const QN::UniString& computer);
 
 }  // namespace OVC::Inner

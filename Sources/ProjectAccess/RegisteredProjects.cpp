@@ -11,6 +11,7 @@
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 #include <QN/Thread.hpp>
+#include <QNXML/XmlText.hpp>
 
 #include "Base/FileException.hpp"
 #include "Base/LibraryExitList.hpp"
@@ -47,13 +48,20 @@ struct ProjectIDs {
   QN::UniString project;
 };
 
+// The names as "CacheInfo.xml" holds them (a character XML cannot hold is stored as U+FFFD), so that a name
+// from a server with such a character finds its cache again.
+ProjectIDs AsStored(const QN::UniString& user, const QN::UniString& server, const QN::UniString& project) {
+  using QNXML::WithXmlCharactersOnly;
+  return {WithXmlCharactersOnly(user), WithXmlCharactersOnly(server), WithXmlCharactersOnly(project)};
+}
+
 ProjectIDs IDsOf(const IO::Location& location) {
-  return {location.GetUserName(), OVCB::GetServerName(location), OVCB::GetProjectName(location)};
+  return AsStored(location.GetUserName(), OVCB::GetServerName(location), OVCB::GetProjectName(location));
 }
 
 // The descriptor's own fields: no password is fetched to compare.
 ProjectIDs IDsOf(const CachedProjectInfo& descriptor) {
-  return {descriptor.GetLoginName(), descriptor.GetServerName(), descriptor.GetProjectName()};
+  return AsStored(descriptor.GetLoginName(), descriptor.GetServerName(), descriptor.GetProjectName());
 }
 
 bool SameServer(const QN::UniString& first, const QN::UniString& second) {

@@ -99,7 +99,7 @@ bool AuthenticateOnCache(OVCB::ProjectConnectionManagerInterface* manager, bool 
   if (noDialog) return false;
   QN::UniString given = info.password;
   while (expected.IsEmpty() || given != expected) {
-    GUI::AuthenticationFailedDialog dialog(info.serverName, QN::UniString(), info.userName,
+    GUI::AuthenticationFailedDialog dialog(info.serverName, info.projectName, info.userName,
                                            static_cast<short>(info.port), QN::UniString());
     if (!dialog.Invoke()) return false;
     given = dialog.GetUserPasswd();
@@ -118,12 +118,12 @@ bool CloseSession(OVCB::ProjectConnectionManagerInterface* manager) {
         OVCB::CreateOrvaneClientOnOpenedProject(manager->GetSignalClient(), host, port, user, password);
     if (client.IsNull()) QN_THROW(QN::NullReferenceException, "Null reference.");
     client->CloseSession(sessionId);
+    manager->RemoveCachedProjectInfo();
   } catch (...) {
     QN::logger.Write(kSessionNotClosed, "Failed", QN::String(host), port, QN::String(user));
     return false;
   }
   QN::logger.Write(kSessionClosed, "Succeeded", QN::String(host), port, QN::String(user));
-  manager->RemoveCachedProjectInfo();
   return true;
 }
 

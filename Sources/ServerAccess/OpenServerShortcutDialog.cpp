@@ -4,7 +4,6 @@
 #include <string>
 
 #include <FTM/FileType.hpp>
-#include <RS/ResourceManager.hpp>
 
 #include "Base/UIUtilities.hpp"
 
@@ -19,8 +18,6 @@ constexpr int16_t kFirstCodeText = 3;
 constexpr int16_t kSecondCodeText = 4;
 
 QN::String LinkTypeText(int16_t index) { return QN::String(OVC::GetLibResIndString(kLinkTypeList, index)); }
-
-unsigned int LinkTypeCode(int16_t index) { return RSSwapInt32ToHost(FTM::FourCharCode(LinkTypeText(index).ToCStr())); }
 
 }  // namespace
 
@@ -43,8 +40,8 @@ void OpenServerShortcutDialog::GetShortcutFileType(QN::String& description, QN::
                                                    unsigned int& firstCode, unsigned int& secondCode) {
   description = LinkTypeText(kDescriptionText);
   extension = LinkTypeText(kExtensionText);
-  firstCode = LinkTypeCode(kFirstCodeText);
-  secondCode = LinkTypeCode(kSecondCodeText);
+  firstCode = OVC::Inner::GetLibResIndFourCharCode(kLinkTypeList, kFirstCodeText);
+  secondCode = OVC::Inner::GetLibResIndFourCharCode(kLinkTypeList, kSecondCodeText);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

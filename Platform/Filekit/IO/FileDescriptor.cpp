@@ -94,7 +94,7 @@ int32_t DeleteFileUnlessInUse(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ELOOP || errno == EACCES) {  // a link, or a file we may not read: nobody can lock it
-        return ::unlink(path.c_str()) == 0 ? Error::NoError : Error::FromErrno(errno);
+        return SystemCalls::Current().Unlink(path.c_str()) == 0 ? Error::NoError : Error::FromErrno(errno);
       }
       return Error::FromErrno(errno);
     }
@@ -105,7 +105,7 @@ int32_t DeleteFileUnlessInUse(const std::string& path) {
     if (FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0 || !SameFile(opened, named)) continue;  // replaced: try again
-    if (::unlink(path.c_str()) != 0) return Error::FromErrno(errno);
+    if (SystemCalls::Current().Unlink(path.c_str()) != 0) return Error::FromErrno(errno);
     return Error::NoError;
   }
   return Error::IOFailure;

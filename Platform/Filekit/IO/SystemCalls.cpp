@@ -18,6 +18,8 @@ int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
 
 int SystemCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 
+int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
 SystemCalls& SystemCalls::Current() {
   static SystemCalls real;
   SystemCalls* calls = installed.load(std::memory_order_acquire);

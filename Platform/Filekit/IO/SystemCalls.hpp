@@ -6,9 +6,9 @@
 
 namespace IO {
 
-// The system calls through which the file library writes, flushes and replaces files: the one platform seam
-// of the library. Tests install a fault-injecting double to show that a failed write, flush or rename never
-// costs the previous content of a file.
+// The system calls through which the file library writes, flushes, replaces and deletes files: the one
+// platform seam of the library. Tests install a fault-injecting double to show that a failed write, flush or
+// rename never costs the previous content of a file, or a watching double to see when a file is deleted.
 //
 // Each call behaves like the POSIX call of the same name: -1 with errno set on failure.
 //
@@ -21,6 +21,7 @@ class SystemCalls {
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Fsync(int fd);
   virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
 
   static SystemCalls& Current();
   // Makes `calls` current (nullptr: the real system calls) and returns the previously installed object

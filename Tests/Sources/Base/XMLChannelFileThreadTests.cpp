@@ -8,6 +8,7 @@
 #include <JXUtil/XMLChannels.hpp>
 #include <OVCTest/DialogTest.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
@@ -81,15 +82,21 @@ TEST_F(XMLChannelFileTest, AFileThatBecomesReadableWithinTheAttemptsIsOpened) {
 
 TEST_F(XMLChannelFileTest, AnInterruptedWaitGivesNoChannel) {
   WriteFile("options.xml", "<Options/>");
-  QN::TestClock::SetScale(1000);
+  // A pause between attempts lasts far longer than the test: only the interruption ends it.
+  QN::TestClock::SetScale(0.001);
   // Fewer failures than attempts: only the interruption explains a null channel.
   JXUtil::Testing::FailCreations(5, 0);
+  std::atomic<bool> started{false};
   std::atomic<bool> opened{true};
   QN::Thread reader(QN::RunnableTask::FromFunction([&] {
+    started = true;
     XMLIChannelFile file(At("options.xml"));
     opened = file.Open() != nullptr;
   }));
   reader.Start();
+  // Cancelled once it runs (a thread cancelled before it ran would never try): cancellation is final, so the
+  // pause it is in or comes to ends at once.
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return started.load(); }));
   reader.Cancel();
   reader.Join(false);
   EXPECT_FALSE(opened);

@@ -9,15 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <IO/Name.hpp>
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
+#include <QN/NamedSemaphore.hpp>
 #include <QN/XMLError.hpp>
 #include <QNXML/ParsedDocument.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/FileException.hpp"
 #include "CacheTestSupport.hpp"
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
 namespace {
@@ -337,6 +340,32 @@ TEST_F(CachedProjectInfoTest, ALongBaseIsCutTo128UnitsBeforeTheNameIsTested) {
   EXPECT_TRUE(split.GetLocalFolderName().IsMultiplatform());
 }
 
+TEST_F(CachedProjectInfoTest, ALongNameOfWideCharactersFitsTheFileSystemWithItsVariantSuffix) {
+  std::string project;
+  for (int i = 0; i < 120; ++i) project += "\xE6\xBC\xA2";  // three bytes each
+  const std::string pair = "\xF0\x9F\x8F\xA0";              // four bytes, two units
+  struct Row {
+    const char* label;
+    std::string project;
+  };
+  const Row rows[] = {{"three-byte characters", project}, {"a pair at the cut", std::string(2, 'x') + project + pair}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    const CachedProjectInfo first(Connection("srv", 1, row.project.c_str(), "u", "pw"), ParentLocation());
+    const CachedProjectInfo second(Connection("srv", 1, row.project.c_str(), "v", "pw"), ParentLocation());
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts);
+    for (const CachedProjectInfo* descriptor : {&first, &second}) {
+      ASSERT_FALSE(descriptor->GetCacheFolderLocation().IsEmpty());
+      EXPECT_TRUE(std::filesystem::is_regular_file(FileOf(*descriptor)));
+      const QN::UniString name = descriptor->GetLocalFolderName().GetText();
+      EXPECT_LE(name.ToUtf8().size(), 255u);
+      EXPECT_TRUE(descriptor->GetLocalFolderName().IsMultiplatform()) << "well-formed, no split character";
+    }
+    EXPECT_EQ(FolderOf(second).filename().string(), FolderOf(first).filename().string() + " 2");
+  }
+}
+
 TEST_F(CachedProjectInfoTest, ABracketGivesOneWriteAndEqualValuesGiveNone) {
   CachedProjectInfo descriptor = NewDescriptor();
   const std::string first = OVCTest::ReadFileText(FileOf(descriptor));
@@ -504,6 +533,41 @@ TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndTheFolder
   const CachedProjectInfo next = NewDescriptor();
   EXPECT_EQ(FolderOf(next), Parent() / "srv_Tower_anna");
   EXPECT_TRUE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
+}
+
+// Tells, at each deletion of a descriptor file, whether another process could take the folder's lock then.
+class DeletionWatch : public IO::SystemCalls {
+ public:
+  DeletionWatch() : previous_(IO::SystemCalls::Install(this)) {}
+  ~DeletionWatch() override { IO::SystemCalls::Install(previous_); }
+  DeletionWatch(const DeletionWatch&) = delete;
+  DeletionWatch& operator=(const DeletionWatch&) = delete;
+
+  int Unlink(const char* path) override {
+    const std::filesystem::path file(path);
+    if (file.filename() == "CacheInfo.xml") {
+      const IO::Location folder = CacheTest::LocationOf(file.parent_path());
+      QN::NamedSemaphore other(
+          QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder)));
+      lockFreeAtDeletion.push_back(other.Acquire(0));
+    }
+    return IO::SystemCalls::Unlink(path);
+  }
+
+  std::vector<bool> lockFreeAtDeletion;
+
+ private:
+  IO::SystemCalls* previous_;
+};
+
+TEST_F(CachedProjectInfoTest, AnEmptyFileLeftByAFailedFirstWriteIsRemovedUnderTheFolderLock) {
+  QN::TestClock::SetScale(1000);
+  JXUtil::Testing::FailCreations(0, 10);
+  VX::Testing::ExpectAlert(31036, 1);
+  DeletionWatch watch;
+  const CachedProjectInfo failed = NewDescriptor("");
+  EXPECT_FALSE(std::filesystem::exists(FolderOf(failed) / "CacheInfo.xml"));
+  EXPECT_EQ(watch.lockFreeAtDeletion, std::vector<bool>{false}) << "no other process may write meanwhile";
 }
 
 TEST_F(CachedProjectInfoTest, TwoDescriptorsOfOneFolderKeepEachOthersChanges) {

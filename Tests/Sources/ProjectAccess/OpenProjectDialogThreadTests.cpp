@@ -14,6 +14,7 @@
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
+#include <RS/ResourceManager.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/ClientMachine.hpp>
 #include <ServerSim/Fault.hpp>
@@ -184,6 +185,13 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     }
     return true;
   }
+  // Whether the server pop-up's network search has reported (its title no longer says it searches).
+  static bool SearchReported(DialogDriver& dialog) {
+    for (const auto& entry : dialog.PopUpItems(kServerPopup)) {
+      if (entry.text.ToUtf8() == "Searching for Velmo Servers...") return false;
+    }
+    return true;
+  }
 
   // The connection fields of a chosen project location (port 5001).
   static void ExpectChosen(const IO::Location& location, const char* server, const char* project, const char* user,
@@ -333,6 +341,23 @@ TEST_F(OpenProjectDialogTest, TheOutputsFollowHowTheDialogEnds) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].title.ToUtf8(), "Import Travel Pack");
   EXPECT_EQ(files[0].okButtonText.ToUtf8(), "Import");
+  ASSERT_EQ(files[0].filters.size(), 1u) << "the travel pack type is the only filter";
+  EXPECT_EQ(files[0].filters[0].description.ToUtf8(), "Fendrel Orvane Travel Pack");
+  ASSERT_EQ(files[0].filters[0].extensions.size(), 1u);
+  EXPECT_EQ(files[0].filters[0].extensions[0].ToUtf8(), "ovtravel");
+}
+
+TEST_F(OpenProjectDialogTest, TheTravelPackFileTypeComesFromTheLibrarysTexts) {
+  QN::String description;
+  QN::String extension;
+  unsigned int creator = 0;
+  unsigned int type = 0;
+  OVC::Inner::GetTravelPackFileType(description, extension, creator, type);
+  EXPECT_EQ(description.ToUtf8(), "Fendrel Orvane Travel Pack");
+  EXPECT_EQ(extension.ToUtf8(), "ovtravel");
+  // First character in the most significant byte, then in host order as resources store numbers.
+  EXPECT_EQ(creator, RSSwapInt32ToHost(uint32_t{'Q'} << 24 | uint32_t{'N'} << 16 | uint32_t{'F'} << 8 | 'D'));
+  EXPECT_EQ(type, RSSwapInt32ToHost(uint32_t{'T'} << 24 | uint32_t{'R'} << 16 | uint32_t{'A'} << 8 | 'V'));
 }
 
 TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasses) {
@@ -444,6 +469,68 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
   OVC::BrowseProjectOptions options;
   options.includeCachedProjects = true;
   Browse(Current("Tower"), options);
+}
+
+// The dialog's password goes to the caller's server at the caller's port only: another server that answers on
+// the same host at another port gets no password it was not given.
+TEST_F(OpenProjectDialogTest, TheDialogsPasswordGoesOnlyToTheCallersServerAtTheCallersPort) {
+  Install(World::Builder()
+              .Server("main", 5001)
+              .Name("One")
+              .User("anna", "pw")
+              .Project("Tower")
+              .ProjectId("P-TOWER")
+              .ProjectVersion("1.1")
+              .Member("anna")
+              .Server("other", 5011)
+              .Name("Two")
+              .InternalHost("main")
+              .User("anna", "pw")
+              .Project("Lanside")
+              .ProjectId("P-LAN")
+              .ProjectVersion("2.2")
+              .Member("anna")
+              .Known("main", 2)
+              .Build());
+  Cache("main", 5001, "Tower", "P-TOWER");
+  Cache("main", 5011, "Lanside", "P-LAN");
+  // The listing never ends, so that no login of the discovery remembers a password for "main".
+  auto listing = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On("main", "GetProjects").Always().Hold(listing));
+  struct Case {
+    const char* project;
+    const char* server;
+    const char* version;  // "" when no version is shown
+  };
+  const std::vector<Case> cases = {{"Lanside", "other", ""}, {"Tower", "main", "Version:1.1"}};
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower"}; }, kLongClockMs));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.project);
+      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
+      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
+      dialog.Pump();
+      const bool shown = *c.version != '\0';
+      EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
+      if (shown) {
+        EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), c.version);
+      }
+      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+    }
+    dialog.Click(kCancelButton);
+  });
+  OVC::Inner::ProjectConnectionInfo caller;
+  caller.serverName = "main";
+  caller.port = 5001;
+  caller.projectName = "Tower";
+  caller.userName = "anna";
+  caller.password = "pw";
+  IO::Location current;
+  OVC::BrowseProjectOptions options;
+  options.includeCachedProjects = true;
+  Browse(caller.ToLocation(current), options);
 }
 
 // Open on a project locked into a travel pack asks first; Cancel keeps the dialog open with nothing chosen.
@@ -564,7 +651,8 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
       {"Tower", "One", "Housing", "Deleted from Server, unsent changes"},
   };
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
-    ASSERT_TRUE(dialog.PumpUntil([&] { return ServersChecked(dialog); }, kLongClockMs));
+    // Chosen once the search has reported: its report would otherwise come after the choice.
+    ASSERT_TRUE(dialog.PumpUntil([&] { return SearchReported(dialog) && ServersChecked(dialog); }, kLongClockMs));
     dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
     ASSERT_TRUE(WaitForList(dialog, rows.size()));
     Strings names;
@@ -641,6 +729,26 @@ TEST_F(OpenProjectDialogTest, AnotherUserFromTheUserPopUpListsAndOpensAsThatUser
   const Outputs out = Browse(Current("Tower"));
   ASSERT_TRUE(out.chosen);
   ExpectChosen(out.project, "srv1", "annex", "ben", "bpw");
+}
+
+// Deleting the dialog's user in the user pop-up empties the list, and the settings keep nothing of the user.
+TEST_F(OpenProjectDialogTest, DeletingTheDialogsUserTakesEffect) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    const auto entries = dialog.MenuItems(kUserPopup);
+    ASSERT_FALSE(entries.empty());
+    ASSERT_NE(entries.back().text.ToUtf8().find("anna"), std::string::npos) << "the delete item names the user";
+    dialog.ChooseMenuItem(kUserPopup, static_cast<short>(entries.size()));
+    dialog.Pump();
+    EXPECT_TRUE(Names(dialog).empty());
+    EXPECT_EQ(dialog.Title().ToUtf8().find("anna"), std::string::npos);
+    dialog.Click(kCancelButton);
+  });
+  const Outputs out = Browse(Current("Tower"));
+  EXPECT_FALSE(out.chosen);
+  Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+  EXPECT_FALSE(settings.IsUserInList("anna"));
+  EXPECT_NE(settings.GetLastUserName().ToUtf8(), "anna");
 }
 
 // Choosing another server lists only its projects, with the server column hidden, and reads versions from the
@@ -731,6 +839,22 @@ TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth)
     EXPECT_EQ(items[2].text.ToUtf8(), "housing") << "spelled as on the row that sorts first";
     dialog.SelectPopUpItem(kCategoryPopup, 3);
     EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    dialog.Click(kCancelButton);
+  });
+  Browse(Current("Tower"));
+}
+
+TEST_F(OpenProjectDialogTest, TheChosenCategoryStaysWhileTheScansRebuildTheList) {
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    ASSERT_TRUE(WaitForList(dialog));
+    dialog.SelectPopUpItem(kCategoryPopup, 3);
+    ASSERT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    const uint32_t listings = Sim().CountCalls("srv1", "GetProjects");
+    dialog.PressHotkey(OpenProjectDialog::kRefreshKey);
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Sim().CountCalls("srv1", "GetProjects") > listings; }, kLongClockMs));
+    EXPECT_TRUE(WaitForList(dialog, 2)) << "the scans rebuilt the list";
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Tower"}));
+    EXPECT_EQ(dialog.SelectedPopUpItem(kCategoryPopup), 3);
     dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));

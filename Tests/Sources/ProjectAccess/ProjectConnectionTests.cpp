@@ -52,6 +52,14 @@ TEST_F(ProjectConnectionTest, CheckGivesEachResultWithItsSignal) {
        OVCB::PresenceService::Unknown,
        ProjectConnectionBase::Failed,
        {}},
+      {"connection lost at the membership check",
+       "Tower",
+       "pw",
+       [](T& t) { t.World().Inject(Fault::On("srv", "IsProjectMember").Unreachable()); },
+       false,
+       OVCB::PresenceService::Unknown,
+       ProjectConnectionBase::Failed,
+       {}},
       {"response code other than the listed ones",
        "Tower",
        "pw",
@@ -272,6 +280,34 @@ TEST_F(ProjectConnectionTest, ComputerNameIsWrittenOnlyByAFullCheckAndTakenOverO
   EXPECT_TRUE(ProjectConnectionBase::ReceiveSession(manager.get(), false));
   EXPECT_EQ(ComputerNames("anna"), std::vector<std::string>{std::string("THIS-PC", 8)});
   EXPECT_EQ(ProjectConnectionBase::Check(manager.get(), true), ProjectConnectionBase::Usable);
+}
+
+TEST_F(ProjectConnectionTest, TheUsersOwnComputerIsRecognisedWhateverItsName) {
+  ServerSim::World::Builder builder = Builder();
+  builder.ComputerName("\u0418\u0412\u0410\u041d-PC");  // outside the library's code page
+  InstallWorld(builder);
+  auto manager = Manager("Tower");
+  for (const char* open : {"first open", "second open"}) {
+    SCOPED_TRACE(open);
+    EXPECT_EQ(WriteProjectConnection(manager.get(), true).GetCheckResult(), ProjectConnectionBase::Usable);
+    EXPECT_TRUE(Signals(*manager).empty());
+  }
+  EXPECT_EQ(ComputerNames("anna"), std::vector<std::string>{std::string("????"
+                                                                        "-PC",
+                                                                        8)})
+      << "the bytes stay as written";
+  EXPECT_FALSE(ProjectConnectionBase::IsEditConflict(manager.get()));
+  auto secondary = Manager("Tower", "anna", "pw", /*primary=*/false);
+  EXPECT_FALSE(ProjectConnectionBase::IsEditConflict(secondary.get()));
+
+  Orvane::Client::OrvaneClient client("srv", 5678, "anna", "pw", true);
+  QN::PagedArray<Orvane::Protocol::ProjectInfo, 8> projects;
+  client.GetProjects(projects, true);
+  QN::HashTable<QN::UniString, OVC::LoginInfo> states;
+  EXPECT_TRUE(OVC::GetProjectSessionStates(&client, projects, states));
+  ASSERT_TRUE(states.ContainsKey("P-TOWER"));
+  EXPECT_TRUE(states.Get("P-TOWER").joined);
+  EXPECT_FALSE(states.Get("P-TOWER").sessionOnOtherComputer);
 }
 
 TEST_F(ProjectConnectionTest, ComputerAttributeOfAFailedCheckIsReadFromTheProjectsFirstSession) {

@@ -343,6 +343,27 @@ TEST_F(ProjectDiscoveryTest, ResultsOfASupersededScanAreNeitherMergedNorCounted)
   EXPECT_EQ(Keys(*discovery.GetLanProjects()), (Strings{"id-srv1", "id-srv2"}));
 }
 
+// Five slow servers take every worker of a round; a new round stops them and reaches every server itself.
+TEST_F(ProjectDiscoveryTest, ANewRoundStopsTheWorkersOfTheOldOne) {
+  const Strings hosts = {"srv1", "srv2", "srv3", "srv4", "srv5"};
+  Install(Servers(hosts));
+  std::vector<std::shared_ptr<ServerSim::Gate>> gates;
+  for (const std::string& host : hosts) gates.push_back(Sim().Hold(QN::UniString(host), "GetProjects"));
+  auto everyServerReached = [&](uint32_t times) {
+    return std::all_of(hosts.begin(), hosts.end(), [&](const std::string& host) {
+      return Sim().CountCalls(QN::UniString(host), "GetProjects") >= times;
+    });
+  };
+  ProjectDiscovery& discovery = MakeDiscovery({""});
+  discovery.RefreshLanProjects(ServerList(hosts));
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return everyServerReached(1); }));
+  discovery.RefreshServersProjects();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return everyServerReached(2); })) << "the new round reached every server";
+  for (const auto& gate : gates) gate->Open();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.lanFinished == 1; }));
+  EXPECT_EQ(discovery.GetLanProjects()->GetSize(), 5u);
+}
+
 TEST_F(ProjectDiscoveryTest, AResultTheLoopCannotTakeArrivesLater) {
   Install(Servers({"srv1"}));
   QN::TestClock::SetScale(1);  // the worker offers again every 100 ms of real time

@@ -1,11 +1,14 @@
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
 #include <QN/Clock.hpp>
 #include <ServerSim/Builder.hpp>
@@ -80,12 +83,72 @@ TEST_F(DataOptionsTest, AnEmptyFileCountsAsMissing) {
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
-TEST_F(DataOptionsTest, ADamagedScheduleStillGivesTheDataFolder) {
+// Each kind of damage: one alert at Init, the file written again valid, no alert in later scopes, and a
+// working project cache in the data folder read before the damage, or else the folder given to Init.
+TEST_F(DataOptionsTest, ADamagedFileShowsOneAlertAndHeals) {
+  const std::string valid = OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "12");
+  struct Row {
+    const char* damage;
+    std::string text;
+    std::filesystem::path dataFolder;
+  };
+  const Row rows[] = {
+      {"truncated", valid.substr(0, valid.size() / 2), Data()},
+      {"garbage", "\x01\x02 not XML at all", Data()},
+      {"no folder path", OptionsDocument("", "12"), Data()},
+      {"a folder path that is no path", OptionsDocument(Element("LocalDataFolderPath", "relative/x"), "12"), Data()},
+      {"a bad schedule value (the folder before it is kept)",
+       OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "x"), Other()},
+  };
+  int folders = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.damage);
+    // A folder of its own for each row: Init on the same folder again changes nothing.
+    const std::filesystem::path initFolder = temp_.Path() / ("Init" + std::to_string(++folders));
+    const std::filesystem::path dataFolder = row.dataFolder == Data() ? initFolder : row.dataFolder;
+    const std::filesystem::path optionsFile = initFolder / "OVDataOptions.xml";
+    std::filesystem::create_directories(initFolder);
+    OVCTest::WriteFileText(optionsFile, row.text);
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    VX::Testing::ExpectAlert(32006, 1);
+    RegisteredProjects::Init(CacheTest::LocationOf(initFolder), "Projects", "Libraries");
+    ASSERT_EQ(VX::Testing::GetAlerts().size(), alerts + 1);
+    EXPECT_NE(VX::Testing::GetAlerts().back().message.ToUtf8().find(PathText(optionsFile)), std::string::npos);
+    EXPECT_EQ(IO::LocationToPath(RegisteredProjects::GetOVDataFolder()).ToUtf8(), PathText(dataFolder));
+    const std::string healed = OVCTest::ReadFileText(optionsFile);
+    EXPECT_NE(healed.find(Element("LocalDataFolderPath", PathText(dataFolder))), std::string::npos) << healed;
+
+    for (int scope = 0; scope < 2; ++scope) {
+      const Synchronizer lock;
+      RegisteredProjects::SetPeriodTime(40 + scope);
+    }
+    bool isNew = false;
+    IO::Location location;
+    CacheTest::Connection("srv", 5678, "Tower", "anna", "").ToLocation(location);
+    auto cache = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder / "Projects" / FolderOf(*cache).filename() / "CacheInfo.xml"));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts + 1) << "no further alert";
+  }
+}
+
+TEST_F(DataOptionsTest, ADamagedFileThatCannotBeWrittenAgainIsShownOnce) {
   std::filesystem::create_directories(Data());
-  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolderPath", PathText(Other())), "x"));
-  for (int attempt = 0; attempt < 3; ++attempt) VX::Testing::ExpectAlert(32006, 1);
-  Init();
-  EXPECT_EQ(OVC::OVDataOptions::Get().GetDataFolder(false), CacheTest::LocationOf(Other()));
+  OVCTest::WriteFileText(OptionsFile(), "damaged");
+  const size_t alerts = VX::Testing::GetAlerts().size();
+  VX::Testing::ExpectAlert(32006, 1);
+  VX::Testing::ExpectAlert(32008, 1);
+  {
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::Rename);
+    Init();
+    for (int scope = 0; scope < 3; ++scope) {
+      const Synchronizer lock;
+      (void)RegisteredProjects::GetPeriodTime();
+    }
+  }
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), alerts + 2);
+  EXPECT_EQ(OVCTest::ReadFileText(OptionsFile()), "damaged");
+  EXPECT_EQ(IO::LocationToPath(RegisteredProjects::GetOVDataFolder()).ToUtf8(), PathText(Data()));
 }
 
 class RegisteredProjectsTest : public RegisterTest::RegisterTest {};
@@ -104,6 +167,29 @@ TEST_F(RegisteredProjectsTest, AVanishedOrEmptiedOptionsFileIsWrittenAgainFromMe
     EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), DataLocation());
   }
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+// Another process moves the data folder: once this process reads the new options, lookups by project location
+// answer from the caches of the new folder.
+TEST_F(RegisteredProjectsTest, ADataFolderMovedByAnotherProcessMovesTheLookups) {
+  const std::filesystem::path other = temp_.Path() / "Other";
+  std::filesystem::create_directories(other / "Projects");
+  auto here = MakeCache("srv", "Tower", "anna");
+  here->SetProjectBuildNum(77);
+  OVC::CachedProjectInfo there(CacheTest::Connection("srv", 5678, "Tower", "anna", ""),
+                               CacheTest::LocationOf(other / "Projects"));
+  there.SetProjectBuildNum(88);
+  const IO::Location location = ProjectLocation("srv", "Tower", "anna");
+  ASSERT_EQ(OVC::registeredProjects.GetProjectBuildNum(location), 77);
+
+  const std::string otherPath = IO::LocationToPath(CacheTest::LocationOf(other)).ToUtf8();
+  OVCTest::WriteFileText(OptionsFile(), OptionsDocument(Element("LocalDataFolderPath", otherPath), "30"));
+  // Written a while later than this process's own write, as another process would.
+  std::filesystem::last_write_time(OptionsFile(),
+                                   std::filesystem::last_write_time(OptionsFile()) + std::chrono::seconds(5));
+  EXPECT_EQ(RegisteredProjects::GetOVDataFolder(), CacheTest::LocationOf(other));
+  EXPECT_EQ(OVC::registeredProjects.GetProjectBuildNum(location), 88);
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolder(location), there.GetCacheFolderLocation());
 }
 
 TEST_F(RegisteredProjectsTest, NestedScopesShareOneLockAndTheOutermostWritesTheSchedule) {
@@ -195,6 +281,50 @@ TEST_F(RegisteredProjectsTest, CreatingGivesANewFolderOnceAndACopyAfterwards) {
   const Synchronizer lock;  // the register answers from memory
   EXPECT_EQ(OVC::registeredProjects.GetProjectVersion(location), QN::UniString("15.1"));
   EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1u);
+}
+
+// Project and user names from a server that no file name or no XML text can hold as they are.
+TEST_F(RegisteredProjectsTest, EveryProjectGetsItsOwnCacheFolderAndFindsItAgain) {
+  struct Row {
+    const char* label;
+    std::u16string project;
+    std::u16string user;
+  };
+  const Row rows[] = {
+      {"slash", u"a/b", u"anna"},
+      {"two dots", u"..", u"anna"},
+      {"one dot", u".", u"anna"},
+      {"leading slash", u"/x", u"anna"},
+      {"climbing path", u"../x", u"anna"},
+      {"lone surrogate", u"S\xD800", u"anna"},
+      {"control character", u"C\x01", u"anna"},
+      {"user with a control character", u"Tower", u"an\x02na"},
+      {"user with a lone surrogate", u"Tower", u"ben\xDC00"},
+  };
+  std::vector<IO::Location> folders;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    OVC::Inner::ProjectConnectionInfo connection = CacheTest::Connection("srv", 5678, "-", "-", "");
+    connection.projectName = QN::UniString(row.project);
+    connection.userName = QN::UniString(row.user);
+    IO::Location location;
+    connection.ToLocation(location);
+    bool isNew = false;
+    auto created = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(isNew);
+    const IO::Location folder = created->GetCacheFolderLocation();
+    EXPECT_TRUE(std::filesystem::exists(FileOf(*created)));
+    for (const IO::Location& other : folders) EXPECT_FALSE(other == folder) << "each project its own folder";
+    folders.push_back(folder);
+
+    auto again = OVC::registeredProjects.CreateCachedProjectInfo(location, isNew);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(isNew) << "the second open finds the first one's cache";
+    EXPECT_EQ(again->GetCacheFolderLocation(), folder);
+    EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolder(location), folder);
+  }
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), std::size(rows));
 }
 
 TEST_F(RegisteredProjectsTest, IteratorsKeepAUsersProjectsAndCopiesOutliveTheirSource) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,22 @@ TEST_F(SharedProjectAccessTest, ACachedProjectPassesOnlyWithThePasswordRemembere
   }
 }
 
+TEST_F(SharedProjectAccessTest, TheFailedLoginOnACacheNamesTheProject) {
+  QN::UniString message;
+  VX::Testing::OnDialog(FailedLogin::kDialogId, [&message](VX::Testing::DialogDriver& dialog) {
+    message = dialog.Text(FailedLogin::kMessageText);
+    dialog.Click(FailedLogin::kCancelButton);
+  });
+  auto manager = Manager("Tower", "anna", "old");
+  std::filesystem::remove(SettingsFile());
+  OrvaneInfo settings;
+  settings.AddUser("anna", "pw", "srv");
+  settings.SaveOrvaneInfo();
+  EXPECT_FALSE(OVC::AuthenticateOnCache(manager.get(), /*noDialog=*/false));
+  EXPECT_EQ(message, QN::UniString("Invalid user name or password for Tower on srv"));
+  VX::Testing::VerifyAllUsed();
+}
+
 TEST_F(SharedProjectAccessTest, ClosingASessionLogsTheOutcomeAndDropsTheDescriptorOnlyOnSuccess) {
   auto manager = Manager("Tower");
   ASSERT_EQ(OVC::WriteProjectConnection(manager.get(), true).GetCheckResult(), OVC::ProjectConnectionBase::Usable);
@@ -118,3 +135,25 @@ TEST_F(SharedProjectAccessTest, OnlyTheTwoAdministratorDialogKindsPassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manager whose cache descriptor cannot be dropped.
+class DescriptorKeepingManager : public OVC::ClientProjectConnectionManager {
+ public:
+  using OVC::ClientProjectConnectionManager::ClientProjectConnectionManager;
+  void RemoveCachedProjectInfo() override { throw std::runtime_error("the descriptor is held"); }
+};
+
+}  // namespace
+
+TEST_F(SharedProjectAccessTest, ClosingASessionNeverThrowsWhenTheDescriptorCannotBeDropped) {
+  DescriptorKeepingManager manager(Location("Tower"), /*primary=*/true);
+  ASSERT_EQ(OVC::WriteProjectConnection(&manager, true).GetCheckResult(), OVC::ProjectConnectionBase::Usable);
+  OVCTest::ScopedLogCapture log;
+  bool closed = true;
+  EXPECT_NO_THROW(closed = OVC::CloseSession(&manager));
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(log.Contains("OVC::CloseSession Failed, Host: srv, Port: 5678, User: anna"));
+  EXPECT_NE(manager.GetCachedProjectInfo(), nullptr);
+}

@@ -4,10 +4,7 @@
 // whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
 // bench/ratios.sh runs every channel benchmark and prints the ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,8 +21,7 @@
 #include <QN/OChannelAdapterForOBinaryChannel.hpp>
 
 #include "BenchRecord.hpp"
-
-extern char** environ;
+#include "BenchTool.hpp"
 
 namespace {
 
@@ -61,10 +57,9 @@ int FileRecordCount() {
 
 // Writes the records file through the channels; returns the first non-zero status, or throws. Durable: as
 // every writer of the library does, the new content replaces the file at Close once it is on the disk. Not
-// durable: the bytes go into a new file as they come (an appended file), as `cp` writes, so the two measure
-// the channels' own cost and the cost of durability apart.
+// durable: the bytes go into a new file as they come (an appended file, which the caller removed first), as
+// `cp` writes, so the two measure the channels' own cost and the cost of durability apart.
 int32_t WriteRecordsFile(bool durable) {
-  if (!durable) std::filesystem::remove(Files().records);
   IO::FileOBinaryChannel file(LocationOf(Files().records), !durable);
   QN::BufferedOBinaryChannel buffered(file, kFileBlock);
   QN::OChannelAdapterForOBinaryChannel channel(buffered);
@@ -82,22 +77,13 @@ void EnsureRecordsFile() {
   if (!std::filesystem::exists(Files().records)) WriteRecordsFile(true);
 }
 
-// Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
-bool RunTool(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Removes `file` outside the timed part: the writes measured all go into a new file, as the library's writer
+// does (it writes a new file and renames it over the old), and freeing the old file's blocks is not theirs.
+void RemoveUntimed(benchmark::State& state, const std::filesystem::path& file) {
+  state.PauseTiming();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  state.ResumeTiming();
 }
 
 void SetFileCounters(benchmark::State& state) {
@@ -116,6 +102,7 @@ void SetPeakMemoryCounter(benchmark::State& state) {
 void BM_WriteRecordsFile(benchmark::State& state) {
   bool durable = state.range(0) != 0;
   for (auto _ : state) {
+    if (!durable) RemoveUntimed(state, Files().records);
     if (WriteRecordsFile(durable) != 0) state.SkipWithError("write failed");
   }
   state.SetItemsProcessed(state.iterations() * FileRecordCount());
@@ -146,20 +133,22 @@ BENCHMARK(BM_ReadRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CatFile(benchmark::State& state) {
   EnsureRecordsFile();
   for (auto _ : state) {
-    if (!RunTool({"cat", Files().records.string()})) state.SkipWithError("cat failed");
+    if (!bench::RunTool({"cat", Files().records.string()})) state.SkipWithError("cat failed");
   }
   SetFileCounters(state);
 }
 BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of writing: `cp file copy`; with durable:1 also `sync copy`, since the file channel puts its
-// content on the disk before it replaces the old file (a crash never leaves half a file).
+// The floor of writing: `cp file copy` into a new file; with durable:1 also `sync copy`, since the file channel
+// puts its content on the disk before it replaces the old file (a crash never leaves half a file). Copying
+// over an existing file would first truncate it, which costs more than the copy itself.
 void BM_CpFile(benchmark::State& state) {
   bool durable = state.range(0) != 0;
   EnsureRecordsFile();
   for (auto _ : state) {
-    if (!RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
-    if (durable && !RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
+    RemoveUntimed(state, Files().copy);
+    if (!bench::RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
+    if (durable && !bench::RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
   }
   SetFileCounters(state);
 }

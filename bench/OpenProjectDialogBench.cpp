@@ -187,12 +187,13 @@ struct ServedProjects {
   }
 };
 
-// Whether the last rebuild listed every served project once, from the server.
+// Whether the last rebuild listed every served project once, as discovery found it (only a discovered row
+// has a date), so that no row is checked on the server for being known from a cache only.
 bool AllServedRowsListed(int rows) {
   const auto& shared = OpenProjectDialog::GetSharedRows();
   if (shared.GetSize() != static_cast<size_t>(rows)) return false;
   for (const OVC::Inner::ListProjectConnectionInfoRef& entry : shared) {
-    if (entry.offline) return false;
+    if (entry.offline || entry->dateText.IsEmpty()) return false;
   }
   return true;
 }

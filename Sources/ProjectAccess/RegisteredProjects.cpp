@@ -283,11 +283,11 @@ void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
   const auto byFolder = IndexByFolder(records);
   (void)root.Enumerate(
       [&records, &byFolder](const IO::Folder::Entry& entry) {
-        if (!entry.isFolder || !CachedProjectInfo::CachedProjectInfoExist(entry.location)) return true;
+        if (!entry.isFolder) return true;
         if (const auto found = byFolder.find(entry.location); found != byFolder.end()) {
+          // Refresh looks at the descriptor file once, and tells whether it is there.
           CacheInfoRecord& record = records[found->second];
-          record.descriptor->Refresh();
-          record.mark = false;
+          if (record.descriptor->Refresh()) record.mark = false;
           return true;
         }
         if (auto read = ReadCache(entry)) records.emplace_back(std::move(read));

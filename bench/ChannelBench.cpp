@@ -1,5 +1,7 @@
-// Encoding and decoding one million small records on the memory channels, beside a memcpy of the same bytes:
-// the memcpy is the floor that no encoder can beat, so the ratio shows what the channels cost per record.
+// Encoding and decoding small records on the memory channels, beside a memcpy of the same bytes: the memcpy is
+// the floor that no encoder can beat, so the ratio shows what the channels cost per record. Ten thousand
+// records (under a megabyte) stay in the processor's cache, where memcpy runs fastest and the cost per record
+// shows most; a million (tens of megabytes) stream through memory.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,49 +19,57 @@ namespace {
 using bench::Record;
 using bench::Sample;
 
-constexpr int kRecords = 1'000'000;
-
-std::vector<std::byte> Encode(bool framed) { return bench::EncodeRecords(kRecords, framed); }
+// The two sizes, as the benchmarks' argument "records".
+const std::vector<int64_t> kRecordCounts{10'000, 1'000'000};
 
 void BM_EncodeRecords(benchmark::State& state) {
-  bool framed = state.range(0) != 0;
+  const auto records = static_cast<int>(state.range(0));
+  bool framed = state.range(1) != 0;
   QN::MemoryOBinaryChannel memory;
   // Reach the memory block's final size first, so the loop measures encoding rather than its growth.
-  memory.Reserve(Encode(framed).size());
+  memory.Reserve(bench::EncodeRecords(records, framed).size());
   Record record = Sample(0);
   for (auto _ : state) {
     memory.Clear();
     QN::OChannelAdapterForOBinaryChannel channel(memory);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
       record.id = i;
       if (record.Write(channel, framed) != 0) state.SkipWithError("write failed");
     }
     benchmark::DoNotOptimize(memory.GetBuffer());
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * memory.GetSize()));
 }
-BENCHMARK(BM_EncodeRecords)->ArgName("framed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeRecords)
+    ->ArgNames({"records", "framed"})
+    ->ArgsProduct({kRecordCounts, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeRecords(benchmark::State& state) {
-  bool framed = state.range(0) != 0;
-  std::vector<std::byte> bytes = Encode(framed);
+  const auto records = static_cast<int>(state.range(0));
+  bool framed = state.range(1) != 0;
+  std::vector<std::byte> bytes = bench::EncodeRecords(records, framed);
   Record record;
   for (auto _ : state) {
     QN::MemoryIBinaryChannel memory(bytes);
     QN::IChannelAdapterForIBinaryChannel channel(memory);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
       if (record.Read(channel, framed) != 0) state.SkipWithError("read failed");
     }
     benchmark::DoNotOptimize(record);
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_DecodeRecords)->ArgName("framed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRecords)
+    ->ArgNames({"records", "framed"})
+    ->ArgsProduct({kRecordCounts, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
-// The throwing channel in network byte order, numbers only.
+// The throwing channel in network byte order, numbers only, for a million records.
 void BM_EncodeDecodeNetworkOrder(benchmark::State& state) {
+  constexpr int kRecords = 1'000'000;
   QN::MemoryOBinaryChannel memory;
   Record record = Sample(0);
   for (auto _ : state) {
@@ -79,14 +89,14 @@ void BM_EncodeDecodeNetworkOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDecodeNetworkOrder)->Unit(benchmark::kMillisecond);
 
-// The floor: copying the bytes of one million encoded records (unframed or framed), in one block and record
-// by record.
+// The floor: copying the bytes of the encoded records (unframed or framed), in one block and record by record.
 void BM_MemcpyFloor(benchmark::State& state) {
-  bool framed = state.range(0) != 0;
-  bool perRecord = state.range(1) != 0;
-  std::vector<std::byte> source = Encode(framed);
+  const auto records = static_cast<int>(state.range(0));
+  bool framed = state.range(1) != 0;
+  bool perRecord = state.range(2) != 0;
+  std::vector<std::byte> source = bench::EncodeRecords(records, framed);
   std::vector<std::byte> target(source.size());
-  size_t recordSize = source.size() / kRecords;
+  size_t recordSize = source.size() / static_cast<size_t>(records);
   for (auto _ : state) {
     if (perRecord) {
       for (size_t at = 0; at + recordSize <= source.size(); at += recordSize) {
@@ -99,12 +109,12 @@ void BM_MemcpyFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.SetItemsProcessed(state.iterations() * records);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
 BENCHMARK(BM_MemcpyFloor)
-    ->ArgNames({"framed", "per_record"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"records", "framed", "per_record"})
+    ->ArgsProduct({kRecordCounts, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,7 +25,7 @@
 
 #include "Base/UIUtilities.hpp"
 #include "Monitoring/Chart.hpp"
-#include "RunTool.hpp"
+#include "BenchTool.hpp"
 
 namespace {
 

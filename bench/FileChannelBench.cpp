@@ -21,7 +21,7 @@
 #include <QN/OChannelAdapterForOBinaryChannel.hpp>
 
 #include "BenchRecord.hpp"
-#include "RunTool.hpp"
+#include "BenchTool.hpp"
 
 namespace {
 
@@ -57,10 +57,9 @@ int FileRecordCount() {
 
 // Writes the records file through the channels; returns the first non-zero status, or throws. Durable: as
 // every writer of the library does, the new content replaces the file at Close once it is on the disk. Not
-// durable: the bytes go into a new file as they come (an appended file), as `cp` writes, so the two measure
-// the channels' own cost and the cost of durability apart.
+// durable: the bytes go into a new file as they come (an appended file, which the caller removed first), as
+// `cp` writes, so the two measure the channels' own cost and the cost of durability apart.
 int32_t WriteRecordsFile(bool durable) {
-  if (!durable) std::filesystem::remove(Files().records);
   IO::FileOBinaryChannel file(LocationOf(Files().records), !durable);
   QN::BufferedOBinaryChannel buffered(file, kFileBlock);
   QN::OChannelAdapterForOBinaryChannel channel(buffered);
@@ -76,6 +75,15 @@ int32_t WriteRecordsFile(bool durable) {
 
 void EnsureRecordsFile() {
   if (!std::filesystem::exists(Files().records)) WriteRecordsFile(true);
+}
+
+// Removes `file` outside the timed part: the writes measured all go into a new file, as the library's writer
+// does (it writes a new file and renames it over the old), and freeing the old file's blocks is not theirs.
+void RemoveUntimed(benchmark::State& state, const std::filesystem::path& file) {
+  state.PauseTiming();
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+  state.ResumeTiming();
 }
 
 void SetFileCounters(benchmark::State& state) {
@@ -94,6 +102,7 @@ void SetPeakMemoryCounter(benchmark::State& state) {
 void BM_WriteRecordsFile(benchmark::State& state) {
   bool durable = state.range(0) != 0;
   for (auto _ : state) {
+    if (!durable) RemoveUntimed(state, Files().records);
     if (WriteRecordsFile(durable) != 0) state.SkipWithError("write failed");
   }
   state.SetItemsProcessed(state.iterations() * FileRecordCount());
@@ -130,12 +139,14 @@ void BM_CatFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor of writing: `cp file copy`; with durable:1 also `sync copy`, since the file channel puts its
-// content on the disk before it replaces the old file (a crash never leaves half a file).
+// The floor of writing: `cp file copy` into a new file; with durable:1 also `sync copy`, since the file channel
+// puts its content on the disk before it replaces the old file (a crash never leaves half a file). Copying
+// over an existing file would first truncate it, which costs more than the copy itself.
 void BM_CpFile(benchmark::State& state) {
   bool durable = state.range(0) != 0;
   EnsureRecordsFile();
   for (auto _ : state) {
+    RemoveUntimed(state, Files().copy);
     if (!bench::RunTool({"cp", Files().records.string(), Files().copy.string()})) state.SkipWithError("cp failed");
     if (durable && !bench::RunTool({"sync", Files().copy.string()})) state.SkipWithError("sync failed");
   }

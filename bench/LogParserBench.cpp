@@ -23,7 +23,7 @@
 #include "Monitoring/LogText.hpp"
 #include "Monitoring/StringIndex.hpp"
 #include "Monitoring/TextParser.hpp"
-#include "RunTool.hpp"
+#include "BenchTool.hpp"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "BenchCaches.hpp"
 #include "ProjectAccess/CachedProjectInfo.hpp"
 #include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
@@ -135,6 +136,93 @@ void BM_RebuildAgainstASlowServer(benchmark::State& state) {
 BENCHMARK(BM_RebuildAgainstASlowServer)
     ->ArgNames({"cached_rows", "delay_ms"})
     ->ArgsProduct({{1, 10, 50}, {0, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A server "srv1" entered by hand on which anna is a member of `rows` projects, found by discovery; with
+// `cached`, anna also joined each of them on this computer, so every rebuild reads their caches from the
+// register and merges each server row with its cached row.
+struct ServedProjects {
+  std::filesystem::path root;
+  ServerSim::ScopedWorld world;
+
+  ServedProjects(int rows, bool cached)
+      : root(std::filesystem::temp_directory_path() / ("ovc-open-dialog-merge-" + std::to_string(::getpid()))),
+        world(MakeWorld(rows)) {
+    std::filesystem::remove_all(root);
+    IO::fileSystem.SetSpecialLocationRoot(LocationOf(root));
+    QN::NamedSemaphore::SetFolder(root / "locks");
+    OVC::RegisteredProjects::Init(LocationOf(root / "Data"), "Projects", "Libraries");
+    OVC::registeredProjects.Reset();
+    Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    settings.AddUser("anna", "pw", "srv1");
+    settings.SetLastUserName("anna");
+    settings.SetLastServerName("srv1");
+    settings.SaveOrvaneInfo();
+    if (cached) {
+      bench::MakeCacheFolders(root / "Data" / "Projects", rows, Connection(std::string("Served-") + bench::kNumberMark),
+                              QN::UniString("P-SERVED-") + bench::kNumberMark);
+    }
+    VX::Testing::Reset();
+    VX::Testing::SetStrict(false);
+    VX::Testing::SetFailureHandler(
+        [](const std::string& message) { std::fprintf(stderr, "dialog driver: %s\n", message.c_str()); });
+  }
+  ~ServedProjects() {
+    VX::Testing::Reset();
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    QN::NamedSemaphore::SetFolder({});
+    std::filesystem::remove_all(root);
+  }
+
+  static std::shared_ptr<ServerSim::World> MakeWorld(int rows) {
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5001).Name("One").User("anna", "pw");
+    for (int row = 0; row < rows; ++row) {
+      builder.Project(QN::UniString("Served-" + std::to_string(row)))
+          .ProjectId(QN::UniString("P-SERVED-" + std::to_string(row)))
+          .Member("anna");
+    }
+    return builder.Known("srv1", 1).Build();
+  }
+};
+
+// Whether the last rebuild listed every served project once, as discovery found it (only a discovered row
+// has a date), so that no row is checked on the server for being known from a cache only.
+bool AllServedRowsListed(int rows) {
+  const auto& shared = OpenProjectDialog::GetSharedRows();
+  if (shared.GetSize() != static_cast<size_t>(rows)) return false;
+  for (const OVC::Inner::ListProjectConnectionInfoRef& entry : shared) {
+    if (entry.offline || entry->dateText.IsEmpty()) return false;
+  }
+  return true;
+}
+
+// A rebuild of the list with `rows` projects from the server; cached:1 with the caches of the same projects
+// merged in, cached:0 the server's rows alone (the yardstick: merging must not cost more than a few of these).
+void BM_RebuildServedRows(benchmark::State& state) {
+  const auto rows = static_cast<int>(state.range(0));
+  const bool cached = state.range(1) != 0;
+  ServedProjects fixture(rows, cached);
+  OpenProjectDialog::Options options;
+  options.includeCached = true;
+  OpenProjectDialog dialog(options, OVC::Inner::ProjectConnectionInfo());
+  OVC::ProjectDiscoveryObserver& discoveryObserver = dialog;
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](VX::Testing::DialogDriver& driver) {
+    if (!driver.PumpUntil([&] { return AllServedRowsListed(rows); }, kSetUpWaitMs)) {
+      state.SkipWithError("discovery never listed every served project");
+    } else {
+      for (auto _ : state) discoveryObserver.WebProjectsChanged();
+      if (!AllServedRowsListed(rows)) state.SkipWithError("a rebuild lost rows");
+    }
+    driver.Click(OpenProjectDialog::kCancelButton);
+  });
+  dialog.Execute();
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_RebuildServedRows)
+    ->ArgNames({"rows", "cached"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

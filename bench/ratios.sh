@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Runs the benchmarks once and prints each one's time against its floor or yardstick, measured in the same run:
-# the record channels against memcpy of the same bytes (processor time, which a busy machine disturbs least),
-# the file channels against cat and cp (real time: the tools run in processes of their own). A plain write
-# (the bytes into a new file, as cp writes) is set against cp, the durable one (the file replaced once its
-# content is on the disk, as every writer of the library does) against cp and against cp followed by sync.
-# The line chart (read the points file, add five lines, repaint, write the PNG) is set against the whole gnuplot
-# process drawing the same file, and its tooltip's time per request is shown with its growth over the points.
+# Runs the benchmarks once and prints each goal as a ratio of a subject's time to its yardstick's, both timed
+# in the same run, with the goal beside it:
+#  - the project register's forced refresh against `xmllint --stream --noout` over the same "CacheInfo.xml"
+#    files, and its time per folder at 10,000 folders against that at 10 (linear: about 1);
+#  - the open dialog's rebuild with N cached projects merged into N server rows against the rebuild of the N
+#    server rows alone;
+#  - the message client's merge of 1,000 new messages into an inbox against writing the resulting
+#    "Mails.dat", and its time per message at an inbox of 10,000 against one of 1,000;
+#  - the record channels against memcpy of the same bytes, at 10,000 records (in the processor's cache) and at
+#    1,000,000 (processor time, which a busy machine disturbs least);
+#  - the file channels against cat and cp into a new file (real time: the tools run in processes of their
+#    own). A plain write (the bytes into a new file, as cp writes) is set against cp, the durable one (the
+#    file replaced once its content is on the disk, as every writer of the library does) against cp and
+#    against cp followed by sync.
+#  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
+#    process drawing the same file, and its tooltip's time per request with its growth over the points.
+# Every other time is real time. The load average at the start and at the end is printed: on a busy machine
+# the ratios of work done in this process against a tool's process are the least reliable.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
 # OVC_BENCH_JSON=file keeps the benchmark's own output.
 set -euo pipefail
@@ -14,32 +25,82 @@ build=${1:-build/release}
 shift || true
 json=${OVC_BENCH_JSON:-$(mktemp)}
 [ -n "${OVC_BENCH_JSON:-}" ] || trap 'rm -f "$json"' EXIT
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
+echo "load average at end:   $(cut -d' ' -f1-3 /proc/loadavg)"
 
-time_of() { jq -r --arg n "$1" --arg t "$2" '.benchmarks[] | select(.name == $n) | .[$t]' "$json"; }
+# The time of a benchmark in milliseconds, whatever unit it reports in.
+time_of() {
+  jq -r --arg n "$1" --arg t "$2" '.benchmarks[] | select(.name == $n)
+    | .[$t] * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])' "$json"
+}
+# ratio label subject yardstick time-kind [goal]
 ratio() {
   local subject floor
   subject=$(time_of "$2" "$4")
   floor=$(time_of "$3" "$4")
   if [[ -z $subject || -z $floor ]]; then return; fi
-  awk -v label="$1" -v s="$subject" -v f="$floor" 'BEGIN { printf "%-40s %9.2f ms / %8.2f ms = %6.2fx\n", label, s, f, s / f }'
+  awk -v label="$1" -v s="$subject" -v f="$floor" -v goal="${5:-}" 'BEGIN {
+    r = s / f
+    printf "%-44s %10.3f ms / %10.3f ms = %7.2fx", label, s, f, r
+    if (goal != "") printf "   goal <= %.1fx %s", goal, (r <= goal ? "met" : "MISSED")
+    printf "\n" }'
+}
+# growth label large small large-count small-count time-kind goal: time per item at the large size against
+# time per item at the small one.
+growth() {
+  local large small
+  large=$(time_of "$2" "$6")
+  small=$(time_of "$3" "$6")
+  if [[ -z $large || -z $small ]]; then return; fi
+  awk -v label="$1" -v l="$large" -v s="$small" -v nl="$4" -v ns="$5" -v goal="$7" 'BEGIN {
+    r = (l / nl) / (s / ns)
+    printf "%-44s %10.3f ms / %10.3f ms = %7.2fx", label, l, s, r
+    printf "   goal <= %.1fx %s\n", goal, (r <= goal ? "met" : "MISSED") }'
 }
 
-ratio "encode, unframed / memcpy" "BM_EncodeRecords/framed:0" "BM_MemcpyFloor/framed:0/per_record:0" cpu_time
-ratio "encode, framed / memcpy" "BM_EncodeRecords/framed:1" "BM_MemcpyFloor/framed:1/per_record:0" cpu_time
-ratio "decode, unframed / memcpy" "BM_DecodeRecords/framed:0" "BM_MemcpyFloor/framed:0/per_record:0" cpu_time
-ratio "decode, framed / memcpy" "BM_DecodeRecords/framed:1" "BM_MemcpyFloor/framed:1/per_record:0" cpu_time
-ratio "read 100 MB file / cat" "BM_ReadRecordsFile/real_time" "BM_CatFile/real_time" real_time
-ratio "write 100 MB file, plain / cp" "BM_WriteRecordsFile/durable:0/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "write 100 MB file, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "write 100 MB file, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:1/real_time" real_time
+ratio "register refresh 1000 / xmllint" "BM_RegisterRefresh/folders:1000/real_time" \
+  "BM_XmllintStream/folders:1000/real_time" real_time 1.0
+growth "register refresh per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/real_time" \
+  "BM_RegisterRefresh/folders:10/real_time" 10000 10 real_time 1.5
+for n in 100 1000 10000; do
+  ratio "open dialog merge $n / server-only" "BM_RebuildServedRows/rows:$n/cached:1/real_time" \
+    "BM_RebuildServedRows/rows:$n/cached:0/real_time" real_time 3.0
+done
+for n in 1000 10000; do
+  ratio "message merge $n / write" "BM_MergeIntoInbox/inbox:$n/real_time" "BM_WriteMergedInbox/inbox:$n/real_time" \
+    real_time 2.0
+done
+growth "message merge per message 10000 / 1000" "BM_MergeIntoInbox/inbox:10000/real_time" \
+  "BM_MergeIntoInbox/inbox:1000/real_time" 11000 2000 real_time 1.5
+for op in encode decode; do
+  name=BM_$([ $op = encode ] && echo Encode || echo Decode)Records
+  ratio "$op 10k / memcpy" "$name/records:10000/framed:1" "BM_MemcpyFloor/records:10000/framed:1/per_record:0" \
+    cpu_time 5.0
+  ratio "$op 1M / memcpy" "$name/records:1000000/framed:1" "BM_MemcpyFloor/records:1000000/framed:1/per_record:0" \
+    cpu_time 2.0
+done
+ratio "read 100 MB / cat" "BM_ReadRecordsFile/real_time" "BM_CatFile/real_time" real_time 1.5
+ratio "write 100 MB / cp" "BM_WriteRecordsFile/durable:0/real_time" "BM_CpFile/durable:0/real_time" real_time
+ratio "write 100 MB, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:0/real_time" real_time
+ratio "write 100 MB, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:1/real_time" \
+  real_time
+# Without a goal: the unframed records, and lookups in a register of 1,000 against one parser pass over its files.
+for n in 10000 1000000; do
+  ratio "encode $n unframed / memcpy" "BM_EncodeRecords/records:$n/framed:0" \
+    "BM_MemcpyFloor/records:$n/framed:0/per_record:0" cpu_time
+  ratio "decode $n unframed / memcpy" "BM_DecodeRecords/records:$n/framed:0" \
+    "BM_MemcpyFloor/records:$n/framed:0/per_record:0" cpu_time
+done
+ratio "register lookup present / parser pass" "BM_RegisterLookupIn1000/present:1" "BM_ParserPassOver1000" real_time
+ratio "register lookup absent / parser pass" "BM_RegisterLookupIn1000/present:0" "BM_ParserPassOver1000" real_time
 # How much of a write is this process's own work (processor time), the rest being waits for the disk.
 busy() {
   local cpu real
   cpu=$(time_of "$2" cpu_time)
   real=$(time_of "$2" real_time)
   if [[ -z $cpu || -z $real ]]; then return; fi
-  awk -v label="$1" -v c="$cpu" -v r="$real" 'BEGIN { printf "%-40s %9.2f ms of %7.2f ms = %5.0f%%\n", label, c, r, 100 * c / r }'
+  awk -v label="$1" -v c="$cpu" -v r="$real" 'BEGIN { printf "%-44s %10.3f ms of %7.2f ms = %5.0f%%\n", label, c, r, 100 * c / r }'
 }
 busy "write, plain: processor time" "BM_WriteRecordsFile/durable:0/real_time"
 busy "write, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"

@@ -14,6 +14,7 @@
 #include "Base/MessageLoopExecutor.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/PostToMessageLoop.hpp"
+#include "Messaging/InboxMerge.hpp"
 #include "Messaging/MailListFile.hpp"
 
 namespace OVC {
@@ -30,49 +31,6 @@ void ShowStatusSettingError() {
   PostToMessageLoop(QN::RunnableTask::FromFunction([] {
     if (MailClient::m_instance.load() != nullptr) LibResAlert(kStatusSettingError);
   }));
-}
-
-// Takes out of `fresh` the messages `inbox` holds already (a refresh may return the last one again).
-void DropMailsHeld(const MailClient::MailList& inbox, MailClient::MailList& fresh) {
-  for (size_t i = inbox.GetSize(); i-- > 0 && !fresh.IsEmpty();) {
-    for (size_t k = 0; k < fresh.GetSize(); ++k) {
-      if (fresh[k]->GetId() == inbox[i]->GetId()) {
-        fresh.Delete(k);
-        break;
-      }
-    }
-  }
-}
-
-// Brings `mail`'s read and completed flags in line with the server's tables `read` and `historical`, which
-// list it; a flag the user changed here (the message is modified) wins and is queued for the server in
-// `toRead` or `toHistorical` instead. Returns whether `mail` changed.
-bool MergeFlags(ClientMail& mail, const MailClient::FlagTable& read, const MailClient::FlagTable& historical,
-                MailClient::IdList& toRead, MailClient::IdList& toHistorical) {
-  bool changed = false;
-  const QN::UniString id = mail.GetId();
-  if (read.Get(id) != mail.IsRead()) {
-    if (mail.IsModify()) {
-      toRead.Push(id);
-    } else if (read.Get(id)) {
-      mail.SetRead();
-      changed = true;
-    }
-  }
-  // A message the read table lists but the completed table does not keeps its flag.
-  if (historical.ContainsKey(id) && historical.Get(id) != mail.IsHistorical()) {
-    if (mail.IsModify()) {
-      toHistorical.Push(id);
-    } else if (historical.Get(id)) {
-      mail.SetHistorical();
-      changed = true;
-    }
-  }
-  if (mail.IsModify()) {
-    mail.SetModify(/*modify=*/false);
-    changed = true;
-  }
-  return changed;
 }
 
 }  // namespace
@@ -279,11 +237,11 @@ void MailClient::PublishLastRepositoryTime() {
 }
 
 void MailClient::Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical, Reason::Value reason) {
-  DropMailsHeld(inbox_, fresh);
+  InboxMerge::DropMailsHeld(inbox_, fresh);
   const bool added = AddNewMails(fresh, reason);
   IdList toRead;
   IdList toHistorical;
-  const bool merged = MergeServerState(read, historical, toRead, toHistorical);
+  const bool merged = InboxMerge::MergeServerState(inbox_, read, historical, toRead, toHistorical);
   PublishLastRepositoryTime();
   if (!toRead.IsEmpty()) SetMailsRead(toRead, /*read=*/true);
   if (!toHistorical.IsEmpty()) SetMailsHistorical(toHistorical, /*historical=*/true);
@@ -294,27 +252,9 @@ void MailClient::Merge(MailList& fresh, const FlagTable& read, const FlagTable& 
 
 bool MailClient::AddNewMails(const MailList& fresh, Reason::Value reason) {
   if (fresh.IsEmpty()) return false;
-  for (const MailRef& mail : fresh) {
-    if (mail->IsSent() && mail->GetType() != ClientMail::Type::Request) mail->SetHistorical();
-    inbox_.Push(mail);
-  }
+  InboxMerge::AppendNewMails(fresh, inbox_);
   NotifyObserversAboutNewMailExists(MailClientObserver::MailArrayRef(new MailClientObserver::MailArray(fresh)), reason);
   return true;
-}
-
-bool MailClient::MergeServerState(const FlagTable& read, const FlagTable& historical, IdList& toRead,
-                                  IdList& toHistorical) {
-  bool changed = false;
-  for (size_t j = 0; j < inbox_.GetSize();) {
-    if (!read.ContainsKey(inbox_[j]->GetId())) {  // gone from the server: deleted there
-      inbox_.Delete(j);
-      changed = true;
-      continue;
-    }
-    changed = MergeFlags(*inbox_[j], read, historical, toRead, toHistorical) || changed;
-    ++j;
-  }
-  return changed;
 }
 
 void MailClient::SetMailReadMessage(ClientMail& mail) {

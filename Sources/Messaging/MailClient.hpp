@@ -140,13 +140,9 @@ class MailClient : public OVCB::FDSignalClientObserver,
   void RefreshMails(MailClientObserver::RefreshMailListReason::Value reason);
   void Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical,
              MailClientObserver::RefreshMailListReason::Value reason);
-  // Merge's steps. Puts `fresh` into the inbox (a message the user sent, other than a request, as completed)
-  // and tells the observers; false when `fresh` is empty.
+  // Merge's steps, with those of Messaging/InboxMerge.hpp. Puts `fresh` into the inbox (a message the user
+  // sent, other than a request, as completed) and tells the observers; false when `fresh` is empty.
   bool AddNewMails(const MailList& fresh, MailClientObserver::RefreshMailListReason::Value reason);
-  // Drops the inbox's messages the server's read table no longer lists and merges the others' read and
-  // completed flags with the server's, the user's own changes queued in `toRead` and `toHistorical` for the
-  // server; whether the inbox changed.
-  bool MergeServerState(const FlagTable& read, const FlagTable& historical, IdList& toRead, IdList& toHistorical);
   int32_t ReadFromDisc();
   int32_t WriteToDisc() const;
   void NotifyObserversAboutMailListChanged();

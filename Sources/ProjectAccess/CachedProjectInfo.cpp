@@ -336,16 +336,19 @@ void CachedProjectInfo::EndUpdate() {
   if (writePending_) WriteToDiscIfComplete(/*force=*/true);
 }
 
-void CachedProjectInfo::Refresh() {
+bool CachedProjectInfo::Refresh() {
+  bool present = false;
   try {
     IO::File file(FileLocation(), IO::File::FailIfMissing);
-    if (file.GetStatus() != 0) return;
+    if (file.GetStatus() != 0) return false;
+    present = true;
     int64_t time = 0;
-    if (file.GetModificationTime(time) != 0 || static_cast<int32_t>(time) == modificationTime_) return;
+    if (file.GetModificationTime(time) != 0 || static_cast<int32_t>(time) == modificationTime_) return true;
     ReadFromDisc(/*keepOnError=*/true);
   } catch (const std::exception&) {
     // The descriptor keeps its values.
   }
+  return present;
 }
 
 void CachedProjectInfo::WriteToDiscIfComplete(bool force) {

@@ -155,8 +155,8 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   void BeginUpdate() { updating_ = true; }
   void EndUpdate();
   // Reads the file again when its modification time differs from the one last taken; a failed read keeps
-  // every value.
-  void Refresh();
+  // every value. Whether the file is there (as CachedProjectInfoExist tells of the folder).
+  bool Refresh();
 
  protected:
   int32_t _GetLastModificationTime(VM) const override { return modificationTime_; }

@@ -77,13 +77,6 @@ int64_t NewItemValue(const ProjectConnectionInfoRef& row) {
 }
 void DeleteItemValue(int64_t value) { delete reinterpret_cast<ProjectConnectionInfoRef*>(value); }
 
-const ProjectConnectionInfoRef* FindEqual(const ProjectRowSet& rows, const ProjectConnectionInfoRef& row) {
-  for (const ProjectConnectionInfoRef& candidate : rows) {
-    if (candidate == row) return &candidate;
-  }
-  return nullptr;
-}
-
 // The cache's marks go onto the server's row; a different project id on the server means the cached
 // project was deleted there (and another made under its name).
 void MergeCacheMarks(ExtendedProjectConnectionInfo& row, const ExtendedProjectConnectionInfo& cached) {
@@ -365,15 +358,15 @@ void OpenProjectDialog::RebuildProjectList() {
   ProjectRowSet cached;
   if (options_.includeCached) cached = CollectCachedProjectRows(settings_.Get(), user, *serverPopupManager_);
   auto addFound = [&](const ProjectConnectionInfoRef& row) {
-    if (const ProjectConnectionInfoRef* c = FindEqual(cached, row)) MergeCacheMarks(*row, **c);
+    if (const ProjectConnectionInfoRef* c = cached.Find(row)) MergeCacheMarks(*row, **c);
     shared.Push(ListProjectConnectionInfoRef(row, /*isOffline=*/false));
   };
   for (const ProjectConnectionInfoRef& row : lan) addFound(row);
   for (const ProjectConnectionInfoRef& row : web) {
-    if (FindEqual(lan, row) == nullptr) addFound(row);
+    if (!lan.Contains(row)) addFound(row);
   }
   for (const ProjectConnectionInfoRef& row : cached) {
-    if (FindEqual(lan, row) != nullptr || FindEqual(web, row) != nullptr) continue;
+    if (lan.Contains(row) || web.Contains(row)) continue;
     const bool offline = row->projectId.IsEmpty() || !CheckCachedRowOnServers(*row);
     shared.Push(ListProjectConnectionInfoRef(row, offline));
   }

@@ -11,7 +11,12 @@ namespace OVC::Inner {
 ProjectConnectionInfoRef::ProjectConnectionInfoRef(const CachedProjectInfo* descriptor, OrvaneInfo* settings)
     : Ref(new ExtendedProjectConnectionInfo()) {
   ExtendedProjectConnectionInfo& row = **this;
-  descriptor->GetProjectConnectionInfo(row);
+  // The descriptor's connection without its password, which it would look up in a fresh read of the client
+  // settings for every row: the row's password comes from the dialog's settings.
+  row.serverName = descriptor->GetServerName();
+  row.port = static_cast<uint16_t>(descriptor->GetPort());
+  row.projectName = descriptor->GetProjectName();
+  row.userName = descriptor->GetLoginName();
   row.password = RowPassword(*settings, row.userName, row.serverName);
   row.hasChanges = descriptor->IsChanges();
   row.category = descriptor->GetCategoryName();

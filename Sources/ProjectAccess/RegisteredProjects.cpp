@@ -1,6 +1,7 @@
 #include "ProjectAccess/RegisteredProjects.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
@@ -76,6 +77,25 @@ std::unique_ptr<CachedProjectInfo> ReadCache(const IO::Folder::Entry& entry) {
   } catch (const Core::FileException&) {
     return nullptr;
   }
+}
+
+// Hashes a cache folder by its own name, which location equality compares exactly.
+struct FolderHash {
+  size_t operator()(const IO::Location& folder) const {
+    IO::Name name;
+    return folder.GetLastLocalName(name) == 0 ? name.GetText().GenerateHashValue() : 0;
+  }
+};
+
+// Each cache folder of the records with the first record of that folder, so that a refresh finds a folder's
+// record without walking the register for every folder it meets.
+std::unordered_map<IO::Location, size_t, FolderHash> IndexByFolder(const RegisteredProjects::Records& records) {
+  std::unordered_map<IO::Location, size_t, FolderHash> index;
+  index.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].descriptor != nullptr) index.emplace(records[i].descriptor->GetCacheFolderLocation(), i);
+  }
+  return index;
 }
 
 }  // namespace
@@ -267,15 +287,16 @@ void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
   if (root.GetStatus() != 0) return;
   Records& records = Register();
   for (CacheInfoRecord& record : records) record.mark = true;
+  // Records appended below are never looked for again: the enumeration meets each folder once.
+  const auto byFolder = IndexByFolder(records);
   (void)root.Enumerate(
-      [&records](const IO::Folder::Entry& entry) {
-        if (!entry.isFolder || !CachedProjectInfo::CachedProjectInfoExist(entry.location)) return true;
-        for (CacheInfoRecord& record : records) {
-          if (record.descriptor != nullptr && record.descriptor->GetCacheFolderLocation() == entry.location) {
-            record.descriptor->Refresh();
-            record.mark = false;
-            return true;
-          }
+      [&records, &byFolder](const IO::Folder::Entry& entry) {
+        if (!entry.isFolder) return true;
+        if (const auto found = byFolder.find(entry.location); found != byFolder.end()) {
+          // Refresh looks at the descriptor file once, and tells whether it is there.
+          CacheInfoRecord& record = records[found->second];
+          if (record.descriptor->Refresh()) record.mark = false;
+          return true;
         }
         if (auto read = ReadCache(entry)) records.emplace_back(std::move(read));
         return true;

@@ -41,6 +41,12 @@ int32_t ReadEntries(const Location& folder, Folder::LinkProcessing links, std::v
     if (item == nullptr) break;
     std::string_view raw = item->d_name;
     if (raw == "." || raw == ".." || raw.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix) continue;
+    // The entry's own type, where the folder tells it, spares a call of the system per entry: a listing of
+    // thousands of folders is mostly these calls.
+    if (item->d_type == DT_DIR || item->d_type == DT_REG) {
+      entries.push_back({Name(QN::UniString(raw)), item->d_type == DT_DIR});
+      continue;
+    }
     std::string child = (path == "/" ? path : path + "/") + std::string(raw);
     struct stat info {};
     int result = links == Folder::FollowLinks ? ::stat(child.c_str(), &info) : ::lstat(child.c_str(), &info);

@@ -29,6 +29,21 @@ class HashTable {
   }
 
   bool ContainsKey(const K& key) const { return index_.count(key) != 0; }
+  // The first key in enumeration order that equals `key`; null when none. Keys equal to `key` hash alike, so
+  // only its bucket is looked at; the order decides for an equality that is not transitive.
+  const K* FindFirstEqualKey(const K& key) const {
+    if (index_.empty()) return nullptr;
+    const size_t bucket = index_.bucket(key);
+    const K* first = nullptr;
+    size_t firstAt = 0;
+    for (auto it = index_.begin(bucket); it != index_.end(bucket); ++it) {
+      if ((first == nullptr || it->second < firstAt) && it->first == key) {
+        first = &entries_[it->second].first;
+        firstAt = it->second;
+      }
+    }
+    return first;
+  }
 
   // Adds a new entry. REQUIRES: the key is absent; otherwise throws QN::IllegalArgumentException.
   void Add(const K& key, const V& value) {
@@ -98,6 +113,8 @@ class HashSet {
   bool IsEmpty() const { return table_.IsEmpty(); }
   void Clear() { table_.Clear(); }
   bool Contains(const T& item) const { return table_.ContainsKey(item); }
+  // The first item in enumeration order that equals `item`; null when none.
+  const T* Find(const T& item) const { return table_.FindFirstEqualKey(item); }
   // Returns whether the item was new.
   bool Add(const T& item) {
     if (Contains(item)) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include <QN/Array.hpp>
@@ -24,6 +25,30 @@ TEST(ContainersTest, HashSetDeleteMovesLastEntryIntoThePlace) {
   EXPECT_EQ(Order(set), (std::vector<UniString>{"a", "d", "c"}));
   EXPECT_FALSE(set.Delete("zz"));
   EXPECT_TRUE(set.Contains("d"));
+}
+
+// A key whose equality is not transitive: a wildcard equals every key of its group.
+struct GroupKey {
+  int group = 0;
+  int member = 0;  // 0: the wildcard
+  uint32_t GenerateHashValue() const { return static_cast<uint32_t>(group); }
+  bool operator==(const GroupKey& other) const {
+    return group == other.group && (member == 0 || other.member == 0 || member == other.member);
+  }
+};
+
+TEST(ContainersTest, HashSetFindGivesTheFirstEqualItemInEnumerationOrder) {
+  HashSet<GroupKey> set;
+  for (int member : {3, 1, 2}) EXPECT_TRUE(set.Add(GroupKey{7, member}));
+  EXPECT_TRUE(set.Add(GroupKey{8, 1}));
+  const GroupKey* found = set.Find(GroupKey{7, 0});
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->member, 3) << "the first of the equal items, as a walk from the start finds it";
+  found = set.Find(GroupKey{7, 2});
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->member, 2);
+  EXPECT_EQ(set.Find(GroupKey{9, 0}), nullptr);
+  EXPECT_EQ(HashSet<GroupKey>().Find(GroupKey{7, 0}), nullptr);
 }
 
 TEST(ContainersTest, HashTableLookupAndMissingKey) {

@@ -236,6 +236,27 @@ TEST_F(RegisteredProjectsTest, AFolderRemovedFromDiskLeavesTheRegisterAtTheNextU
             c->GetCacheFolderLocation());
 }
 
+// A refresh finds each folder's own record: the descriptor objects of the folders still there stay, a new
+// folder joins and a removed one leaves.
+TEST_F(RegisteredProjectsTest, ARefreshKeepsTheDescriptorOfEachFolderStillThere) {
+  auto tower = MakeCache("srv", "Tower", "anna");
+  auto bridge = MakeCache("srv", "Bridge", "anna");
+  auto tunnel = MakeCache("srv", "Tunnel", "bob");
+  ASSERT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 3u);
+  const OVC::CachedProjectInfo* towerRecord =
+      OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Tower", "anna"));
+  const OVC::CachedProjectInfo* tunnelRecord =
+      OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Tunnel", "bob"));
+  std::filesystem::remove_all(FolderOf(*bridge));
+  auto dam = MakeCache("srv", "Dam", "anna");
+  OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 3u);
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Tower", "anna")), towerRecord);
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Tunnel", "bob")), tunnelRecord);
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Bridge", "anna")), nullptr);
+  EXPECT_NE(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Dam", "anna")), nullptr);
+}
+
 TEST_F(RegisteredProjectsTest, LookupsCompareUserAndProjectWithCaseAndTheServerThroughTheClientBase) {
   ServerSim::ScopedWorld world(
       ServerSim::World::Builder().Server("srv1", 5678).InternalHost("10.0.0.5").ExternalHost("office.example").Build());

@@ -1,5 +1,4 @@
-// Runs a command-line tool from a benchmark, as the yardstick beside the library's own code.
-#pragma once
+#include "BenchTool.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,15 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 
 extern char** environ;
 
-namespace bench {
-
-// Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
-inline bool RunTool(std::vector<std::string> arguments) {
+bool bench::RunTool(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (auto& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -31,5 +25,3 @@ inline bool RunTool(std::vector<std::string> arguments) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-}  // namespace bench

@@ -1,0 +1,13 @@
+// Runs the command-line tools that serve the benchmarks as yardsticks (cat, cp, xmllint).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Runs a tool found on the PATH with its standard output going to /dev/null and waits for it; false when it
+// cannot start or does not exit with 0.
+bool RunTool(std::vector<std::string> arguments);
+
+}  // namespace bench

@@ -85,6 +85,21 @@ void AddProjects(World::Builder& builder, const json& server) {
   }
 }
 
+// The server's library store: libraries, each with its items (content as text) and their properties.
+void AddLibraries(World::Builder& builder, const json& server) {
+  for (const json& library : server.value("libraries", json::array())) {
+    builder.Library(QN::UniString(library.at("name").get<std::string>()), Text(library, "id"));
+    if (library.contains("lockedBy")) builder.LibraryLockedBy(Text(library, "lockedBy"));
+    for (const json& item : library.value("items", json::array())) {
+      builder.LibraryItem(QN::UniString(item.at("id").get<std::string>()), item.value("content", std::string()));
+      for (const auto& [name, value] : item.value("properties", json::object()).items()) {
+        builder.ItemProperty(QN::UniString(name), QN::UniString(value.get<std::string>()));
+      }
+      if (item.contains("lockedBy")) builder.ItemLockedBy(Text(item, "lockedBy"));
+    }
+  }
+}
+
 void AddServer(World::Builder& builder, const json& server) {
   server.at("port");  // required: a missing member throws
   builder.Server(QN::UniString(server.at("host").get<std::string>()), Port(server, "port", 0));
@@ -102,6 +117,7 @@ void AddServer(World::Builder& builder, const json& server) {
   if (server.contains("kind")) builder.Kind(server.at("kind").get<uint32_t>(), Port(server, "redirectPort", 0));
   AddUserStore(builder, server);
   AddProjects(builder, server);
+  AddLibraries(builder, server);
 }
 
 Fault ReadFault(const json& fault) {

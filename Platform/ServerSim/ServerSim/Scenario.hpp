@@ -27,15 +27,20 @@ namespace ServerSim {
 //                                    "category": "Housing", "status": 1, "size": 0, "locked": false,
 //                                    "version": "27.1",
 //                                    "members": [ { "login": "anna", "role": "Readers" } ],
-//                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ] } ] } ],
+//                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ] } ],
+//                    "libraries": [ { "name": "Objects", "id": "<a Guid text>", "lockedBy": "",
+//                                     "items": [ { "id": "Doors/door.gsm", "content": "bytes as text",
+//                                                  "properties": { "mime-type": "text/plain" },
+//                                                  "lockedBy": "" } ] } ] } ],
 //     "faults": [ { "server": "srv2", "operation": "Connect", "failure": "unreachable", "code": 0,
 //                   "onCall": 1, "times": 1, "always": true, "hold": false } ] }
 //
 // A fault with "hold" holds the calls it meets at a gate of its own until World::OpenAllGates: a program
 // running a scenario uses it to keep a request busy until something (a waiting dialog) has shown.
 //
-// Every member but a server's "host" and "port", a user's "login" and a project's "name" may be left out;
-// members the scenario does not know are ignored, so a program may keep its own settings in the document.
+// Every member but a server's "host" and "port", a user's "login", a project's and a library's "name" and an
+// item's "id" may be left out; members the scenario does not know are ignored, so a program may keep its own settings
+// in the document.
 class Scenario {
  public:
   // Throws QN::DataIntegrityException, naming the fault, for a document that is not a valid scenario.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the channel benchmarks once and prints each one's time against its floor, measured in the same run:
+# Runs the benchmarks once and prints each one's time against its floor, measured in the same run:
 # the record channels against memcpy of the same bytes (processor time, which a busy machine disturbs least),
 # the file channels against cat and cp (real time: the tools run in processes of their own). A plain write
 # (the bytes into a new file, as cp writes) is set against cp, the durable one (the file replaced once its
 # content is on the disk, as every writer of the library does) against cp and against cp followed by sync.
+# The library change set against rsync and cp on the same trees (LibraryDeltaBench.cpp), in real time.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
 # OVC_BENCH_JSON=file keeps the benchmark's own output.
 set -euo pipefail
@@ -41,3 +42,6 @@ busy() {
 }
 busy "write, plain: processor time" "BM_WriteRecordsFile/durable:0/real_time"
 busy "write, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"
+ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time
+ratio "refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
+

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -85,9 +85,9 @@ class CreateDeltaTest : public LibraryTest::LibraryTest {
   size_t DownloadFolders() const {
     const std::filesystem::path temporary = temp_.Path() / "Temp";
     if (!std::filesystem::exists(temporary)) return 0;
-    return static_cast<size_t>(std::count_if(
-        std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator(),
-        [](const auto& entry) { return entry.path().filename().string().starts_with("fdlib-"); }));
+    return static_cast<size_t>(
+        std::count_if(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator(),
+                      [](const auto& entry) { return entry.path().filename().string().starts_with("fdlib-"); }));
   }
 };
 
@@ -129,8 +129,7 @@ TEST_F(CreateDeltaTest, EachFailureHasItsOwnCode) {
   const Row rows[] = {
       {"Connect", Fault::On("srv1", "Connect").Unreachable(), OVC::CreateDeltaError::NoServer},
       {"Authenticate", Fault::On("srv1", "Authenticate").RejectLogin(), OVC::CreateDeltaError::NoServer},
-      {"GetLibraryItemList", Fault::On("srv1", "GetLibraryItemList").Unreachable(),
-       OVC::CreateDeltaError::NoItemList},
+      {"GetLibraryItemList", Fault::On("srv1", "GetLibraryItemList").Unreachable(), OVC::CreateDeltaError::NoItemList},
       {"GetLibraryItem", Fault::On("srv1", "GetLibraryItem").Unreachable(), OVC::CreateDeltaError::DownloadFailed},
   };
   const std::set<int32_t> codes{OVC::CreateDeltaError::NoServer, OVC::CreateDeltaError::NoItemList,
@@ -174,12 +173,11 @@ TEST_F(CreateDeltaTest, ServerItemsNamingNoFileBelowTheRootArePassedOver) {
   builder.LibraryItem("root.gsm", "other")
       .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Local(), /*withPassword=*/false));
   builder.LibraryItem("d.gsm", "other");  // names no file: the local d.gsm is new
-  builder.LibraryItem("a.gsm", "changed")
-      .ItemProperty("LibrarySource", [this] {
-        QN::UniString obsolete;
-        Local("a.gsm").ToPathObsolete(obsolete);
-        return obsolete;
-      }());  // the older form, without "ModificationTime"
+  builder.LibraryItem("a.gsm", "changed").ItemProperty("LibrarySource", [this] {
+    QN::UniString obsolete;
+    Local("a.gsm").ToPathObsolete(obsolete);
+    return obsolete;
+  }());  // the older form, without "ModificationTime"
   Replace(builder);
   Delta delta;
   EXPECT_EQ(Run(delta), 0);

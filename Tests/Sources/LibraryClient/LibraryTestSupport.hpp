@@ -34,7 +34,10 @@ class LibraryTest : public ::testing::Test {
   // The fixture's world; a test that needs more items builds its own with this start.
   static ServerSim::World::Builder& Build(ServerSim::World::Builder&& builder) { return Build(builder); }
   static ServerSim::World::Builder& Build(ServerSim::World::Builder& builder) {
-    return builder.Server("srv1", 5678).User("anna", "pw").User("bob", "pw2").Library("Objects", kLibrary.ToUniString());
+    return builder.Server("srv1", 5678)
+        .User("anna", "pw")
+        .User("bob", "pw2")
+        .Library("Objects", kLibrary.ToUniString());
   }
   void Replace(ServerSim::World::Builder& builder) {
     world_.reset();

@@ -73,6 +73,12 @@ class FailingChannel : public QN::OChannel {
   int32_t WriteBytes(const void*, size_t) override { return QN::ChannelStatus::DeviceError; }
 };
 
+TEST(OrvaneLibraryDeltaTest, TheClassInformationIsBuiltWhenTheLibraryLoads) {
+  EXPECT_EQ(Delta::classInfo.GetName(), QN::UniString("OVC::OrvaneLibraryDelta"));
+  EXPECT_EQ(Delta::classInfo.GetVersion(), QN::ClassVersion(1, 0));
+  EXPECT_EQ(&Delta().GetClassInfo(), &Delta::GetClassInfoStatic());
+}
+
 TEST(OrvaneLibraryDeltaTest, TheRecordRoundTripsInOrderWithoutTheName) {
   const Delta written = Sample();
   Delta read;

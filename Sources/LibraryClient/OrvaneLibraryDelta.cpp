@@ -177,19 +177,20 @@ int32_t OrvaneLibraryDelta::Read(QN::IChannel& channel) {
   QN::InputFrame frame(channel, classInfo);
   if (frame.GetStatus() != 0) return frame.GetStatus();
   if (frame.GetMajorVersion() != 1) return kOtherVersion;
-  return frame.Finish(ReadVersion1(channel));
-}
-
-int32_t OrvaneLibraryDelta::ReadVersion1(QN::IChannel& channel) {
+  // Read apart and kept only when the whole record, its frame's end included, read well.
   OrvaneLibraryDelta read;
-  int32_t status = ReadSection(channel, read.newItems_);
-  if (status == 0) status = ReadSection(channel, read.modifiedItems_);
-  if (status == 0) status = ReadSection(channel, read.deletedItems_);
+  const int32_t status = frame.Finish(read.ReadVersion1(channel));
   if (status != 0) return status;
   Append(newItems_, read.newItems_);
   Append(modifiedItems_, read.modifiedItems_);
   Append(deletedItems_, read.deletedItems_);
   return 0;
+}
+
+int32_t OrvaneLibraryDelta::ReadVersion1(QN::IChannel& channel) {
+  int32_t status = ReadSection(channel, newItems_);
+  if (status == 0) status = ReadSection(channel, modifiedItems_);
+  return status != 0 ? status : ReadSection(channel, deletedItems_);
 }
 
 void OrvaneLibraryDelta::AddNewItem(const Orvane::Client::NewItem& item) { AddItem(newItems_, item); }

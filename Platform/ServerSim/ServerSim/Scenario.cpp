@@ -92,7 +92,8 @@ void AddLibraries(World::Builder& builder, const json& server) {
     if (library.contains("lockedBy")) builder.LibraryLockedBy(Text(library, "lockedBy"));
     for (const json& item : library.value("items", json::array())) {
       builder.LibraryItem(QN::UniString(item.at("id").get<std::string>()), item.value("content", std::string()));
-      for (const auto& [name, value] : item.value("properties", json::object()).items()) {
+      const json properties = item.value("properties", json::object());
+      for (const auto& [name, value] : properties.items()) {
         builder.ItemProperty(QN::UniString(name), QN::UniString(value.get<std::string>()));
       }
       if (item.contains("lockedBy")) builder.ItemLockedBy(Text(item, "lockedBy"));

@@ -130,6 +130,14 @@ TEST(OrvaneLibraryDeltaTest, DamagedRecordsFailAtTheirFirstBadReadAndAddNothing)
     EXPECT_NE(ReadRecord(delta, std::vector<std::byte>(whole.begin(), whole.begin() + cut)), 0);
     EXPECT_TRUE(delta.IsEmpty());
   }
+  // A body that reads well but whose frame promised more than the input holds.
+  std::vector<std::byte> longer = whole;
+  const size_t lengthAt = 4 + 4 + 2 * Delta::classInfo.GetName().GetLength() + 2 + 2;
+  longer[lengthAt] = static_cast<std::byte>(static_cast<unsigned>(longer[lengthAt]) + 10);
+  Delta unfinished;
+  EXPECT_NE(ReadRecord(unfinished, longer), 0);
+  EXPECT_TRUE(unfinished.IsEmpty());
+
   IO::MemoryOChannel channel;
   {
     QN::OutputFrame frame(channel, Delta::classInfo);

@@ -15,6 +15,8 @@
 #include "Base/LoadTimeObject.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Base/XMLOChannelFile.hpp"
+#include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
+#include "LibraryClient/OrvaneLibraryDelta.hpp"
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -94,8 +96,8 @@ constexpr LoadRow kLoadOrder[] = {
     {"project repository session pool", Orvane::Server::ManagementTool::Core::BuildProjectSessionPool},
     // To come: read once, destroyed by nobody.
     {"clock tick rate", [](const char*) {}},
-    {"library connection manager", ToCome},
-    {"class information OVC::OrvaneLibraryDelta", ToCome},
+    {"library connection manager", BuildLibraryConnectionManager},
+    {"class information OVC::OrvaneLibraryDelta", BuildLibraryDeltaClassInfo},
 };
 
 // The shared library's own start and end: the objects, then the entry point; at unload the reverse.

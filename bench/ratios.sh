@@ -15,6 +15,7 @@
 #    against cp followed by sync.
 #  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
 #    process drawing the same file, and its tooltip's time per request with its growth over the points.
+#  - the library change set against rsync --checksum and cp on the same trees (LibraryDeltaBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
@@ -113,3 +114,6 @@ for n in 10000 100000 1000000; do
   [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-40s %9.2f us\n", "tooltip, " n " points a line", t * 1000 / 10000 }'
 done
 ratio "tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time
+ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time
+ratio "refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
+

@@ -122,6 +122,20 @@ int32_t FileSystem::CreateFolderTree(const Location& location) const {
   return std::filesystem::is_directory(path, error) ? Error::NoError : Error::WrongEntryType;
 }
 
+int32_t FileSystem::CreateUniqueFolder(const Location& parent, const Name& prefix, Location& created) const {
+  if (!parent.IsLocalPath()) return Error::IllegalLocation;
+  if (!prefix.IsLegal()) return Error::IllegalName;
+  Location pattern = parent;
+  int32_t status = pattern.AppendLocalName(prefix.GetText() + "-XXXXXX");
+  if (status != Error::NoError) return status;
+  std::string path = pattern.ToNativePath();
+  if (::mkdtemp(path.data()) == nullptr) return Error::FromErrno(errno);
+  Location made;
+  status = made.SetPath(QN::UniString(path));
+  if (status == Error::NoError) created = made;
+  return status;
+}
+
 bool FileSystem::Contains(const Location& location) const {
   return location.IsLegal() && location.GetNetworkModel() != Location::URLModel;
 }

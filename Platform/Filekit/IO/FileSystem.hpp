@@ -42,6 +42,10 @@ class FileSystem {
   int32_t CreateFolderTree(const Location& location) const;
   // Whether the location belongs to this file system: a legal location that is not a URL.
   bool Contains(const Location& location) const;
+  // Makes a new folder "<prefix>-XXXXXX" in `parent`, the X's chosen so that the name was not in use, readable
+  // and writable by its owner only, and sets `created` to it (mkdtemp). Another caller, in this or another
+  // process, never gets the same folder. IO::Error::IllegalName for a prefix that is not a legal name.
+  int32_t CreateUniqueFolder(const Location& parent, const Name& prefix, Location& created) const;
   // Deletes a file or a whole folder, as IO::Folder::Delete.
   int32_t Delete(const Location& location, Folder::DataSafety safety = Folder::PlainDelete,
                  AccessDeniedTreatment treatment = ReportAccessDenied) const;

@@ -41,10 +41,10 @@ void OrvaneClient::RaiseFailure(const ServerSim::Failure& failure) {
   }
 }
 
-QN::UniString OrvaneClient::GetValidatedHost(const QN::UniString& host, uint16_t& port, bool, bool) {
+QN::UniString OrvaneClient::GetValidatedHost(const QN::UniString& host, uint16_t& port, bool, bool flag2) {
   ServerConnectionInfo info(QN::UniString(), 0, host, QN::UniString(), 0, ServerConnectionInfo::Found);
   if (ConnectionValidator::GetInstance().GetConnectionFromCacheForServer(info) && !info.GetHost().IsEmpty()) {
-    port = info.GetPort();
+    if (!flag2) port = info.GetPort();
     return info.GetHost();
   }
   return host;

@@ -33,8 +33,9 @@ class OrvaneClient : public Orvane::Client::OrvaneClient {
   const QN::UniString& GetHostName() const { return GetHost(); }
 
   // The host under which the server is reached: when `host` names a server of the connection cache by its
-  // id or name, that server's working host and port (written to `port`); otherwise `host` itself. The
-  // flags are accepted for the caller; the cache answers alike for both.
+  // id or name, that server's working host and, unless `flag2` (keep the port), its working port (written to
+  // `port`); otherwise `host` itself and `port` unchanged. `flag1` is accepted for the caller; the cache
+  // answers alike for both of its values.
   static QN::UniString GetValidatedHost(const QN::UniString& host, uint16_t& port, bool flag1, bool flag2);
   static QN::UniString GetValidatedHost(const QN::UniString& host, int16_t& port, bool flag1, bool flag2);
 

@@ -16,6 +16,9 @@ struct ResponseCode {
     SessionNotFound = 19,  // no such session, or the session has no such attribute
     ProjectNotFound = 20,  // no such project on the module
     WriteRefused = 24,     // the project is locked against writing
+    LibraryNotFound = 30,  // no such library
+    ItemNotFound = 31,     // no such item in the library
+    LockHeld = 32,         // another user holds the lock to be released
   };
 };
 

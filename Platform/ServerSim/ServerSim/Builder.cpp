@@ -1,6 +1,9 @@
 #include <ServerSim/Builder.hpp>
 
+#include <optional>
+
 #include <QN/Exceptions.hpp>
+#include <QN/Guid.hpp>
 
 namespace ServerSim {
 
@@ -356,6 +359,52 @@ World::Builder& World::Builder::PerformanceLogRow(const QN::UniString& row) {
 
 World::Builder& World::Builder::PerformanceLogSeparator(const QN::UniString& separator) {
   CurrentServer().performanceLog.separator = separator;
+  return *this;
+}
+
+ServerSim::Library& World::Builder::CurrentLibrary() {
+  ServerSim::Server& server = CurrentServer();
+  Require(!server.libraries.libraries.empty(), "World::Builder: no library yet.");
+  return server.libraries.libraries.back();
+}
+
+ServerSim::LibraryItem& World::Builder::CurrentLibraryItem() {
+  ServerSim::Library& library = CurrentLibrary();
+  Require(!library.items.empty(), "World::Builder: no library item yet.");
+  return library.items.back();
+}
+
+World::Builder& World::Builder::Library(const QN::UniString& name, const QN::UniString& id) {
+  ServerSim::Library library;
+  std::optional<QN::Guid> guid = QN::Guid::TryParse(id.IsEmpty() ? NewId() : id);
+  Require(guid.has_value(), "World::Builder: a library id is not a Guid.");
+  library.id = guid->ToUniString();  // one text form, so that the protocol client finds it by its Guid
+  library.name = name;
+  CurrentServer().libraries.libraries.push_back(std::move(library));
+  return *this;
+}
+
+World::Builder& World::Builder::LibraryLockedBy(const QN::UniString& login) {
+  CurrentLibrary().lockedBy = login;
+  return *this;
+}
+
+World::Builder& World::Builder::LibraryItem(const QN::UniString& itemId, std::string bytes) {
+  ServerSim::LibraryItem item;
+  item.id = itemId;
+  item.name = itemId;
+  item.bytes = std::move(bytes);
+  CurrentLibrary().items.push_back(std::move(item));
+  return *this;
+}
+
+World::Builder& World::Builder::ItemProperty(const QN::UniString& name, const QN::UniString& value) {
+  CurrentLibraryItem().properties[name] = value;
+  return *this;
+}
+
+World::Builder& World::Builder::ItemLockedBy(const QN::UniString& login) {
+  CurrentLibraryItem().lockedBy = login;
   return *this;
 }
 

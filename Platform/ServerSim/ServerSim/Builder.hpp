@@ -85,6 +85,14 @@ class World::Builder {
   // Opens a session of `login` on the current project from `computerName`.
   Builder& Session(const QN::UniString& login, const QN::UniString& computerName);
 
+  // A library of the server's library store (`id` a Guid text; empty: a new one), then its items, each
+  // at version 1 and without a history.
+  Builder& Library(const QN::UniString& name, const QN::UniString& id = QN::UniString());
+  Builder& LibraryLockedBy(const QN::UniString& login);
+  Builder& LibraryItem(const QN::UniString& itemId, std::string bytes);
+  Builder& ItemProperty(const QN::UniString& name, const QN::UniString& value);
+  Builder& ItemLockedBy(const QN::UniString& login);
+
   // The client machine: its name, a running server service, a server the client base already knows.
   Builder& ComputerName(const QN::UniString& name);
   Builder& RunningDaemon(const QN::UniString& name);
@@ -109,6 +117,8 @@ class World::Builder {
   ServerSim::Module& CurrentModule();
   ServerSim::User& CurrentUser();
   ServerSim::Project& CurrentProject();
+  ServerSim::Library& CurrentLibrary();
+  ServerSim::LibraryItem& CurrentLibraryItem();
   void AddModule(uint32_t version, uint16_t modelPort, uint16_t managementPort, uint16_t messagingPort);
 
   State state_;

@@ -14,6 +14,12 @@ constexpr std::string_view kNames[] = {
     "GetMailStatus", "GetMails", "GetProjectMembers", "GetProjectState", "GetSessionAttribute", "GetSessions",
     "GetVersion", "IsProjectMember", "SetMailHistorical", "SetMailStatus", "StartSession", "SetSessionAttribute",
     "SendMail", "GetPerformanceLog",
+    // the protocol client's library parts
+    "GetLibraries", "GetLibraryVersion", "GetLibraryItemList", "GetLibraryItem", "IsLockableLibraryPart",
+    "IsLockableLibraryParts", "IsLockedLibraryPart", "GetLibraryChanges", "CreateLibrary", "DeleteLibrary",
+    "UpdateLibrary", "PutLibraryItem", "DeleteLibraryItem", "LockLibrary", "UnLockLibrary", "ForceUnlockLibrary",
+    "LockLibraryPart", "UnLockLibraryPart", "LockLibraryParts", "UnLockLibraryParts", "PutLibraryChanges",
+    "LibraryCommit",
     // the client base's temporary read-only project connection and its log-events service
     "TemporaryConnection.Open", "GetLogEvents",
     // the management repositories of both generations

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QN/Exceptions.hpp>
+#include <QN/Guid.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/OperationNames.hpp>
 #include <ServerSim/ScenarioValue.hpp>
@@ -151,6 +152,27 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
   if (const std::optional<ScenarioValue> log = project.Find("eventLog")) AddEventLog(builder, *log);
 }
 
+// The server's library store: libraries, each with its items (content as text) and their properties.
+void AddLibraries(World::Builder& builder, const ScenarioValue& server) {
+  for (const ScenarioValue& library : server.Items("libraries")) {
+    if (const std::optional<ScenarioValue> id = library.Find("id"); id && !QN::Guid::TryParse(id->Text())) {
+      id->Refuse("a Guid text");
+    }
+    builder.Library(library.At("name").Text(), library.Text("id"));
+    if (library.Has("lockedBy")) builder.LibraryLockedBy(library.Text("lockedBy"));
+    for (const ScenarioValue& item : library.Items("items")) {
+      builder.LibraryItem(item.At("id").Text(), item.Text("content").ToUtf8());
+      if (const std::optional<ScenarioValue> properties = item.Find("properties")) {
+        if (!properties->GetJson().is_object()) properties->Refuse("an object of property names and their texts");
+        for (const auto& [name, value] : properties->GetJson().items()) {
+          builder.ItemProperty(QN::UniString(name), properties->At(name.c_str()).Text());
+        }
+      }
+      if (item.Has("lockedBy")) builder.ItemLockedBy(item.Text("lockedBy"));
+    }
+  }
+}
+
 void AddServer(World::Builder& builder, const ScenarioValue& server) {
   builder.Server(server.At("host").Text(), server.At("port").Port());
   Declared declared;
@@ -175,6 +197,7 @@ void AddServer(World::Builder& builder, const ScenarioValue& server) {
   AddUserStore(builder, server, declared);
   for (const ScenarioValue& project : server.Items("projects")) AddProject(builder, project, declared);
   if (const std::optional<ScenarioValue> log = server.Find("performanceLog")) AddPerformanceLog(builder, *log);
+  AddLibraries(builder, server);
 }
 
 Fault ReadFault(const ScenarioValue& fault, const std::vector<QN::UniString>& hosts) {

@@ -30,14 +30,18 @@ namespace ServerSim {
 //                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ],
 //                                    "eventLog": { "separator": "#!",
 //                                                  "rows": ["1700000000#!anna#!GetChanges#!2048#!#!0"] } } ],
-//                    "performanceLog": { "separator": "#!", "rows": ["1700000000#!cpu#!12"] } } ],
+//                    "performanceLog": { "separator": "#!", "rows": ["1700000000#!cpu#!12"] },
+//                    "libraries": [ { "name": "Objects", "id": "<a Guid text>", "lockedBy": "",
+//                                     "items": [ { "id": "Doors/door.gsm", "content": "bytes as text",
+//                                                  "properties": { "mime-type": "text/plain" },
+//                                                  "lockedBy": "" } ] } ] } ],
 //     "faults": [ { "server": "srv1", "operation": "Connect", "failure": "unreachable", "code": 0,
 //                   "onCall": 1, "times": 1, "always": true, "hold": false } ] }
 //
 // A fault with "hold" holds the calls it meets at a gate of its own until World::OpenAllGates: a program
 // running a scenario uses it to keep a request busy until something (a waiting dialog) has shown.
 //
-// Every member but a server's "host" and "port", a user's "login", a role's and a project's "name", a module's
+// Every member but a server's "host" and "port", a user's "login", a role's, a project's and a library's "name", an item's "id", a module's
 // "version" and a member's and a session's "login" may be left out; members the scenario does not know are
 // ignored, so a program may keep its own settings in the document. A project's "modified" is a date and time
 // in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's

@@ -251,3 +251,28 @@ TEST_F(FilesTest, AFileHeldOpenCannotBeDeletedUntilItIsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UniqueFolderTest, EachCallMakesAPrivateFolderOfItsOwn) {
+  FilekitTest::Folder temp;
+  Location first;
+  Location second;
+  ASSERT_EQ(IO::fileSystem.CreateUniqueFolder(temp.Root(), "fdlib", first), IO::Error::NoError);
+  ASSERT_EQ(IO::fileSystem.CreateUniqueFolder(temp.Root(), "fdlib", second), IO::Error::NoError);
+  EXPECT_FALSE(first == second);
+  IO::Name name;
+  ASSERT_EQ(first.GetLastLocalName(name), IO::Error::NoError);
+  EXPECT_TRUE(name.GetText().BeginsWith("fdlib-"));
+  EXPECT_EQ(name.GetText().GetLength(), 12u);
+  struct stat info {};
+  ASSERT_EQ(::stat(first.ToNativePath().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  Location untouched = first;
+  EXPECT_EQ(IO::fileSystem.CreateUniqueFolder(temp.Root(), "a/b", untouched), IO::Error::IllegalName);
+  EXPECT_EQ(untouched, first);
+  EXPECT_NE(IO::fileSystem.CreateUniqueFolder(temp.At("missing"), "fdlib", untouched), IO::Error::NoError);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <IO/Errors.hpp>
 #include <IO/Location.hpp>
+#include <IOUtil/LibrarySource.hpp>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,21 @@ TEST(NameTest, MultiplatformNamesHoldOnlyCharactersEveryFileSystemAllows) {
   }
   EXPECT_EQ(IO::Name(u"door.gsm").GetExtension(), UniString(u"gsm"));
   EXPECT_EQ(IO::Name(u".hidden").GetExtension(), UniString());
+}
+
+TEST(LocationTest, SourceTextsGiveTheirLocationBackAndNoPassword) {
+  for (const char* text : {"/home/anna/Lib/door.gsm", "/home/anna/My:Lib/Tür 1.gsm", "/"}) {
+    SCOPED_TRACE(text);
+    const IO::Location location(QN::UniString{text});
+    IO::Location back;
+    ASSERT_EQ(IOUtil::SourceToLocation(IOUtil::LocationToSource(location, /*withPassword=*/false), back), 0);
+    EXPECT_EQ(back, location);
+  }
+  const IO::Location url(QN::UniString("orvane://anna:secret@srv1:5678/Lib"));
+  EXPECT_FALSE(IOUtil::LocationToSource(url, /*withPassword=*/false).Contains("secret"));
+  EXPECT_TRUE(IOUtil::LocationToSource(url, /*withPassword=*/true).Contains("secret"));
+  IO::Location refused;
+  EXPECT_EQ(IOUtil::SourceToLocation("not a location", refused), IO::Error::IllegalLocation);
 }
 
 }  // namespace

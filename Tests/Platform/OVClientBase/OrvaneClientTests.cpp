@@ -146,6 +146,13 @@ TEST_F(ClientBaseTest, ValidatedHostsComeFromTheCache) {
   EXPECT_EQ(location.GetLocalLength(), 1u);
 }
 
+TEST_F(ClientBaseTest, TheSecondValidationFlagKeepsThePort) {
+  uint16_t port = 1;
+  EXPECT_EQ(OVCB::OrvaneClient::GetValidatedHost("Main Office", port, /*flag1=*/false, /*flag2=*/true),
+            QN::UniString("srv1"));
+  EXPECT_EQ(port, 1);
+}
+
 TEST_F(ClientBaseTest, VersionTexts) {
   EXPECT_EQ(OVCB::GetClientVersionString(), QN::UniString("14.0"));
   EXPECT_EQ(OVCB::GetServerVersionString("srv1", 5678), QN::UniString("14.2"));

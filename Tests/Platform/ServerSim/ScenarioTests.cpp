@@ -103,6 +103,24 @@ TEST(Scenario, AProjectKeepsItsModificationTime) {
   EXPECT_EQ(world->GetServer("s")->modules[0].projects[0].modificationTime, 1796048400);
 }
 
+TEST(Scenario, LibrariesCarryTheirItems) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1,
+      "libraries": [{"name": "Objects", "id": "6b29fc40-ca47-1067-b31d-00dd010662da", "lockedBy": "anna",
+                     "items": [{"id": "Doors/door.gsm", "content": "door", "properties": {"mime-type": "x/y"},
+                                "lockedBy": "bob"}]}]}]})");
+  const ServerSim::Server server = *world->GetServer("s");
+  ASSERT_EQ(server.libraries.libraries.size(), 1u);
+  const ServerSim::Library& library = server.libraries.libraries[0];
+  EXPECT_EQ(library.id, QN::UniString("6B29FC40-CA47-1067-B31D-00DD010662DA")) << "one text form of the Guid";
+  EXPECT_EQ(library.lockedBy, QN::UniString("anna"));
+  ASSERT_EQ(library.items.size(), 1u);
+  EXPECT_EQ(library.items[0].bytes, "door");
+  EXPECT_EQ(library.items[0].properties.at("mime-type"), QN::UniString("x/y"));
+  EXPECT_EQ(library.items[0].lockedBy, QN::UniString("bob"));
+  EXPECT_THROW(Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "libraries": [{"name": "L", "id": "x"}]}]})"),
+               QN::DataIntegrityException);
+}
+
 TEST(Scenario, FaultsTakeTheirCountsFromTheDocument) {
   auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1}],
       "faults": [{"server": "s", "operation": "GetProjects", "failure": "refused", "code": 24, "onCall": 2}]})");

@@ -1,5 +1,7 @@
 #include <Orvane/Client/OrvaneClient.hpp>
 
+#include "OrvaneClientCall.hpp"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -15,7 +17,7 @@ namespace {
 using Communication::ResponseCode;
 using ServerSim::FailureKind;
 
-[[noreturn]] void Refuse(int32_t code) { throw Communication::ResponseContentException(code, __FILE__, __LINE__); }
+using detail::Refuse;
 
 // Appends the names of the permissions `ids` names that `names` does not hold yet.
 void AddPermissionNames(const ServerSim::UserStore& users, const std::vector<QN::UniString>& ids,
@@ -76,7 +78,7 @@ OrvaneClient::OrvaneClient(const QN::UniString& host, uint16_t port, const QN::U
   }
 }
 
-OrvaneClient::~OrvaneClient() = default;
+OrvaneClient::~OrvaneClient() { DropLibraryTransaction(); }
 
 ServerSim::Failure OrvaneClient::Admit(const std::string& operation, std::vector<QN::UniString> arguments) {
   return world_->Admit(server_, operation, std::move(arguments)).Proceed();
@@ -109,39 +111,6 @@ bool OrvaneClient::IsServerVersionCompatible() const {
     const ServerSim::Server* server = state.FindServer(server_);
     return server != nullptr && server->version.major == state.machine.clientMajor;
   });
-}
-
-template <typename Body>
-auto OrvaneClient::Call(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
-                        ServerSim::FailureKind answered) {
-  using Result = std::invoke_result_t<Body&, ServerSim::Server&, ServerSim::Module&>;
-  if (closed_) QN_THROW(Communication::CommunicationException, "The connection is closed.");
-  ServerSim::Failure failure = Admit(operation, std::move(arguments));
-  if (failure && failure.kind == answered) return Result();
-  if (failure) RaiseFailure(failure);
-  return world_->Write([&](ServerSim::State& state) -> Result {
-    ServerSim::Server* server = state.FindServer(server_);
-    if (server == nullptr || server->modules.empty()) {
-      QN_THROW(Communication::CommunicationException, "The server cannot be reached.");
-    }
-    size_t index =
-        module_ >= 0 && static_cast<size_t>(module_) < server->modules.size() ? static_cast<size_t>(module_) : 0;
-    return body(*server, server->modules[index]);
-  });
-}
-
-template <typename Body>
-auto OrvaneClient::CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
-                                ServerSim::FailureKind answered) {
-  if (!IsLoggedIn()) Refuse(ResponseCode::LoginRefused);
-  return Call(
-      operation, std::move(arguments),
-      [&](ServerSim::Server& server, ServerSim::Module& module) {
-        ServerSim::User* user = server.users.FindUserByLogin(login_);
-        if (user == nullptr) Refuse(ResponseCode::LoginRefused);
-        return body(server, module, *user);
-      },
-      answered);
 }
 
 void OrvaneClient::GetServerConfiguration(Orvane::Protocol::ServerConfigurationInfo& info) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <IO/Location.hpp>
+#include <OV/ProgressBarInterface.hpp>
+#include <Orvane/Client/LibraryRecords.hpp>
+#include <Orvane/Client/OrvaneLibraryDeltaInterface.hpp>
 #include <Orvane/Protocol/Message.hpp>
 #include <Orvane/Protocol/ProductVersion.hpp>
 #include <Orvane/Protocol/ProjectInfo.hpp>
@@ -12,7 +16,10 @@
 #include <Orvane/Protocol/ServerConfigurationInfo.hpp>
 #include <Orvane/Protocol/SessionInfo.hpp>
 #include <QN/Array.hpp>
+#include <QN/Guid.hpp>
 #include <QN/HashTable.hpp>
+#include <QN/IChannelX.hpp>
+#include <QN/OChannelX.hpp>
 #include <QN/UniString.hpp>
 #include <ServerSim/Failure.hpp>
 #include <ServerSim/World.hpp>
@@ -117,6 +124,57 @@ class OrvaneClient {
   // followed by a line feed, into `data`, and the separator of their fields into `separator`.
   void GetPerformanceLog(int32_t from, int32_t to, QN::UniString& data, QN::UniString& separator);
 
+  // The library parts, all logged in. Content changes (CreateLibrary, DeleteLibrary, UpdateLibrary,
+  // PutLibraryItem, DeleteLibraryItem, PutLibraryChanges) make up the client's write transaction:
+  // LibraryCommit makes them the server's, and they are dropped when the client goes without one; reads see
+  // what was committed. Each change of an item raises its library's version. Locks take effect at once, and
+  // one that another user holds is refused by the answer: the locked (or lockable) flag false and the lock
+  // named as a conflict. An unknown library refuses with LibraryNotFound, an unknown item with ItemNotFound,
+  // releasing another user's lock with LockHeld. Content that cannot be read or written fails the call with
+  // QN::IOException.
+  void GetLibraries(QN::PagedArray<LibraryInfo, 8>& libraries, const LibraryProperties& filter);
+  void GetLibraryVersion(const QN::Guid& library, int64_t& version);
+  void GetLibraryItemList(const QN::Guid& library, const LibraryFilter& filter,
+                          QN::PagedArray<LibraryPartInfo, 8>& items);
+  // Puts the item's properties into `properties`, writes its bytes into `content` and sets `size`.
+  void GetLibraryItem(const QN::Guid& library, const OrvaneLibraryItemId& item, LibraryProperties& properties,
+                      QN::OChannelX& content, uint32_t& size);
+  void IsLockableLibraryPart(const QN::Guid& library, const OrvaneLibraryItemId& item, bool& lockable,
+                             LibraryLockConflict& conflict);
+  void IsLockableLibraryParts(const LibraryParts& parts, bool& lockable,
+                              QN::PagedArray<LibraryLockConflict, 8>& conflicts);
+  void IsLockedLibraryPart(const QN::Guid& library, const OrvaneLibraryItemId& item, bool& locked);
+  // Adds to `changes` the items of the library that changed after `fromVersion` and pass `filter`: new and
+  // modified items with their content written through the change set's write channel below `root`, and
+  // deleted items. `progress` is not used.
+  void GetLibraryChanges(int64_t fromVersion, const QN::Guid& library, OrvaneLibraryDeltaInterface& changes,
+                         const LibraryFilter& filter, const IO::Location& root, OV::ProgressBarInterface* progress);
+  void CreateLibrary(const QN::UniString& name, const LibraryProperties& properties, QN::Guid& library);
+  // `deleted` false when there is no such library.
+  void DeleteLibrary(const QN::Guid& library, bool& deleted);
+  void UpdateLibrary(const QN::Guid& library, const QN::UniString& name, const LibraryProperties& properties);
+  // Stores `size` bytes read from `content` as the item, new or replacing.
+  void PutLibraryItem(const QN::Guid& library, const OrvaneLibraryItemId& item, const LibraryProperties& properties,
+                      QN::IChannelX& content, uint32_t size, OV::ProgressBarInterface* progress);
+  void DeleteLibraryItem(const QN::Guid& library, const OrvaneLibraryItemId& item);
+  // The library lock conflicts with the other user's lock of the library or of any of its parts.
+  void LockLibrary(const QN::Guid& library, bool& locked, QN::PagedArray<LibraryLockConflict, 8>& conflicts);
+  void UnLockLibrary(const QN::Guid& library);
+  // Releases the library's lock and its parts' locks held by any of `users`.
+  void ForceUnlockLibrary(const QN::Guid& library, const QN::Array<QN::UniString>& users);
+  void LockLibraryPart(const QN::Guid& library, const OrvaneLibraryItemId& item, bool& locked,
+                       LibraryLockConflict& conflict);
+  void UnLockLibraryPart(const QN::Guid& library, const OrvaneLibraryItemId& item);
+  // All or nothing: with any conflict no part is locked.
+  void LockLibraryParts(const LibraryParts& parts, bool& locked, QN::PagedArray<LibraryLockConflict, 8>& conflicts);
+  void UnLockLibraryParts(const LibraryParts& parts);
+  // Stores the change set's new and modified items (their content read through its read channels) in
+  // `library` and deletes its deleted items there. `progress` is not used.
+  void PutLibraryChanges(const QN::Guid& library, OrvaneLibraryDeltaInterface& changes,
+                         OV::ProgressBarInterface* progress);
+  // Ends the client's library transaction: its changes become the server's. Without one it does nothing.
+  void LibraryCommit();
+
  protected:
   // Checks the login against the server's users and remembers it. Throws LoginRefused (also for an empty
   // password) or UserDisabled.
@@ -146,6 +204,13 @@ class OrvaneClient {
   auto CallLoggedIn(const std::string& operation, std::vector<QN::UniString> arguments, Body body,
                     ServerSim::FailureKind answered = ServerSim::FailureKind::None);
 
+  // The client's open library write transaction: its id, made at its first change; empty when none.
+  const QN::UniString& OpenLibraryTransaction();
+  void DropLibraryTransaction() noexcept;
+  template <typename Body>
+  auto ChangeLibrary(const std::string& operation, const QN::Guid& library, std::vector<QN::UniString> arguments,
+                     Body body);
+
   std::shared_ptr<ServerSim::World> world_;
   QN::UniString host_;
   uint16_t port_;
@@ -153,6 +218,7 @@ class OrvaneClient {
   int module_ = 0;
   QN::UniString login_;
   bool closed_ = false;
+  QN::UniString libraryTransaction_;
 };
 
 }  // namespace Orvane::Client

@@ -1,0 +1,158 @@
+#include "LibraryClient/CreateDelta.hpp"
+
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/Folder.hpp>
+#include <IOUtil/LibrarySource.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/OChannelX.hpp>
+#include <QN/ProtocolX.hpp>
+#include <QN/ScopeExit.hpp>
+
+#include "LibraryClient/ComparingOBinaryChannel.hpp"
+#include "LibraryClient/LibraryItemTransfer.hpp"
+#include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
+#include "LibraryClient/OrvaneLibraryReadConnection.hpp"
+#include "LibraryClient/OrvaneLibraryService.hpp"
+
+namespace OVC {
+
+namespace {
+
+using Orvane::Client::LibraryPartInfo;
+using Orvane::Client::LibraryProperties;
+
+// A server item as the comparison keeps it, by library source text. Only the presence of a key is used.
+struct OVLibItemRefreshStruct {
+  QN::UniString modificationTime;
+  QN::UniString itemId;
+};
+
+// What one CreateDelta works with.
+struct DeltaContext {
+  OrvaneLibraryDelta& changes;
+  const IO::Location& root;
+  const QN::Guid& library;
+  QN::HashTable<QN::UniString, OVLibItemRefreshStruct> serverItems;
+  int32_t walkStatus = 0;  // the first failure of a sub-folder's walk
+};
+
+// The local file a server item names, and its library source text; false when it names none below the
+// root. "LibrarySource3" is read first.
+bool FindLocalFile(const DeltaContext& context, const LibraryProperties& properties, IO::Location& file,
+                   QN::UniString& source) {
+  QN::UniString value;
+  if (properties.Get("LibrarySource3", &value)) {
+    source = value;
+    if (IOUtil::SourceToLocation(source, file) != IO::Error::NoError) return false;
+  } else if (properties.Get("LibrarySource", &value)) {
+    if (file.SetObsolete(value) != IO::Error::NoError) return false;
+    source = IOUtil::LocationToSource(file, /*withPassword=*/false);
+  } else {
+    return false;
+  }
+  // The server names the file: one outside the local folder is never read, so never uploaded.
+  IO::RelativeLocation below;
+  return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty();
+}
+
+// Downloads the item into `download` while comparing it with `file`; adds it as modified when they differ.
+int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
+                          const IO::Location& file, const IO::Location& download) {
+  QN::ScopeExit removeDownload([&] { IO::fileSystem.Delete(download); });
+  ComparingOBinaryChannel channel(download, file);
+  if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
+  if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
+  QN::OChannelX content(channel, QN::GetBinOProtocolX());
+  LibraryProperties scratch;
+  uint32_t size = 0;
+  OVLibGetLibraryItemService get(context.library, item.itemId, scratch, content, size);
+  const bool downloaded = connection.Invoke(get);
+  channel.Finish();
+  if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
+  if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
+  if (!downloaded) return CreateDeltaError::DownloadFailed;
+  if (channel.Differs()) {
+    LibraryProperties properties;
+    GetLibraryItemProperties(file, properties);
+    context.changes.AddModifiedItem(OrvaneLibraryDelta::ModifiedItem(context.library, item.itemId, properties, file));
+  }
+  return 0;
+}
+
+// The server's items: deleted where the local file is missing, modified where its bytes differ.
+int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection& connection,
+                              const QN::PagedArray<LibraryPartInfo, 8>& items, const IO::Location& download) {
+  for (const LibraryPartInfo& item : items) {
+    IO::Location file;
+    QN::UniString source;
+    if (!FindLocalFile(context, item.properties, file, source)) continue;
+    QN::UniString time;
+    item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
+    context.serverItems.Put(source, {time, item.itemId.GetText()});
+    if (IO::File(file).GetStatus() != IO::Error::NoError) {
+      context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
+      continue;
+    }
+    const int32_t status = CompareWithServer(context, connection, item, file, download);
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+// One entry of the local folder's walk: sub-folders are walked, files that no server item names are new.
+bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& entry) {
+  if (entry.isFolder) {
+    if (IO::File(entry.location).GetStatus() == IO::Error::NoError) return true;
+    const int32_t status = IO::Folder(entry.location).Enumerate([&](const IO::Folder::Entry& inner) {
+      return CreateDeltaFolderVisitor(context, inner);
+    });
+    if (status != 0 && context.walkStatus == 0) context.walkStatus = status;
+    return status == 0;
+  }
+  if (entry.name.GetExtension() == "version") return true;
+  if (context.serverItems.ContainsKey(IOUtil::LocationToSource(entry.location, /*withPassword=*/false))) return true;
+  IO::RelativeLocation relative;
+  if (entry.location.GetDifference(context.root, relative) != IO::Error::NoError) return true;
+  LibraryProperties properties;
+  GetLibraryItemProperties(entry.location, properties);
+  context.changes.AddNewItem(OrvaneLibraryDelta::NewItem(context.library, Orvane::Client::OrvaneLibraryItemId(relative),
+                                                         properties, entry.location));
+  return true;
+}
+
+// Makes the call's private download folder; 0 or the failure.
+int32_t MakeDownloadFolder(IO::Location& folder) {
+  IO::Location temporary;
+  int32_t status = IO::fileSystem.GetSpecialLocation(IO::FileSystem::TemporaryFolder, temporary);
+  return status != 0 ? status : IO::fileSystem.CreateUniqueFolder(temporary, "fdlib", folder);
+}
+
+}  // namespace
+
+int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::Location server,
+                    const QN::Guid& library) {
+  // The local folder first: without it every server item would look deleted.
+  const IO::Folder folder(local);
+  if (folder.GetStatus() != IO::Error::NoError) return folder.GetStatus();
+  OrvaneLibraryReadConnection connection(GetOVLibConnectionManager(), server);
+  if (!connection.IsOpen()) return CreateDeltaError::NoServer;
+  QN::PagedArray<LibraryPartInfo, 8> items;
+  Orvane::Client::LibraryFilter everything{QN::UniString(), LibraryProperties()};
+  OVLibGetLibraryItemListService list(library, everything, items);
+  if (!connection.Invoke(list)) return CreateDeltaError::NoItemList;
+  IO::Location downloads;
+  if (MakeDownloadFolder(downloads) != IO::Error::NoError) return CreateDeltaError::NoDownloadFile;
+  QN::ScopeExit removeDownloads([&] { IO::fileSystem.Delete(downloads); });
+  IO::Location download = downloads;
+  download.AppendLocalName("item");
+
+  DeltaContext context{*changes, local, library, {}, 0};
+  int32_t status = CreateDeltaServerPass(context, connection, items, download);
+  if (status != 0) return status;
+  status = folder.Enumerate([&](const IO::Folder::Entry& entry) { return CreateDeltaFolderVisitor(context, entry); });
+  return context.walkStatus != 0 ? context.walkStatus : status;
+}
+
+}  // namespace OVC

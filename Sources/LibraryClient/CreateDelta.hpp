@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <QN/Guid.hpp>
+
+#include "LibraryClient/OrvaneLibraryDelta.hpp"
+
+namespace OVC {
+
+// What CreateDelta reports besides 0 and the file library's status of the local folder or its walk.
+namespace CreateDeltaError {
+
+// The server cannot be reached, or refused the login.
+inline constexpr int32_t NoServer = -7003;
+// The server's item list of the library cannot be had (no such library, or the request failed).
+inline constexpr int32_t NoItemList = -7010;
+// The private download folder, or a download file in it, cannot be made or written.
+inline constexpr int32_t NoDownloadFile = -7011;
+// An item's download from the server failed.
+inline constexpr int32_t DownloadFailed = -7012;
+// A local file named by a server item exists but cannot be read for the comparison.
+inline constexpr int32_t LocalFileUnreadable = -7013;
+
+}  // namespace CreateDeltaError
+
+// Compares the local folder `local` with the server's copy of `library` (at `server`, an "orvane" location
+// as for the connections) and adds the differences to `changes`, keeping what it held:
+//  - a server item whose local file (named by its "LibrarySource3", else "LibrarySource" property) is
+//    missing: a deleted item;
+//  - one whose local file's bytes differ from the server's: a modified item, with the local file's
+//    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times;
+//  - a local file (but "*.version" files) that no server item names: a new item, its id the file's path
+//    below `local`.
+// Server items without either property, or naming a file outside `local`, are passed over (a file at that
+// place counts as new). Each server item whose local file exists is downloaded, through the one read
+// connection of the call, into a private folder "fdlib-XXXXXX" of the temporary folder that the call makes
+// for itself and deletes at its end, and compared as it streams in.
+//
+// Returns 0 when the walk completed, else: the local folder's status when it cannot be opened (checked
+// first: nothing is added then); a CreateDeltaError code; or the status of a sub-folder that cannot be
+// walked. After a failure met during the comparison or the walk, `changes` keeps what was added before it.
+//
+// REQUIRES: changes != nullptr.
+// Thread rules: any thread (everything it uses is its own; it takes no lock).
+int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::Location server,
+                    const QN::Guid& library);
+
+}  // namespace OVC

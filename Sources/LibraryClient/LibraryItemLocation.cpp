@@ -1,0 +1,33 @@
+#include "LibraryClient/LibraryItemLocation.hpp"
+
+#include <IO/Errors.hpp>
+#include <IO/RelativeLocation.hpp>
+
+namespace OVC {
+
+namespace {
+
+bool IsDriveName(const QN::UniString& name) {
+  if (name.GetLength() != 2 || name[1] != u':') return false;
+  const char16_t letter = name[0];
+  return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+}
+
+}  // namespace
+
+int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::Location& target) {
+  IO::RelativeLocation relative;
+  int32_t status = item.GetIdRelLocation(relative);
+  if (status != IO::Error::NoError) return status;
+  if (IsDriveName(relative.GetName(0).GetText())) return IO::Error::IllegalName;
+  IO::Location found = root;
+  status = found.Append(relative);
+  IO::RelativeLocation below;
+  if (status == IO::Error::NoError) status = found.GetDifference(root, below);
+  if (status != IO::Error::NoError) return status;
+  target = found;
+  return IO::Error::NoError;
+}
+
+}  // namespace OVC

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <Orvane/Client/LibraryRecords.hpp>
+
+namespace OVC {
+
+// Where the file of a library item lies below a local folder: `root` with the item id's relative path
+// appended. Item ids come from the server, so an id that could lead outside `root` is refused with
+// IO::Error::IllegalName and `target` is left as it was: an empty id, an absolute one, one with a ".." or "."
+// part, and one whose first part is a drive ("C:"). Returns 0, that refusal, or the file library's status
+// for a root that is no folder location.
+int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::Location& target);
+
+}  // namespace OVC

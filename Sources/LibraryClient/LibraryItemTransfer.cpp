@@ -1,0 +1,71 @@
+#include "LibraryClient/LibraryItemTransfer.hpp"
+
+#include <cstdint>
+
+#include <FTM/FileType.hpp>
+#include <FTM/FileTypeManager.hpp>
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
+#include <IO/FileSystem.hpp>
+#include <IOUtil/LibrarySource.hpp>
+#include <QN/OChannelX.hpp>
+#include <QN/ProtocolX.hpp>
+
+#include "LibraryClient/AtomicFileOBinaryChannel.hpp"
+#include "LibraryClient/LibraryItemLocation.hpp"
+#include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
+#include "LibraryClient/OrvaneLibraryReadConnection.hpp"
+#include "LibraryClient/OrvaneLibraryService.hpp"
+
+namespace OVC {
+
+namespace {
+
+QN::UniString GetMimeText(const IO::Location& file) {
+  // One manager per thread: the change-set building runs on its caller's thread, whichever that is.
+  thread_local const FTM::FileTypeManager types("OVClient.LibraryParts");
+  const FTM::TypeID id = types.Identify(file, FTM::RootGroup);
+  if (id == FTM::UnknownType) return {};
+  if (types.IsGroup(id)) {
+    char16_t buffer[1024];
+    return types.GetGroupMime(id, buffer, 1024) != 0 ? QN::UniString(buffer) : QN::UniString();
+  }
+  FTM::FileType type;
+  return types.GetType(id, type) == 0 && type.GetMimeCount() > 0 ? type.GetMime(0) : QN::UniString();
+}
+
+}  // namespace
+
+void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties) {
+  const QN::UniString mime = GetMimeText(file);
+  if (!mime.IsEmpty()) properties.Put("mime-type", mime);
+  int64_t time = 0;
+  IO::File(file).GetModificationTime(time);
+  properties.Put("ModificationTime", QN::UniString::Printf("%d", static_cast<int32_t>(time)));
+  QN::UniString obsolete;
+  file.ToPathObsolete(obsolete);
+  properties.Put("LibrarySource", obsolete);
+  properties.Put("LibrarySource3", IOUtil::LocationToSource(file, /*withPassword=*/false));
+}
+
+bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,
+                         const IO::Location& server, const IO::Location& root) {
+  IO::Location target;
+  if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError) return false;
+  OrvaneLibraryReadConnection connection(GetOVLibConnectionManager(), server);
+  if (!connection.IsOpen()) return false;
+  IO::Location parent = target;
+  parent.DeleteLastLocalName();
+  if (IO::fileSystem.CreateFolderTree(parent) != IO::Error::NoError) return false;
+  IO::AtomicFileWriter writer(target);
+  AtomicFileOBinaryChannel file(writer);
+  QN::OChannelX content(file, QN::GetBinOProtocolX());
+  Orvane::Client::LibraryProperties properties;
+  uint32_t size = 0;
+  OVLibGetLibraryItemService download(library, item, properties, content, size);
+  if (!connection.Invoke(download)) return false;  // the writer, destroyed, discards what arrived
+  return writer.Commit() == IO::Error::NoError;
+}
+
+}  // namespace OVC

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <IO/Location.hpp>
+#include <Orvane/Client/LibraryRecords.hpp>
+#include <QN/Guid.hpp>
+
+// The two halves of moving library items between a local folder and the server that the change-set building
+// and application share.
+namespace OVC {
+
+// Fills `properties` for a local file, replacing values already there: "mime-type" (the file type manager's
+// MIME text; left out when the type is unknown or has none), "ModificationTime" (seconds, "%d"),
+// "LibrarySource" (the older path form) and "LibrarySource3" (IOUtil::LocationToSource without password).
+void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties);
+
+// Downloads one item into `root`, through a read connection of its own on `server` (opened, logged in and
+// committed for this item alone). The missing folders are made, and the file is replaced only when the item
+// arrived whole: a failed download keeps the previous copy. False for an id that could lead outside `root`
+// (GetLibraryItemLocation), a connection that does not open, or a failed download or write.
+bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,
+                         const IO::Location& server, const IO::Location& root);
+
+}  // namespace OVC

@@ -1,0 +1,308 @@
+#include "LibraryClient/OrvaneLibraryDelta.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include <IO/Errors.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/Folder.hpp>
+#include <Orvane/Common/IO/FileChannels.hpp>
+#include <QN/ChannelStatus.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/HashTablePrivate.hpp>
+#include <QN/InputFrame.hpp>
+#include <QN/OutputFrame.hpp>
+
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
+#include "LibraryClient/LibraryItemLocation.hpp"
+
+namespace OVC {
+
+namespace {
+
+constinit Inner::LoadTimeObject<QN::ClassInfo> deltaClassInfo;
+
+using Orvane::Client::LibraryProperties;
+
+template <typename A, typename B>
+bool IsSameItem(const A& a, const B& b) {
+  return a.library == b.library && a.itemId.GetText() == b.itemId.GetText();
+}
+
+template <typename List, typename Item>
+size_t FindItem(const List& list, const Item& item) {
+  return list.FindFirstIf([&](const auto& listed) { return IsSameItem(listed, item); });
+}
+
+// Appends the item unless the list holds its identity already.
+template <typename Own, typename Item>
+void AddItem(QN::PagedArray<Own, 8>& list, const Item& item) {
+  if (FindItem(list, item) == QN::MaxUIndex) list.Push(Own(item));
+}
+
+template <typename Own, typename Item>
+void DeleteItem(QN::PagedArray<Own, 8>& list, const Item& item) {
+  size_t index = FindItem(list, item);
+  if (index != QN::MaxUIndex) list.Delete(index);
+}
+
+template <typename Own>
+bool HaveSameIdentities(const QN::PagedArray<Own, 8>& a, const QN::PagedArray<Own, 8>& b) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (size_t i = 0; i < a.GetSize(); ++i) {
+    if (!IsSameItem(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+template <typename Base, typename Own>
+void CopyOut(const QN::PagedArray<Own, 8>& list, QN::PagedArray<Base, 8>* items) {
+  items->Clear();
+  for (const Own& item : list) items->Push(static_cast<const Base&>(item));
+}
+
+// Writes the fields in order, stopping at the first non-zero status, which it returns.
+template <typename... Fields>
+int32_t WriteFields(QN::OChannel& channel, const Fields&... fields) {
+  int32_t status = 0;
+  ((status = status != 0 ? status : fields.Write(channel)), ...);
+  return status;
+}
+
+template <typename... Fields>
+int32_t ReadFields(QN::IChannel& channel, Fields&... fields) {
+  int32_t status = 0;
+  ((status = status != 0 ? status : fields.Read(channel)), ...);
+  return status;
+}
+
+int32_t WriteProperties(QN::OChannel& channel, const LibraryProperties& properties) {
+  QN::OutputFrame frame(channel, QN::HashTablePrivate::classInfo);
+  int32_t status = channel.WriteULong(static_cast<uint32_t>(properties.GetSize()));
+  for (const auto& [key, value] : properties) {
+    if (status != 0) break;
+    status = WriteFields(channel, key, value);
+  }
+  return frame.Finish(status);
+}
+
+int32_t ReadProperties(QN::IChannel& channel, LibraryProperties& properties) {
+  properties.Clear();
+  QN::InputFrame frame(channel, QN::HashTablePrivate::classInfo);
+  if (frame.GetStatus() != 0) return frame.GetStatus();
+  uint32_t count = 0;
+  int32_t status = channel.ReadULong(count);
+  for (uint32_t i = 0; i < count && status == 0; ++i) {
+    QN::UniString key;
+    QN::UniString value;
+    status = ReadFields(channel, key, value);
+    if (status == 0) properties.Put(key, value);
+  }
+  return frame.Finish(status);
+}
+
+int32_t WriteItem(QN::OChannel& channel, const Orvane::Client::NewItem& item) {
+  int32_t status = WriteFields(channel, item.library, item.itemId.GetText(), item.content);
+  return status != 0 ? status : WriteProperties(channel, item.properties);
+}
+
+int32_t WriteItem(QN::OChannel& channel, const Orvane::Client::DeletedItem& item) {
+  return WriteFields(channel, item.library, item.itemId.GetText());
+}
+
+template <typename Own>
+int32_t WriteSection(QN::OChannel& channel, const QN::PagedArray<Own, 8>& items) {
+  int32_t status = channel.WriteULong(static_cast<uint32_t>(items.GetSize()));
+  for (const Own& item : items) {
+    if (status != 0) break;
+    status = WriteItem(channel, item);
+  }
+  return status;
+}
+
+int32_t ReadItem(QN::IChannel& channel, Orvane::Client::NewItem& item) {
+  QN::UniString id;
+  int32_t status = ReadFields(channel, item.library, id, item.content);
+  if (status == 0) status = ReadProperties(channel, item.properties);
+  item.itemId = Orvane::Client::OrvaneLibraryItemId(id);
+  return status;
+}
+
+int32_t ReadItem(QN::IChannel& channel, Orvane::Client::DeletedItem& item) {
+  QN::UniString id;
+  int32_t status = ReadFields(channel, item.library, id);
+  item.itemId = Orvane::Client::OrvaneLibraryItemId(id);
+  return status;
+}
+
+// Reads a stored count and then that many items, one at a time, stopping at the first failure: the count is
+// the input's, so nothing is reserved by it.
+template <typename Own>
+int32_t ReadSection(QN::IChannel& channel, QN::PagedArray<Own, 8>& items) {
+  int32_t count = 0;
+  int32_t status = channel.Read(count);
+  for (int32_t i = 0; i < count && status == 0; ++i) {
+    Own item;
+    status = ReadItem(channel, item);
+    if (status == 0) items.Push(item);
+  }
+  return status;
+}
+
+template <typename Own>
+void Append(QN::PagedArray<Own, 8>& to, const QN::PagedArray<Own, 8>& from) {
+  for (const Own& item : from) to.Push(item);
+}
+
+}  // namespace
+
+constinit const QN::ClassInfo& OrvaneLibraryDelta::classInfo = deltaClassInfo.Get();
+
+OrvaneLibraryDelta::~OrvaneLibraryDelta() = default;
+
+int32_t OrvaneLibraryDelta::Write(QN::OChannel& channel) const {
+  QN::OutputFrame frame(channel, classInfo);
+  if (frame.GetMajorVersion() != 1) return frame.Close();
+  return frame.Finish(WriteVersion1(channel));
+}
+
+int32_t OrvaneLibraryDelta::WriteVersion1(QN::OChannel& channel) const {
+  int32_t status = WriteSection(channel, newItems_);
+  if (status == 0) status = WriteSection(channel, modifiedItems_);
+  return status != 0 ? status : WriteSection(channel, deletedItems_);
+}
+
+int32_t OrvaneLibraryDelta::Read(QN::IChannel& channel) {
+  QN::InputFrame frame(channel, classInfo);
+  if (frame.GetStatus() != 0) return frame.GetStatus();
+  if (frame.GetMajorVersion() != 1) return kOtherVersion;
+  // Read apart and kept only when the whole record, its frame's end included, read well.
+  OrvaneLibraryDelta read;
+  const int32_t status = frame.Finish(read.ReadVersion1(channel));
+  if (status != 0) return status;
+  Append(newItems_, read.newItems_);
+  Append(modifiedItems_, read.modifiedItems_);
+  Append(deletedItems_, read.deletedItems_);
+  return 0;
+}
+
+int32_t OrvaneLibraryDelta::ReadVersion1(QN::IChannel& channel) {
+  int32_t status = ReadSection(channel, newItems_);
+  if (status == 0) status = ReadSection(channel, modifiedItems_);
+  return status != 0 ? status : ReadSection(channel, deletedItems_);
+}
+
+void OrvaneLibraryDelta::AddNewItem(const Orvane::Client::NewItem& item) { AddItem(newItems_, item); }
+
+void OrvaneLibraryDelta::AddModifiedItem(const Orvane::Client::ModifiedItem& item) { AddItem(modifiedItems_, item); }
+
+void OrvaneLibraryDelta::AddDeletedItem(const Orvane::Client::DeletedItem& item) { AddItem(deletedItems_, item); }
+
+void OrvaneLibraryDelta::GetNewItems(QN::PagedArray<Orvane::Client::NewItem, 8>* items) const {
+  CopyOut(newItems_, items);
+}
+
+void OrvaneLibraryDelta::GetModifiedItems(QN::PagedArray<Orvane::Client::ModifiedItem, 8>* items) const {
+  CopyOut(modifiedItems_, items);
+}
+
+void OrvaneLibraryDelta::GetDeletedItems(QN::PagedArray<Orvane::Client::DeletedItem, 8>* items) const {
+  CopyOut(deletedItems_, items);
+}
+
+QN::CountedPtr<QN::IBinaryChannel> OrvaneLibraryDelta::GetReadChannel(const IO::Location& content, uint32_t& size) {
+  size = 0;
+  const uint64_t bytes = Orvane::Common::IO::GetFileSize(content);
+  if (bytes > std::numeric_limits<uint32_t>::max()) return {};
+  QN::CountedPtr<QN::IBinaryChannel> channel;
+  try {
+    channel = QN::CountedPtr<QN::IBinaryChannel>(
+        new Orvane::Common::IO::FileIBinaryChannel(content, Orvane::Common::IO::FileShare{0}));
+  } catch (const QN::IOException&) {
+    return {};
+  }
+  size = static_cast<uint32_t>(bytes);
+  return channel;
+}
+
+QN::CountedPtr<QN::OBinaryChannel> OrvaneLibraryDelta::GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
+                                                                       const IO::Location& root) {
+  IO::Location target;
+  if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError) return {};
+  IO::Location parent = target;
+  parent.DeleteLastLocalName();
+  if (IO::fileSystem.CreateFolderTree(parent) != IO::Error::NoError) return {};
+  try {
+    return QN::CountedPtr<QN::OBinaryChannel>(
+        new Orvane::Common::IO::FileOBinaryChannel(target, /*append=*/false, Orvane::Common::IO::FileShare{0}));
+  } catch (const QN::IOException&) {
+    return {};
+  }
+}
+
+void OrvaneLibraryDelta::DeleteChannel(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) {
+  IO::Location parent;
+  if (GetLibraryItemLocation(root, item, parent) != IO::Error::NoError) return;
+  IO::Name name;
+  parent.GetLastLocalName(name);
+  parent.DeleteLastLocalName();
+  IO::Folder folder(parent);
+  if (folder.GetStatus() == IO::Error::NoError) folder.Delete(name, IO::Folder::PlainDelete, IO::ReportAccessDenied);
+}
+
+bool OrvaneLibraryDelta::ContainsNewItem(const NewItem& item) const {
+  return FindItem(newItems_, item) != QN::MaxUIndex;
+}
+
+bool OrvaneLibraryDelta::ContainsModifiedItem(const ModifiedItem& item) const {
+  return FindItem(modifiedItems_, item) != QN::MaxUIndex;
+}
+
+bool OrvaneLibraryDelta::ContainsDeletedItem(const DeletedItem& item) const {
+  return FindItem(deletedItems_, item) != QN::MaxUIndex;
+}
+
+void OrvaneLibraryDelta::DeleteNewItem(const NewItem& item) { DeleteItem(newItems_, item); }
+
+void OrvaneLibraryDelta::DeleteModifiedItem(const ModifiedItem& item) { DeleteItem(modifiedItems_, item); }
+
+void OrvaneLibraryDelta::DeleteDeletedItem(const DeletedItem& item) { DeleteItem(deletedItems_, item); }
+
+void OrvaneLibraryDelta::Concatenate(const OrvaneLibraryDelta& other) {
+  for (const NewItem& item : other.newItems_) AddItem(newItems_, item);
+  for (const ModifiedItem& item : other.modifiedItems_) AddItem(modifiedItems_, item);
+  for (const DeletedItem& item : other.deletedItems_) AddItem(deletedItems_, item);
+}
+
+void OrvaneLibraryDelta::Subtract(const OrvaneLibraryDelta& other) {
+  for (const NewItem& item : other.newItems_) DeleteItem(newItems_, item);
+  for (const ModifiedItem& item : other.modifiedItems_) DeleteItem(modifiedItems_, item);
+  for (const DeletedItem& item : other.deletedItems_) DeleteItem(deletedItems_, item);
+}
+
+bool OrvaneLibraryDelta::IsEmpty() const {
+  return newItems_.IsEmpty() && modifiedItems_.IsEmpty() && deletedItems_.IsEmpty();
+}
+
+void OrvaneLibraryDelta::Clear() {
+  newItems_.Clear();
+  modifiedItems_.Clear();
+  deletedItems_.Clear();
+}
+
+bool OrvaneLibraryDelta::IsEqualByIdentity(const OrvaneLibraryDelta& other) const {
+  return HaveSameIdentities(newItems_, other.newItems_) && HaveSameIdentities(modifiedItems_, other.modifiedItems_) &&
+         HaveSameIdentities(deletedItems_, other.deletedItems_);
+}
+
+namespace Inner {
+
+void BuildLibraryDeltaClassInfo(const char* row) {
+  deltaClassInfo.Build("OVC::OrvaneLibraryDelta", QN::ClassVersion(1, 0));
+  AtLibraryExit(row, [] { deltaClassInfo.Destroy(); });
+}
+
+}  // namespace Inner
+
+}  // namespace OVC

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <Orvane/Client/LibraryRecords.hpp>
+#include <Orvane/Client/OrvaneLibraryDeltaInterface.hpp>
+#include <QN/Array.hpp>
+#include <QN/ClassInfo.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/OChannel.hpp>
+#include <QN/Object.hpp>
+#include <QN/UniString.hpp>
+
+namespace OVC {
+
+// A change set of a server's library-part store: the items that are new, modified and deleted. The host
+// sends and receives it through the change-set commands (OVPutLibraryChangesService,
+// OVGetLibraryChangesService), CreateDelta builds it from a local folder, and Refresh brings a local folder
+// up to date from it. The protocol client fills and reads it through Orvane::Client::OrvaneLibraryDeltaInterface.
+//
+// Identity: two items are the same item when their library Guids are equal and their item ids are equal as
+// texts, letter case included. Each list holds an identity at most once when filled by the Add operations;
+// one identity may stand in more than one list. The name is the caller's and never stored.
+//
+// Binary record (Write, Read): a frame of class "OVC::OrvaneLibraryDelta" 1.0 holding the new items (an
+// unsigned 32-bit count, then per item the library Guid, the item id text, the content location and the
+// properties), the modified items the same way, then the deleted items (count, then library and item id
+// text). Properties: a frame of QN::HashTablePrivate::classInfo holding an unsigned 32-bit count and the
+// key and value texts of each entry in the table's order.
+//
+// Reports by result, never by an exception (but QN::OutOfMemoryException).
+// Thread rules: one thread at a time (a value type).
+class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibraryDeltaInterface {
+ public:
+  struct NewItem : Orvane::Client::NewItem {
+    using Orvane::Client::NewItem::NewItem;
+    NewItem() = default;
+    explicit NewItem(const Orvane::Client::NewItem& item) : Orvane::Client::NewItem(item) {}
+    ~NewItem() override = default;
+    NewItem(const NewItem&) = default;
+    NewItem& operator=(const NewItem&) = default;
+  };
+  struct ModifiedItem : Orvane::Client::ModifiedItem {
+    using Orvane::Client::ModifiedItem::ModifiedItem;
+    ModifiedItem() = default;
+    explicit ModifiedItem(const Orvane::Client::ModifiedItem& item) : Orvane::Client::ModifiedItem(item) {}
+    ~ModifiedItem() override = default;
+    ModifiedItem(const ModifiedItem&) = default;
+    ModifiedItem& operator=(const ModifiedItem&) = default;
+  };
+  struct DeletedItem : Orvane::Client::DeletedItem {
+    using Orvane::Client::DeletedItem::DeletedItem;
+    DeletedItem() = default;
+    explicit DeletedItem(const Orvane::Client::DeletedItem& item) : Orvane::Client::DeletedItem(item) {}
+    ~DeletedItem() override = default;
+    DeletedItem(const DeletedItem&) = default;
+    DeletedItem& operator=(const DeletedItem&) = default;
+  };
+
+  // "OVC::OrvaneLibraryDelta" 1.0, built when the library loads.
+  static const QN::ClassInfo& classInfo;
+  static const QN::ClassInfo& GetClassInfoStatic() { return classInfo; }
+  // Read's result for a record of another major version.
+  static constexpr int32_t kOtherVersion = -7003;
+
+  OrvaneLibraryDelta() = default;
+  explicit OrvaneLibraryDelta(const QN::UniString& name) : name_(name) {}
+  OrvaneLibraryDelta(const OrvaneLibraryDelta&) = default;
+  OrvaneLibraryDelta& operator=(const OrvaneLibraryDelta&) = default;
+  ~OrvaneLibraryDelta() override;
+
+  QN::UniString GetName() const { return name_; }
+  const QN::ClassInfo& GetClassInfo() const override { return classInfo; }
+
+  // Writes the record. 0, or the first non-zero status of the channel (nothing more is written after it).
+  int32_t Write(QN::OChannel& channel) const override;
+  // Reads a record and appends its items, as they are (without the identity test), to the lists: all of
+  // them or, on any failure, none. 0; the frame's or channel's status (the first failure, where reading
+  // stops); kOtherVersion for a record of another major version.
+  int32_t Read(QN::IChannel& channel) override;
+
+  // The protocol client's operations.
+  void AddNewItem(const Orvane::Client::NewItem& item) override;
+  void AddModifiedItem(const Orvane::Client::ModifiedItem& item) override;
+  void AddDeletedItem(const Orvane::Client::DeletedItem& item) override;
+  void GetNewItems(QN::PagedArray<Orvane::Client::NewItem, 8>* items) const override;
+  void GetModifiedItems(QN::PagedArray<Orvane::Client::ModifiedItem, 8>* items) const override;
+  void GetDeletedItems(QN::PagedArray<Orvane::Client::DeletedItem, 8>* items) const override;
+  uint32_t GetNewItemCount() const override { return static_cast<uint32_t>(newItems_.GetSize()); }
+  uint32_t GetModifiedItemCount() const override { return static_cast<uint32_t>(modifiedItems_.GetSize()); }
+  uint32_t GetDeletedItemCount() const override { return static_cast<uint32_t>(deletedItems_.GetSize()); }
+  // A channel over the content file and its size. A file that cannot be read, or of 4 GiB or more (sizes are
+  // 32-bit), gives an empty reference and size 0, which fails the client's operation.
+  QN::CountedPtr<QN::IBinaryChannel> GetReadChannel(const IO::Location& content, uint32_t& size) override;
+  // A channel writing the item's file below `root` (its folders made), replaced as a whole when the channel
+  // closes. An empty reference for an id that could lead outside `root` (GetLibraryItemLocation) or a file
+  // that cannot be written.
+  QN::CountedPtr<QN::OBinaryChannel> GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
+                                                     const IO::Location& root) override;
+  // Deletes the item's file below `root`; nothing for a refused id or a folder that cannot be opened.
+  void DeleteChannel(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) override;
+
+  // Set operations on identity.
+  bool ContainsNewItem(const NewItem& item) const;
+  bool ContainsModifiedItem(const ModifiedItem& item) const;
+  bool ContainsDeletedItem(const DeletedItem& item) const;
+  // Remove the first item of that identity, if any.
+  void DeleteNewItem(const NewItem& item);
+  void DeleteModifiedItem(const ModifiedItem& item);
+  void DeleteDeletedItem(const DeletedItem& item);
+  // Appends each of the other's items whose identity the list of its kind does not hold yet.
+  void Concatenate(const OrvaneLibraryDelta& other);
+  // Each of the other's items removes the first item of its identity from the list of its kind.
+  void Subtract(const OrvaneLibraryDelta& other);
+  bool IsEmpty() const;
+  // Empties the lists; the name stays.
+  void Clear();
+  // The same identities at the same places of each list.
+  bool IsEqualByIdentity(const OrvaneLibraryDelta& other) const;
+  // Replace the given list with copies of this change set's. REQUIRES: the pointer is not null.
+  void GetNewItems(QN::PagedArray<NewItem, 8>* items) const { *items = newItems_; }
+  void GetModifiedItems(QN::PagedArray<ModifiedItem, 8>* items) const { *items = modifiedItems_; }
+  void GetDeletedItems(QN::PagedArray<DeletedItem, 8>* items) const { *items = deletedItems_; }
+
+  // Brings the local folder `root` up to date from the server at `server` (an "orvane" location, as for the
+  // connections): downloads each new and then each modified item, each through a read connection of its
+  // own, and deletes the local file of each deleted item. A download creates the missing folders and
+  // replaces the file only when it arrived whole, so a failed one keeps the previous copy; an item id that
+  // could lead outside `root` is refused and counts as a failed download. True when every download
+  // succeeded; failed deletions are not reported. An empty change set opens no connection.
+  bool Refresh(const IO::Location& server, const IO::Location& root) const;
+  // Refresh without its result.
+  void Invoke(const IO::Location& server, const IO::Location& root) const;
+
+ private:
+  int32_t WriteVersion1(QN::OChannel& channel) const;
+  int32_t ReadVersion1(QN::IChannel& channel);
+
+  QN::UniString name_;
+  QN::PagedArray<NewItem, 8> newItems_;
+  QN::PagedArray<ModifiedItem, 8> modifiedItems_;
+  QN::PagedArray<DeletedItem, 8> deletedItems_;
+};
+
+namespace Inner {
+
+// The load-order row of the class information (LibraryLoad.cpp).
+void BuildLibraryDeltaClassInfo(const char* row);
+
+}  // namespace Inner
+
+}  // namespace OVC

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include <Communication/ResponseContentException.hpp>
+#include <IO/Errors.hpp>
+#include <IOUtil/LibrarySource.hpp>
+#include <ServerSim/Fault.hpp>
+
+#include "LibraryClient/CreateDelta.hpp"
+#include "LibraryTestSupport.hpp"
+
+namespace {
+
+using LibraryTest::kLibrary;
+using Delta = OVC::OrvaneLibraryDelta;
+using ServerSim::Fault;
+
+// The ids of one list of a change set, in order.
+template <typename Item>
+std::vector<std::string> Ids(const QN::PagedArray<Item, 8>& items) {
+  std::vector<std::string> ids;
+  for (const Item& item : items) ids.push_back(item.itemId.GetText().ToUtf8());
+  return ids;
+}
+
+struct Lists {
+  std::vector<std::string> added;
+  std::vector<std::string> modified;
+  std::vector<std::string> deleted;
+  bool operator==(const Lists&) const = default;
+};
+
+void PrintTo(const Lists& lists, std::ostream* out) {
+  for (const auto* list : {&lists.added, &lists.modified, &lists.deleted}) {
+    *out << "{";
+    for (const std::string& id : *list) *out << " " << id;
+    *out << " } ";
+  }
+}
+
+Lists ListsOf(const Delta& delta) {
+  QN::PagedArray<Delta::NewItem, 8> added;
+  QN::PagedArray<Delta::ModifiedItem, 8> modified;
+  QN::PagedArray<Delta::DeletedItem, 8> deleted;
+  delta.GetNewItems(&added);
+  delta.GetModifiedItems(&modified);
+  delta.GetDeletedItems(&deleted);
+  return {Ids(added), Ids(modified), Ids(deleted)};
+}
+
+// Local: a (as on the server), b (changed), d (new), Sub/c (as on the server), Sub/v.version. Server: a, b,
+// Sub/c, e (gone locally). The server's times differ from the local ones throughout.
+class CreateDeltaTest : public LibraryTest::LibraryTest {
+ protected:
+  CreateDeltaTest() {
+    WriteLocal("a.gsm", "same bytes");
+    WriteLocal("b.gsm", "local bytes");
+    WriteLocal("d.gsm", "new bytes");
+    WriteLocal("Sub/c.gsm", "same in a sub-folder");
+    WriteLocal("Sub/v.version", "3");
+    ServerSim::World::Builder builder;
+    Build(builder);
+    Item(builder, "a.gsm", "same bytes");
+    Item(builder, "b.gsm", "server bytes");
+    Item(builder, "Sub/c.gsm", "same in a sub-folder");
+    Item(builder, "e.gsm", "gone locally");
+    Replace(builder);
+  }
+
+  // A server item that names its local file by its library source text.
+  void Item(ServerSim::World::Builder& builder, const char* id, const char* bytes) {
+    builder.LibraryItem(id, bytes)
+        .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Local(id), /*withPassword=*/false))
+        .ItemProperty("ModificationTime", "12");
+  }
+
+  int32_t Run(Delta& delta) { return OVC::CreateDelta(&delta, Local(), Server(), kLibrary); }
+
+  // The private download folders left in the temporary folder.
+  size_t DownloadFolders() const {
+    const std::filesystem::path temporary = temp_.Path() / "Temp";
+    if (!std::filesystem::exists(temporary)) return 0;
+    return static_cast<size_t>(
+        std::count_if(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator(),
+                      [](const auto& entry) { return entry.path().filename().string().starts_with("fdlib-"); }));
+  }
+};
+
+TEST_F(CreateDeltaTest, FindsTheNewTheModifiedAndTheDeletedItems) {
+  Delta delta;
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), (Lists{{"d.gsm"}, {"b.gsm"}, {"e.gsm"}}));
+  QN::PagedArray<Delta::ModifiedItem, 8> modified;
+  delta.GetModifiedItems(&modified);
+  EXPECT_EQ(modified[0].content, Local("b.gsm"));
+  EXPECT_EQ(modified[0].properties.Get("LibrarySource3"),
+            IOUtil::LocationToSource(Local("b.gsm"), /*withPassword=*/false));
+  EXPECT_EQ(DownloadFolders(), 0u) << "the private download folder goes with the call";
+  EXPECT_EQ(World().CountCalls("srv1", "Connect"), 1u) << "one connection for the whole comparison";
+}
+
+TEST_F(CreateDeltaTest, ComparesBytesOnlyWhateverTheSizesAndTimes) {
+  struct Row {
+    const char* local;
+    bool modified;
+  };
+  for (const Row row : {Row{"same bytes", false}, Row{"same bytes and more", true}, Row{"same", true},
+                        Row{"SAME bytes", true}, Row{"", true}}) {
+    SCOPED_TRACE(row.local);
+    WriteLocal("a.gsm", row.local);
+    Delta delta;
+    ASSERT_EQ(Run(delta), 0);
+    const std::vector<std::string> modified = ListsOf(delta).modified;
+    EXPECT_EQ(std::find(modified.begin(), modified.end(), "a.gsm") != modified.end(), row.modified);
+  }
+}
+
+TEST_F(CreateDeltaTest, EachFailureHasItsOwnCode) {
+  struct Row {
+    const char* operation;
+    Fault fault;
+    int32_t result;
+  };
+  const Row rows[] = {
+      {"Connect", Fault::On("srv1", "Connect").Unreachable(), OVC::CreateDeltaError::NoServer},
+      {"Authenticate", Fault::On("srv1", "Authenticate").RejectLogin(), OVC::CreateDeltaError::NoServer},
+      {"GetLibraryItemList", Fault::On("srv1", "GetLibraryItemList").Unreachable(), OVC::CreateDeltaError::NoItemList},
+      {"GetLibraryItem", Fault::On("srv1", "GetLibraryItem").Unreachable(), OVC::CreateDeltaError::DownloadFailed},
+  };
+  const std::set<int32_t> codes{OVC::CreateDeltaError::NoServer, OVC::CreateDeltaError::NoItemList,
+                                OVC::CreateDeltaError::NoDownloadFile, OVC::CreateDeltaError::DownloadFailed,
+                                OVC::CreateDeltaError::LocalFileUnreadable};
+  EXPECT_EQ(codes.size(), 5u);
+  EXPECT_FALSE(codes.contains(0));
+  EXPECT_FALSE(codes.contains(-7004)) << "-7004 means that the user cancelled";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation);
+    World().ClearFaults();
+    World().Inject(row.fault);
+    Delta delta;
+    EXPECT_EQ(Run(delta), row.result);
+    EXPECT_EQ(DownloadFolders(), 0u);
+  }
+}
+
+TEST_F(CreateDeltaTest, WithoutAPrivateDownloadFolderItStopsWithItsCode) {
+  IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::TemporaryFolder, true);
+  Delta delta;
+  EXPECT_EQ(Run(delta), OVC::CreateDeltaError::NoDownloadFile);
+  IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::TemporaryFolder, false);
+  EXPECT_TRUE(delta.IsEmpty());
+}
+
+TEST_F(CreateDeltaTest, AMissingLocalFolderFailsWithoutDeletingTheServerLibrary) {
+  std::filesystem::remove_all(LocalPath(""));
+  Delta delta;
+  EXPECT_EQ(Run(delta), IO::Error::NotFound);
+  EXPECT_TRUE(delta.IsEmpty());
+  EXPECT_EQ(World().CountCalls("srv1", "Connect"), 0u);
+}
+
+TEST_F(CreateDeltaTest, ServerItemsNamingNoFileBelowTheRootArePassedOver) {
+  OVCTest::WriteFileText(temp_.Path() / "secret.txt", "outside the library");
+  ServerSim::World::Builder builder;
+  Build(builder);
+  builder.LibraryItem("outside.gsm", "other")
+      .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Path("secret.txt"), /*withPassword=*/false));
+  builder.LibraryItem("root.gsm", "other")
+      .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Local(), /*withPassword=*/false));
+  builder.LibraryItem("d.gsm", "other");  // names no file: the local d.gsm is new
+  builder.LibraryItem("a.gsm", "changed").ItemProperty("LibrarySource", [this] {
+    QN::UniString obsolete;
+    Local("a.gsm").ToPathObsolete(obsolete);
+    return obsolete;
+  }());  // the older form, without "ModificationTime"
+  Replace(builder);
+  Delta delta;
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), (Lists{{"Sub/c.gsm", "b.gsm", "d.gsm"}, {"a.gsm"}, {}}));
+  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 1u) << "the file outside is never read";
+}
+
+TEST_F(CreateDeltaTest, AddsToWhatTheChangeSetHeld) {
+  Delta delta;
+  delta.AddDeletedItem(Delta::DeletedItem(kLibrary, Orvane::Client::OrvaneLibraryItemId("e.gsm")));
+  delta.AddNewItem(Delta::NewItem(kLibrary, Orvane::Client::OrvaneLibraryItemId("x.gsm"), {}, Local("x.gsm")));
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), (Lists{{"x.gsm", "d.gsm"}, {"b.gsm"}, {"e.gsm"}}));
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <IO/MemoryIChannel.hpp>
+#include <IO/MemoryOChannel.hpp>
+#include <QN/ChannelStatus.hpp>
+#include <QN/IChannelX.hpp>
+#include <QN/OutputFrame.hpp>
+
+#include "LibraryClient/OrvaneLibraryDelta.hpp"
+#include "LibraryTestSupport.hpp"
+
+namespace {
+
+using Delta = OVC::OrvaneLibraryDelta;
+using Orvane::Client::LibraryProperties;
+using Orvane::Client::OrvaneLibraryItemId;
+
+const QN::Guid kOther = QN::Guid::Parse("00000000-0000-0000-0000-0000000000AB");
+
+LibraryProperties Properties(const QN::UniString& source) {
+  LibraryProperties properties;
+  properties.Put("LibrarySource3", source);
+  properties.Put("mime-type", "text/plain");
+  return properties;
+}
+
+Delta::NewItem New(const QN::UniString& id, const QN::Guid& library = LibraryTest::kLibrary) {
+  return Delta::NewItem(library, OrvaneLibraryItemId(id), Properties("file:///l/" + id), IO::Location("/l/" + id));
+}
+
+Delta::ModifiedItem Modified(const QN::UniString& id) {
+  return Delta::ModifiedItem(LibraryTest::kLibrary, OrvaneLibraryItemId(id), Properties(id), IO::Location("/l/" + id));
+}
+
+Delta::DeletedItem Deleted(const QN::UniString& id, const QN::Guid& library = LibraryTest::kLibrary) {
+  return Delta::DeletedItem(library, OrvaneLibraryItemId(id));
+}
+
+// 2 new, 1 modified and 3 deleted items.
+Delta Sample() {
+  Delta delta("sample");
+  delta.AddNewItem(New("Doors/door.gsm"));
+  delta.AddNewItem(New("Windows/window.gsm", kOther));
+  delta.AddModifiedItem(Modified("Stairs/stair.gsm"));
+  delta.AddDeletedItem(Deleted("old1.gsm"));
+  delta.AddDeletedItem(Deleted("old2.gsm", kOther));
+  delta.AddDeletedItem(Deleted("Sub/old3.gsm"));
+  return delta;
+}
+
+std::vector<std::byte> Record(const Delta& delta) {
+  IO::MemoryOChannel channel;
+  EXPECT_EQ(delta.Write(channel), 0);
+  EXPECT_EQ(channel.Flush(), 0);
+  const std::byte* bytes = channel.GetDestination();
+  return std::vector<std::byte>(bytes, bytes + channel.GetDataSize());
+}
+
+int32_t ReadRecord(Delta& delta, const std::vector<std::byte>& record) {
+  IO::MemoryIChannel channel(record.data(), record.size());
+  return delta.Read(channel);
+}
+
+// A device whose every write fails.
+class FailingChannel : public QN::OChannel {
+ protected:
+  int32_t WriteBytes(const void*, size_t) override { return QN::ChannelStatus::DeviceError; }
+};
+
+TEST(OrvaneLibraryDeltaTest, TheClassInformationIsBuiltWhenTheLibraryLoads) {
+  EXPECT_EQ(Delta::classInfo.GetName(), QN::UniString("OVC::OrvaneLibraryDelta"));
+  EXPECT_EQ(Delta::classInfo.GetVersion(), QN::ClassVersion(1, 0));
+  EXPECT_EQ(&Delta().GetClassInfo(), &Delta::GetClassInfoStatic());
+}
+
+TEST(OrvaneLibraryDeltaTest, TheRecordRoundTripsInOrderWithoutTheName) {
+  const Delta written = Sample();
+  Delta read;
+  ASSERT_EQ(ReadRecord(read, Record(written)), 0);
+  EXPECT_TRUE(read.IsEqualByIdentity(written));
+  EXPECT_EQ(read.GetName(), QN::UniString());
+  QN::PagedArray<Delta::NewItem, 8> added;
+  read.GetNewItems(&added);
+  ASSERT_EQ(added.GetSize(), 2u);
+  EXPECT_EQ(added[1].library, kOther);
+  EXPECT_EQ(added[1].content, IO::Location("/l/Windows/window.gsm"));
+  EXPECT_EQ(added[1].properties.Get("LibrarySource3"), QN::UniString("file:///l/Windows/window.gsm"));
+  EXPECT_EQ(added[1].properties.GetSize(), 2u);
+  EXPECT_EQ(read.GetDeletedItemCount(), 3u);
+}
+
+TEST(OrvaneLibraryDeltaTest, ReadingAddsToWhatTheChangeSetHoldsWithoutTheIdentityTest) {
+  Delta delta;
+  delta.AddNewItem(New("Doors/door.gsm"));
+  ASSERT_EQ(ReadRecord(delta, Record(Sample())), 0);
+  EXPECT_EQ(delta.GetNewItemCount(), 3u);
+}
+
+TEST(OrvaneLibraryDeltaTest, ARecordOfAnotherMajorVersionIsRefusedAndChangesNothing) {
+  IO::MemoryOChannel channel;
+  {
+    QN::OutputFrame frame(channel, QN::ClassInfo("OVC::OrvaneLibraryDelta", QN::ClassVersion(2, 0)));
+    channel.WriteULong(0);
+  }
+  ASSERT_EQ(channel.Flush(), 0);
+  std::vector<std::byte> record(channel.GetDestination(), channel.GetDestination() + channel.GetDataSize());
+  Delta delta = Sample();
+  EXPECT_EQ(ReadRecord(delta, record), Delta::kOtherVersion);
+  EXPECT_EQ(Delta::kOtherVersion, -7003);
+  EXPECT_TRUE(delta.IsEqualByIdentity(Sample()));
+}
+
+TEST(OrvaneLibraryDeltaTest, AFailingChannelsErrorIsReturned) {
+  FailingChannel channel;
+  EXPECT_EQ(Sample().Write(channel), QN::ChannelStatus::DeviceError);
+}
+
+TEST(OrvaneLibraryDeltaTest, DamagedRecordsFailAtTheirFirstBadReadAndAddNothing) {
+  const std::vector<std::byte> whole = Record(Sample());
+  // Every cut of the record, and a count far beyond what follows it.
+  for (size_t cut = 0; cut < whole.size(); cut += 7) {
+    SCOPED_TRACE(cut);
+    Delta delta;
+    EXPECT_NE(ReadRecord(delta, std::vector<std::byte>(whole.begin(), whole.begin() + cut)), 0);
+    EXPECT_TRUE(delta.IsEmpty());
+  }
+  // A body that reads well but whose frame promised more than the input holds.
+  std::vector<std::byte> longer = whole;
+  const size_t lengthAt = 4 + 4 + 2 * Delta::classInfo.GetName().GetLength() + 2 + 2;
+  longer[lengthAt] = static_cast<std::byte>(static_cast<unsigned>(longer[lengthAt]) + 10);
+  Delta unfinished;
+  EXPECT_NE(ReadRecord(unfinished, longer), 0);
+  EXPECT_TRUE(unfinished.IsEmpty());
+
+  IO::MemoryOChannel channel;
+  {
+    QN::OutputFrame frame(channel, Delta::classInfo);
+    channel.Write(int32_t{0x7fffffff});
+  }
+  ASSERT_EQ(channel.Flush(), 0);
+  Delta delta;
+  std::vector<std::byte> huge(channel.GetDestination(), channel.GetDestination() + channel.GetDataSize());
+  EXPECT_EQ(ReadRecord(delta, huge), QN::ChannelStatus::DamagedData);
+  EXPECT_TRUE(delta.IsEmpty());
+}
+
+TEST(OrvaneLibraryDeltaTest, IdentityIsTheLibraryAndTheExactItemId) {
+  Delta delta;
+  Delta::NewItem first = New("Doors/door.gsm");
+  Delta::NewItem again = New("Doors/door.gsm");
+  again.properties.Put("mime-type", "other");
+  delta.AddNewItem(first);
+  delta.AddNewItem(again);
+  delta.AddNewItem(New("Doors/DOOR.gsm"));
+  delta.AddNewItem(New("Doors/door.gsm", kOther));
+  delta.AddModifiedItem(Modified("Doors/door.gsm"));
+  QN::PagedArray<Delta::NewItem, 8> added;
+  delta.GetNewItems(&added);
+  ASSERT_EQ(added.GetSize(), 3u) << "a duplicate keeps the first; case and library make other items";
+  EXPECT_EQ(added[0].properties.Get("mime-type"), QN::UniString("text/plain"));
+  EXPECT_EQ(added[1].itemId.GetText(), QN::UniString("Doors/DOOR.gsm"));
+  EXPECT_TRUE(delta.ContainsModifiedItem(Modified("Doors/door.gsm"))) << "one identity in two lists";
+  delta.DeleteNewItem(New("Doors/DOOR.gsm"));
+  EXPECT_FALSE(delta.ContainsNewItem(New("Doors/DOOR.gsm")));
+  EXPECT_TRUE(delta.ContainsNewItem(New("Doors/door.gsm")));
+}
+
+TEST(OrvaneLibraryDeltaTest, SetOperationsWorkOnIdentity) {
+  Delta delta = Sample();
+  Delta same = Sample();
+  delta.Concatenate(same);
+  EXPECT_TRUE(delta.IsEqualByIdentity(Sample())) << "concatenating known identities changes nothing";
+
+  Delta reordered;
+  reordered.AddNewItem(New("Windows/window.gsm", kOther));
+  reordered.AddNewItem(New("Doors/door.gsm"));
+  Delta ordered;
+  ordered.AddNewItem(New("Doors/door.gsm"));
+  ordered.AddNewItem(New("Windows/window.gsm", kOther));
+  EXPECT_FALSE(reordered.IsEqualByIdentity(ordered)) << "order counts";
+
+  delta.Subtract(ordered);
+  EXPECT_EQ(delta.GetNewItemCount(), 0u);
+  EXPECT_EQ(delta.GetDeletedItemCount(), 3u);
+  delta.Clear();
+  EXPECT_TRUE(delta.IsEmpty());
+  EXPECT_EQ(delta.GetName(), QN::UniString("sample"));
+}
+
+class OrvaneLibraryDeltaChannelTest : public LibraryTest::LibraryTest {};
+
+TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirFolders) {
+  Delta delta;
+  struct Row {
+    const char* id;
+    bool written;
+  };
+  for (const Row row : {Row{"Doors/Inner/door.gsm", true}, Row{"../escape.gsm", false}, Row{"/etc/escape", false},
+                        Row{"C:/escape.gsm", false}, Row{"a/../../escape.gsm", false}, Row{"", false}}) {
+    SCOPED_TRACE(row.id);
+    QN::CountedPtr<QN::OBinaryChannel> channel = delta.GetWriteChannel(OrvaneLibraryItemId(row.id), Local());
+    EXPECT_EQ(channel.IsNull(), !row.written);
+    if (channel.IsNull()) continue;
+    channel->Write("bytes", 5);
+    channel->Close();
+  }
+  EXPECT_EQ(ReadLocal("Doors/Inner/door.gsm"), std::string("bytes"));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "escape.gsm"));
+  delta.DeleteChannel(OrvaneLibraryItemId("Doors/Inner/door.gsm"), Local());
+  EXPECT_FALSE(ReadLocal("Doors/Inner/door.gsm").has_value());
+}
+
+TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheSizeAndRefusesFilesOf4GiBOrMore) {
+  Delta delta;
+  WriteLocal("small.gsm", "12345");
+  std::filesystem::resize_file(LocalPath("small.gsm"), 5);
+  WriteLocal("huge.gsm", "");
+  std::filesystem::resize_file(LocalPath("huge.gsm"), uint64_t{1} << 32);  // sparse: no disk is used
+  uint32_t size = 1;
+  QN::CountedPtr<QN::IBinaryChannel> channel = delta.GetReadChannel(Local("small.gsm"), size);
+  ASSERT_FALSE(channel.IsNull());
+  EXPECT_EQ(size, 5u);
+  size = 1;
+  EXPECT_TRUE(delta.GetReadChannel(Local("huge.gsm"), size).IsNull());
+  EXPECT_EQ(size, 0u);
+  EXPECT_TRUE(delta.GetReadChannel(Local("missing.gsm"), size).IsNull());
+}
+
+}  // namespace

@@ -9,9 +9,6 @@
 // copy in memory small); the growth stays within twice the largest file.
 // bench/ratios.sh prints the ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,10 +25,10 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 
+#include "BenchTool.hpp"
 #include "LibraryClient/CreateDelta.hpp"
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
 
-extern char** environ;
 
 namespace {
 
@@ -58,24 +55,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 IO::Location LocationOf(const fs::path& path) { return IO::LocationFromPath(QN::UniString(path.string())); }
-
-// Runs a tool with its standard output going to /dev/null and waits for it; false when it fails.
-bool RunTool(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The two trees, the server's copy loaded into a simulated world, and the change set between them. Made once
 // per shape, untimed; the folders are removed when the program ends.
@@ -181,7 +160,7 @@ void BM_RsyncChecksum(benchmark::State& state) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   for (auto _ : state) {
-    if (!RunTool({"rsync", "-rn", "--checksum", "--delete", local, server})) state.SkipWithError("rsync failed");
+    if (!bench::RunTool({"rsync", "-rn", "--checksum", "--delete", local, server})) state.SkipWithError("rsync failed");
   }
 }
 BENCHMARK(BM_RsyncChecksum)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -215,7 +194,7 @@ void BM_CpChanged(benchmark::State& state) {
   const std::string to = (trees.Root() / "copied").string();
   fs::create_directories(to);
   for (auto _ : state) {
-    if (!RunTool({"cp", "-r", from, to})) state.SkipWithError("cp failed");
+    if (!bench::RunTool({"cp", "-r", from, to})) state.SkipWithError("cp failed");
   }
 }
 BENCHMARK(BM_CpChanged)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -24,8 +24,8 @@
 #include <VX/ModalDialog.hpp>
 
 #include "Base/UIUtilities.hpp"
-#include "Monitoring/Chart.hpp"
 #include "BenchTool.hpp"
+#include "Monitoring/Chart.hpp"
 
 namespace {
 

@@ -29,7 +29,6 @@
 #include "LibraryClient/CreateDelta.hpp"
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
 
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,10 +20,10 @@
 #include <QN/Array.hpp>
 #include <ServerSim/Builder.hpp>
 
+#include "BenchTool.hpp"
 #include "Monitoring/LogText.hpp"
 #include "Monitoring/StringIndex.hpp"
 #include "Monitoring/TextParser.hpp"
-#include "BenchTool.hpp"
 
 namespace {
 

@@ -41,12 +41,12 @@ namespace ServerSim {
 // A fault with "hold" holds the calls it meets at a gate of its own until World::OpenAllGates: a program
 // running a scenario uses it to keep a request busy until something (a waiting dialog) has shown.
 //
-// Every member but a server's "host" and "port", a user's "login", a role's, a project's and a library's "name", an item's "id", a module's
-// "version" and a member's and a session's "login" may be left out; members the scenario does not know are
-// ignored, so a program may keep its own settings in the document. A project's "modified" is a date and time
-// in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's
-// permissions, a user's default role, a project's module, a member's login and role, a session's login; a
-// fault's operation must be one the simulated server knows (OperationNames.hpp), a prefix ending in '*' or
+// Every member but a server's "host" and "port", a user's "login", a role's, a project's and a library's "name", an
+// item's "id", a module's "version" and a member's and a session's "login" may be left out; members the scenario does
+// not know are ignored, so a program may keep its own settings in the document. A project's "modified" is a date and
+// time in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's permissions, a
+// user's default role, a project's module, a member's login and role, a session's login; a fault's operation must be
+// one the simulated server knows (OperationNames.hpp), a prefix ending in '*' or
 // "*"; server hosts differ without regard to case.
 //
 // A document with a mistake is refused with the first mistake: its place as a JSON pointer and what was

@@ -53,7 +53,8 @@ class WaitingDialogTest : public OVCTest::LibraryResourcesTest {
 
 TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
   // Clock time all but stands still, so only the test moves it, and by less than the delay, while the login
-  // is held at the server.
+  // is held at the server. The clock reads whole milliseconds, so the move leaves a margin of many of them:
+  // one would let the crawl of real time round the reading up to the deadline.
   QN::TestClock::SetScale(0.001);
   VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) { ++openings; });
   QN::PooledExecutor executor(1, 1, 300000);
@@ -62,7 +63,7 @@ TEST_F(WaitingDialogTest, ARequestWithinTheDelayShowsNoDialog) {
     auto gate = world->Hold("srv1", "Authenticate");
     QN::Thread server(QN::RunnableTask::FromFunction([&] {
       gate->WaitForArrivals();
-      QN::TestClock::Advance(1999);
+      QN::TestClock::Advance(1900);
       gate->Open();
     }));
     server.Start();

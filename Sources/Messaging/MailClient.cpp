@@ -201,23 +201,33 @@ MailClient::MailClient(OVCB::FDSignalClient& signalClient, const OVCB::ProjectCo
   if (!m_instance.compare_exchange_strong(none, this)) {
     QN_THROW(QN::PreconditionException, "Another message client is live.");
   }
-  ReadFromDisc();
-  // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
-  // the one that reports what the server holds (reason 1).
-  RefreshMails(Reason::FirstOrAfterDelete);
-  // What "Outbox.dat" kept from the last session goes out as soon as the presence allows.
-  if (!outbox_.GetFirstMail().IsNull()) StartSendTask(this);
-  members_->Attach(*this);
-  signalClient_->Attach(*this);
-  signalClient_->GetPresenceService().Attach(this);
+  // A throw from here on leaves no registration, signal observer or task behind that names this client.
+  try {
+    ReadFromDisc();
+    // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
+    // the one that reports what the server holds (reason 1).
+    RefreshMails(Reason::FirstOrAfterDelete);
+    // What "Outbox.dat" kept from the last session goes out as soon as the presence allows.
+    if (!outbox_.GetFirstMail().IsNull()) StartSendTask();
+    members_->Attach(*this);
+    signalClient_->Attach(*this);
+    signalClient_->GetPresenceService().Attach(this);
+  } catch (...) {
+    StopAndUnregister();
+    throw;
+  }
 }
 
 MailClient::~MailClient() {
+  StopAndUnregister();
+  WriteToDisc();
+}
+
+void MailClient::StopAndUnregister() {
   // Signals and presence changes arrive on the delivery thread: they end before anything here goes.
   signalClient_->GetPresenceService().Detach(this);
   FDSignalClientObserver::DetachFromAllSources();
   members_->Detach(*this);
-  WriteToDisc();
   try {
     executor_->Cancel();
     executor_->WaitTermination(/*interruptible=*/false);

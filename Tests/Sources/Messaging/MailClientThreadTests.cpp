@@ -23,6 +23,7 @@
 
 #include "Base/MessageLoopExecutor.hpp"
 #include "Messaging/ErrorMailSendingDialog.hpp"
+#include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 #include "Messaging/MailListFile.hpp"
@@ -530,6 +531,104 @@ TEST_F(MailClientTest, AMessageSentAgainAfterACrashReachesTheRecipientOnce) {
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
   EXPECT_EQ(World().CountCalls("srv1", "SendMail"), 2u);
   EXPECT_EQ(OnServer("ben").size(), 1u);
+}
+
+// Two members of the interface send during one run: each hears of its own message, and only of it, whichever
+// run sends it; a requester that went meanwhile hears nothing.
+TEST_F(MailClientTest, EveryRequesterHearsOfItsOwnMessageOnly) {
+  Online();
+  Open();
+  auto gate = World().Hold("srv1", "SendMail");
+  ResultObserver first;
+  ResultObserver second;
+  auto gone = std::make_unique<ResultObserver>();
+  ClientMail a;
+  a.SetBodyText("a");
+  client_->SendMail({"ben"}, a, &first);
+  gate->WaitForArrivals();  // the run holds the claim: the next messages join it
+  ClientMail b;
+  b.SetBodyText("b");
+  client_->SendMail({"ben"}, b, &second);
+  ClientMail c;
+  c.SetBodyText("c");
+  client_->SendMail({"ben"}, c, gone.get());
+  gone.reset();
+  ClientMail d;
+  d.SetBodyText("d");
+  client_->SendMail({"ben"}, d, nullptr);
+  gate->Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  ASSERT_EQ(first.Sends().size(), 1u);
+  EXPECT_EQ(first.Sends()[0].body, "a");
+  ASSERT_EQ(second.Sends().size(), 1u);
+  EXPECT_EQ(second.Sends()[0].body, "b");
+  EXPECT_EQ(OnServer("ben").size(), 4u);
+}
+
+// Offline, a send asks the server for nothing: an unreachable server shows no dialog, neither for a new
+// message nor for what "Outbox.dat" kept, and the messages wait in the outbox.
+TEST_F(MailClientTest, SendingOfflineIsQuietAndKeepsTheMessage) {
+  // Dialog 32028 has no script: in the driver's strict mode it would fail the test.
+  World().Inject(ServerSim::Fault::On("srv1", "Connect").Always().Unreachable());
+  // A delete queued behind the run ends after it (one worker); it fails too, with its own alert.
+  auto throughTheWorker = [&] {
+    ResultObserver fence;
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    VX::Testing::ExpectAlert(31041, 1);
+    client_->DeleteMail("none", &fence);
+    ASSERT_TRUE(
+        OVCTest::PumpUntil([&] { return fence.Deletes().size() == 1 && VX::Testing::GetAlerts().size() > alerts; }));
+    QN::MessageLoop::GetInstance().Pump();
+  };
+  Offline();
+  Open();
+  ClientMail mail;
+  mail.SetBodyText("later");
+  client_->SendMail({"ben"}, mail, nullptr);
+  throughTheWorker();
+  client_.reset();
+  Open();  // starts a run for what "Outbox.dat" kept
+  throughTheWorker();
+  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+}
+
+// A message the user read and sends on reaches its recipients unread.
+TEST_F(MailClientTest, TheOutboxCopyOfAReadMessageIsUnread) {
+  Open();
+  ClientMail mail;
+  mail.SetBodyText("forwarded");
+  mail.SetRead();
+  client_->SendMail({"ben"}, mail, nullptr);
+  ASSERT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+  EXPECT_FALSE(client_->GetOutboxMails()[0]->IsRead());
+  EXPECT_TRUE(mail.IsRead()) << "the caller's message is left as it was";
+}
+
+// An action kind whose record reader fails with an exception the message list file does not expect.
+class ThrowingAction : public OVC::MailAction {
+ public:
+  ThrowingAction() { SetId("Throwing"); }
+  void Serialize(QN::OChannelX&) override {}
+  void Deserialize(QN::IChannelX&) override {}
+  int32_t Write(QN::OChannel&) const override { return 0; }
+  int32_t Read(QN::IChannel&) override { throw std::runtime_error("unreadable"); }
+  void GetActionItems(ClientMail&, ActionItems&) override {}
+};
+
+// A client whose construction throws after it claimed the live slot leaves no claim, observer or task behind:
+// the next client starts.
+TEST_F(MailClientTest, AClientWhoseConstructionThrowsLeavesNoRegistration) {
+  const OVC::MailActionDescriptor kind([] { return OVC::MailActionRef(new ThrowingAction()); }, "Throwing");
+  ClientMail stored;
+  stored.SetId("M-STORED");
+  stored.SetActionList({OVC::MailActionRef(new ThrowingAction())});
+  ASSERT_EQ(OVC::MailListFile::Write(IO::LocationFromPath(QN::UniString(InboxFile().string())), {&stored}), 0);
+  EXPECT_THROW(Open(), std::runtime_error);
+  EXPECT_EQ(MailClient::m_instance.load(), nullptr);
+  std::filesystem::remove(InboxFile());
+  BenSends("after");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
 }
 
 }  // namespace

@@ -224,4 +224,21 @@ TEST_F(NewMailNotificationTest, ASecondAttachReplacesTheFirst) {
   EXPECT_EQ(Beeps(), 1u);
 }
 
+// Only one message client lives at a time: the notification outlives the first, attaches to the next, and
+// neither the attach nor its own destruction touches the client that went (AddressSanitizer watches).
+TEST_F(NewMailNotificationTest, TheClientMayGoBeforeTheNotificationAndItsNextAttach) {
+  Start();
+  BenSends("collected");
+  client_.reset();
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u) << "what was collected still shows";
+  EXPECT_EQ(BodyOf(Shown()[0]), QN::UniString("collected"));
+
+  client_ = std::make_unique<OVC::MailClient>(*signalClient_, manager_.get(), members_.get());
+  notification_->AttachToMailClient(*client_);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == ServerCount(); }));
+  client_.reset();
+  notification_.reset();
+}
+
 }  // namespace

@@ -153,6 +153,21 @@ TEST_F(ReadMailPaletteTest, OpeningAgainShowsTheNewMessageInTheSamePalette) {
   EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString("Ben H."));
 }
 
+// A project closed while its palette waits for the disposer: the palette's end touches neither the signal
+// client that went nor its presence service (AddressSanitizer watches), and a reply is no longer offered.
+TEST_F(ReadMailPaletteTest, TheSignalClientMayGoBeforeThePalette) {
+  StartClient();
+  GoOnline();
+  auto signalClient = std::make_unique<OVCB::FDSignalClient>(OVCTest::ProjectLocation("anna", "Tower"));
+  ASSERT_TRUE(ReadMailPalette::Open(FromBen("bye"), client_.get(), "", &members_, signalClient.get()));
+  ReadMailPalette* palette = ReadMailPalette::GetCommandPalette();
+  ASSERT_NE(palette, nullptr);
+  signalClient.reset();
+  DialogDriver(*palette).Click(ReadMailPalette::kReplyButton);
+  EXPECT_EQ(VX::Testing::FindOpenPanel(OVC::SendMailPalette::kDialogId), nullptr);
+  ReadMailPalette::Destroy(true);
+}
+
 TEST_F(ReadMailPaletteTest, ReceivedAndSentMessagesShowTheirSideAndImportance) {
   struct Case {
     const char* name;

@@ -1,5 +1,6 @@
 #include "Messaging/MailClient.hpp"
 
+#include <utility>
 #include <vector>
 
 #include <OVCB/LogException.hpp>
@@ -13,7 +14,9 @@
 
 #include "Base/MessageLoopExecutor.hpp"
 #include "Base/UIUtilities.hpp"
+#include "ManagementCore/AsyncTaskExecuting.hpp"
 #include "ManagementCore/PostToMessageLoop.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "Messaging/MailListFile.hpp"
 
 namespace OVC {
@@ -22,7 +25,11 @@ std::atomic<MailClient*> MailClient::m_instance{nullptr};
 
 namespace {
 
+namespace Core = Orvane::Server::ManagementTool::Core;
+
 constexpr int16_t kStatusSettingError = 31049;
+// How long the log-out may run before the waiting dialog shows.
+constexpr uint32_t kWaitDelayMs = 2000;
 using Reason = MailClientObserver::RefreshMailListReason;
 
 // The alert of a failed flag update, on the user-interface thread, while a message client lives.
@@ -368,20 +375,40 @@ void MailClient::_ProjectMembersChanged(ProjectMembersObserver::VM) {
   if (!leftOpen.IsEmpty()) SetMailsHistorical(leftOpen, /*historical=*/true);
 }
 
-void MailClient::SynchronizeLogOut() {
-  try {
-    executor_->Wait(/*interruptible=*/true);
-    const ConnectionData connection = GetConnectionData();
-    QN::Ref<Orvane::Client::OrvaneClient> server = OpenClient(connection, connection.password);
-    FlagTable open;
-    for (const MailRef& mail : inbox_) {
-      if (!mail->IsHistorical()) open.Put(mail->GetId(), true);
+// Marks the open messages completed on the server and logs the client out, on the client's worker, behind
+// the work queued before it.
+class MailClient::LogOutTask : public Core::AsyncTaskExecuting::Task {
+ public:
+  LogOutTask(MailClient* client, FlagTable open) : client_(client), open_(std::move(open)) {}
+
+ protected:
+  bool RunTask() override {
+    try {
+      const ConnectionData connection = client_->GetConnectionData();
+      QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
+      if (!open_.IsEmpty()) server->SetMailHistorical(connection.sessionId, open_);
+      client_->loggedOut_.store(true);
+      return true;
+    } catch (...) {
+      return false;
     }
-    if (!open.IsEmpty()) server->SetMailHistorical(connection.sessionId, open);
-    loggedOut_.store(true);
-  } catch (...) {
-    LibResAlert(kStatusSettingError);
   }
+
+ private:
+  MailClient* client_;
+  FlagTable open_;
+};
+
+void MailClient::SynchronizeLogOut() {
+  FlagTable open;
+  for (const MailRef& mail : inbox_) {
+    if (!mail->IsHistorical()) open.Put(mail->GetId(), true);
+  }
+  Core::WaitEnd end = Core::WaitEnd::NotCancelled;
+  const bool done = Core::GetUserAsyncTaskExecutingImplementation()->ExecuteTask(
+      QN::MakeCounted<LogOutTask>(this, std::move(open)), executor_.get(), kWaitDelayMs, &end);
+  // A user who gave the wait up knows; the log-out runs on alone.
+  if (!done && end != Core::WaitEnd::CancelledByUser) LibResAlert(kStatusSettingError);
 }
 
 bool MailClient::_CheckSignalType(FDSignalClientObserver::VM, SignalId signal) { return signal == SignalId::NewMail; }

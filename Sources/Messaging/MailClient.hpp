@@ -141,6 +141,7 @@ class MailClient : public OVCB::FDSignalClientObserver,
   class SetMailsFlagTask;
   class SendMailTask;
   class DeleteMailsTask;
+  class LogOutTask;
 
   void RefreshMails(MailClientObserver::RefreshMailListReason::Value reason);
   void Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical,

@@ -179,7 +179,10 @@ BubbleService::BubbleRef OVClientNewMailNotification::Impl::CreateBubble(const C
   bubble->AddImage(photo, Box(50, 90, 78, 127));
   bubble->AddText(GetLibResIndString(kStrings, kMessage), Box(84, 89, 206, 102), 0, 16, color);
   bubble->AddText(GetLibResIndString(kStrings, kFrom), Box(84, 102, 206, 112), 8, 0, color);
-  bubble->AddText(mail.GetSenderFullName(), Box(84, 112, 206, 129), 0, 0, color);
+  const QN::UniString sender = members_ != nullptr
+                                   ? members_->GetShownSenderName(mail.GetSender(), mail.GetSenderFullName())
+                                   : mail.GetSenderFullName();
+  bubble->AddText(sender, Box(84, 112, 206, 129), 0, 0, color);
   bubble->AddText(mail.GetBodyText(), Box(48, 135, 206, 196), 4, 0, color);
   return bubble;
 }

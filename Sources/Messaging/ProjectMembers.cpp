@@ -126,9 +126,11 @@ void ProjectMembers::RefreshProjectMembers(const QN::CountedPtr<Members>& member
     const Orvane::Protocol::ProjectMemberInfoEx& member = (*members)[i];
     const auto id = static_cast<int16_t>(member.userNumber);
     if (users_.ContainsKey(id)) continue;  // the first entry of an id stays
+    // A member whose Guid the server sent malformed is passed over; the others are listed.
+    const std::optional<QN::Guid> guid = QN::Guid::TryParse(member.userId);
+    if (!guid) continue;
     const RodEruziri::NativeImage photo = i < photos->GetSize() ? (*photos)[i] : RodEruziri::NativeImage();
-    users_.Put(id,
-               UserData(member.login, member.fullName, QN::Guid::Parse(member.userId), photo, ToColor(member.color)));
+    users_.Put(id, UserData(member.login, member.fullName, *guid, photo, ToColor(member.color)));
   }
   for (const Orvane::Protocol::SessionInfo& session : *sessions) {
     const auto id = static_cast<int16_t>(session.userNumber);
@@ -159,6 +161,12 @@ bool ProjectMembers::GetFullNameFromId(int16_t id, QN::UniString& fullName) cons
   if (!users_.ContainsKey(id)) return false;
   fullName = users_.Get(id).GetFullName();
   return true;
+}
+
+QN::UniString ProjectMembers::GetShownSenderName(const QN::UniString& loginName,
+                                                 const QN::UniString& claimedFullName) const {
+  QN::UniString fullName;
+  return GetFullNameFromLoginName(loginName, fullName) ? fullName : claimedFullName;
 }
 
 bool ProjectMembers::GetLoginNameFromId(int16_t id, QN::UniString& loginName) const {

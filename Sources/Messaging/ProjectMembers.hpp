@@ -125,6 +125,10 @@ class ProjectMembers : public QN::TS::EventSource {
   bool GetUserIdFromGuid(const QN::Guid& guid, int16_t& id) const;
   bool GetUserIdFromLoginName(const QN::UniString& loginName, int16_t& id) const;
   bool GetFullNameFromLoginName(const QN::UniString& loginName, QN::UniString& fullName) const;
+  // The name to show for the sender `loginName` of a message whose header claims `claimedFullName`: a member's
+  // own full name from this list, since a member could write anyone's name into the header; the claimed name
+  // for a sender the list does not hold.
+  QN::UniString GetShownSenderName(const QN::UniString& loginName, const QN::UniString& claimedFullName) const;
   bool IsMember(const QN::UniString& loginName) const { return logins_.ContainsKey(loginName); }
   bool GetUserAttributesFromId(int16_t id, const OVCB::UserAttributes** attributes) const;
   const UserDataTable& GetUserDataTable() const { return users_; }

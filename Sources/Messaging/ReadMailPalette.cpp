@@ -198,7 +198,9 @@ void ReadMailPalette::FillContent() {
   highImportance_.SetVisibility(mail.GetImportance() > ClientMail::Importance::Medium);
   if (IsReceived()) {
     fromLabel_.SetText(String(kFrom));
-    name_.SetText(mail.GetSenderFullName());
+    name_.SetText(impl_->members != nullptr
+                      ? impl_->members->GetShownSenderName(mail.GetSender(), mail.GetSenderFullName())
+                      : mail.GetSenderFullName());
     SetTitle(String(kReceivedTitle));
   } else {
     fromLabel_.SetText(String(kTo));

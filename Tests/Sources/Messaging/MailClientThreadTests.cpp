@@ -12,16 +12,20 @@
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/ChannelStatus.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Guid.hpp>
 #include <QN/Lock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/NamedSemaphore.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/MessageLoopExecutor.hpp"
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "Messaging/ErrorMailSendingDialog.hpp"
 #include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailClient.hpp"
@@ -629,6 +633,32 @@ TEST_F(MailClientTest, AClientWhoseConstructionThrowsLeavesNoRegistration) {
   BenSends("after");
   Open();
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
+}
+
+// The log-out's server call runs behind the waiting dialog: while the server holds it, the dialog shows and
+// this thread goes on pumping.
+TEST_F(MailClientTest, LogOutWaitsBehindTheWaitingDialog) {
+  BenSends("one");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
+  QN::TestClock::SetScale(1000);  // the dialog's delay passes in a moment of real time
+  const QN::ScopeExit resetClock([] { QN::TestClock::Reset(); });
+  auto gate = World().Hold("srv1", "SetMailHistorical");
+  std::atomic<bool> shown{false};
+  VX::Testing::OnDialog(Orvane::Server::ManagementTool::GUI::AsyncTaskDialog::kDialogId,
+                        [&](VX::Testing::DialogDriver&) { shown = true; });
+  // Opens the gate once the dialog showed, or after the poll's cap when it never does.
+  QN::Thread server(QN::RunnableTask::FromFunction([&] {
+    gate->WaitForArrivals();
+    OVCTest::PollUntil([&] { return shown.load(); });
+    gate->Open();
+  }));
+  server.Start();
+  client_->SynchronizeLogOut();
+  server.Join();
+  EXPECT_TRUE(shown.load());
+  EXPECT_TRUE(client_->IsLogOut());
+  for (const auto& [id, flags] : OnServer("anna")) EXPECT_TRUE(flags.historical) << id.ToUtf8();
 }
 
 }  // namespace

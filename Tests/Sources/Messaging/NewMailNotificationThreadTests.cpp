@@ -241,4 +241,29 @@ TEST_F(NewMailNotificationTest, TheClientMayGoBeforeTheNotificationAndItsNextAtt
   notification_.reset();
 }
 
+// ben writes anna's name into his header: the bubble shows the member list's name for his login.
+TEST_F(NewMailNotificationTest, ABubbleShowsTheMembersOwnName) {
+  auto infos = QN::MakeCounted<OVC::ProjectMembers::Members>();
+  auto sessions = QN::MakeCounted<OVC::ProjectMembers::Sessions>();
+  auto normal = QN::MakeCounted<OVC::ProjectMembers::SessionIds>();
+  Orvane::Protocol::ProjectMemberInfoEx ben;
+  ben.login = "ben";
+  ben.fullName = "Ben Holt (list)";
+  ben.userNumber = 2;
+  ben.userId = "6f1c2b9e-0000-4000-8000-000000000002";
+  infos->Push(ben);
+  Orvane::Protocol::SessionInfo session;
+  session.id = "S2";
+  session.userNumber = 2;
+  session.login = "ben";
+  sessions->Push(session);
+  normal->Add(session.id);
+  members_->RefreshProjectMembers(infos, QN::MakeCounted<OVC::ProjectMembers::Photos>(), sessions, normal);
+  Start();
+  BenSends("Signed, Anna");
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0]->GetTexts()[2].text, QN::UniString("Ben Holt (list)"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <IO/MemoryIChannel.hpp>
 #include <IO/MemoryOChannel.hpp>
@@ -121,6 +122,29 @@ TEST_F(ProjectMembersTest, AFetchListsTheMembersWithANormalSessionAndTheirFirstS
   ASSERT_TRUE(members->GetUserAttributesFromId(ben, &attributes));
   EXPECT_EQ(attributes->GetRoleName(), "Viewer") << "the first normal session's";
   EXPECT_FALSE(attributes->HasPermission("Write"));
+}
+
+// A Guid the server sends malformed costs that member its place, not the others theirs.
+TEST_F(ProjectMembersTest, AMemberWithAMalformedGuidIsPassedOver) {
+  auto infos = QN::MakeCounted<ProjectMembers::Members>();
+  auto sessions = QN::MakeCounted<ProjectMembers::Sessions>();
+  auto normal = QN::MakeCounted<ProjectMembers::SessionIds>();
+  for (const auto& [login, guid] : {std::pair{"anna", "not a guid"}, {"ben", "6f1c2b9e-0000-4000-8000-00000000000b"}}) {
+    Orvane::Protocol::ProjectMemberInfoEx info;
+    info.login = login;
+    info.userNumber = static_cast<uint16_t>(infos->GetSize() + 1);
+    info.userId = guid;
+    infos->Push(info);
+    Orvane::Protocol::SessionInfo session;
+    session.id = QN::UniString::Printf("S%u", info.userNumber);
+    session.userNumber = info.userNumber;
+    sessions->Push(session);
+    normal->Add(session.id);
+  }
+  ProjectMembers members(signalClient_, &manager_);
+  members.RefreshProjectMembers(infos, QN::MakeCounted<ProjectMembers::Photos>(), sessions, normal);
+  EXPECT_FALSE(members.IsMember("anna"));
+  EXPECT_TRUE(members.IsMember("ben"));
 }
 
 TEST_F(ProjectMembersTest, TheMemberAndPhotoRecordsRestoreTheTables) {

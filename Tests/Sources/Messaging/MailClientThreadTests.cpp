@@ -661,4 +661,34 @@ TEST_F(MailClientTest, LogOutWaitsBehindTheWaitingDialog) {
   for (const auto& [id, flags] : OnServer("anna")) EXPECT_TRUE(flags.historical) << id.ToUtf8();
 }
 
+// The user's own copies come back through the merge marked sent; a copy of an ordinary message is completed at
+// once, a request is not, since its answer is still to come. (The management tool's form: its reader leaves
+// the historical flag to the merge.)
+TEST_F(MailClientTest, TheMergeCompletesTheUsersOwnCopiesButNotHisRequests) {
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return World().CountCalls("srv1", "GetMailHistorical") == 1; }));
+  Orvane::Client::OrvaneClient anna("srv1", 5678, "anna", "pw", true);
+  std::map<QN::UniString, ClientMail::Type::Value> sent;
+  for (const ClientMail::Type::Value type : {ClientMail::Type::Normal, ClientMail::Type::Request}) {
+    ClientMail mail;
+    mail.SetId(QN::Guid::Generate().ToUniString());
+    mail.SetType(type);
+    mail.SetSender_("anna");
+    mail.SetRecipientsLoginName({"anna", "ben"});
+    Orvane::Protocol::Message message;
+    mail.ConvertToOrvaneMessage(message);
+    IdList failed;
+    ASSERT_TRUE(anna.SendMail("S1", {"anna", "ben"}, message, failed));  // her copy among them
+    sent[mail.GetId()] = type;
+  }
+  World().RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 2; }));
+  for (const auto& mail : client_->GetMails()) {
+    const ClientMail::Type::Value type = sent.at(mail->GetId());
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(mail->IsSent());
+    EXPECT_EQ(mail->IsHistorical(), type == ClientMail::Type::Normal);
+  }
+}
+
 }  // namespace

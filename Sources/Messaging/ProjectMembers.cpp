@@ -57,13 +57,13 @@ Gfx::Color ToColor(uint32_t rgb) {
 }
 
 // The member's photo as the fetch keeps it: decoded when it is a JPEG or PNG picture, otherwise empty.
-RodEruziri::NativeImage DecodePhoto(const QN::Ref<Mgmt::Photo, QN::Counter>& photo) {
+RodEruziri::NativeImage DecodeUserPhoto(const QN::Ref<Mgmt::Photo, QN::Counter>& photo) {
   if (photo.IsNull() || photo->GetSize() == 0) return RodEruziri::NativeImage();
   if (photo->GetType() == QN::UniString("image/jpeg")) {
-    return RodEruziri::NativeImage::Decode(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::JPEG);
+    return ProjectMembers::DecodePhoto(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::JPEG);
   }
   if (photo->GetType() == QN::UniString("image/png")) {
-    return RodEruziri::NativeImage::Decode(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::PNG);
+    return ProjectMembers::DecodePhoto(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::PNG);
   }
   return RodEruziri::NativeImage();
 }
@@ -116,6 +116,10 @@ void ProjectMembers::Clear() {
   users_.Clear();
   logins_.Clear();
   guids_.Clear();
+}
+
+RodEruziri::NativeImage ProjectMembers::DecodePhoto(const void* data, size_t size, RodEruziri::ImageFormat format) {
+  return RodEruziri::NativeImage::Decode(data, size, format, kPhotoMaxPixels).ScaledToFit(kPhotoMaxSide);
 }
 
 void ProjectMembers::RefreshProjectMembers(const QN::CountedPtr<Members>& members, const QN::CountedPtr<Photos>& photos,
@@ -478,7 +482,8 @@ bool ProjectMembers::Work::CollectPhotos(Mgmt::V2::UserRepository& repository, c
     if (known == photoOf.end()) {
       Mgmt::V2::User user;
       const bool found = repository.GetUser(member.userId, user);
-      known = photoOf.emplace(member.userId, found ? DecodePhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
+      known =
+          photoOf.emplace(member.userId, found ? DecodeUserPhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
     }
     photos.Push(known->second);
   }

@@ -114,7 +114,7 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
   UseFolders(folder / "data", folder / "user-data");
   const std::optional<OpeningScene> opening = ReadOpeningScene(document);
   if (opening && login) OpenProjectThroughTheDialog(*opening, *login, user, out);
-  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) ExchangeMessages(*scene, out);
+  if (const std::optional<MessagingScene> scene = ReadMessagingScene(document)) ExchangeMessages(*scene, user, out);
   return user.HasFailed() ? 1 : 0;
 }
 

@@ -25,7 +25,14 @@ inline constexpr uint8_t kPictureFace[3] = {240, 240, 240};
 
 NativeImage RenderPanel(VX::Panel& panel);
 
-// Writes RenderPanel's picture as PNG to `file`, replacing the file only once the whole picture is written.
+// The height of a window's title bar in RenderWindow's pictures.
+inline constexpr int kTitleBarHeight = 22;
+
+// RenderPanel's picture below a title bar that shows the window's title; a panel without a title (a tab page)
+// has no title bar.
+NativeImage RenderWindow(VX::Panel& panel);
+
+// Writes RenderWindow's picture as PNG to `file`, replacing the file only once the whole picture is written.
 // Returns 0, or the file library's error code.
 int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file);
 

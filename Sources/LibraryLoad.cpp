@@ -20,6 +20,8 @@
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "Messaging/ClientMail.hpp"
+#include "Messaging/DummyAction.hpp"
 #include "Messaging/SendMailDialogBase.hpp"
 #include "ProjectAccess/OVDataOptions.hpp"
 #include "ProjectAccess/OpenProjectDialog.hpp"
@@ -74,15 +76,11 @@ constexpr LoadRow kLoadOrder[] = {
     {"project register", BuildProjectRegister},
     {"data-folder lock holders", BuildLockHolders},
     {"recipient separator", [](const char* row) { BuildText(separator, "; ", row); }},
-    {"class information Mail", ToCome},
-    // To come: registering the built-in action "Dummy" makes the message-action registry, whose destruction
-    // is registered first, so that "Dummy" revokes itself from the registry before the registry goes.
-    {"Dummy",
-     [](const char* row) {
-       ToCome("message-action registry");
-       ToCome(row);
-     }},
-    {"class information DummyAction", ToCome},
+    {"class information Mail", BuildMailClassInfo},
+    // Registering the built-in action "Dummy" makes the message-action registry, whose destruction is
+    // registered first, so that "Dummy" revokes itself from the registry before the registry goes.
+    {"Dummy", BuildDummyDescriptor},
+    {"class information DummyAction", BuildDummyActionClassInfo},
     {"backups page NewBackup", ToCome},
     {"backups page backups", ToCome},
     {"backups page backup status texts", ToCome},

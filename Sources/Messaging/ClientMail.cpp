@@ -5,14 +5,16 @@
 #include <QN/OBinaryChannelUtilities.hpp>
 #include <QN/OutputFrame.hpp>
 
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
 #include "Messaging/MailActionRegistry.hpp"
 #include "Messaging/RecordResults.hpp"
 
 namespace OVC {
 
-const QN::ClassInfo ClientMail::classInfo("Mail", QN::ClassVersion(1, 0));
-
 namespace {
+
+constinit Inner::LoadTimeObject<QN::ClassInfo> mailClassInfo;
 
 int32_t WriteField(QN::OChannel& channel, const QN::UniString& text) { return text.Write(channel); }
 int32_t WriteField(QN::OChannel& channel, bool flag) { return channel.Write(flag); }
@@ -74,6 +76,13 @@ int32_t ReadCountedEntries(QN::IChannel& channel, ReadEntry readEntry) {
 }
 
 }  // namespace
+
+constinit const QN::ClassInfo& ClientMail::classInfo = mailClassInfo.Get();
+
+void Inner::BuildMailClassInfo(const char* row) {
+  mailClassInfo.Build("Mail", QN::ClassVersion(1, 0));
+  AtLibraryExit(row, [] { mailClassInfo.Destroy(); });
+}
 
 ClientMail::Importance::Value ToMailImportance(int32_t stored) {
   return stored == ClientMail::Importance::Medium || stored == ClientMail::Importance::High

@@ -52,7 +52,7 @@ class ClientMail {
   using ActionList = QN::PagedArray<MailActionRef, 8>;
 
   // The disk record's class: "Mail" 1.0.
-  static const QN::ClassInfo classInfo;
+  static const QN::ClassInfo& classInfo;
 
   ClientMail();
   // Copies every field but the read flag: a copy is unread.
@@ -176,5 +176,10 @@ ClientMail::Type::Value ToMailType(int32_t stored);
 // login (empty pieces too), text after the last "," is dropped.
 QN::UniString JoinRecipientLogins(const ClientMail::LoginList& logins);
 void SplitRecipientLogins(const QN::UniString& text, ClientMail::LoginList& logins);
+
+namespace Inner {
+// The load-order row of the record's class information "Mail" 1.0 (LibraryLoad.cpp).
+void BuildMailClassInfo(const char* row);
+}  // namespace Inner
 
 }  // namespace OVC

@@ -5,21 +5,37 @@
 #include <QN/OBinaryChannelUtilities.hpp>
 #include <QN/OutputFrame.hpp>
 
+#include "Base/LibraryExitList.hpp"
+#include "Base/LoadTimeObject.hpp"
 #include "Messaging/MailActionDescriptor.hpp"
+#include "Messaging/MailActionRegistry.hpp"
 #include "Messaging/RecordResults.hpp"
 
 namespace OVC {
-
-const QN::ClassInfo DummyAction::classInfo("DummyAction", QN::ClassVersion(1, 0));
 
 namespace {
 
 MailActionRef NewDummyAction() { return MailActionRef(new DummyAction()); }
 
-// Built when the library loads: makes the registry and registers "Dummy" until the library unloads.
-const MailActionDescriptor dummyDescriptor(&NewDummyAction, "Dummy");
+constinit Inner::LoadTimeObject<QN::ClassInfo> dummyClassInfo;
+// Registers "Dummy" from load to unload.
+constinit Inner::LoadTimeObject<MailActionDescriptor> dummyDescriptor;
 
 }  // namespace
+
+constinit const QN::ClassInfo& DummyAction::classInfo = dummyClassInfo.Get();
+
+void Inner::BuildDummyDescriptor(const char* row) {
+  MailActionRegistry::MakeInstance();
+  AtLibraryExit("message-action registry", [] { MailActionRegistry::ReleaseInstance(); });
+  dummyDescriptor.Build(&NewDummyAction, "Dummy");
+  AtLibraryExit(row, [] { dummyDescriptor.Destroy(); });
+}
+
+void Inner::BuildDummyActionClassInfo(const char* row) {
+  dummyClassInfo.Build("DummyAction", QN::ClassVersion(1, 0));
+  AtLibraryExit(row, [] { dummyClassInfo.Destroy(); });
+}
 
 DummyAction::DummyAction() { SetId("Dummy"); }
 

@@ -13,7 +13,7 @@ namespace OVC {
 class DummyAction : public MailAction {
  public:
   // The stored record's class: "DummyAction" 1.0.
-  static const QN::ClassInfo classInfo;
+  static const QN::ClassInfo& classInfo;
 
   DummyAction();
 
@@ -34,5 +34,13 @@ class DummyAction : public MailAction {
 
   QN::UniString data_;
 };
+
+namespace Inner {
+// The load-order rows (LibraryLoad.cpp): the descriptor "Dummy", whose registration makes the message-action
+// registry (its exit-list entry goes first, so "Dummy" revokes itself before the registry goes), and the
+// record's class information "DummyAction" 1.0.
+void BuildDummyDescriptor(const char* row);
+void BuildDummyActionClassInfo(const char* row);
+}  // namespace Inner
 
 }  // namespace OVC

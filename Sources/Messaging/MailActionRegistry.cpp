@@ -1,7 +1,5 @@
 #include "Messaging/MailActionRegistry.hpp"
 
-#include <cstdlib>
-
 #include <QN/SingletonLock.hpp>
 #include <QN/Synchronized.hpp>
 
@@ -25,8 +23,13 @@ const MailActionRegistry::Reference& MailActionRegistry::GetInstance() {
   if (current != nullptr) return *current;
   current = new Reference(new MailActionRegistry());
   holder.store(current, std::memory_order_release);
-  std::atexit(&MailActionRegistry::ReleaseInstance);
   return *current;
+}
+
+void MailActionRegistry::MakeInstance() {
+  const Reference& current = GetInstance();
+  QN::SingletonLock hold;
+  if (current.IsNull()) *holder.load(std::memory_order_acquire) = Reference(new MailActionRegistry());
 }
 
 MailActionRegistry& MailActionRegistry::GetRegistry() { return *GetInstance(); }

@@ -29,9 +29,11 @@ class MailActionRegistry {
 
   // The library's reference, making the registry on first use. Empty once ReleaseInstance ran.
   static const Reference& GetInstance();
+  // Makes the registry unless the library holds one, also after ReleaseInstance (the library loaded again).
+  static void MakeInstance();
   // The registry. Throws QN::NullReferenceException "Null reference." once ReleaseInstance ran.
   static MailActionRegistry& GetRegistry();
-  // Drops the library's reference (at process exit).
+  // Drops the library's reference (at unload, the exit-list entry "message-action registry").
   static void ReleaseInstance();
 
   MailActionRegistry(const MailActionRegistry&) = delete;

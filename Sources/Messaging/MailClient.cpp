@@ -1,5 +1,6 @@
 #include "Messaging/MailClient.hpp"
 
+#include <utility>
 #include <vector>
 
 #include <OVCB/LogException.hpp>
@@ -13,7 +14,9 @@
 
 #include "Base/MessageLoopExecutor.hpp"
 #include "Base/UIUtilities.hpp"
+#include "ManagementCore/AsyncTaskExecuting.hpp"
 #include "ManagementCore/PostToMessageLoop.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "Messaging/InboxMerge.hpp"
 #include "Messaging/MailListFile.hpp"
 
@@ -23,7 +26,11 @@ std::atomic<MailClient*> MailClient::m_instance{nullptr};
 
 namespace {
 
+namespace Core = Orvane::Server::ManagementTool::Core;
+
 constexpr int16_t kStatusSettingError = 31049;
+// How long the log-out may run before the waiting dialog shows.
+constexpr uint32_t kWaitDelayMs = 2000;
 using Reason = MailClientObserver::RefreshMailListReason;
 
 // The alert of a failed flag update, on the user-interface thread, while a message client lives.
@@ -159,23 +166,33 @@ MailClient::MailClient(OVCB::FDSignalClient& signalClient, const OVCB::ProjectCo
   if (!m_instance.compare_exchange_strong(none, this)) {
     QN_THROW(QN::PreconditionException, "Another message client is live.");
   }
-  ReadFromDisc();
-  // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
-  // the one that reports what the server holds (reason 1).
-  RefreshMails(Reason::FirstOrAfterDelete);
-  // What "Outbox.dat" kept from the last session goes out as soon as the presence allows.
-  if (!outbox_.GetFirstMail().IsNull()) StartSendTask(this);
-  members_->Attach(*this);
-  signalClient_->Attach(*this);
-  signalClient_->GetPresenceService().Attach(this);
+  // A throw from here on leaves no registration, signal observer or task behind that names this client.
+  try {
+    ReadFromDisc();
+    // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
+    // the one that reports what the server holds (reason 1).
+    RefreshMails(Reason::FirstOrAfterDelete);
+    // What "Outbox.dat" kept from the last session goes out as soon as the presence allows.
+    if (!outbox_.GetFirstMail().IsNull()) StartSendTask();
+    members_->Attach(*this);
+    signalClient_->Attach(*this);
+    signalClient_->GetPresenceService().Attach(this);
+  } catch (...) {
+    StopAndUnregister();
+    throw;
+  }
 }
 
 MailClient::~MailClient() {
+  StopAndUnregister();
+  WriteToDisc();
+}
+
+void MailClient::StopAndUnregister() {
   // Signals and presence changes arrive on the delivery thread: they end before anything here goes.
   signalClient_->GetPresenceService().Detach(this);
   FDSignalClientObserver::DetachFromAllSources();
   members_->Detach(*this);
-  WriteToDisc();
   try {
     executor_->Cancel();
     executor_->WaitTermination(/*interruptible=*/false);
@@ -298,20 +315,40 @@ void MailClient::_ProjectMembersChanged(ProjectMembersObserver::VM) {
   if (!leftOpen.IsEmpty()) SetMailsHistorical(leftOpen, /*historical=*/true);
 }
 
-void MailClient::SynchronizeLogOut() {
-  try {
-    executor_->Wait(/*interruptible=*/true);
-    const ConnectionData connection = GetConnectionData();
-    QN::Ref<Orvane::Client::OrvaneClient> server = OpenClient(connection, connection.password);
-    FlagTable open;
-    for (const MailRef& mail : inbox_) {
-      if (!mail->IsHistorical()) open.Put(mail->GetId(), true);
+// Marks the open messages completed on the server and logs the client out, on the client's worker, behind
+// the work queued before it.
+class MailClient::LogOutTask : public Core::AsyncTaskExecuting::Task {
+ public:
+  LogOutTask(MailClient* client, FlagTable open) : client_(client), open_(std::move(open)) {}
+
+ protected:
+  bool RunTask() override {
+    try {
+      const ConnectionData connection = client_->GetConnectionData();
+      QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
+      if (!open_.IsEmpty()) server->SetMailHistorical(connection.sessionId, open_);
+      client_->loggedOut_.store(true);
+      return true;
+    } catch (...) {
+      return false;
     }
-    if (!open.IsEmpty()) server->SetMailHistorical(connection.sessionId, open);
-    loggedOut_.store(true);
-  } catch (...) {
-    LibResAlert(kStatusSettingError);
   }
+
+ private:
+  MailClient* client_;
+  FlagTable open_;
+};
+
+void MailClient::SynchronizeLogOut() {
+  FlagTable open;
+  for (const MailRef& mail : inbox_) {
+    if (!mail->IsHistorical()) open.Put(mail->GetId(), true);
+  }
+  Core::WaitEnd end = Core::WaitEnd::NotCancelled;
+  const bool done = Core::GetUserAsyncTaskExecutingImplementation()->ExecuteTask(
+      QN::MakeCounted<LogOutTask>(this, std::move(open)), executor_.get(), kWaitDelayMs, &end);
+  // A user who gave the wait up knows; the log-out runs on alone.
+  if (!done && end != Core::WaitEnd::CancelledByUser) LibResAlert(kStatusSettingError);
 }
 
 bool MailClient::_CheckSignalType(FDSignalClientObserver::VM, SignalId signal) { return signal == SignalId::NewMail; }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include <IO/Location.hpp>
@@ -108,14 +109,18 @@ class MailClient : public OVCB::FDSignalClientObserver,
   void SetMailRead(const QN::UniString& id, bool read) { SetMailsRead(IdList{id}, read); }
   void SetMailHistorical(const QN::UniString& id, bool historical) { SetMailsHistorical(IdList{id}, historical); }
   // Waits for the queued work, then marks every message not yet completed completed on the server and logs
-  // the client out; afterwards no task does anything. Alert 31049 and still logged in when that fails.
+  // the client out; afterwards no task does anything. The server call runs on the worker behind the waiting
+  // dialog. Alert 31049 and still logged in when that fails.
   void SynchronizeLogOut();
 
   // Stamps `mail` with the recipients, this user as sender and the time, stores a copy in the outbox and
-  // sends the outbox while the presence is online. `observer` (null: this client) hears of each message sent.
-  void SendMail(const IdList& recipients, ClientMail& mail, MailClientActionResultObserver* observer);
+  // sends the outbox while the presence is online. `observer` (null: this client) hears of this message once
+  // it is sent, whichever run sends it, and only while the observer lives (it detaches from its sources as
+  // it goes, QN::TS::EventObserver); messages from "Outbox.dat" are reported to this client.
+  void SendMail(const IdList& recipients, ClientMail& mail, MailClientActionResultObserver* observer)
+      QN_EXCLUDES(requestersLock_);
   // Deletes the messages on the server, then refreshes the inbox; `observer` (null: this client) hears the
-  // server's list of ids, with -7003 when the delete failed.
+  // server's list of ids, with -7003 when the delete failed, while it lives.
   void DeleteMails(const IdList& ids, MailClientActionResultObserver* observer);
   void DeleteMail(const QN::UniString& id, MailClientActionResultObserver* observer) {
     DeleteMails(IdList{id}, observer);
@@ -136,6 +141,7 @@ class MailClient : public OVCB::FDSignalClientObserver,
   class SetMailsFlagTask;
   class SendMailTask;
   class DeleteMailsTask;
+  class LogOutTask;
 
   void RefreshMails(MailClientObserver::RefreshMailListReason::Value reason);
   void Merge(MailList& fresh, const FlagTable& read, const FlagTable& historical,
@@ -165,7 +171,13 @@ class MailClient : public OVCB::FDSignalClientObserver,
   enum class SendRestart { None, CameOnlineMeanwhile };
   bool ProcessSendTask(Claimant claimant) QN_EXCLUDES(sendLock_);
   SendRestart SendTaskFinished() QN_EXCLUDES(sendLock_);
-  void StartSendTask(MailClientActionResultObserver* observer);
+  void StartSendTask();
+  // Tells the requester of the outbox message `outboxId` (this client when it has none) that `mail` was sent.
+  void ReportSent(const QN::UniString& outboxId, const ClientMail& mail, const IdList& failedRecipients)
+      QN_EXCLUDES(requestersLock_);
+  // Construction's undo and destruction's first steps: no signal, presence change or task reaches the client
+  // afterwards, and it is no longer the live one.
+  void StopAndUnregister();
 
   // The first member's check; it runs before any other member is built.
   static bool RequireNoLiveClient();
@@ -176,6 +188,7 @@ class MailClient : public OVCB::FDSignalClientObserver,
   MailList inbox_;
   mutable QN::Lock connectionLock_;
   QN::Lock sendLock_;
+  QN::Lock requestersLock_;
   ConnectionData connection_ QN_GUARDED_BY(connectionLock_);
   OVCB::FDSignalClient* const signalClient_;
   Outbox outbox_;
@@ -190,6 +203,9 @@ class MailClient : public OVCB::FDSignalClientObserver,
   std::atomic<int32_t> lastRepositoryTime_{0};
   // Outbox messages that cannot be converted for the server; reported once, then passed over (worker only).
   Outbox::IdSet unsendable_;
+  // The result observer SendMail was given, by the outbox id of its message, attached to a source of its own:
+  // an observer destroyed meanwhile has detached itself and hears nothing.
+  std::map<QN::UniString, std::unique_ptr<QN::TS::EventSource>> requesters_ QN_GUARDED_BY(requestersLock_);
 };
 
 }  // namespace OVC

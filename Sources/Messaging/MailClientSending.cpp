@@ -1,3 +1,4 @@
+#include <memory>
 #include <utility>
 
 #include <OVCB/Exceptions.hpp>
@@ -41,7 +42,7 @@ void ShowErrorInMailSending() {
 // message that cannot be converted for the server is reported once and then passed over.
 class MailClient::SendMailTask : public QN::Runnable {
  public:
-  SendMailTask(MailClient* client, MailClientActionResultObserver* observer) : client_(client), observer_(observer) {}
+  explicit SendMailTask(MailClient* client) : client_(client) {}
 
   void Run() override {
     if (m_instance.load() != client_ || client_->IsLogOut()) return;  // the client is going: the claim stays
@@ -51,7 +52,7 @@ class MailClient::SendMailTask : public QN::Runnable {
       // Presence may have come online, or a message may have been added, after this run looked for the last
       // time, while its claim kept them from starting a run of their own: they must not wait for the next.
       if (client_->IsOnline() && !client_->outbox_.GetFirstMail(client_->unsendable_).IsNull()) {
-        client_->StartSendTask(observer_);
+        client_->StartSendTask();
       }
     } catch (const QN::InterruptedException&) {
       // the executor is being cancelled with the client
@@ -71,13 +72,14 @@ class MailClient::SendMailTask : public QN::Runnable {
   // A failed run waits for the next message or the next change of presence to online; a change that came
   // while this run held the claim would otherwise be lost, so it starts the next run now.
   void FinishAfterFailure() {
-    if (client_->SendTaskFinished() == SendRestart::CameOnlineMeanwhile) client_->StartSendTask(observer_);
+    if (client_->SendTaskFinished() == SendRestart::CameOnlineMeanwhile) client_->StartSendTask();
   }
 
   void SendWhileOnline() {
     Outbox& outbox = client_->outbox_;
     Outbox::MailRef first = outbox.GetFirstMail(client_->unsendable_);
-    if (first.IsNull()) return;
+    // Offline, the server is not even asked for a connection: a send while offline fails nothing.
+    if (first.IsNull() || !client_->IsOnline()) return;
     const ConnectionData connection = client_->GetConnectionData();
     QN::Ref<Orvane::Client::OrvaneClient> server = client_->OpenClient(connection, connection.password);
     Orvane::Protocol::Message message;
@@ -96,7 +98,7 @@ class MailClient::SendMailTask : public QN::Runnable {
             failedRecipients.IsEmpty()) {
           throw Refused();
         }
-        observer_->SendMailCompleted(mail, failedRecipients, 0);
+        client_->ReportSent(first->GetId(), mail, failedRecipients);
         outbox.RemoveMail(*first);
       }
       first = outbox.GetFirstMail(client_->unsendable_);
@@ -104,13 +106,15 @@ class MailClient::SendMailTask : public QN::Runnable {
   }
 
   MailClient* client_;
-  MailClientActionResultObserver* observer_;
 };
 
 class MailClient::DeleteMailsTask : public QN::Runnable {
  public:
-  DeleteMailsTask(MailClient* client, const IdList& ids, MailClientActionResultObserver* observer)
-      : client_(client), ids_(ids), observer_(observer) {}
+  // `observer` hears the result only while it lives: it detaches from the task's source as it goes.
+  DeleteMailsTask(MailClient* client, const IdList& ids, MailClientActionResultObserver& observer)
+      : client_(client), ids_(ids) {
+    requester_.Attach(observer);
+  }
 
   void Run() override {
     if (client_->IsLogOut()) return;
@@ -126,18 +130,23 @@ class MailClient::DeleteMailsTask : public QN::Runnable {
       PostToMessageLoop(QN::RunnableTask::FromFunction([] {
         if (m_instance.load() != nullptr) LibResAlert(kDeletingError);
       }));
-      observer_->DeleteMailCompleted(deleted, kDamagedRecord);
+      Report(deleted, kDamagedRecord);
       return;
     }
-    observer_->DeleteMailCompleted(deleted, 0);
+    Report(deleted, 0);
   }
 
  private:
   using Reason = MailClientObserver::RefreshMailListReason;
 
+  void Report(const IdList& deleted, int error) {
+    requester_.NotifyObservers<MailClientActionResultObserver>(
+        [&](MailClientActionResultObserver& observer) { observer.DeleteMailCompleted(deleted, error); });
+  }
+
   MailClient* client_;
   IdList ids_;
-  MailClientActionResultObserver* observer_;
+  QN::TS::EventSource requester_;
 };
 
 void MailClient::SendMail(const IdList& recipients, ClientMail& mail, MailClientActionResultObserver* observer) {
@@ -147,18 +156,45 @@ void MailClient::SendMail(const IdList& recipients, ClientMail& mail, MailClient
   mail.SetSender_(connection.loginName);
   mail.SetSenderFullName_(connection.userName);
   mail.SetSendingTime(static_cast<int32_t>(TIGetTime()));
-  outbox_.AddMail(mail);
-  StartSendTask(observer);
+  {
+    // Held across the add, so that a running send cannot report the message before its requester is known.
+    QN::Synchronized hold(requestersLock_);
+    const QN::UniString outboxId = outbox_.AddMail(mail);
+    if (observer != this) {
+      auto requester = std::make_unique<QN::TS::EventSource>();
+      requester->Attach(*observer);
+      requesters_.emplace(outboxId, std::move(requester));
+    }
+  }
+  StartSendTask();
+}
+
+void MailClient::ReportSent(const QN::UniString& outboxId, const ClientMail& mail, const IdList& failedRecipients) {
+  std::unique_ptr<QN::TS::EventSource> requester;
+  {
+    QN::Synchronized hold(requestersLock_);
+    auto found = requesters_.find(outboxId);
+    if (found != requesters_.end()) {
+      requester = std::move(found->second);
+      requesters_.erase(found);
+    }
+  }
+  if (requester == nullptr) {
+    SendMailCompleted(mail, failedRecipients, 0);
+    return;
+  }
+  requester->NotifyObservers<MailClientActionResultObserver>(
+      [&](MailClientActionResultObserver& observer) { observer.SendMailCompleted(mail, failedRecipients, 0); });
 }
 
 void MailClient::_ServiceStateChanged(PresenceServiceObserver::VM, int32_t state) {
   if (state != OVCB::PresenceService::Online) return;
-  if (ProcessSendTask(Claimant::PresenceOnline)) Queue(new SendMailTask(this, this));
+  if (ProcessSendTask(Claimant::PresenceOnline)) Queue(new SendMailTask(this));
 }
 
-void MailClient::StartSendTask(MailClientActionResultObserver* observer) {
+void MailClient::StartSendTask() {
   // One send task at most: a running one finds the new message itself.
-  if (ProcessSendTask(Claimant::NewMessage)) Queue(new SendMailTask(this, observer));
+  if (ProcessSendTask(Claimant::NewMessage)) Queue(new SendMailTask(this));
 }
 
 bool MailClient::ProcessSendTask(Claimant claimant) {
@@ -178,7 +214,7 @@ MailClient::SendRestart MailClient::SendTaskFinished() {
 }
 
 void MailClient::DeleteMails(const IdList& ids, MailClientActionResultObserver* observer) {
-  Queue(new DeleteMailsTask(this, ids, observer != nullptr ? observer : this));
+  Queue(new DeleteMailsTask(this, ids, observer != nullptr ? *observer : *this));
 }
 
 }  // namespace OVC

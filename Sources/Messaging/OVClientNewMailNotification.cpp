@@ -46,17 +46,20 @@ size_t TrailingBlanks(const QN::UniString& text) {
 
 class OVClientNewMailNotification::Impl : public MailClientObserver {
  public:
-  explicit Impl(MailClient& client)
-      : service_("New Mail Notification"), members_(&client.GetProjectMembers()), client_(client) {
-    client_.Attach(*this);
+  explicit Impl(MailClient& client) : service_("New Mail Notification"), members_(&client.GetProjectMembers()) {
+    client.Attach(*this);
   }
-  ~Impl() override { client_.Detach(*this); }
+  // The client may be gone already (only one lives at a time): the observer's own links know where it is
+  // attached, never a reference to the client.
+  ~Impl() override { DetachFromAllSources(); }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   void NewMailExists(MailClient&, MailArrayRef mails, RefreshMailListReason::Value reason) override;
   QN::Array<Response> PollResponses();
   void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // The member list need not outlive the client: bubbles shown later go without the members' photos.
+  void SourceDestroyed(QN::TS::EventSource&) override { members_ = nullptr; }
 
  protected:
   void _MailListChanged(VM, MailClient&) override {}
@@ -79,7 +82,6 @@ class OVClientNewMailNotification::Impl : public MailClientObserver {
   std::vector<Shown> high_;
   bool enabled_ = true;
   const ProjectMembers* members_;
-  MailClient& client_;
 };
 
 void OVClientNewMailNotification::Impl::NewMailExists(MailClient&, MailArrayRef mails,
@@ -166,7 +168,9 @@ BubbleService::BubbleRef OVClientNewMailNotification::Impl::CreateBubble(const C
   const Gfx::Color color = design == kWhiteTextDesign ? Gfx::Color(255, 255, 255, 255) : Gfx::Color(0, 0, 0, 255);
   RodEruziri::NativeImage photo;
   int16_t id = 0;
-  if (members_->GetUserIdFromLoginName(mail.GetSender(), id)) photo = members_->GetImageFromId(id);
+  if (members_ != nullptr && members_->GetUserIdFromLoginName(mail.GetSender(), id)) {
+    photo = members_->GetImageFromId(id);
+  }
   photo = GetUserPhoto(photo, kPhotoWidth, kPhotoHeight, /*useDefault=*/true, /*veil=*/false);
   const bool high = mail.GetImportance() == ClientMail::Importance::High;
   RodEruziri::NativeImage background = RodEruziri::NativeImage::FromResource(
@@ -175,7 +179,10 @@ BubbleService::BubbleRef OVClientNewMailNotification::Impl::CreateBubble(const C
   bubble->AddImage(photo, Box(50, 90, 78, 127));
   bubble->AddText(GetLibResIndString(kStrings, kMessage), Box(84, 89, 206, 102), 0, 16, color);
   bubble->AddText(GetLibResIndString(kStrings, kFrom), Box(84, 102, 206, 112), 8, 0, color);
-  bubble->AddText(mail.GetSenderFullName(), Box(84, 112, 206, 129), 0, 0, color);
+  const QN::UniString sender = members_ != nullptr
+                                   ? members_->GetShownSenderName(mail.GetSender(), mail.GetSenderFullName())
+                                   : mail.GetSenderFullName();
+  bubble->AddText(sender, Box(84, 112, 206, 129), 0, 0, color);
   bubble->AddText(mail.GetBodyText(), Box(48, 135, 206, 196), 4, 0, color);
   return bubble;
 }

@@ -39,7 +39,8 @@ class OVClientNewMailNotification {
   OVClientNewMailNotification& operator=(const OVClientNewMailNotification&) = delete;
 
   // Starts collecting the new messages of `client`. A second call lets the earlier client go first, with the
-  // bubbles and messages collected for it. REQUIRES: `client` outlives the notification or the next attach.
+  // bubbles and messages collected for it. The client may go before the notification or the next attach;
+  // messages collected until then are still shown.
   void AttachToMailClient(MailClient& client);
   // While disabled, new messages are not collected; those collected before are still shown. Nothing happens
   // before AttachToMailClient.

@@ -49,18 +49,22 @@ Outbox::~Outbox() {
   mails_.Clear();
 }
 
-void Outbox::AddMail(const ClientMail& mail) {
+QN::UniString Outbox::AddMail(const ClientMail& mail) {
+  QN::UniString id;
   {
     QN::Synchronized hold(lock_);
-    MailRef copy = FullCopy(mail);
+    // A plain copy: a message read here and sent on reaches its recipients unread.
+    MailRef copy(new ClientMail(mail));
     copy->SetSent(/*sent=*/false);
     copy->SetOut(/*out=*/true);
     copy->SetId(QN::Guid::Generate().ToUniString());
     if (copy->GetParentMailId().IsEmpty()) copy->SetParentMailId(copy->GetId());
+    id = copy->GetId();
     mails_.Push(copy);
     SaveLocked();
   }
   AnnounceChange();
+  return id;
 }
 
 Outbox::MailRef Outbox::GetFirstMail(const IdSet& passOver) const {

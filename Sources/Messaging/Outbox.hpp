@@ -47,9 +47,9 @@ class Outbox : public QN::TS::EventSource {
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
 
-  // Stores a copy of `mail` at the end: not sent, out, a new id, and that id as thread root when the
-  // message has none. `mail` keeps its own id.
-  void AddMail(const ClientMail& mail) QN_EXCLUDES(lock_);
+  // Stores a copy of `mail` at the end: unread, not sent, out, a new id, and that id as thread root when the
+  // message has none. `mail` keeps its own id. Returns the copy's id.
+  QN::UniString AddMail(const ClientMail& mail) QN_EXCLUDES(lock_);
   // The oldest message whose id is not in `passOver`; empty when there is none.
   MailRef GetFirstMail(const IdSet& passOver = IdSet()) const QN_EXCLUDES(lock_);
   // Removes the first message with the id of `mail` (it may have been deleted meanwhile).

@@ -57,13 +57,13 @@ Gfx::Color ToColor(uint32_t rgb) {
 }
 
 // The member's photo as the fetch keeps it: decoded when it is a JPEG or PNG picture, otherwise empty.
-RodEruziri::NativeImage DecodePhoto(const QN::Ref<Mgmt::Photo, QN::Counter>& photo) {
+RodEruziri::NativeImage DecodeUserPhoto(const QN::Ref<Mgmt::Photo, QN::Counter>& photo) {
   if (photo.IsNull() || photo->GetSize() == 0) return RodEruziri::NativeImage();
   if (photo->GetType() == QN::UniString("image/jpeg")) {
-    return RodEruziri::NativeImage::Decode(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::JPEG);
+    return ProjectMembers::DecodePhoto(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::JPEG);
   }
   if (photo->GetType() == QN::UniString("image/png")) {
-    return RodEruziri::NativeImage::Decode(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::PNG);
+    return ProjectMembers::DecodePhoto(photo->GetData().data(), photo->GetSize(), RodEruziri::ImageFormat::PNG);
   }
   return RodEruziri::NativeImage();
 }
@@ -118,6 +118,10 @@ void ProjectMembers::Clear() {
   guids_.Clear();
 }
 
+RodEruziri::NativeImage ProjectMembers::DecodePhoto(const void* data, size_t size, RodEruziri::ImageFormat format) {
+  return RodEruziri::NativeImage::Decode(data, size, format, kPhotoMaxPixels).ScaledToFit(kPhotoMaxSide);
+}
+
 void ProjectMembers::RefreshProjectMembers(const QN::CountedPtr<Members>& members, const QN::CountedPtr<Photos>& photos,
                                            const QN::CountedPtr<Sessions>& sessions,
                                            const QN::CountedPtr<SessionIds>& normalSessionIds) {
@@ -126,9 +130,11 @@ void ProjectMembers::RefreshProjectMembers(const QN::CountedPtr<Members>& member
     const Orvane::Protocol::ProjectMemberInfoEx& member = (*members)[i];
     const auto id = static_cast<int16_t>(member.userNumber);
     if (users_.ContainsKey(id)) continue;  // the first entry of an id stays
+    // A member whose Guid the server sent malformed is passed over; the others are listed.
+    const std::optional<QN::Guid> guid = QN::Guid::TryParse(member.userId);
+    if (!guid) continue;
     const RodEruziri::NativeImage photo = i < photos->GetSize() ? (*photos)[i] : RodEruziri::NativeImage();
-    users_.Put(id,
-               UserData(member.login, member.fullName, QN::Guid::Parse(member.userId), photo, ToColor(member.color)));
+    users_.Put(id, UserData(member.login, member.fullName, *guid, photo, ToColor(member.color)));
   }
   for (const Orvane::Protocol::SessionInfo& session : *sessions) {
     const auto id = static_cast<int16_t>(session.userNumber);
@@ -159,6 +165,12 @@ bool ProjectMembers::GetFullNameFromId(int16_t id, QN::UniString& fullName) cons
   if (!users_.ContainsKey(id)) return false;
   fullName = users_.Get(id).GetFullName();
   return true;
+}
+
+QN::UniString ProjectMembers::GetShownSenderName(const QN::UniString& loginName,
+                                                 const QN::UniString& claimedFullName) const {
+  QN::UniString fullName;
+  return GetFullNameFromLoginName(loginName, fullName) ? fullName : claimedFullName;
 }
 
 bool ProjectMembers::GetLoginNameFromId(int16_t id, QN::UniString& loginName) const {
@@ -470,7 +482,8 @@ bool ProjectMembers::Work::CollectPhotos(Mgmt::V2::UserRepository& repository, c
     if (known == photoOf.end()) {
       Mgmt::V2::User user;
       const bool found = repository.GetUser(member.userId, user);
-      known = photoOf.emplace(member.userId, found ? DecodePhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
+      known =
+          photoOf.emplace(member.userId, found ? DecodeUserPhoto(user.GetPhoto()) : RodEruziri::NativeImage()).first;
     }
     photos.Push(known->second);
   }

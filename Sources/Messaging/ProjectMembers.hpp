@@ -97,6 +97,15 @@ class ProjectMembers : public QN::TS::EventSource {
   using UserDataTable = QN::HashTable<int16_t, UserData>;
   using LoginNameTable = QN::HashTable<QN::UniString, int16_t>;
 
+  // The longest side of a member photo as the list keeps it: nothing draws one larger than 100 x 120.
+  static constexpr int kPhotoMaxSide = 128;
+  // The largest photo decoded at all, in pixels (16 MiB while it is scaled down).
+  static constexpr int64_t kPhotoMaxPixels = int64_t{1} << 22;
+
+  // A member photo from server or stored bytes (PNG or JPEG): decoded when it has at most kPhotoMaxPixels and
+  // scaled down to at most kPhotoMaxSide on its longer side; empty otherwise.
+  static RodEruziri::NativeImage DecodePhoto(const void* data, size_t size, RodEruziri::ImageFormat format);
+
   // REQUIRES: `manager` outlives the list; the signal client too, or it is destroyed first.
   ProjectMembers(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager);
   // Returns once the worker's executor has ended; no notification follows.
@@ -125,6 +134,10 @@ class ProjectMembers : public QN::TS::EventSource {
   bool GetUserIdFromGuid(const QN::Guid& guid, int16_t& id) const;
   bool GetUserIdFromLoginName(const QN::UniString& loginName, int16_t& id) const;
   bool GetFullNameFromLoginName(const QN::UniString& loginName, QN::UniString& fullName) const;
+  // The name to show for the sender `loginName` of a message whose header claims `claimedFullName`: a member's
+  // own full name from this list, since a member could write anyone's name into the header; the claimed name
+  // for a sender the list does not hold.
+  QN::UniString GetShownSenderName(const QN::UniString& loginName, const QN::UniString& claimedFullName) const;
   bool IsMember(const QN::UniString& loginName) const { return logins_.ContainsKey(loginName); }
   bool GetUserAttributesFromId(int16_t id, const OVCB::UserAttributes** attributes) const;
   const UserDataTable& GetUserDataTable() const { return users_; }

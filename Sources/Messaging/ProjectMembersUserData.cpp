@@ -55,7 +55,7 @@ int32_t ProjectMembers::UserData::ReadPhoto(QN::IChannel& channel) {
   if (status != 0 || size == 0) return status;
   std::vector<std::byte> bytes;
   status = channel.ReadBlock(bytes, size);  // grows only as bytes really arrive
-  if (status == 0) image_ = RodEruziri::NativeImage::Decode(bytes.data(), bytes.size(), RodEruziri::ImageFormat::PNG);
+  if (status == 0) image_ = DecodePhoto(bytes.data(), bytes.size(), RodEruziri::ImageFormat::PNG);
   return status;
 }
 

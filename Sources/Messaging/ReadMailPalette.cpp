@@ -168,6 +168,13 @@ void ReadMailPalette::AttachToPresence(OVCB::FDSignalClient* signalClient) {
   if (signalClient == nullptr) return;
   presence_ = &signalClient->GetPresenceService();
   presence_->Attach(this);
+  signalClient->Attach(signalClientWatch_);
+}
+
+// The signal client is going, with its presence service: nothing may reach either afterwards.
+void ReadMailPalette::SignalClientDestroyed() {
+  presence_ = nullptr;
+  if (impl_ != nullptr) impl_->signalClient = nullptr;
 }
 
 // Presence arrives on the signal client's delivery thread; the items may only be touched on the
@@ -191,7 +198,9 @@ void ReadMailPalette::FillContent() {
   highImportance_.SetVisibility(mail.GetImportance() > ClientMail::Importance::Medium);
   if (IsReceived()) {
     fromLabel_.SetText(String(kFrom));
-    name_.SetText(mail.GetSenderFullName());
+    name_.SetText(impl_->members != nullptr
+                      ? impl_->members->GetShownSenderName(mail.GetSender(), mail.GetSenderFullName())
+                      : mail.GetSenderFullName());
     SetTitle(String(kReceivedTitle));
   } else {
     fromLabel_.SetText(String(kTo));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <OVCB/FDSignalClientObserver.hpp>
 #include <OVCB/PresenceServiceObserver.hpp>
 #include <QN/DisposableObject.hpp>
 #include <QN/Executor.hpp>
@@ -81,7 +82,9 @@ class ReadMailPalette : public VX::Palette,
   // Shows `mail`. `recipients` is the text shown after "To:" for a message the user sent. When a palette is
   // shown, it takes the message, client and recipients text and keeps its member list, signal client and
   // online state; otherwise a new palette is built and shown. False when it cannot be built (no palette is
-  // left then). REQUIRES: `client`, `members` and `signalClient` outlive the palette.
+  // left then). REQUIRES: `client` and `members` outlive the palette. The signal client may go first (a
+  // closed project; the disposer deletes a closed palette later): the palette then follows no presence and
+  // offers no reply.
   static bool Open(MailRef mail, MailClient* client, const QN::UniString& recipients, ProjectMembers* members,
                    OVCB::FDSignalClient* signalClient);
   // Deletes a shown palette at once; does nothing while none is shown.
@@ -116,12 +119,30 @@ class ReadMailPalette : public VX::Palette,
  private:
   struct Impl;
   class PresenceChangedTask;
+  // Watches the signal client whose presence service the palette follows: the presence service keeps no
+  // record of its observers, so the palette learns of its end from the signal client's destruction notice.
+  class SignalClientWatch : public OVCB::FDSignalClientObserver {
+   public:
+    explicit SignalClientWatch(ReadMailPalette& palette) : palette_(palette) {}
+    ~SignalClientWatch() override { DetachFromAllSources(); }
+    SignalClientWatch(const SignalClientWatch&) = delete;
+    SignalClientWatch& operator=(const SignalClientWatch&) = delete;
+    void SourceDestroyed(QN::TS::EventSource&) override { palette_.SignalClientDestroyed(); }
+
+   protected:
+    bool _CheckSignalType(VM, SignalId) override { return false; }
+    void _SignalReceived(VM, SignalId, const QN::UniString&) override {}
+
+   private:
+    ReadMailPalette& palette_;
+  };
 
   ReadMailPalette();
 
   void SetImpl(Impl* impl);
   Impl* GetImpl() const { return impl_.get(); }
   void AttachToPresence(OVCB::FDSignalClient* signalClient);
+  void SignalClientDestroyed();
   // The presence change, on the user-interface thread.
   void PresenceChanged(int32_t state);
   void FillContent();
@@ -151,6 +172,7 @@ class ReadMailPalette : public VX::Palette,
   QN::RunnableTask actionTask_;
   std::unique_ptr<Impl> impl_;
   OVCB::PresenceService* presence_ = nullptr;
+  SignalClientWatch signalClientWatch_{*this};
   // Taken on the user-interface thread, for the tasks the delivery thread posts.
   QN::Executor* const uiExecutor_;
   const uint64_t identity_;

@@ -30,7 +30,6 @@ enum StringIndex : int16_t {
   kNormalPriority = 2,
   kHighPriority = 3,
   kAllUsers = 4,
-  kMailTitle = 5,
   kCommentTitle = 6,
   kAddText = 9,
   kSendText = 10,
@@ -89,6 +88,7 @@ SendMailDialogBase::FormItems::FormItems(VX::Panel& panel)
       bottomSeparator(panel, kBottomSeparator) {}
 
 void SendMailDialogBase::ConnectWindow(VX::Panel& panel, FormItems& items) {
+  mailTitle_ = panel.GetTitle();
   panel.Attach(static_cast<VX::PanelObserver&>(*this));
   items.send.Attach(static_cast<VX::ButtonItemObserver&>(*this));
   items.cancel.Attach(static_cast<VX::ButtonItemObserver&>(*this));
@@ -238,7 +238,7 @@ void SendMailDialogBase::RestoreMailLayout(int blockHeight) {
     item->Show();
   }
   if (textEdit_->GetHeight() < kMinimumTextHeight) RestackBelowText();
-  SetTitle(Utf8(kMailTitle).c_str());
+  SetTitle(mailTitle_.ToUtf8().c_str());
 }
 
 void SendMailDialogBase::RestackBelowText() {
@@ -330,7 +330,11 @@ void SendMailDialogBase::AdjustDestinationTextHeight() {
     const int columns =
         std::max(1, destinationList_->GetClientWidth() / std::max<int>(1, destinationList_->GetItemWidth()));
     const int rows = (destinationList_->GetItemCount() - 1) / columns + 1;
-    change = std::min(rows, 2) * destinationList_->GetItemHeight() - destinationList_->GetClientHeight();
+    // The text edit keeps its least height: where two rows of photos do not fit above it, one row still does.
+    for (int shown = std::min(rows, 2); shown >= 1; --shown) {
+      change = shown * destinationList_->GetItemHeight() - destinationList_->GetClientHeight();
+      if (MayMoveSplitter(static_cast<short>(change))) break;
+    }
   } else {
     VX::LeftText* shown = destinationText_->IsVisible() ? destinationText_
                           : chooseText_->IsVisible()    ? chooseText_
@@ -348,12 +352,14 @@ void SendMailDialogBase::AdjustDestinationTextHeight() {
   HandleSplitterDragged(static_cast<short>(change));
 }
 
+bool SendMailDialogBase::MayMoveSplitter(short d) const {
+  return splitter_ != nullptr && destinationText_ != nullptr && destinationList_ != nullptr && chooseText_ != nullptr &&
+         textEdit_ != nullptr && d != 0 && destinationText_->GetHeight() + d >= destinationTextHeight_ &&
+         textEdit_->GetHeight() - d >= kMinimumTextHeight;
+}
+
 void SendMailDialogBase::MoveSplitter(short d) {
-  if (splitter_ == nullptr || destinationText_ == nullptr || destinationList_ == nullptr || chooseText_ == nullptr ||
-      textEdit_ == nullptr || d == 0 || destinationText_->GetHeight() + d < destinationTextHeight_ ||
-      textEdit_->GetHeight() - d < kMinimumTextHeight) {
-    return;
-  }
+  if (!MayMoveSplitter(d)) return;
   VX::Panel& panel = splitter_->GetPanel();
   panel.BeginMoveResizeItems();
   splitter_->Move(0, d);

@@ -175,6 +175,8 @@ class SendMailDialogBase : public VX::PanelObserver,
   // when the form opened or the edit lower than kMinimumTextHeight; else the splitter moves by `d`, the
   // recipients area grows by it and the edit shrinks by it.
   void MoveSplitter(short d);
+  // Whether MoveSplitter(d) would move the splitter.
+  bool MayMoveSplitter(short d) const;
   // The windows' GetClientRectation: `window`'s client area at its place on the screen.
   static VX::Rect ClientAreaOnScreen(const VX::Dialog& window);
   // The windows' PanelResized: HandlePanelResized unless the form is resizing its own window.
@@ -233,6 +235,8 @@ class SendMailDialogBase : public VX::PanelObserver,
   bool resizing_ = false;
   bool heightAdjustmentPending_ = true;
   short destinationTextHeight_ = 0;
+  // The layout's own title ("New Message"), which the message layout shows again after the comment layout.
+  QN::UniString mailTitle_;
   QN::UniString* initText_ = nullptr;
   const bool showToButton_;
   bool allUsers_ = false;

@@ -17,6 +17,9 @@
 #include "Base/UIUtilities.hpp"
 #include "LibraryLoad.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "Messaging/ClientMail.hpp"
+#include "Messaging/DummyAction.hpp"
+#include "Messaging/MailActionRegistry.hpp"
 #include "ProjectAccess/SessionAttributeNames.hpp"
 #include "ProjectAccess/UISettings.hpp"
 
@@ -202,6 +205,23 @@ TEST_F(LibraryObjectsTest, AFailedFirstUseIsTriedAgainAndTheObjectIsDestroyedOnc
   EXPECT_EQ(unload.front(), "unload fails once") << "the last object made is destroyed first";
   EXPECT_EQ(std::count(unload.begin(), unload.end(), "unload fails once"), 1);
   EXPECT_EQ(FailsOnce::alive, 0);
+}
+
+// The message record's class information and the built-in action "Dummy" exist from load to unload, and the
+// message-action registry with them; a load after an unload makes them again.
+TEST_F(LibraryObjectsTest, TheMessageClassesAndTheActionRegistryExistFromLoadToUnload) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "as loaded" : "loaded again");
+    EXPECT_EQ(OVC::ClientMail::classInfo.GetName(), QN::UniString("Mail"));
+    EXPECT_EQ(OVC::ClientMail::classInfo.GetVersion(), QN::ClassVersion(1, 0));
+    EXPECT_EQ(OVC::DummyAction::classInfo.GetName(), QN::UniString("DummyAction"));
+    EXPECT_EQ(OVC::DummyAction::classInfo.GetVersion(), QN::ClassVersion(1, 0));
+    const OVC::MailActionRef dummy = OVC::CreateMailAction("Dummy");
+    EXPECT_NE(dynamic_cast<OVC::DummyAction*>(dummy.Get()), nullptr);
+    OVC::Inner::UnloadLibraryObjects();
+    EXPECT_TRUE(OVC::MailActionRegistry::GetInstance().IsNull()) << "the library's reference went at unload";
+    OVC::Inner::LoadLibraryObjects();
+  }
 }
 
 TEST(UISettingsTest, ThePhotoSwitchIsOffUntilTheHostSetsIt) {

@@ -43,7 +43,7 @@ void HeadlessUser::AwaitWaitingDialog() {
 }
 
 void HeadlessUser::WritePicture(VX::Testing::DialogDriver& dialog) {
-  WritePicture(RodEruziri::RenderPanel(dialog.GetPanel()), "dialog-" + std::to_string(dialog.GetId()));
+  WritePicture(RodEruziri::RenderWindow(dialog.GetPanel()), "dialog-" + std::to_string(dialog.GetId()));
 }
 
 void HeadlessUser::WritePicture(const RodEruziri::NativeImage& picture, const std::string& name) {

@@ -13,11 +13,14 @@
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/MultiLineEdit.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
 
 #include "Messaging/MailClient.hpp"
 #include "Messaging/OVClientNewMailNotification.hpp"
 #include "Messaging/ProjectMembers.hpp"
 #include "Messaging/ReadMailPalette.hpp"
+#include "Messaging/SendMailDialog.hpp"
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ScenarioMember.hpp"
@@ -71,6 +74,28 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// The user answers `original` in the send dialog, which the host opens on its own message, and sends it.
+void Answer(const OVC::ClientMail& original, OVC::MailClient& client, OVC::ProjectMembers& members,
+            OVCB::FDSignalClient& signalClient, HeadlessUser& user, std::FILE* out) {
+  using Form = OVC::SendMailDialogBase;
+  Form::DestinationList recipients{original.GetSender()};
+  OVC::ClientMail answer;
+  answer.SetParentMailId(original.GetId());
+  VX::Testing::OnDialog(OVC::SendMailDialog::kDialogId, [&user, out](VX::Testing::DialogDriver& dialog) {
+    dialog.SetText(Form::kTextEdit, "Thanks, I am on it.");
+    dialog.Idle();
+    std::fprintf(out, "    the send dialog \"%s\" showed, to %s\n", dialog.Title().ToUtf8().c_str(),
+                 dialog.Text(Form::kRecipientsText).ToUtf8().c_str());
+    user.WritePicture(dialog);
+    dialog.Click(Form::kSendButton);
+  });
+  OVC::SendMailDialog dialog(members, signalClient.GetPresenceService(), recipients, answer, Form::TaskList(), 0,
+                             /*showToButton=*/true, nullptr);
+  if (!dialog.Invoke()) return;
+  client.SendMail(recipients, answer, nullptr);
+  std::fprintf(out, "    the answer \"%s\" went to the outbox\n", answer.GetBodyText().ToUtf8().c_str());
+}
+
 // The host's idle polling of the new-message notification: the bubble shows, the user clicks it, and the
 // clicked message opens in the read-message palette.
 void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailClient& client,
@@ -93,9 +118,13 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
     std::fprintf(out, "    the clicked message did not open\n");
     return;
   }
-  const VX::MultiLineEdit body(*OVC::ReadMailPalette::GetCommandPalette(), OVC::ReadMailPalette::kBodyEdit);
+  OVC::ReadMailPalette& palette = *OVC::ReadMailPalette::GetCommandPalette();
+  const VX::MultiLineEdit body(palette, OVC::ReadMailPalette::kBodyEdit);
   std::fprintf(out, "    clicked: the read-message palette shows \"%s\"\n", body.GetText().ToUtf8().c_str());
+  VX::Testing::DialogDriver shown(palette);
+  user.WritePicture(shown);
   OVC::ReadMailPalette::Destroy(true);
+  Answer(*clicked[0].mail, client, members, signalClient, user, out);
 }
 
 }  // namespace

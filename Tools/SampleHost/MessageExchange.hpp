@@ -36,7 +36,8 @@ std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue&
 // project's cache in the data folder of the register), starts its member list and message client, and the sender's
 // message comes in through the server's signal. Prints the members, the inbox and what the observers heard; then the
 // new message's bubble, whose picture `user` writes (bubble-<n>.png) and which the user clicks, and the
-// read-message palette that shows the clicked message.
+// read-message palette that shows the clicked message; then the user answers the sender in the send dialog. The
+// palette's and the dialog's pictures go through `user` too (dialog-<id>-<n>.png).
 //
 // Thread rules: user-interface thread only.
 void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE* out);

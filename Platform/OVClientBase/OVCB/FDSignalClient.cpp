@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <OVCB/Locations.hpp>
 #include <QN/Condition.hpp>
@@ -75,6 +77,7 @@ class FDSignalClient::DeliveryTask : public QN::Runnable {
         if (item->kind == DeliveryQueue::Item::Kind::Presence) {
           client_.presence_.DeliverServiceState(item->value);
         } else {
+          if (item->value == static_cast<int32_t>(ServerSim::Signal::MembersChanged)) client_.FeedMemberPresence();
           client_.Deliver(static_cast<SignalId>(item->value), QN::UniString());
         }
       }
@@ -94,11 +97,13 @@ FDSignalClient::FDSignalClient(const IO::Location& projectLocation)
   presence_.Attach(relay_.get());
   world_ = ServerSim::World::Current();
   if (auto endpoint = world_->Resolve(GetServerName(projectLocation), projectLocation.GetPort())) {
+    serverKey_ = endpoint->server;
     subscription_ = world_->Subscribe(endpoint->server, GetProjectName(projectLocation), projectLocation.GetUserName(),
                                       [queue = queue_](ServerSim::Signal signal) {
                                         queue->Push({DeliveryQueue::Item::Kind::Signal, static_cast<int32_t>(signal)});
                                       });
   }
+  FeedMemberPresence();
   delivery_ = std::make_unique<QN::Thread>(QN::RunnableTask(new DeliveryTask(*this)));
   delivery_->Start();
 }
@@ -137,6 +142,34 @@ std::vector<FDSignalClient::RaisedSignal> FDSignalClient::GetRaisedSignals() con
 void FDSignalClient::ClearRaisedSignals() {
   QN::Synchronized hold(lock_);
   raised_.clear();
+}
+
+void FDSignalClient::FeedMemberPresence() {
+  if (serverKey_.IsEmpty()) return;
+  const QN::UniString project = GetProjectName(GetOrvaneLocation());
+  const std::set<QN::UniString> online = world_->Read([&](const ServerSim::State& state) {
+    std::set<QN::UniString> logins;
+    const ServerSim::Server* server = state.FindServer(serverKey_);
+    if (server == nullptr) return logins;
+    for (const ServerSim::Module& module : server->modules) {
+      for (const ServerSim::Project& candidate : module.projects) {
+        if (!candidate.name.IsEqual(project, QN::CaseInsensitive)) continue;
+        for (const ServerSim::Session& session : server->sessions) {
+          if (session.projectId == candidate.id && !session.forcedOut) logins.insert(session.login);
+        }
+      }
+    }
+    return logins;
+  });
+  std::set<QN::UniString> before;
+  {
+    QN::Synchronized hold(lock_);
+    before = std::exchange(membersOnline_, online);
+  }
+  for (const QN::UniString& login : before) {
+    if (!online.contains(login)) presence_.SetUserOnline(login, false);
+  }
+  for (const QN::UniString& login : online) presence_.SetUserOnline(login, true);
 }
 
 void FDSignalClient::Deliver(SignalId signal, const QN::UniString& text) {

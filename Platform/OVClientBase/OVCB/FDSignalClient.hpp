@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <IO/Location.hpp>
@@ -29,7 +30,11 @@ namespace OVCB {
 //
 // The server's signals (1 members changed, 4 new mail; ServerSim::World::RaiseSignal) reach the observers
 // on the client's own delivery thread, in the order the server raised them, and so does every change of the
-// presence state (PresenceServiceObserver::ServiceStateChanged). The thread runs from construction to
+// presence state (PresenceServiceObserver::ServiceStateChanged).
+//
+// Who of the project is online (PresenceService::IsOnline with a login) follows the server's sessions: the
+// members with a session on the project, read at construction and again before each members-changed
+// signal is handed on, so its observers read the new state. The thread runs from construction to
 // destruction; the destructor stops it and waits for it, so nothing is delivered afterwards.
 //
 // Thread rules: any thread. Observers follow QN::TS::EventObserver: one detaching or being destroyed waits
@@ -74,6 +79,8 @@ class FDSignalClient : private QN::TS::EventSource {
 
   // Hands a signal to every attached observer, on the calling thread.
   void Deliver(SignalId signal, const QN::UniString& text);
+  // Tells the presence service which members have a session on the project now.
+  void FeedMemberPresence() QN_EXCLUDES(lock_);
 
   PresenceService presence_;
   std::shared_ptr<DeliveryQueue> queue_;
@@ -81,7 +88,9 @@ class FDSignalClient : private QN::TS::EventSource {
   std::unique_ptr<QN::Thread> delivery_;
   std::shared_ptr<ServerSim::World> world_;  // the world that delivers the server's signals
   uint64_t subscription_ = 0;
+  QN::UniString serverKey_;  // empty when the location leads to no server
   mutable QN::Lock lock_;
+  std::set<QN::UniString> membersOnline_ QN_GUARDED_BY(lock_);
   IO::Location location_ QN_GUARDED_BY(lock_);
   std::vector<RaisedSignal> raised_ QN_GUARDED_BY(lock_);
 };

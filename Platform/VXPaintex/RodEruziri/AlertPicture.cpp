@@ -4,20 +4,16 @@
 #include <vector>
 
 #include <RodEruziri/NativeContext.hpp>
-#include <RodEruziri/PanelPicture.hpp>
+#include <RodEruziri/PictureColors.hpp>
 #include <VX/Utils.hpp>
 
 namespace RodEruziri {
 
 namespace {
 
-const Gfx::Color kFace(kPictureFace[0], kPictureFace[1], kPictureFace[2]);
-const Gfx::Color kButtonFace(225, 225, 225);
-const Gfx::Color kPressed(51, 153, 255);
-const Gfx::Color kFrame(112, 112, 112);
-const Gfx::Color kText(0, 0, 0);
+using namespace PictureColors;
+
 const Gfx::Color kDetailText(80, 80, 80);
-const Gfx::Color kWhite(255, 255, 255);
 
 constexpr int kWidth = 420;
 constexpr int kMargin = 12;
@@ -87,7 +83,7 @@ void DrawButtons(NativeContext& context, const VX::AlertRecord& alert, int top) 
     const int width = ButtonWidth(text);
     const VX::Rect box(right - width, top, right, top + kButtonHeight);
     const bool pressed = alert.answer == static_cast<short>(index + 1);
-    context.SetBackColor(pressed ? kPressed : kButtonFace);
+    context.SetBackColor(pressed ? kSelection : kButtonFace);
     context.FillRect(box);
     context.SetForeColor(kFrame);
     context.FrameRect(box);

@@ -19,9 +19,9 @@ namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool FitsLimits(int64_t width, int64_t height) {
+bool FitsLimits(int64_t width, int64_t height, int64_t maxPixels) {
   return width > 0 && height > 0 && width <= NativeImage::kMaxSide && height <= NativeImage::kMaxSide &&
-         width * height <= NativeImage::kMaxPixels;
+         width * height <= std::min(maxPixels, NativeImage::kMaxPixels);
 }
 
 uint32_t ReadBigEndian32(const uint8_t* bytes) {
@@ -86,9 +86,10 @@ bool IsJpeg(const uint8_t* data, size_t size) {
   return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-cairo_surface_t* DecodePng(const uint8_t* data, size_t size) {
+cairo_surface_t* DecodePng(const uint8_t* data, size_t size, int64_t maxPixels) {
   // The size in the header (IHDR) is checked before anything is allocated for it.
-  if (!IsPng(data, size) || size < 24 || !FitsLimits(ReadBigEndian32(data + 16), ReadBigEndian32(data + 20))) {
+  if (!IsPng(data, size) || size < 24 ||
+      !FitsLimits(ReadBigEndian32(data + 16), ReadBigEndian32(data + 20), maxPixels)) {
     return nullptr;
   }
   ReadCursor cursor{data, size, 0};
@@ -100,7 +101,7 @@ cairo_surface_t* DecodePng(const uint8_t* data, size_t size) {
   return AsArgb32(surface);
 }
 
-cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size) {
+cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels) {
   if (!IsJpeg(data, size)) return nullptr;
   jpeg_decompress_struct info;
   JpegError error;
@@ -118,7 +119,7 @@ cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!FitsLimits(info.image_width, info.image_height)) {
+  if (!FitsLimits(info.image_width, info.image_height, maxPixels)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

@@ -16,9 +16,10 @@ namespace RodEruziri::Codecs {
 bool IsPng(const uint8_t* data, size_t size);
 bool IsJpeg(const uint8_t* data, size_t size);
 
-// A new ARGB32 surface (the caller owns the reference), or null for damaged, truncated or too large data.
-_cairo_surface* DecodePng(const uint8_t* data, size_t size);
-_cairo_surface* DecodeJpeg(const uint8_t* data, size_t size);
+// A new ARGB32 surface (the caller owns the reference), or null for damaged, truncated or too large data:
+// more than `maxPixels` or NativeImage's own limits.
+_cairo_surface* DecodePng(const uint8_t* data, size_t size, int64_t maxPixels);
+_cairo_surface* DecodeJpeg(const uint8_t* data, size_t size, int64_t maxPixels);
 
 // The encoded bytes; empty when encoding fails.
 std::vector<uint8_t> EncodePng(_cairo_surface* surface);

@@ -53,12 +53,27 @@ NativeImage NativeImage::Create(int width, int height) {
   return Adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }
 
-NativeImage NativeImage::Decode(const void* data, size_t size, ImageFormat) {
+NativeImage NativeImage::Decode(const void* data, size_t size, ImageFormat, int64_t maxPixels) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (bytes == nullptr) return NativeImage();
-  if (Codecs::IsPng(bytes, size)) return Adopt(Codecs::DecodePng(bytes, size));
-  if (Codecs::IsJpeg(bytes, size)) return Adopt(Codecs::DecodeJpeg(bytes, size));
+  if (Codecs::IsPng(bytes, size)) return Adopt(Codecs::DecodePng(bytes, size, maxPixels));
+  if (Codecs::IsJpeg(bytes, size)) return Adopt(Codecs::DecodeJpeg(bytes, size, maxPixels));
   return NativeImage();
+}
+
+NativeImage NativeImage::ScaledToFit(int maxSide) const {
+  const int width = GetWidth();
+  const int height = GetHeight();
+  const int longer = std::max(width, height);
+  if (IsEmpty() || maxSide <= 0 || longer <= maxSide) return *this;
+  const double scale = static_cast<double>(maxSide) / longer;
+  NativeImage scaled =
+      Create(std::max(1, static_cast<int>(width * scale + 0.5)), std::max(1, static_cast<int>(height * scale + 0.5)));
+  ImagePlacement placement;
+  placement.scaleX = static_cast<float>(scaled.GetWidth()) / static_cast<float>(width);
+  placement.scaleY = static_cast<float>(scaled.GetHeight()) / static_cast<float>(height);
+  scaled.DrawImage(*this, placement);
+  return scaled;
 }
 
 NativeImage NativeImage::FromResource(int64_t module, VX::ResourceId id, ImageFormat) {

@@ -49,8 +49,9 @@ class NativeImage {
   static NativeImage Create(int width, int height);
   // Decodes PNG or JPEG data. The data's own signature decides how they are read (`expected` only names what
   // the caller thinks they hold, as a file chooser may hand a PNG file over as JPEG); damaged, truncated or
-  // unknown data give an empty picture.
-  static NativeImage Decode(const void* data, size_t size, ImageFormat expected);
+  // unknown data give an empty picture, and so do pictures of more than `maxPixels` (a caller that keeps
+  // many small pictures sets a lower limit than kMaxPixels, which holds whatever it asks).
+  static NativeImage Decode(const void* data, size_t size, ImageFormat expected, int64_t maxPixels = kMaxPixels);
   static NativeImage Decode(const std::vector<uint8_t>& data, ImageFormat expected) {
     return Decode(data.data(), data.size(), expected);
   }
@@ -66,6 +67,10 @@ class NativeImage {
   // The picture encoded as `format` (JPEG `quality` 1 to 100; its transparent parts become white); empty for
   // an empty picture or when encoding fails.
   std::vector<uint8_t> Encode(ImageFormat format, int quality = 90) const;
+
+  // A copy scaled down, its proportions kept, so that neither side is longer than `maxSide` (at least 1 pixel
+  // each); a picture that fits already is copied as it is.
+  NativeImage ScaledToFit(int maxSide) const;
 
   // The colour at (x, y), alpha not premultiplied; transparent black outside the picture.
   Gfx::Color GetPixel(int x, int y) const;

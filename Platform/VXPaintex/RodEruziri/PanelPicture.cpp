@@ -1,7 +1,9 @@
 #include <RodEruziri/PanelPicture.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include <cairo.h>
 
@@ -16,6 +18,7 @@
 #include <VX/Panel.hpp>
 #include <VX/ResourceAccess.hpp>
 #include <VX/TabPage.hpp>
+#include <VX/UserControlModel.hpp>
 #include <VX/UserItemObserver.hpp>
 #include <VX/Utils.hpp>
 
@@ -23,15 +26,11 @@ namespace RodEruziri {
 
 namespace {
 
-const Gfx::Color kFace(kPictureFace[0], kPictureFace[1], kPictureFace[2]);
-const Gfx::Color kButtonFace(225, 225, 225);
-const Gfx::Color kFrame(112, 112, 112);
-const Gfx::Color kField(255, 255, 255);
-const Gfx::Color kText(0, 0, 0);
+using namespace PictureColors;
+
 const Gfx::Color kDisabledText(160, 160, 160);
-const Gfx::Color kSelection(51, 153, 255);
-const Gfx::Color kSelectedText(255, 255, 255);
 const Gfx::Color kHeaderFace(230, 230, 230);
+const Gfx::Color kTitleFace(205, 215, 230);
 constexpr int kCheckBoxSide = 13;
 constexpr int kPopUpArrowWidth = 16;
 
@@ -109,28 +108,36 @@ void DrawButton(ItemArea& area, const VX::ItemData& item, bool pressed) {
 }
 
 void DrawEdit(ItemArea& area, const VX::ItemData& item) {
-  area.Fill(area.Bounds(), item.enabled ? kField : kFace);
+  area.Fill(area.Bounds(), item.enabled ? kWhite : kFace);
   area.Frame(area.Bounds(), kFrame);
   QN::UniString shown = item.text;
   if (item.GetKind() == VX::ItemKind::PasswordEdit) shown = QN::UniString(std::u16string(item.text.GetLength(), u'*'));
   if (item.GetKind() == VX::ItemKind::MultiLineEdit) {
-    area.Text(shown, 3, 3, item.fontSize, StyleOf(item).color);
+    // Its lines wrap at the blanks to the width inside the frame, as the edit shows them; what is below the
+    // frame is cut off.
+    const int inner = std::max(1, area.GetWidth() - 6);
+    const QN::UniString wrapped = VX::Utils::WordWrapTextToWidth(shown, inner, item.fontSize, QN::UniString(" "));
+    area.TextIn(VX::Rect(1, 1, area.GetWidth() - 1, area.GetHeight() - 1), wrapped, 3, 3, item.fontSize,
+                StyleOf(item).color);
   } else {
     TextInBox(area, shown, area.Bounds(), 0, StyleOf(item));
   }
 }
 
-void DrawPopUp(ItemArea& area, const VX::ItemData& item) {
-  // A closed pop-up is one line high however tall its layout rectangle (the open list's room).
+// A closed pop-up: one line high however tall its layout rectangle (the open list's room), with the shown
+// entry's icon and text and the arrow.
+void DrawClosedPopUp(ItemArea& area, const VX::ItemData& item, const QN::UniString& text, const VX::Icon& icon) {
   const int lineHeight = std::min(area.GetHeight(), VX::Utils::GetLineHeight(item.fontSize) + 6);
   const VX::Rect box(0, 0, area.GetWidth(), lineHeight);
-  area.Fill(box, kField);
+  area.Fill(box, kWhite);
   area.Frame(box, kFrame);
-  if (item.popUp != nullptr && item.popUp->selected > 0 &&
-      static_cast<size_t>(item.popUp->selected) <= item.popUp->entries.size()) {
-    const VX::PopUpEntry& entry = item.popUp->entries[static_cast<size_t>(item.popUp->selected - 1)];
-    TextInBox(area, entry.text, VX::Rect(0, 0, area.GetWidth() - kPopUpArrowWidth, lineHeight), 0, StyleOf(item));
+  int textLeft = 0;
+  const NativeImage image = ImageOfIcon(icon);
+  if (!image.IsEmpty()) {
+    DrawIconAt(area, icon, 3, (lineHeight - image.GetHeight()) / 2);
+    textLeft = 3 + image.GetWidth();
   }
+  TextInBox(area, text, VX::Rect(textLeft, 0, area.GetWidth() - kPopUpArrowWidth, lineHeight), 0, StyleOf(item));
   const float middle = static_cast<float>(lineHeight) / 2;
   const auto right = static_cast<float>(area.GetWidth() - 5);
   area.SetBackColor(kFrame);
@@ -141,17 +148,44 @@ void DrawPopUp(ItemArea& area, const VX::ItemData& item) {
   area.EndPolygon(PolygonStyle::Filled);
 }
 
+void DrawPopUp(ItemArea& area, const VX::ItemData& item) {
+  if (item.popUp != nullptr && item.popUp->selected > 0 &&
+      static_cast<size_t>(item.popUp->selected) <= item.popUp->entries.size()) {
+    const VX::PopUpEntry& entry = item.popUp->entries[static_cast<size_t>(item.popUp->selected - 1)];
+    DrawClosedPopUp(area, item, entry.text, entry.icon);
+  } else {
+    DrawClosedPopUp(area, item, QN::UniString(), VX::Icon());
+  }
+}
+
+// A user control that shows one of its entries (a pop-up button showing its choice) is drawn as a closed
+// pop-up with that entry; any other as a button.
+void DrawUserControl(ItemArea& area, const VX::ItemData& item) {
+  const short shown = item.controlModel != nullptr ? item.controlModel->GetShownEntry() : 0;
+  if (shown <= 0) {
+    DrawButton(area, item, false);
+    return;
+  }
+  const std::vector<VX::UserControlModel::Entry> entries = item.controlModel->GetEntries();
+  if (static_cast<size_t>(shown) > entries.size()) {
+    DrawClosedPopUp(area, item, QN::UniString(), VX::Icon());
+    return;
+  }
+  const VX::UserControlModel::Entry& entry = entries[static_cast<size_t>(shown - 1)];
+  DrawClosedPopUp(area, item, entry.text, entry.icon);
+}
+
 void DrawCheck(ItemArea& area, const VX::ItemData& item) {
   const int top = (area.GetHeight() - kCheckBoxSide) / 2;
   const VX::Rect box = VX::Rect::FromSize(0, top, kCheckBoxSide, kCheckBoxSide);
-  area.Fill(box, kField);
+  area.Fill(box, kWhite);
   area.Frame(box, kFrame);
   if (item.value != 0) area.Fill(VX::Rect::FromSize(3, top + 3, kCheckBoxSide - 6, kCheckBoxSide - 6), kText);
   TextInBox(area, item.text, VX::Rect(kCheckBoxSide + 2, 0, area.GetWidth(), area.GetHeight()), 0, StyleOf(item));
 }
 
 void DrawList(ItemArea& area, const VX::ItemData& item) {
-  area.Fill(area.Bounds(), kField);
+  area.Fill(area.Bounds(), kWhite);
   const VX::ListModel& list = *item.list;
   int top = 1;
   if (list.hasHeader) {
@@ -175,7 +209,7 @@ void DrawList(ItemArea& area, const VX::ItemData& item) {
       area.Fill(line, *data.background);
     TextStyle style = StyleOf(item);
     if (data.selected)
-      style.color = kSelectedText;
+      style.color = kWhite;
     else if (data.textColor)
       style.color = *data.textColor;
     for (size_t field = 0; field < data.cells.size(); ++field) {
@@ -199,7 +233,7 @@ void DrawList(ItemArea& area, const VX::ItemData& item) {
 }
 
 void DrawBar(ItemArea& area, const VX::ItemData& item) {
-  area.Fill(area.Bounds(), kField);
+  area.Fill(area.Bounds(), kWhite);
   const int64_t span = item.maximum - item.minimum;
   if (span > 0) {
     const int64_t done = std::clamp<int64_t>(item.value - item.minimum, 0, span);
@@ -241,8 +275,10 @@ void DrawItem(NativeImage& picture, VX::ItemData& item) {
   switch (item.GetKind()) {
     case VX::ItemKind::Button:
     case VX::ItemKind::IconButton:
-    case VX::ItemKind::UserControl:
       DrawButton(area, item, false);
+      break;
+    case VX::ItemKind::UserControl:
+      DrawUserControl(area, item);
       break;
     case VX::ItemKind::PushCheck:
       DrawButton(area, item, item.value != 0);
@@ -343,7 +379,25 @@ NativeImage RenderPanel(VX::Panel& panel) {
   return picture;
 }
 
-int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file) { return WritePicture(RenderPanel(panel), file); }
+NativeImage RenderWindow(VX::Panel& panel) {
+  NativeImage client = RenderPanel(panel);
+  if (panel.GetTitle().IsEmpty() || client.IsEmpty()) return client;
+  NativeImage window = NativeImage::Create(client.GetWidth(), client.GetHeight() + kTitleBarHeight);
+  {
+    ItemArea bar(window, VX::Rect(0, 0, client.GetWidth(), kTitleBarHeight));
+    bar.Fill(bar.Bounds(), kTitleFace);
+    bar.Fill(VX::Rect(0, kTitleBarHeight - 1, client.GetWidth(), kTitleBarHeight), kFrame);
+    TextInBox(bar, panel.GetTitle(), VX::Rect(6, 0, client.GetWidth() - 6, kTitleBarHeight - 1), 0, {0, kText});
+  }
+  ImagePlacement below;
+  below.y = static_cast<float>(kTitleBarHeight);
+  window.DrawImage(client, below);
+  return window;
+}
+
+int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file) {
+  return WritePicture(RenderWindow(panel), file);
+}
 
 int32_t WritePicture(const NativeImage& picture, const IO::Location& file) {
   const std::vector<uint8_t> png = picture.Encode(ImageFormat::PNG);

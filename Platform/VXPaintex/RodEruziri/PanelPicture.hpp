@@ -4,6 +4,7 @@
 
 #include <IO/Location.hpp>
 #include <RodEruziri/NativeImage.hpp>
+#include <RodEruziri/PictureColors.hpp>
 #include <VX/Icon.hpp>
 
 namespace VX {
@@ -21,11 +22,16 @@ class Panel;
 
 namespace RodEruziri {
 
-inline constexpr uint8_t kPictureFace[3] = {240, 240, 240};
-
 NativeImage RenderPanel(VX::Panel& panel);
 
-// Writes RenderPanel's picture as PNG to `file`, replacing the file only once the whole picture is written.
+// The height of a window's title bar in RenderWindow's pictures.
+inline constexpr int kTitleBarHeight = 22;
+
+// RenderPanel's picture below a title bar that shows the window's title; a panel without a title (a tab page)
+// has no title bar.
+NativeImage RenderWindow(VX::Panel& panel);
+
+// Writes RenderWindow's picture as PNG to `file`, replacing the file only once the whole picture is written.
 // Returns 0, or the file library's error code.
 int32_t WritePanelPicture(VX::Panel& panel, const IO::Location& file);
 

@@ -76,7 +76,8 @@ short Popup::GetChosenItem() const { return static_cast<short>(GetValue()); }
 
 std::vector<VX::UserControlModel::Entry> Popup::GetEntries() const {
   std::vector<Entry> entries;
-  for (const Item& item : entries_) entries.push_back(Entry{item.text, item.enabled, item.checked, item.separator});
+  for (const Item& item : entries_)
+    entries.push_back(Entry{item.text, item.enabled, item.checked, item.separator, item.icon});
   return entries;
 }
 

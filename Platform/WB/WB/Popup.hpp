@@ -67,6 +67,8 @@ class Popup : public VX::UserControl, public VX::UserControlModel {
   // VX::UserControlModel.
   std::vector<Entry> GetEntries() const override;
   int64_t ValueForChoice(short number) const override { return number; }
+  // Button type 1 shows the chosen entry.
+  short GetShownEntry() const override { return buttonType_ == 1 ? GetChosenItem() : 0; }
 
  private:
   struct Item {

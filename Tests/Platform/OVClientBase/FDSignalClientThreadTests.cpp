@@ -116,6 +116,30 @@ TEST_F(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliver
   benTower.Detach(ben);
 }
 
+// Who of the project is online follows its sessions on the server: read when the client is made, and again
+// when a session starts or ends (the members-changed signal), before the observers hear the signal.
+TEST_F(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
+  Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "secret", true);
+  Orvane::Protocol::SessionInfo session;
+  ben.StartSession("P-TOWER", 0, session);
+  OVCB::FDSignalClient anna(ProjectLocation("anna", "Tower"));
+  OVCB::FDSignalClient annex(ProjectLocation("anna", "Annex"));
+  const OVCB::PresenceService& presence = anna.GetPresenceService();
+  EXPECT_TRUE(presence.IsOnline("ben"));
+  EXPECT_FALSE(presence.IsOnline("anna")) << "no session of hers";
+  EXPECT_FALSE(annex.GetPresenceService().IsOnline("ben")) << "another project's sessions count nothing";
+
+  Recorder recorder;
+  anna.Attach(recorder);
+  ben.CloseSession(session.id);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return recorder.Get().size() == 1; }));
+  EXPECT_FALSE(presence.IsOnline("ben")) << "already when the signal arrived";
+  ben.StartSession("P-TOWER", 0, session);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return recorder.Get().size() == 2; }));
+  EXPECT_TRUE(presence.IsOnline("ben"));
+  anna.Detach(recorder);
+}
+
 TEST_F(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDeliveryThread) {
   OVCB::FDSignalClient client(ProjectLocation("anna", "Tower"));
   Recorder recorder;

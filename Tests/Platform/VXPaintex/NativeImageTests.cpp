@@ -142,6 +142,34 @@ TEST(NativeImageTest, DamagedTruncatedAndOversizedDataGiveAnEmptyPicture) {
   }
 }
 
+// A caller's lower limit refuses what the drawing library's own limit would take, in both formats.
+TEST(NativeImageTest, ACallersPixelLimitRefusesLargerPictures) {
+  for (ImageFormat format : {ImageFormat::PNG, ImageFormat::JPEG}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const std::vector<uint8_t> bytes = FourQuarters().Encode(format);
+    EXPECT_FALSE(NativeImage::Decode(bytes.data(), bytes.size(), format, 40 * 30).IsEmpty()) << "just fits";
+    EXPECT_TRUE(NativeImage::Decode(bytes.data(), bytes.size(), format, 40 * 30 - 1).IsEmpty());
+  }
+}
+
+TEST(NativeImageTest, ScaledToFitKeepsTheProportionsAndTheColours) {
+  struct Case {
+    int maxSide;
+    int width;
+    int height;
+  };
+  for (const Case& row : std::vector<Case>{{20, 20, 15}, {40, 40, 30}, {100, 40, 30}, {1, 1, 1}}) {
+    SCOPED_TRACE(row.maxSide);
+    const NativeImage scaled = FourQuarters().ScaledToFit(row.maxSide);
+    EXPECT_EQ(scaled.GetWidth(), row.width);
+    EXPECT_EQ(scaled.GetHeight(), row.height);
+  }
+  const NativeImage half = FourQuarters().ScaledToFit(20);
+  ExpectClose(half.GetPixel(2, 2), kRed, 8);
+  ExpectClose(half.GetPixel(17, 12), kYellow, 8);
+  EXPECT_TRUE(NativeImage().ScaledToFit(10).IsEmpty());
+}
+
 TEST(NativeImageTest, ANewPictureIsTransparentAndAnEmptyOneStaysEmpty) {
   const NativeImage picture = NativeImage::Create(3, 2);
   EXPECT_EQ(picture.GetWidth(), 3);

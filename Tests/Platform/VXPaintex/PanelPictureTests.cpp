@@ -14,13 +14,18 @@
 #include <VX/IconHandles.hpp>
 #include <VX/ItemData.hpp>
 #include <VX/ModalDialog.hpp>
+#include <VX/MultiLineEdit.hpp>
+#include <VX/PopUp.hpp>
 #include <VX/SingleSelListBox.hpp>
 #include <VX/TabControl.hpp>
 #include <VX/TabPage.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/UserControl.hpp>
+#include <VX/UserControlModel.hpp>
 #include <VX/UserItem.hpp>
 #include <VX/UserItemObserver.hpp>
+#include <VX/Utils.hpp>
 
 namespace {
 
@@ -47,7 +52,16 @@ dialog 702 page
   size 200 100
   item 1 button      10  10  70  24  "Page"
 
+dialog 703 modal
+  size 220 140
+  title "Parts"
+  item 1 popup         10  10 150  22
+  item 2 multilineedit 10  40 100  90
+  item 3 usercontrol  120  40  90  24  type 263
+  item 4 usercontrol  120  80  90  24  type 263  "Menu"
+
 icon 31003 36 36 "waiting"
+icon 31004 16 16 "entry"
 )";
 
 const Gfx::Color kRed(255, 0, 0);
@@ -192,10 +206,75 @@ TEST_F(PanelPictureTest, APictureFileIsReplacedOnlyByAWholePicture) {
   const std::string written = OVCTest::ReadFileText(folder.Path() / "dialog-700.png");
   const NativeImage read = NativeImage::Decode(written.data(), written.size(), RodEruziri::ImageFormat::PNG);
   EXPECT_EQ(read.GetWidth(), 300);
-  EXPECT_EQ(read.GetPixel(200, 172), RodEruziri::RenderPanel(dialog_).GetPixel(200, 172));
+  EXPECT_EQ(read.GetHeight(), 200 + RodEruziri::kTitleBarHeight) << "with the title bar";
+  EXPECT_EQ(read.GetPixel(200, 172 + RodEruziri::kTitleBarHeight), RodEruziri::RenderPanel(dialog_).GetPixel(200, 172));
   const IO::Location nowhere =
       IO::LocationFromPath(QN::UniString((folder.Path() / "missing" / "dialog-700.png").string()));
   EXPECT_NE(RodEruziri::WritePanelPicture(dialog_, nowhere), 0);
+}
+
+// A pop-up button of two entries, the second with an icon; it shows the entry `shown` (0: its own text).
+class TwoEntries : public VX::UserControl, public VX::UserControlModel {
+ public:
+  TwoEntries(const VX::Panel& panel, short index, short shown) : VX::UserControl(panel, index), shown_(shown) {
+    SetModel(this);
+  }
+  ~TwoEntries() { SetModel(nullptr); }
+  TwoEntries(const TwoEntries&) = delete;
+  TwoEntries& operator=(const TwoEntries&) = delete;
+  std::vector<Entry> GetEntries() const override {
+    return {Entry{"Plain", true, false, false, VX::Icon()},
+            Entry{"With icon", true, false, false, VX::Icon(31004, VX::ActiveResModule)}};
+  }
+  int64_t ValueForChoice(short number) const override { return number; }
+  short GetShownEntry() const override { return shown_; }
+
+ private:
+  short shown_;
+};
+
+// Whether any pixel of `area` of `picture` is dark: written text or a drawn icon.
+bool Inked(const NativeImage& picture, const VX::Rect& area) {
+  for (int x = area.GetLeft(); x < area.GetRight(); ++x) {
+    for (int y = area.GetTop(); y < area.GetBottom(); ++y) {
+      if (picture.GetPixel(x, y).GetRed() < 100) return true;
+    }
+  }
+  return false;
+}
+
+// The closed pop-ups show their chosen entry, icon and text; a multi-line edit's lines wrap at its width;
+// the window's picture has a title bar with the title above the client area.
+TEST_F(PanelPictureTest, PopUpsShowTheirChoiceEditsWrapAndTheWindowHasItsTitle) {
+  VX::ModalDialog dialog(VX::ActiveResModule, 703);
+  VX::PopUp popUp(dialog, 1);
+  popUp.AppendItem("First");
+  popUp.AppendItem("Second");
+  popUp.SetItemIcon(2, VX::Icon(31004, VX::ActiveResModule));
+  popUp.SelectItem(2);
+  VX::MultiLineEdit edit(dialog, 2);
+  edit.SetText("one two three four five six seven eight nine ten");
+  const TwoEntries showing(dialog, 3, 2);
+  const TwoEntries menu(dialog, 4, 0);
+
+  const NativeImage picture = RodEruziri::RenderPanel(dialog);
+  const NativeImage entryIcon = RodEruziri::ImageOfIcon(VX::Icon(31004, VX::ActiveResModule));
+  EXPECT_EQ(picture.GetPixel(10 + 3 + 8, 10 + 11), entryIcon.GetPixel(8, 8)) << "the pop-up's entry icon";
+  EXPECT_TRUE(Inked(picture, VX::Rect(10 + 3 + 16, 12, 160 - 16, 30))) << "and its text after it";
+  EXPECT_EQ(picture.GetPixel(120 + 3 + 8, 40 + 11), entryIcon.GetPixel(8, 8)) << "the pop-up button's choice";
+  EXPECT_TRUE(Inked(picture, VX::Rect(120 + 3 + 16, 42, 210 - 16, 62)));
+  EXPECT_TRUE(Inked(picture, VX::Rect(121, 82, 209, 102))) << "a button showing its own text";
+  EXPECT_NE(picture.GetPixel(120 + 3 + 8, 80 + 11), entryIcon.GetPixel(8, 8));
+  const int line = VX::Utils::GetLineHeight(0);
+  EXPECT_TRUE(Inked(picture, VX::Rect(13, 43 + line, 107, 43 + 2 * line))) << "a second line";
+  EXPECT_FALSE(Inked(picture, VX::Rect(111, 40, 119, 130))) << "nothing beyond the edit";
+
+  const NativeImage window = RodEruziri::RenderWindow(dialog);
+  ASSERT_EQ(window.GetWidth(), 220);
+  ASSERT_EQ(window.GetHeight(), 140 + RodEruziri::kTitleBarHeight);
+  EXPECT_TRUE(Inked(window, VX::Rect(6, 2, 60, RodEruziri::kTitleBarHeight - 2))) << "the title";
+  EXPECT_EQ(window.GetPixel(200, 172 - 140 + RodEruziri::kTitleBarHeight + 100),
+            picture.GetPixel(200, 172 - 140 + 100));
 }
 
 }  // namespace

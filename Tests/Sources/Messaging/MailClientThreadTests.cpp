@@ -12,17 +12,22 @@
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/ChannelStatus.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Guid.hpp>
 #include <QN/Lock.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/NamedSemaphore.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/MessageLoopExecutor.hpp"
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "Messaging/ErrorMailSendingDialog.hpp"
+#include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 #include "Messaging/MailListFile.hpp"
@@ -530,6 +535,160 @@ TEST_F(MailClientTest, AMessageSentAgainAfterACrashReachesTheRecipientOnce) {
   ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
   EXPECT_EQ(World().CountCalls("srv1", "SendMail"), 2u);
   EXPECT_EQ(OnServer("ben").size(), 1u);
+}
+
+// Two members of the interface send during one run: each hears of its own message, and only of it, whichever
+// run sends it; a requester that went meanwhile hears nothing.
+TEST_F(MailClientTest, EveryRequesterHearsOfItsOwnMessageOnly) {
+  Online();
+  Open();
+  auto gate = World().Hold("srv1", "SendMail");
+  ResultObserver first;
+  ResultObserver second;
+  auto gone = std::make_unique<ResultObserver>();
+  ClientMail a;
+  a.SetBodyText("a");
+  client_->SendMail({"ben"}, a, &first);
+  gate->WaitForArrivals();  // the run holds the claim: the next messages join it
+  ClientMail b;
+  b.SetBodyText("b");
+  client_->SendMail({"ben"}, b, &second);
+  ClientMail c;
+  c.SetBodyText("c");
+  client_->SendMail({"ben"}, c, gone.get());
+  gone.reset();
+  ClientMail d;
+  d.SetBodyText("d");
+  client_->SendMail({"ben"}, d, nullptr);
+  gate->Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetOutboxMails().IsEmpty(); }));
+  ASSERT_EQ(first.Sends().size(), 1u);
+  EXPECT_EQ(first.Sends()[0].body, "a");
+  ASSERT_EQ(second.Sends().size(), 1u);
+  EXPECT_EQ(second.Sends()[0].body, "b");
+  EXPECT_EQ(OnServer("ben").size(), 4u);
+}
+
+// Offline, a send asks the server for nothing: an unreachable server shows no dialog, neither for a new
+// message nor for what "Outbox.dat" kept, and the messages wait in the outbox.
+TEST_F(MailClientTest, SendingOfflineIsQuietAndKeepsTheMessage) {
+  // Dialog 32028 has no script: in the driver's strict mode it would fail the test.
+  World().Inject(ServerSim::Fault::On("srv1", "Connect").Always().Unreachable());
+  // A delete queued behind the run ends after it (one worker); it fails too, with its own alert.
+  auto throughTheWorker = [&] {
+    ResultObserver fence;
+    const size_t alerts = VX::Testing::GetAlerts().size();
+    VX::Testing::ExpectAlert(31041, 1);
+    client_->DeleteMail("none", &fence);
+    ASSERT_TRUE(
+        OVCTest::PumpUntil([&] { return fence.Deletes().size() == 1 && VX::Testing::GetAlerts().size() > alerts; }));
+    QN::MessageLoop::GetInstance().Pump();
+  };
+  Offline();
+  Open();
+  ClientMail mail;
+  mail.SetBodyText("later");
+  client_->SendMail({"ben"}, mail, nullptr);
+  throughTheWorker();
+  client_.reset();
+  Open();  // starts a run for what "Outbox.dat" kept
+  throughTheWorker();
+  EXPECT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+}
+
+// A message the user read and sends on reaches its recipients unread.
+TEST_F(MailClientTest, TheOutboxCopyOfAReadMessageIsUnread) {
+  Open();
+  ClientMail mail;
+  mail.SetBodyText("forwarded");
+  mail.SetRead();
+  client_->SendMail({"ben"}, mail, nullptr);
+  ASSERT_EQ(client_->GetOutboxMails().GetSize(), 1u);
+  EXPECT_FALSE(client_->GetOutboxMails()[0]->IsRead());
+  EXPECT_TRUE(mail.IsRead()) << "the caller's message is left as it was";
+}
+
+// An action kind whose record reader fails with an exception the message list file does not expect.
+class ThrowingAction : public OVC::MailAction {
+ public:
+  ThrowingAction() { SetId("Throwing"); }
+  void Serialize(QN::OChannelX&) override {}
+  void Deserialize(QN::IChannelX&) override {}
+  int32_t Write(QN::OChannel&) const override { return 0; }
+  int32_t Read(QN::IChannel&) override { throw std::runtime_error("unreadable"); }
+  void GetActionItems(ClientMail&, ActionItems&) override {}
+};
+
+// A client whose construction throws after it claimed the live slot leaves no claim, observer or task behind:
+// the next client starts.
+TEST_F(MailClientTest, AClientWhoseConstructionThrowsLeavesNoRegistration) {
+  const OVC::MailActionDescriptor kind([] { return OVC::MailActionRef(new ThrowingAction()); }, "Throwing");
+  ClientMail stored;
+  stored.SetId("M-STORED");
+  stored.SetActionList({OVC::MailActionRef(new ThrowingAction())});
+  ASSERT_EQ(OVC::MailListFile::Write(IO::LocationFromPath(QN::UniString(InboxFile().string())), {&stored}), 0);
+  EXPECT_THROW(Open(), std::runtime_error);
+  EXPECT_EQ(MailClient::m_instance.load(), nullptr);
+  std::filesystem::remove(InboxFile());
+  BenSends("after");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
+}
+
+// The log-out's server call runs behind the waiting dialog: while the server holds it, the dialog shows and
+// this thread goes on pumping.
+TEST_F(MailClientTest, LogOutWaitsBehindTheWaitingDialog) {
+  BenSends("one");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 1; }));
+  QN::TestClock::SetScale(1000);  // the dialog's delay passes in a moment of real time
+  const QN::ScopeExit resetClock([] { QN::TestClock::Reset(); });
+  auto gate = World().Hold("srv1", "SetMailHistorical");
+  std::atomic<bool> shown{false};
+  VX::Testing::OnDialog(Orvane::Server::ManagementTool::GUI::AsyncTaskDialog::kDialogId,
+                        [&](VX::Testing::DialogDriver&) { shown = true; });
+  // Opens the gate once the dialog showed, or after the poll's cap when it never does.
+  QN::Thread server(QN::RunnableTask::FromFunction([&] {
+    gate->WaitForArrivals();
+    OVCTest::PollUntil([&] { return shown.load(); });
+    gate->Open();
+  }));
+  server.Start();
+  client_->SynchronizeLogOut();
+  server.Join();
+  EXPECT_TRUE(shown.load());
+  EXPECT_TRUE(client_->IsLogOut());
+  for (const auto& [id, flags] : OnServer("anna")) EXPECT_TRUE(flags.historical) << id.ToUtf8();
+}
+
+// The user's own copies come back through the merge marked sent; a copy of an ordinary message is completed at
+// once, a request is not, since its answer is still to come. (The management tool's form: its reader leaves
+// the historical flag to the merge.)
+TEST_F(MailClientTest, TheMergeCompletesTheUsersOwnCopiesButNotHisRequests) {
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return World().CountCalls("srv1", "GetMailHistorical") == 1; }));
+  Orvane::Client::OrvaneClient anna("srv1", 5678, "anna", "pw", true);
+  std::map<QN::UniString, ClientMail::Type::Value> sent;
+  for (const ClientMail::Type::Value type : {ClientMail::Type::Normal, ClientMail::Type::Request}) {
+    ClientMail mail;
+    mail.SetId(QN::Guid::Generate().ToUniString());
+    mail.SetType(type);
+    mail.SetSender_("anna");
+    mail.SetRecipientsLoginName({"anna", "ben"});
+    Orvane::Protocol::Message message;
+    mail.ConvertToOrvaneMessage(message);
+    IdList failed;
+    ASSERT_TRUE(anna.SendMail("S1", {"anna", "ben"}, message, failed));  // her copy among them
+    sent[mail.GetId()] = type;
+  }
+  World().RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == 2; }));
+  for (const auto& mail : client_->GetMails()) {
+    const ClientMail::Type::Value type = sent.at(mail->GetId());
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(mail->IsSent());
+    EXPECT_EQ(mail->IsHistorical(), type == ClientMail::Type::Normal);
+  }
 }
 
 }  // namespace

@@ -224,4 +224,83 @@ TEST_F(NewMailNotificationTest, ASecondAttachReplacesTheFirst) {
   EXPECT_EQ(Beeps(), 1u);
 }
 
+// Only one message client lives at a time: the notification outlives the first, attaches to the next, and
+// neither the attach nor its own destruction touches the client that went (AddressSanitizer watches).
+TEST_F(NewMailNotificationTest, TheClientMayGoBeforeTheNotificationAndItsNextAttach) {
+  Start();
+  BenSends("collected");
+  client_.reset();
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u) << "what was collected still shows";
+  EXPECT_EQ(BodyOf(Shown()[0]), QN::UniString("collected"));
+
+  client_ = std::make_unique<OVC::MailClient>(*signalClient_, manager_.get(), members_.get());
+  notification_->AttachToMailClient(*client_);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == ServerCount(); }));
+  client_.reset();
+  notification_.reset();
+}
+
+// ben writes anna's name into his header: the bubble shows the member list's name for his login.
+TEST_F(NewMailNotificationTest, ABubbleShowsTheMembersOwnName) {
+  auto infos = QN::MakeCounted<OVC::ProjectMembers::Members>();
+  auto sessions = QN::MakeCounted<OVC::ProjectMembers::Sessions>();
+  auto normal = QN::MakeCounted<OVC::ProjectMembers::SessionIds>();
+  Orvane::Protocol::ProjectMemberInfoEx ben;
+  ben.login = "ben";
+  ben.fullName = "Ben Holt (list)";
+  ben.userNumber = 2;
+  ben.userId = "6f1c2b9e-0000-4000-8000-000000000002";
+  infos->Push(ben);
+  Orvane::Protocol::SessionInfo session;
+  session.id = "S2";
+  session.userNumber = 2;
+  session.login = "ben";
+  sessions->Push(session);
+  normal->Add(session.id);
+  members_->RefreshProjectMembers(infos, QN::MakeCounted<OVC::ProjectMembers::Photos>(), sessions, normal);
+  Start();
+  BenSends("Signed, Anna");
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0]->GetTexts()[2].text, QN::UniString("Ben Holt (list)"));
+}
+
+// The service reports a bubble gone that is none of this notification's: the ordinary bubble showing stays
+// the one that shows, and the next waits for it.
+TEST_F(NewMailNotificationTest, AStrangeBubbleGoneReleasesNoOrdinaryBubble) {
+  Start();
+  BenSends("one");
+  BenSends("two");
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u);
+  Service().PushResponse({0, QN::MakeCounted<Bubble>(RodEruziri::NativeImage(), VX::Rect(), VX::Rect(), true)});
+  notification_->GetNewMailResponses();
+  notification_->GetNewMailResponses();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(BodyOf(Shown()[0]), QN::UniString("one"));
+}
+
+// The user's own copy of what he sent arrives through a server signal (reason 0) like any message: no bubble.
+TEST_F(NewMailNotificationTest, TheUsersOwnSentCopyBubblesNothing) {
+  Start();
+  OVC::ClientMail mail;
+  mail.SetId(QN::Guid::Generate().ToUniString());
+  mail.SetBodyText("sent by anna");
+  mail.SetSender_("anna");
+  mail.SetRecipientsLoginName({"anna", "ben"});
+  Orvane::Protocol::Message message;
+  ASSERT_EQ(mail.OrvaneMessageConvertFrom(message), 0);
+  OVC::ClientMail::LoginList failed;
+  ASSERT_TRUE(Orvane::Client::OrvaneClient("srv1", 5678, "anna", "pw", true)
+                  .SendMail("S1", {"anna", "ben"}, message, failed));  // her copy among them
+  const size_t held = client_->GetMails().GetSize();
+  (**world_).RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return client_->GetMails().GetSize() == held + 1; }));
+  ASSERT_TRUE(client_->GetMails()[held]->IsSent());
+  notification_->GetNewMailResponses();
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(Beeps(), 0u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <IO/MemoryIChannel.hpp>
 #include <IO/MemoryOChannel.hpp>
@@ -121,6 +122,60 @@ TEST_F(ProjectMembersTest, AFetchListsTheMembersWithANormalSessionAndTheirFirstS
   ASSERT_TRUE(members->GetUserAttributesFromId(ben, &attributes));
   EXPECT_EQ(attributes->GetRoleName(), "Viewer") << "the first normal session's";
   EXPECT_FALSE(attributes->HasPermission("Write"));
+}
+
+// A Guid the server sends malformed costs that member its place, not the others theirs.
+TEST_F(ProjectMembersTest, AMemberWithAMalformedGuidIsPassedOver) {
+  auto infos = QN::MakeCounted<ProjectMembers::Members>();
+  auto sessions = QN::MakeCounted<ProjectMembers::Sessions>();
+  auto normal = QN::MakeCounted<ProjectMembers::SessionIds>();
+  for (const auto& [login, guid] : {std::pair{"anna", "not a guid"}, {"ben", "6f1c2b9e-0000-4000-8000-00000000000b"}}) {
+    Orvane::Protocol::ProjectMemberInfoEx info;
+    info.login = login;
+    info.userNumber = static_cast<uint16_t>(infos->GetSize() + 1);
+    info.userId = guid;
+    infos->Push(info);
+    Orvane::Protocol::SessionInfo session;
+    session.id = QN::UniString::Printf("S%u", info.userNumber);
+    session.userNumber = info.userNumber;
+    sessions->Push(session);
+    normal->Add(session.id);
+  }
+  ProjectMembers members(signalClient_, &manager_);
+  members.RefreshProjectMembers(infos, QN::MakeCounted<ProjectMembers::Photos>(), sessions, normal);
+  EXPECT_FALSE(members.IsMember("anna"));
+  EXPECT_TRUE(members.IsMember("ben"));
+}
+
+// Photos are kept small whatever the server holds: scaled to 128 pixels on the longer side, and one of more
+// than 2^22 pixels is not even decoded. The stored photo record is read the same way.
+TEST_F(ProjectMembersTest, PhotosAreKeptScaledDownAndHugeOnesAreRefused) {
+  world_->Write([](ServerSim::State& state) {
+    for (ServerSim::User& user : state.FindServer("srv1")->users.users) {
+      if (user.login == QN::UniString("anna")) user.photo = {"image/png", OVCTest::PngBytes(400, 300)};
+      if (user.login == QN::UniString("ben")) user.photo = {"image/png", OVCTest::PngBytes(2048, 2049)};
+    }
+  });
+  CountingObserver observer;
+  auto members = Fetched(observer);
+  int16_t anna = 0;
+  int16_t ben = 0;
+  ASSERT_TRUE(members->GetUserIdFromLoginName("anna", anna));
+  ASSERT_TRUE(members->GetUserIdFromLoginName("ben", ben));
+  EXPECT_EQ(members->GetImageFromId(anna).GetWidth(), 128);
+  EXPECT_EQ(members->GetImageFromId(anna).GetHeight(), 96);
+  EXPECT_TRUE(members->GetImageFromId(ben).IsEmpty());
+
+  const ProjectMembers::UserData large("zoe", "Zoe Lind", QN::Guid::Generate(),
+                                       RodEruziri::NativeImage::Create(300, 600), Gfx::Color());
+  IO::MemoryOChannel record;
+  ASSERT_EQ(large.WritePhoto(record), 0);
+  record.Flush();
+  IO::MemoryIChannel channel(record.GetDestination(), record.GetDataSize());
+  ProjectMembers::UserData user;
+  ASSERT_EQ(user.ReadPhoto(channel), 0);
+  EXPECT_EQ(user.GetImage().GetWidth(), 64);
+  EXPECT_EQ(user.GetImage().GetHeight(), 128);
 }
 
 TEST_F(ProjectMembersTest, TheMemberAndPhotoRecordsRestoreTheTables) {

@@ -144,13 +144,37 @@ TEST_F(ReadMailPaletteTest, OpeningAgainShowsTheNewMessageInTheSamePalette) {
   ReadMailPalette* first = Open(FromBen("Roof plan attached"));
   EXPECT_TRUE(ReadMailPalette::IsExist());
   MailRef second = FromBen("Facade is done");
-  second->SetSenderFullName_("Ben H.");
+  second->SetSender_("zoe");  // not a member: the header's name is all there is
+  second->SetSenderFullName_("Zoe Lind");
   OVC::ProjectMembers unused(signalClient_, &manager_);
   ASSERT_TRUE(ReadMailPalette::Open(second, client_.get(), "", &unused, nullptr));
   EXPECT_EQ(ReadMailPalette::GetCommandPalette(), first);
   DialogDriver d(*first);
   EXPECT_EQ(d.Text(ReadMailPalette::kBodyEdit), QN::UniString("Facade is done"));
-  EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString("Ben H."));
+  EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString("Zoe Lind"));
+}
+
+// A member may keep his login and write anyone's name into the header: the palette shows his own.
+TEST_F(ReadMailPaletteTest, AMembersMessageShowsTheMembersOwnName) {
+  MailRef mail = FromBen("Approved.");
+  mail->SetSenderFullName_("Anna Berg");
+  DialogDriver d(*Open(mail));
+  EXPECT_EQ(d.Text(ReadMailPalette::kNameText), QN::UniString("Ben Holt"));
+}
+
+// A project closed while its palette waits for the disposer: the palette's end touches neither the signal
+// client that went nor its presence service (AddressSanitizer watches), and a reply is no longer offered.
+TEST_F(ReadMailPaletteTest, TheSignalClientMayGoBeforeThePalette) {
+  StartClient();
+  GoOnline();
+  auto signalClient = std::make_unique<OVCB::FDSignalClient>(OVCTest::ProjectLocation("anna", "Tower"));
+  ASSERT_TRUE(ReadMailPalette::Open(FromBen("bye"), client_.get(), "", &members_, signalClient.get()));
+  ReadMailPalette* palette = ReadMailPalette::GetCommandPalette();
+  ASSERT_NE(palette, nullptr);
+  signalClient.reset();
+  DialogDriver(*palette).Click(ReadMailPalette::kReplyButton);
+  EXPECT_EQ(VX::Testing::FindOpenPanel(OVC::SendMailPalette::kDialogId), nullptr);
+  ReadMailPalette::Destroy(true);
 }
 
 TEST_F(ReadMailPaletteTest, ReceivedAndSentMessagesShowTheirSideAndImportance) {

@@ -97,6 +97,7 @@ TEST_F(SendMailDialogTest, ACommentFormListsEveryoneAndASwitchToMailNeedsRecipie
     EXPECT_EQ(d.Text(kSendButton), QN::UniString("Send"));
     EXPECT_TRUE(d.IsVisible(kToButton));
     EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 70, 280, 90)) << "the mail layout is back";
+    EXPECT_EQ(d.Title(), QN::UniString("New Message")) << "and its own title";
     EXPECT_EQ(d.Text(kRecipientsText), QN::UniString("Anna Berg; Ben Holt; "));
     EXPECT_TRUE(d.IsEnabled(kSendButton)) << "recipients and text";
     d.SetText(kTextEdit, "a");
@@ -263,6 +264,26 @@ TEST_F(SendMailDialogTest, ALongRecipientsLineGrowsTheAreaAndItsToolTipBreaksAtT
     const QN::UniString wrapped("Anna Berg; Ben Holt; Carl Dahl; \nDora Eck; Emil Falk; Fay Gross; ");
     EXPECT_EQ(d.Text(kRecipientsText), wrapped) << "broken after the separator";
     EXPECT_EQ(d.ToolTip(kRecipientsText), wrapped) << "its lines fit already";
+    d.Click(kCancelButton);
+  });
+}
+
+// With photos on, two rows of recipients would leave the edit below 70: the area still grows to one row.
+TEST_F(SendMailDialogTest, RecipientPhotosThatDoNotFitTwoRowsShowOneRow) {
+  OVC::UISettings::SetUseUserPhotoOnUI(true);
+  bool mail = true;
+  std::vector<OVCTest::FormMember> members;
+  const char* logins[] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10", "m11", "m12"};
+  for (const char* login : logins) {
+    members.push_back({login, login});
+    recipients_.Push(login);
+  }
+  SetMembers(members);
+  Run(&mail, [](DialogDriver& d) {
+    ASSERT_TRUE(d.IsVisible(kRecipientList));
+    d.Idle();
+    EXPECT_EQ(d.RectOf(kRecipientList).GetHeight(), 34) << "one row of photos";
+    EXPECT_EQ(d.RectOf(kTextEdit), VX::Rect::FromSize(10, 86, 280, 74));
     d.Click(kCancelButton);
   });
 }
@@ -505,7 +526,10 @@ TEST_F(SendMailDialogTest, ThePictureOfTheDialogShowsTheRecipientsAndTheText) {
   };
   for (const auto& cell : cells) {
     SCOPED_TRACE(cell.what);
-    EXPECT_EQ(inked(cell.area), cell.ink);
+    // The file's picture has the window's title bar above the client area.
+    VX::Rect area = cell.area;
+    area.Offset(0, RodEruziri::kTitleBarHeight);
+    EXPECT_EQ(inked(area), cell.ink);
   }
 }
 

@@ -383,6 +383,8 @@ Orvane::Protocol::Message ToMessage(const ServerSim::StoredMessage& stored, cons
   message.SetMailHeader(header);
   message.SetBody(stored.body.data(), static_cast<uint32_t>(stored.body.size()));
   message.SetServerSenderLogin(stored.sender);
+  // The sender's own entry (he named himself among the recipients) is his copy of what he sent.
+  message.SetCopy(stored.sender == login);
   return message;
 }
 

@@ -79,6 +79,8 @@ class LoopObserver : public OVC::MailClientObserverOverExecutor {
 // What a request's result observer heard, on the worker.
 class ResultObserver : public OVC::MailClientActionResultObserver {
  public:
+  // A request's task may still be letting the observer go on the worker.
+  ~ResultObserver() override { DetachFromAllSources(); }
   struct Result {
     QN::UniString body;
     IdList ids;

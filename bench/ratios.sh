@@ -16,6 +16,8 @@
 #  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
 #    process drawing the same file, and its tooltip's time per request with its growth over the points.
 #  - the library change set against rsync --checksum and cp on the same trees (LibraryDeltaBench.cpp).
+#  - the monitoring cache of 10^6 rows read against cat of its files, and flushed against cp -r and sync
+#    (MonitoringCacheBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
@@ -117,3 +119,5 @@ ratio "tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_Chart
 ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time
 ratio "refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
 
+ratio "monitoring cache read / cat" "BM_CacheRead/real_time" "BM_CatCache/real_time" real_time 2.0
+ratio "monitoring cache flush / cp -r + sync" "BM_CacheFlush/real_time" "BM_CpSyncCache/real_time" real_time 1.5

@@ -134,6 +134,17 @@ uint32_t GetLibResIndFourCharCode(int16_t listId, int16_t index) {
   return RSSwapInt32ToHost(FTM::FourCharCode(QN::String(GetLibResIndString(listId, index)).ToCStr()));
 }
 
+void AdvanceListBoxBusyIcon(VX::ListBox& list) {
+  constexpr VX::ResourceId kFirstBusyIcon = 31104;
+  constexpr VX::ResourceId kLastBusyIcon = 31111;
+  constexpr VX::ResourceId kStartIcon = 31112;
+  const VX::ResourceId current = list.GetHeaderButtonIcon().GetResourceId();
+  VX::ResourceId next = kStartIcon;
+  if (current >= kFirstBusyIcon && current < kLastBusyIcon) next = current + 1;
+  if (current == kLastBusyIcon || current == kStartIcon) next = kFirstBusyIcon;
+  list.SetHeaderButtonIcon(VX::Icon(next, GetLibResModule()));
+}
+
 void SetListBoxHeaderSizeable(VX::ListBox& list, bool sizeable) {
   const short fields = list.GetTabFieldCount();
   for (short item = 1; item <= fields; ++item) list.SetHeaderItemSizeableFlag(item, sizeable);

@@ -72,6 +72,9 @@ void LoadListBoxTabWidths(VX::ListBox& list, int16_t listId, int64_t module);
 // with arrow 2 ascending (then arrow 1); a column sorted for the first time clears the other arrows. A row
 // that was the only selected one is selected again; texts and icons move with their rows unchanged.
 void SortListBoxByColumn(VX::ListBox& list, uint16_t column, SortPredicatum* predicate);
+// Moves the busy animation in the list's header button one frame on, with the library's icons: from any
+// other icon (the idle one, or none) to 31112, from 31112 to 31104, then 31104 to 31111 in a cycle.
+void AdvanceListBoxBusyIcon(VX::ListBox& list);
 
 // The path text of the file a file exception names; empty when it names none. Any thread.
 QN::UniString GetFileExceptionPath(const Orvane::Server::ManagementTool::Core::FileException& exception);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <vector>
 
-#include <QN/BlockReading.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/IChannelX.hpp>
@@ -15,31 +14,11 @@
 #include "Base/UIUtilities.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "Monitoring/ActionNameTranslator.hpp"
+#include "Monitoring/CacheRecord.hpp"
 
 namespace {
 
 std::atomic<uint64_t> nextId{0};
-
-void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
-  const QN::String bytes(text);
-  channel.Write(static_cast<uint32_t>(bytes.GetLength()));
-  channel.Write(bytes.GetBytes().data(), bytes.GetLength());
-}
-
-QN::UniString ReadString(QN::IChannelX& channel) {
-  const uint32_t count = channel.ReadUInt();
-  std::vector<std::byte> bytes;
-  try {
-    QN::ReadBlockGrowing(bytes, count, [&](std::byte* data, size_t size) {
-      channel.Read(data, size);
-      return 0;
-    });
-  } catch (const QN::DataIntegrityException&) {
-    // The channel ran dry before the count: the record is damaged, whatever the channel said.
-    throw QN::DataIntegrityException();
-  }
-  return QN::String(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ToUniString();
-}
 
 // k written in groups of three digits counted from the right, separated by blanks: 1024 is "1 024".
 QN::UniString GroupThousands(uint32_t k) {
@@ -115,29 +94,29 @@ bool LogDataLine::operator!=(const LogDataLine& other) const {
 
 void LogDataLine::Write(QN::OBinaryChannel& channel) const {
   QN::OChannelX out(channel);
-  WriteString(out, user_);
-  WriteString(out, loginName_);
-  WriteString(out, duration_);
-  WriteString(out, operation_);
-  WriteString(out, project_);
-  WriteString(out, projectId_);
+  CacheRecord::WriteString(out, user_);
+  CacheRecord::WriteString(out, loginName_);
+  CacheRecord::WriteString(out, duration_);
+  CacheRecord::WriteString(out, operation_);
+  CacheRecord::WriteString(out, project_);
+  CacheRecord::WriteString(out, projectId_);
   out.Write(size_);
   out.Write(time_);
-  WriteString(out, comment_);
+  CacheRecord::WriteString(out, comment_);
   out.Write(version_);
 }
 
 void LogDataLine::Read(QN::IBinaryChannel& channel) {
   QN::IChannelX in(channel);
-  user_ = ReadString(in);
-  loginName_ = ReadString(in);
-  duration_ = ReadString(in);
-  operation_ = ReadString(in);
-  project_ = ReadString(in);
-  projectId_ = ReadString(in);
+  user_ = CacheRecord::ReadString(in);
+  loginName_ = CacheRecord::ReadString(in);
+  duration_ = CacheRecord::ReadString(in);
+  operation_ = CacheRecord::ReadString(in);
+  project_ = CacheRecord::ReadString(in);
+  projectId_ = CacheRecord::ReadString(in);
   size_ = in.ReadUInt();
   time_ = in.ReadInt();
-  comment_ = ReadString(in);
+  comment_ = CacheRecord::ReadString(in);
   version_ = in.ReadShort();
   RefreshSizeText();
   timeText_ = QN::UniString::Printf("%d", time_);

@@ -45,8 +45,6 @@ constexpr int16_t kTravelPackType = 32271;
 constexpr int16_t kTravelLockedAlert = 32035;
 constexpr short kAlertCancel = 2;
 constexpr VX::ResourceId kLockedIcon = 31000;
-constexpr VX::ResourceId kFirstBusyIcon = 31104;
-constexpr VX::ResourceId kLastBusyIcon = 31111;
 constexpr VX::ResourceId kIdleIcon = 31112;
 constexpr short kColumns = 7;
 constexpr short kServerColumn = 3;
@@ -556,13 +554,7 @@ void OpenProjectDialog::StartBusyIndicator(int32_t scans) {
       kBusyTickMs, QN::RunnableTask(new OVCB::MessageLoopRunnable(QN::RunnableTask(new TimerIsUpTask(this)))), true);
 }
 
-void OpenProjectDialog::AdvanceBusyIcon() {
-  const VX::ResourceId current = list_.GetHeaderButtonIcon().GetResourceId();
-  VX::ResourceId next = kIdleIcon;
-  if (current >= kFirstBusyIcon && current < kLastBusyIcon) next = current + 1;
-  if (current == kLastBusyIcon || current == kIdleIcon) next = kFirstBusyIcon;
-  list_.SetHeaderButtonIcon(LibIcon(next));
-}
+void OpenProjectDialog::AdvanceBusyIcon() { Inner::AdvanceListBoxBusyIcon(list_); }
 
 void OpenProjectDialog::ScanFinished(int32_t scans) {
   pendingScans_ = std::max(0, pendingScans_ - scans);

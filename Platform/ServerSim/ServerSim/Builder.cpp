@@ -320,6 +320,11 @@ World::Builder& World::Builder::Locked() {
   return *this;
 }
 
+World::Builder& World::Builder::Flag(uint8_t flag) {
+  CurrentProject().flag = flag;
+  return *this;
+}
+
 World::Builder& World::Builder::Member(const QN::UniString& login, const QN::UniString& roleName) {
   UserStore& store = CurrentServer().users;
   const ServerSim::User* user = store.FindUserByLogin(login);

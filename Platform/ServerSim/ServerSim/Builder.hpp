@@ -80,6 +80,8 @@ class World::Builder {
   // When the project was last changed, in seconds since 1970-01-01 00:00 UTC.
   Builder& Modified(int64_t time);
   Builder& Locked();
+  // The flag byte of the current project's record in the project list (0 unless set).
+  Builder& Flag(uint8_t flag);
   // Makes the user a member of the current project with the role named (empty: the user's default role).
   Builder& Member(const QN::UniString& login, const QN::UniString& roleName = QN::UniString());
   // Opens a session of `login` on the current project from `computerName`.

@@ -48,6 +48,7 @@ struct Project {
   int64_t modificationTime = 0;
   bool locked = false;
   int32_t state = 0;  // the protocol's project state
+  uint8_t flag = 0;   // the flag byte of the project list's record
 };
 
 struct ProjectCategory {

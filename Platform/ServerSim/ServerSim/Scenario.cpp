@@ -141,6 +141,7 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
   builder.ProjectVersion(project.Text("version"));
   if (const std::optional<ScenarioValue> modified = project.Find("modified")) builder.Modified(DateTime(*modified));
   if (project.Flag("locked", false)) builder.Locked();
+  builder.Flag(static_cast<uint8_t>(project.Integer("flag", 0, UINT8_MAX, 0)));
   for (const ScenarioValue& member : project.Items("members")) {
     builder.Member(DeclaredName(member.At("login"), declared.users, "the login of a user of the server"),
                    OptionalDeclaredName(member, "role", declared.roles, "the name of a role the server declares"));

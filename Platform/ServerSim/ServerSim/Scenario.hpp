@@ -24,7 +24,7 @@ namespace ServerSim {
 //                                 "email": "", "administrator": true, "projectManager": false,
 //                                 "disabled": false, "color": 3368652, "defaultRole": "Readers" } ],
 //                    "projects": [ { "name": "Tower", "module": 14, "id": "P-TOWER", "description": "",
-//                                    "category": "Housing", "status": 1, "size": 0, "locked": false,
+//                                    "category": "Housing", "status": 1, "size": 0, "locked": false, "flag": 0,
 //                                    "version": "27.1", "modified": "2026-11-30 14:20",
 //                                    "members": [ { "login": "anna", "role": "Readers" } ],
 //                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ],

@@ -155,7 +155,8 @@ void OrvaneClient::GetProjects(QN::PagedArray<Orvane::Protocol::ProjectInfo, 8>&
       bool member = user != nullptr && server.MayUseProject(p, *user);
       if (membersOnly && !member) continue;
       projects.Push(Orvane::Protocol::ProjectInfo{p.id, p.name, p.description, p.category, p.status, p.state, p.size,
-                                                  p.modificationTime, p.locked, p.version, module.version, member});
+                                                  p.modificationTime, p.locked, p.version, module.version, member,
+                                                  p.flag});
     }
   });
 }

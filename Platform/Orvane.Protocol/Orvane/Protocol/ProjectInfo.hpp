@@ -20,6 +20,7 @@ struct ProjectInfo {
   uint64_t version = 0;
   uint32_t moduleVersion = 0;
   bool member = false;  // the logged-in user is a member
+  uint8_t flag = 0;     // the flag byte of the server's project record, as it stands
 
   bool operator==(const ProjectInfo&) const = default;
 };

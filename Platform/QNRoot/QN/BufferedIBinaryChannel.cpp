@@ -15,13 +15,22 @@ size_t BufferedIBinaryChannel::Read(void* data, size_t size) {
   if (size == 0) return 0;
   if (window_.Available() == 0) {
     if (size >= buffer_.size()) return source_.Read(data, size);
-    window_ = {};
-    size_t count = source_.Read(buffer_.data(), buffer_.size());
-    window_ = {buffer_.data(), buffer_.data() + count};
+    Refill();
   }
   size_t count = std::min(size, window_.Available());
   window_.TryTake(data, count);
   return count;
+}
+
+bool BufferedIBinaryChannel::IsAtEnd() {
+  if (window_.Available() == 0) Refill();
+  return window_.Available() == 0;
+}
+
+void BufferedIBinaryChannel::Refill() {
+  window_ = {};
+  const size_t count = source_.Read(buffer_.data(), buffer_.size());
+  window_ = {buffer_.data(), buffer_.data() + count};
 }
 
 void BufferedIBinaryChannel::Close() {

@@ -20,8 +20,13 @@ class BufferedIBinaryChannel : public IBinaryChannel {
 
   size_t Read(void* data, size_t size) override;
   void Close() override;
+  // Whether the input has ended. Reads the next block from the source when none is buffered, so that a
+  // reader of records can tell the end between two records from an end inside one.
+  bool IsAtEnd();
 
  private:
+  void Refill();
+
   IBinaryChannel& source_;
   // The block last read from the source; the window is the part of it not read yet.
   std::vector<std::byte> buffer_;

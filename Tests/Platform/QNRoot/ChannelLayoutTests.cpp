@@ -196,6 +196,24 @@ TEST(ChannelLayoutTest, EveryReaderTakesTheDocumentedRecordBytes) {
   }
 }
 
+// A reader of records asks whether the input has ended between two records; asking takes no byte.
+TEST(ChannelLayoutTest, TheBufferedReaderTellsTheEndWithoutTakingABite) {
+  const std::vector<std::byte> bytes{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}, std::byte{5}};
+  for (size_t bufferSize : {1, 2, 5, 64}) {
+    SCOPED_TRACE(bufferSize);
+    MemoryIBinaryChannel memory(bytes);
+    BufferedIBinaryChannel buffered(memory, bufferSize);
+    std::vector<std::byte> read;
+    while (!buffered.IsAtEnd()) {
+      std::byte byte{};
+      ASSERT_EQ(buffered.Read(&byte, 1), 1u);
+      read.push_back(byte);
+    }
+    EXPECT_EQ(read, bytes);
+    EXPECT_TRUE(buffered.IsAtEnd());
+  }
+}
+
 // The throwing channels: numbers in the protocol's order, a bool, and UTF-8 texts with a length and with a
 // terminating zero.
 void WriteValues(OChannelX& channel) {

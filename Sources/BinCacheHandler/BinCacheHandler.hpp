@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include <IO/Location.hpp>
+#include <QN/Array.hpp>
+#include <QN/HashTable.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Ref.hpp>
+#include <QN/ThreadAnnotations.hpp>
+#include <QN/UniString.hpp>
+
+#include "BinCacheHandler/BinCacheHandlerException.hpp"
+#include "Monitoring/LogDataLine.hpp"
+#include "Monitoring/PerformanceData.hpp"
+
+namespace OVC {
+
+// Everything the monitoring pages learned about one server, kept from one opening to the next: the log rows
+// of all its projects, the newest row time of each project and the server's PerformanceData. It reads its
+// folder when made and writes it back when destroyed (or on FlushCacheData).
+//
+// The folder is the per-user data folder (IO::FileSystem::LocalDataFolder), then "Brassvane",
+// "ServerManagerCache" and the server name (encoded, CacheNames.hpp). It holds "performance.che" (the stored
+// PerformanceData followed by a u32 count of all rows, written and never read), one file per project with
+// rows, named by the encoded project id and ".che", holding that project's row records in list order, and
+// "che.lck" while a process writes the folder.
+//
+// Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
+// before its first write to after its last. One that finds the lock held by a live process writes nothing,
+// now or later (writer seen), and logs it; a "che.lck" that nobody holds (left by a process that died) is
+// taken over. Every file is replaced as a whole (IO::AtomicFileWriter), so a reader sees the old file or the
+// new one; readers never open "che.lck" and so never wait for a writer.
+//
+// Thread rules: any thread. The constructor and GetCacheData run before the cache is shared; share it as
+// BinCacheHandlerRef, whose count is safe across threads.
+class BinCacheHandler {
+ public:
+  using Rows = QN::PagedArray<LogDataLine, 8>;
+
+  // Makes the folders that are missing and reads the folder. Folder problems throw
+  // BinCacheHandlerException ("Failed to start cache handler: failed to create folder location.", "Failed to
+  // to create main folder.") or QN::IllegalArgumentException ("Invalid file location: ..."); a damaged file
+  // ends the reading quietly, keeping what was read before.
+  explicit BinCacheHandler(const QN::UniString& serverName);
+  // Flushes, swallowing every failure, and empties the rows.
+  ~BinCacheHandler();
+  BinCacheHandler(const BinCacheHandler&) = delete;
+  BinCacheHandler& operator=(const BinCacheHandler&) = delete;
+
+  // Reads the folder into the cache, adding to what is there. Nothing is read without "performance.che".
+  // Failures throw BinCacheHandlerException with the failing file's message; what was read before stays.
+  void GetCacheData();
+  // Writes the cache into the folder: "performance.che", then each project's file, one at a time. Writes
+  // nothing once another process's lock was found. A row with an empty project id throws
+  // BinCacheHandlerException "Project id is empty" before any file is touched; any other failure throws
+  // BinCacheHandlerException with its message, and the file being written keeps its previous content.
+  void FlushCacheData();
+
+  // The newest row time seen for the project (seconds); 0 for a project never seen.
+  int32_t GetLastLogTime(const QN::UniString& projectId) const;
+  void GetProjectData(Rows& rows) const;
+  // Replaces the rows by a copy; each project's newest time rises to its newest given row (it never falls).
+  void SetProjectData(const Rows& rows);
+  void GetPerformanceData(PerformanceData& data) const;
+  void SetPerformanceData(const PerformanceData& data);
+
+ private:
+  void AddRow(const LogDataLine& row) QN_REQUIRES(lock_);
+  void RaiseNewestTime(const LogDataLine& row) QN_REQUIRES(lock_);
+  void ReadPerformanceFile() QN_REQUIRES(lock_);
+  void ReadProjectFile(const IO::Name& name) QN_REQUIRES(lock_);
+  void WriteFiles() QN_REQUIRES(lock_);
+
+  IO::Location location_;
+  mutable QN::Lock lock_;
+  PerformanceData performance_ QN_GUARDED_BY(lock_);
+  Rows rows_ QN_GUARDED_BY(lock_);
+  QN::HashTable<QN::UniString, int32_t> newestTimes_ QN_GUARDED_BY(lock_);
+  bool writerSeen_ QN_GUARDED_BY(lock_) = false;
+};
+
+// How the cache is shared between a page and its updaters.
+using BinCacheHandlerRef = QN::Ref<BinCacheHandler, QN::AtomicCounter>;
+
+}  // namespace OVC

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <IO/Name.hpp>
+#include <QN/UniString.hpp>
+
+// The names under which the monitoring cache keeps a server's folder and a project's file. Server names and
+// project ids come from outside, so each is encoded into a legal name that stays inside the cache folder:
+// "%" followed by two hex digits for "%", "/", "\" and NUL, "%u" and four hex digits for an unpaired
+// surrogate, "%2E" for the first "." of the names "." and "..", and "%" alone for the empty name. A project
+// id's leading "." is encoded too, since the file library never lists names that begin with its temporary
+// files' prefix ".ovc-tmp-", and the id "performance" becomes "%70erformance", which keeps its file apart from
+// the performance file "performance.che". The encoding is one-to-one, and a name that needs none of it stays as it is,
+// so existing folders and files keep their names.
+//
+// Thread rules: any thread.
+namespace OVC::CacheNames {
+
+// The name of the server's cache folder.
+IO::Name ServerFolder(const QN::UniString& serverName);
+// The name of the project's row file: the encoded id followed by ".che".
+IO::Name ProjectFile(const QN::UniString& projectId);
+
+}  // namespace OVC::CacheNames

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QN/MemoryOBinaryChannel.hpp>
+
+#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "BinCacheTestSupport.hpp"
+
+namespace BinCacheTest {
+namespace {
+
+using OVC::BinCacheHandler;
+
+PerformanceData OneProject() {
+  PerformanceData data;
+  data.SetProjectCache({ProjectCache("Tower", "P1", 1, 14, 5688, 5689)});
+  data.AddChartLine(ChartDataLine(EventLogObserver::CPUUse, "CPU", "%", 1, {{-15.0f, 2.0f}}, 1, 2, 3, Chart::WidenBoth,
+                                  0, 0, 0, 100));
+  return data;
+}
+
+TEST_F(BinCacheTest, ANewServerGetsItsFolderAndAnEmptyCache) {
+  const BinCacheHandler cache("srv1");
+  EXPECT_TRUE(std::filesystem::is_directory(ServerFolder("srv1")));
+  EXPECT_TRUE(ProjectIdsOf(cache).empty());
+  EXPECT_EQ(cache.GetLastLogTime("P1"), 0);
+  PerformanceData data;
+  cache.GetPerformanceData(data);
+  EXPECT_TRUE(data.GetProjectCache().IsEmpty());
+}
+
+// Written when the last owner goes, read when the next one is made: one file per project with its rows in
+// list order, the performance data with the count of all rows, and no lock file left.
+TEST_F(BinCacheTest, TheFolderKeepsRowsAndPerformanceDataFromOneCacheToTheNext) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P2", 50), Row("P1", 70, "ben")}));
+    cache.SetPerformanceData(OneProject());
+  }
+  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P1.che", "P2.che", "performance.che"}));
+  const std::vector<LogDataLine> p1 = ReadRows(ServerFolder("srv1") / "P1.che");
+  ASSERT_EQ(p1.size(), 2u);
+  EXPECT_EQ(p1[0].GetUser(), QN::UniString("anna"));
+  EXPECT_EQ(p1[1].GetUser(), QN::UniString("ben"));
+  QN::MemoryOBinaryChannel expected;
+  OneProject().Write(expected);
+  const std::vector<std::byte> data = expected.TakeContent();
+  const std::string performance = Content(ServerFolder("srv1") / "performance.che");
+  ASSERT_EQ(performance.size(), data.size() + 4);
+  EXPECT_EQ(performance.substr(data.size()), std::string("\x03\x00\x00\x00", 4)) << "the count of all rows";
+
+  const BinCacheHandler again("srv1");
+  EXPECT_EQ(ProjectIdsOf(again), (std::vector<std::string>{"P1", "P1", "P2"})) << "in the order of the files";
+  EXPECT_EQ(again.GetLastLogTime("P1"), 100);
+  EXPECT_EQ(again.GetLastLogTime("P2"), 50);
+  PerformanceData read;
+  again.GetPerformanceData(read);
+  EXPECT_EQ(read.GetProjectCache().GetSize(), 1u);
+  EXPECT_EQ(read.GetChartLines().GetSize(), 1u);
+}
+
+TEST_F(BinCacheTest, ANewestTimeNeverFalls) {
+  BinCacheHandler cache("srv1");
+  cache.SetProjectData(RowsOf({Row("P1", 100), Row("P1", 50)}));
+  EXPECT_EQ(cache.GetLastLogTime("P1"), 100);
+  cache.SetProjectData(RowsOf({Row("P1", 80)}));
+  EXPECT_EQ(cache.GetLastLogTime("P1"), 100);
+  EXPECT_EQ(ProjectIdsOf(cache), (std::vector<std::string>{"P1"}));
+}
+
+// Server names and project ids from outside become names inside the cache folder, and come back.
+TEST_F(BinCacheTest, EveryServerNameAndProjectIdStaysInsideTheCacheAndReadsBack) {
+  struct Case {
+    const char* server;
+    const char* projectId;
+    const char* folder;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"srv1", "P1", "srv1", "P1.che"},
+      {"../x", "../../y", "..%2Fx", "%2E.%2F..%2Fy.che"},
+      {"..", ".ovc-tmp-z", "%2E.", "%2Eovc-tmp-z.che"},
+      {".", "performance", "%2E", "%70erformance.che"},
+      {"", "a\\b%", "%", "a%5Cb%25.che"},
+      {"main office", ".hidden", "main office", "%2Ehidden.che"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.server);
+    SCOPED_TRACE(row.projectId);
+    {
+      BinCacheHandler cache(row.server);
+      cache.SetProjectData(RowsOf({Row(row.projectId, 100)}));
+    }
+    EXPECT_TRUE(std::filesystem::exists(ServerFolder(row.folder) / row.file));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Temp())) {
+      if (entry.is_regular_file()) {
+        EXPECT_EQ(entry.path().parent_path().parent_path(), CacheRoot()) << entry.path();
+      }
+    }
+    const BinCacheHandler again(row.server);
+    EXPECT_EQ(ProjectIdsOf(again), std::vector<std::string>{row.projectId});
+    std::filesystem::remove_all(CacheRoot());
+  }
+}
+
+TEST_F(BinCacheTest, WithoutThePerformanceFileNothingIsRead) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100)}));
+  }
+  std::filesystem::remove(ServerFolder("srv1") / "performance.che");
+  const BinCacheHandler again("srv1");
+  EXPECT_TRUE(ProjectIdsOf(again).empty());
+  EXPECT_EQ(again.GetLastLogTime("P1"), 0);
+}
+
+// Reading ends at the first damage: a refused version reads nothing; a row cut short keeps the rows before
+// it, and the files after it are not read.
+TEST_F(BinCacheTest, ReadingStopsAtTheFirstDamage) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P1", 110), Row("P2", 50)}));
+    cache.SetPerformanceData(OneProject());
+  }
+  const std::filesystem::path p1 = ServerFolder("srv1") / "P1.che";
+  std::filesystem::resize_file(p1, std::filesystem::file_size(p1) - 3);
+  {
+    const BinCacheHandler cut("srv1");
+    EXPECT_EQ(ProjectIdsOf(cut), std::vector<std::string>{"P1"});
+    PerformanceData data;
+    cut.GetPerformanceData(data);
+    EXPECT_EQ(data.GetProjectCache().GetSize(), 1u);
+    BinCacheHandler reader("srv1");
+    EXPECT_THROW(reader.GetCacheData(), OVC::BinCacheHandlerException);
+  }
+
+  std::string performance = Content(ServerFolder("srv1") / "performance.che");
+  performance[0] = '\x03';
+  std::ofstream(ServerFolder("srv1") / "performance.che", std::ios::binary) << performance;
+  const BinCacheHandler earlier("srv1");
+  EXPECT_TRUE(ProjectIdsOf(earlier).empty());
+  PerformanceData data;
+  earlier.GetPerformanceData(data);
+  EXPECT_TRUE(data.GetProjectCache().IsEmpty());
+}
+
+// A row without a project id stops the flush before any file is touched.
+TEST_F(BinCacheTest, ARowWithoutProjectIdChangesNoFile) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P2", 50)}));
+  }
+  const std::string p1 = Content(ServerFolder("srv1") / "P1.che");
+  const std::string performance = Content(ServerFolder("srv1") / "performance.che");
+
+  BinCacheHandler cache("srv1");
+  cache.SetProjectData(RowsOf({Row("P1", 200), Row("P3", 10), Row("", 300)}));
+  cache.SetPerformanceData(OneProject());
+  try {
+    cache.FlushCacheData();
+    ADD_FAILURE() << "flushed";
+  } catch (const OVC::BinCacheHandlerException& e) {
+    EXPECT_EQ(e.GetMessage(), QN::UniString("Project id is empty"));
+    EXPECT_EQ(e.GetID(), -7003);
+    EXPECT_STREQ(e.GetName(), "BinCacheHandlerException");
+  }
+  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P1.che", "P2.che", "performance.che"}));
+  EXPECT_EQ(Content(ServerFolder("srv1") / "P1.che"), p1);
+  EXPECT_EQ(Content(ServerFolder("srv1") / "performance.che"), performance);
+}
+
+TEST_F(BinCacheTest, OfTwoCachesOfOneServerTheLastDestroyedDecides) {
+  auto first = std::make_unique<BinCacheHandler>("srv1");
+  auto second = std::make_unique<BinCacheHandler>("srv1");
+  first->SetProjectData(RowsOf({Row("P1", 100)}));
+  second->SetProjectData(RowsOf({Row("P1", 200), Row("P1", 300)}));
+  second.reset();
+  first.reset();
+  EXPECT_EQ(ReadRows(ServerFolder("srv1") / "P1.che").size(), 1u);
+}
+
+}  // namespace
+}  // namespace BinCacheTest

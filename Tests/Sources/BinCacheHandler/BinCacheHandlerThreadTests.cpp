@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <IO/AtomicFileWriter.hpp>
+#include <IO/File.hpp>
+#include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/Pipe.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
+
+#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "BinCacheTestSupport.hpp"
+
+namespace BinCacheTest {
+namespace {
+
+using OVC::BinCacheHandler;
+
+// Writers of one server's cache in several processes (forked children).
+class BinCacheAcrossProcessesTest : public BinCacheTest {
+ protected:
+  IO::Location LockLocation() const { return IO::LocationFromPath(QN::UniString((Folder() / "che.lck").string())); }
+  std::filesystem::path Folder() const { return ServerFolder("srv1"); }
+
+  // A child that holds the lock file as a writer does, tells `held` and waits for `release` (for ever when
+  // nobody sends it).
+  pid_t StartLockHolder(const OVCTest::Pipe& held, const OVCTest::Pipe& release) {
+    return children.Start([&]() -> int {
+      IO::File lock(LockLocation(), IO::File::CreateIfMissing);
+      if (lock.Open(IO::File::LockExclusive) != 0) return 2;
+      held.Send();
+      release.Receive();
+      return 0;
+    });
+  }
+
+  OVCTest::ChildProcesses children;
+};
+
+TEST_F(BinCacheAcrossProcessesTest, ALockHeldByALiveWriterKeepsThisCacheFromWritingButNotFromReading) {
+  { BinCacheHandler("srv1").SetProjectData(RowsOf({Row("P0", 1)})); }
+  const std::string p0 = Content(Folder() / "P0.che");
+  OVCTest::Pipe held;
+  OVCTest::Pipe release;
+  const pid_t holder = StartLockHolder(held, release);
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(held.Receive());
+
+  // Readers pass over the lock file: opening it would wait for the writer.
+  BinCacheHandler cache("srv1");
+  EXPECT_EQ(ProjectIdsOf(cache), std::vector<std::string>{"P0"});
+  cache.SetProjectData(RowsOf({Row("P0", 5), Row("P1", 100)}));
+  OVCTest::ScopedLogCapture log;
+  cache.FlushCacheData();
+  EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P0.che", "che.lck", "performance.che"}));
+  EXPECT_EQ(Content(Folder() / "P0.che"), p0);
+  EXPECT_TRUE(log.Contains("being written by another process"));
+
+  release.Send();
+  EXPECT_EQ(children.Wait(holder), 0);
+  cache.FlushCacheData();
+  EXPECT_EQ(Content(Folder() / "P0.che"), p0) << "a writer seen stays seen";
+}
+
+TEST_F(BinCacheAcrossProcessesTest, TheLockOfAKilledWriterIsTakenOver) {
+  BinCacheHandler cache("srv1");
+  cache.SetProjectData(RowsOf({Row("P1", 100)}));
+  OVCTest::Pipe held;
+  OVCTest::Pipe never;
+  const pid_t holder = StartLockHolder(held, never);
+  ASSERT_GT(holder, 0);
+  ASSERT_TRUE(held.Receive());
+  children.Kill(holder);
+
+  cache.FlushCacheData();
+  EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
+}
+
+// Each writer writes its own rows and performance data over and over; whatever the interleaving, the folder
+// ends as one writer's complete flush, every file whole.
+TEST_F(BinCacheAcrossProcessesTest, TwoWritersNeverMixOrTearTheFiles) {
+  BinCacheHandler("srv1").FlushCacheData();
+  auto writer = [&](const char* name) {
+    return children.Start([&, name]() -> int {
+      for (int round = 0; round < 12; ++round) {
+        BinCacheHandler cache("srv1");
+        BinCacheHandler::Rows rows;
+        for (int i = 0; i < 300; ++i) rows.Push(Row(QN::UniString::Printf("P%d", i % 3), i, name));
+        cache.SetProjectData(rows);
+        PerformanceData data;
+        data.SetProjectCache({ProjectCache(name, "P0", 0, 14, 1, 2)});
+        cache.SetPerformanceData(data);
+      }
+      return 0;
+    });
+  };
+  const pid_t first = writer("first");
+  const pid_t second = writer("second");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(children.Wait(first), 0);
+  EXPECT_EQ(children.Wait(second), 0);
+
+  EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P0.che", "P1.che", "P2.che", "performance.che"}));
+  BinCacheHandler reader("srv1");
+  ASSERT_NO_THROW(reader.GetCacheData());
+  PerformanceData data;
+  reader.GetPerformanceData(data);
+  ASSERT_EQ(data.GetProjectCache().GetSize(), 1u);
+  const QN::UniString last = data.GetProjectCache()[0].GetName();
+  for (const char* file : {"P0.che", "P1.che", "P2.che"}) {
+    SCOPED_TRACE(file);
+    const std::vector<LogDataLine> rows = ReadRows(Folder() / file);
+    EXPECT_EQ(rows.size(), 100u);
+    for (const LogDataLine& row : rows) ASSERT_EQ(row.GetUser(), last);
+  }
+}
+
+// Far more projects than the process may open files at once (each file is replaced and synced to the disk
+// on its own, so the numbers stay small enough for a quick test).
+TEST_F(BinCacheAcrossProcessesTest, AFlushOfMoreProjectsThanDescriptorsSucceeds) {
+  const pid_t flusher = children.Start([&]() -> int {
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+    BinCacheHandler cache("srv1");
+    BinCacheHandler::Rows rows;
+    for (int i = 0; i < 120; ++i) rows.Push(Row(QN::UniString::Printf("P%04d", i), i));
+    cache.SetProjectData(rows);
+    try {
+      cache.FlushCacheData();
+    } catch (const QN::QNException&) {
+      return 3;
+    }
+    return 0;
+  });
+  ASSERT_GT(flusher, 0);
+  EXPECT_EQ(children.Wait(flusher), 0);
+  EXPECT_EQ(FileNames(Folder()).size(), 121u);
+}
+
+// A writer killed in the middle of a project file leaves its temporary file: it is never read as rows, and
+// the next flush of that file removes it.
+TEST_F(BinCacheAcrossProcessesTest, WhatAKilledWriterLeftIsNeitherReadNorKept) {
+  { BinCacheHandler("srv1").SetProjectData(RowsOf({Row("P1", 100)})); }
+  OVCTest::Pipe written;
+  const pid_t writer = children.Start([&]() -> int {
+    IO::AtomicFileWriter replacement(IO::LocationFromPath(QN::UniString((Folder() / "P1.che").string())));
+    const std::string half =
+        "\x04\x00\x00\x00"
+        "half";
+    replacement.Write(half.data(), half.size());
+    written.Send();
+    for (;;) ::pause();
+  });
+  ASSERT_GT(writer, 0);
+  ASSERT_TRUE(written.Receive());
+  children.Kill(writer);
+  ASSERT_EQ(FileNames(Folder()).size(), 3u);
+
+  BinCacheHandler cache("srv1");
+  EXPECT_EQ(ProjectIdsOf(cache), std::vector<std::string>{"P1"});
+  cache.FlushCacheData();
+  EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
+}
+
+}  // namespace
+}  // namespace BinCacheTest

@@ -46,8 +46,8 @@ constexpr std::string_view kNames[] = {
     "ManagedObjects.LogoutMembers", "ManagedObjects.NotifyNewUser", "ManagedObjects.RollbackIntoNewProject",
     "ManagedObjects.RollbackOverwrite",
     // the messaging client, the connection cache, the communication utility
-    "Messaging.Connect", "Messaging.SubscribeToReceivePresence", "ConnectionValidator.GetWorkingConnectionForServer",
-    "Network.IsReachable"};
+    "Messaging.Connect", "Messaging.SubscribeToReceivePresence", "Messaging.SetReceiveTimeout", "Messaging.GetMessage",
+    "ConnectionValidator.GetWorkingConnectionForServer", "Network.IsReachable"};
 
 }  // namespace
 

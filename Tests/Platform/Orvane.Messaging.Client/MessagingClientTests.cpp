@@ -55,4 +55,20 @@ TEST_F(MessagingClientTest, PresenceOfSubscribedProjectsArrivesOncePerTimeout) {
   EXPECT_TRUE(client.HasMessage());
 }
 
+TEST_F(MessagingClientTest, TimeoutsAndTakenMessagesAreCallsOfTheWorld) {
+  MessagingClient client("srv1", 5680, "anna", "pw");
+  QN::PagedArray<QN::UniString, 8> projects;
+  projects.Push("P-TOWER");
+  client.SubscribeToReceivePresence(projects);
+  EXPECT_EQ(world_->CountCalls("srv1", "Messaging.SetReceiveTimeout"), 0U);
+  client.SetReceiveTimeout(3000);
+  EXPECT_EQ(world_->CountCalls("srv1", "Messaging.SetReceiveTimeout"), 1U);
+
+  world_->Inject(ServerSim::Fault::On("srv1", "Messaging.GetMessage").Unreachable());
+  OrvaneMessage message;
+  EXPECT_THROW(client.GetMessage(message), Communication::CommunicationException);
+  EXPECT_TRUE(client.GetMessage(message)) << "a failed call takes nothing from the queue";
+  EXPECT_EQ(world_->CountCalls("srv1", "Messaging.GetMessage"), 2U);
+}
+
 }  // namespace

@@ -59,6 +59,8 @@ MessagingClient::MessagingClient(const QN::UniString& host, uint16_t port, const
 }
 
 void MessagingClient::SetReceiveTimeout(int32_t milliseconds) {
+  ServerSim::Failure failure = world_->Admit(server_, "Messaging.SetReceiveTimeout").Proceed();
+  if (failure) QN_THROW(Communication::CommunicationException, "The messaging service cannot be reached.");
   QN::Synchronized hold(lock_);
   receiveTimeout_ = milliseconds;
 }
@@ -92,6 +94,8 @@ bool MessagingClient::HasMessage() {
 }
 
 bool MessagingClient::GetMessage(OrvaneMessage& message) {
+  ServerSim::Failure failure = world_->Admit(server_, "Messaging.GetMessage").Proceed();
+  if (failure) QN_THROW(Communication::CommunicationException, "The messaging service cannot be reached.");
   QN::Synchronized hold(lock_);
   RefillWhenDue();
   if (waiting_.empty()) return false;

@@ -17,6 +17,10 @@ namespace Orvane::Messaging::Client {
 // presence of some projects it receives, once per receive timeout of clock time, one presence message for
 // every user with a session on those projects (and every presence message the world holds for them).
 //
+// SetReceiveTimeout and GetMessage are calls of the world ("Messaging.SetReceiveTimeout",
+// "Messaging.GetMessage"), so a test can count them, fail them or hold a drain at a gate; a failed call throws
+// Communication::CommunicationException. A held GetMessage takes its message only after the gate opened.
+//
 // Constructing throws Communication::CommunicationException when no messaging service answers at the
 // address, and Communication::ResponseContentException (LoginRefused) for a refused login.
 //

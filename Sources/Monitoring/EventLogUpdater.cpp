@@ -1,0 +1,258 @@
+#include "Monitoring/EventLogUpdater.hpp"
+
+#include <algorithm>
+
+#include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
+
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/PerformanceData.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
+
+constexpr int64_t kCyclePeriodSeconds = 15;
+constexpr int32_t kWaitStepMs = 1000;
+// Event log fields.
+constexpr size_t kTimeField = 0;
+constexpr size_t kLoginField = 1;
+constexpr size_t kActionField = 2;
+constexpr size_t kSizeField = 3;
+constexpr size_t kCommentField = 4;
+constexpr int16_t kLastVersionWithoutComments = 13;
+
+bool Interrupted() { return QN::Thread::GetCurrent().IsInterrupted(); }
+
+// A field of a log line; empty when the line is short, so that one damaged line costs only its own row.
+QN::UniString Field(const LogParser::Fields& fields, size_t index) {
+  return index < fields.GetSize() ? fields[index] : QN::UniString();
+}
+
+// The display name of `login` among the project's members; false when none has it.
+bool FindDisplayName(const ProjectCache& project, const QN::UniString& login, QN::UniString& name) {
+  for (const UserCache& member : project.GetMembers()) {
+    if (member.GetLoginName() == login) {
+      name = member.GetDisplayName();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The server the run reads once, at its start.
+struct EventLogUpdater::Server {
+  QN::UniString host;
+  int16_t port;
+  QN::UniString user;
+  QN::UniString password;
+};
+
+EventLogUpdater::EventLogUpdater(EventLogObserver* observer, Cache cache, bool refreshProjects)
+    : observer_(observer), refreshProjects_(refreshProjects), cache_(std::move(cache)) {}
+
+EventLogUpdater::~EventLogUpdater() = default;
+
+void EventLogUpdater::Finish() {
+  QN::Synchronized hold(lock_);
+  finish_ = true;
+}
+
+void EventLogUpdater::FetchImmediately(uint32_t token) {
+  QN::Synchronized hold(lock_);
+  fetchNow_ = true;
+  requestedToken_ = token;
+}
+
+EventLogUpdater::Rows EventLogUpdater::GetData() const {
+  QN::Synchronized hold(lock_);
+  return cycleRows_;
+}
+
+bool EventLogUpdater::IsFinished() const {
+  QN::Synchronized hold(lock_);
+  return finish_;
+}
+
+uint32_t EventLogUpdater::TokenInUse() const {
+  QN::Synchronized hold(lock_);
+  return tokenInUse_;
+}
+
+bool EventLogUpdater::IsFetchRequested() const {
+  QN::Synchronized hold(lock_);
+  return fetchNow_;
+}
+
+void EventLogUpdater::Run() {
+  lastCycleFailed_ = false;
+  ServerConnectionManager& connection = ServerConnectionManager::GetInstance();
+  const Server server{connection.GetServerName(), connection.GetModelPort(), connection.GetUserName(),
+                      connection.GetPassword()};
+  bool handedOver = false;
+  while (!IsFinished()) {
+    const int64_t cycleStart = TIGetTime();
+    if (RunCycle(server, handedOver) == Next::Leave) break;
+    if (WaitForNextCycle(cycleStart) == Next::Leave) break;
+  }
+  if (!IsFinished()) observer_->UpdateDone();
+  parsers_.clear();
+}
+
+EventLogUpdater::Next EventLogUpdater::RunCycle(const Server& server, bool& handedOver) {
+  Rows cached;
+  {
+    QN::Synchronized hold(lock_);
+    fetchNow_ = false;
+    cycleRows_.Clear();
+    if (finish_) return Next::Leave;
+  }
+  try {
+    cache_->GetProjectData(cached);
+    if (!handedOver && !lastCycleFailed_) {
+      observer_->RefreshLog(cached, TokenInUse());
+      handedOver = true;
+    }
+    lastCycleFailed_ = false;
+    return FetchAndHandOver(server, std::move(cached));
+  } catch (const QN::QNException&) {
+    // The next cycle starts over with new connections.
+    lastCycleFailed_ = true;
+    parsers_.clear();
+    return Next::Wait;
+  }
+}
+
+EventLogUpdater::Next EventLogUpdater::FetchAndHandOver(const Server& server, Rows cached) {
+  uint32_t token = 0;
+  {
+    QN::Synchronized hold(lock_);
+    tokenInUse_ = requestedToken_;
+    token = tokenInUse_;
+  }
+  PerformanceData data;
+  cache_->GetPerformanceData(data);
+  if (refreshProjects_) {
+    data.UpdateProjectCache(server.host, server.port, server.user, server.password);
+    cache_->SetPerformanceData(data);
+  }
+  const auto now = static_cast<int32_t>(TIGetTime());
+  if (Interrupted()) return Next::Leave;
+  for (const ProjectCache& project : data.GetProjectCache()) {
+    int16_t version = 0;
+    uint16_t modelPort = 0;
+    uint16_t secondPort = 0;
+    project.GetModuleInfo(version, modelPort, secondPort);
+    if (IsFinished()) break;
+    try {
+      CollectData(project.GetId(), server.host, server.user, server.password, static_cast<int16_t>(modelPort), version,
+                  cache_->GetLastLogTime(project.GetId()) + 1, now);
+    } catch (const QN::QNException&) {
+      // This project waits for the next cycle; its connection stays.
+    }
+    if (Interrupted()) break;
+  }
+  if (Interrupted()) return Next::Leave;
+  // Fetched rows start after each project's newest cached second, so none repeats a cached row.
+  for (const LogDataLine& row : GetData()) cached.Push(row);
+  cache_->SetProjectData(cached);
+  observer_->RefreshLog(std::move(cached), token);
+  return Next::Wait;
+}
+
+EventLogUpdater::Next EventLogUpdater::WaitForNextCycle(int64_t cycleStart) const {
+  for (int64_t elapsed = TIGetTime() - cycleStart; elapsed < kCyclePeriodSeconds && !IsFetchRequested(); ++elapsed) {
+    if (Interrupted()) break;
+    try {
+      QN::Thread::Sleep(kWaitStepMs);
+    } catch (const QN::InterruptedException&) {
+      // Noticed below.
+    }
+  }
+  return Interrupted() ? Next::Leave : Next::Wait;
+}
+
+TextParser& EventLogUpdater::ParserFor(const QN::UniString& projectId, const QN::UniString& host,
+                                       const QN::UniString& user, const QN::UniString& password, int16_t port,
+                                       int16_t version) {
+  std::unique_ptr<TextParser>& parser = parsers_[projectId];
+  if (parser == nullptr) {
+    parser = std::make_unique<TextParser>(projectId, host, user, password, static_cast<uint16_t>(port),
+                                          TextParser::ProjectLog,
+                                          /*findModule13Port=*/version <= kLastVersionWithoutComments);
+  }
+  return *parser;
+}
+
+void EventLogUpdater::StartAtNeededLines(TextParser& parser) {
+  QN::Synchronized hold(lock_);
+  const uint32_t needed = observer_->GetNeededLineCount();
+  const uint32_t count = parser.GetLineCount();
+  parser.SetStartLine(needed == 0 || needed >= count ? 0 : count - needed);
+}
+
+void EventLogUpdater::CollectData(const QN::UniString& projectId, QN::UniString host, QN::UniString user,
+                                  QN::UniString password, int16_t port, int16_t version, int32_t from, int32_t to) {
+  TextParser& parser = ParserFor(projectId, host, user, password, port, version);
+  if (parser.GetLatestEvents(from, to) != 0) QN_THROW(QN::QNException, "Cannot get latest events");
+  parser.ParseLog();
+  StartAtNeededLines(parser);
+
+  PerformanceData data;
+  cache_->GetPerformanceData(data);
+  PerformanceData::Projects projects = data.GetProjectCache();
+  const size_t index = projects.FindFirstIf([&](const ProjectCache& project) { return project.GetId() == projectId; });
+  const bool cachedProject = index != QN::MaxUIndex;
+  ProjectCache project = cachedProject ? projects[index] : ProjectCache();
+  // A project the list lost meanwhile still gives rows of its own id: the cache files rows by project id.
+  const QN::UniString rowProjectId = cachedProject ? project.GetId() : projectId;
+  bool membersReloaded = false;
+  LogParser::Fields fields;
+  while (parser.ParseLine(fields, nullptr) == 0) {
+    if (Interrupted()) return;
+    LogDataLine row;
+    row.SetTime(Field(fields, kTimeField));
+    if (row.GetTimeVal() < from) continue;
+    const QN::UniString login = Field(fields, kLoginField);
+    QN::UniString name;
+    bool known = FindDisplayName(project, login, name);
+    if (!known && cachedProject && !membersReloaded) {
+      membersReloaded = true;
+      data.UpdateProjectMembers(projects[index]);
+      project = projects[index];
+      data.SetProjectCache(projects);
+      cache_->SetPerformanceData(data);
+      known = FindDisplayName(project, login, name);
+    }
+    row.SetUser(known ? name : login);
+    row.SetLoginName(login);
+    row.SetOperation(Field(fields, kActionField));
+    row.SetSize(Field(fields, kSizeField));
+    row.SetProject(project.GetName());
+    row.SetProjectId(rowProjectId);
+    row.SetVersion(version);
+    if (version > kLastVersionWithoutComments) row.SetComment(Field(fields, kCommentField));
+    row.SetDuration("N/A ");
+    if (row.GetTimeVal() == to) continue;
+    QN::Synchronized hold(lock_);
+    cycleRows_.Push(row);
+  }
+}
+
+bool EventLogUpdater::GetProjectPorts(QN::UniString projectId, uint16_t& modelPort, uint16_t& secondPort) const {
+  PerformanceData data;
+  cache_->GetPerformanceData(data);
+  int16_t version = 0;
+  data.GetProject(projectId).GetModuleInfo(version, modelPort, secondPort);
+  return true;
+}
+
+void EventLogUpdater::SortLines(Rows& rows, LogDataLine::LogField field, bool ascending) {
+  rows.Sort([field, ascending](const LogDataLine& a, const LogDataLine& b) {
+    return ascending ? LogDataLine::Compare(a, b, field) : LogDataLine::Compare(b, a, field);
+  });
+}

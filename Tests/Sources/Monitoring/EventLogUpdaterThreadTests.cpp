@@ -1,0 +1,195 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
+#include <QN/Clock.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Thread.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
+
+#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/EventLogUpdater.hpp"
+#include "Monitoring/PerformanceData.hpp"
+#include "RecordingObserver.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
+
+// The text of a log time `offset` seconds from now.
+QN::UniString At(int64_t now, int64_t offset) { return QN::UniString(std::to_string(now + offset)); }
+
+std::vector<int32_t> Times(const EventLogUpdater::Rows& rows) {
+  std::vector<int32_t> times;
+  for (const LogDataLine& row : rows) times.push_back(row.GetTimeVal());
+  return times;
+}
+
+// Two projects of a server and their logs: Tower with a row a moment ago by a member and one of the current
+// second; Annex with two rows by a login no member has.
+class EventLogUpdaterTest : public ::testing::Test {
+ protected:
+  EventLogUpdaterTest() {
+    // The clock stands still unless a test moves it, so "the current second" stays the current second.
+    QN::TestClock::SetScale(1e-6);
+    QN::TestClock::Advance(10'000);
+    now_ = TIGetTime();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+    world_ =
+        std::make_unique<ServerSim::ScopedWorld>(ServerSim::World::Builder()
+                                                     .Server("srv1", 5678)
+                                                     .Module(14)
+                                                     .User("anna", "pw")
+                                                     .FullName("Anna", "Berg")
+                                                     .Administrator()
+                                                     .User("ben", "pw")
+                                                     .FullName("Ben", "Holm")
+                                                     .Project("Tower")
+                                                     .ProjectId("P-TOWER")
+                                                     .Member("anna")
+                                                     .Member("ben")
+                                                     .EventLogRow(At(now_, -100) + "#!ben#!Login#!0#!#!0")
+                                                     .EventLogRow(At(now_, 0) + "#!anna#!GetChanges#!2048#!daily#!0")
+                                                     .Project("Annex")
+                                                     .ProjectId("P-ANNEX")
+                                                     .Member("anna")
+                                                     .EventLogRow(At(now_, -50) + "#!zoe#!Send#!10#!one#!0")
+                                                     .EventLogRow(At(now_, -40) + "#!zoe#!Send#!20#!two#!0")
+                                                     .Build());
+    ServerConnectionManager& connection = ServerConnectionManager::GetInstance();
+    connection.ResetForTesting();
+    connection.SetUserName("anna");
+    connection.SetPassword("pw");
+    connection.SetConnection("srv1", 5678, ServerConnectionManager::UserRepositoryConnection);
+    cache_ = EventLogUpdater::Cache(new OVC::BinCacheHandler("srv1"));
+  }
+  ~EventLogUpdaterTest() override {
+    if (thread_ != nullptr) {
+      thread_->Cancel();
+      thread_->Join();
+    }
+    (*world_)->OpenAllGates();
+    ServerConnectionManager::GetInstance().ResetForTesting();
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+  }
+
+  EventLogUpdater* Start() {
+    auto* updater = new EventLogUpdater(&observer_, cache_, /*refreshProjects=*/true);
+    thread_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
+    thread_->Start();
+    return updater;
+  }
+  static void WaitUntilAsleep() {
+    ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
+  }
+  // Moves the clock a second at a time, each once every thread waits, until the observer has `count` lists.
+  bool AdvanceUntilDeliveries(size_t count) {
+    for (int second = 0; second < 30 && observer_.CountDeliveries() < count; ++second) {
+      WaitUntilAsleep();
+      if (observer_.CountDeliveries() >= count) break;
+      QN::TestClock::Advance(1000);
+    }
+    return OVCTest::PollUntil([&] { return observer_.CountDeliveries() >= count; });
+  }
+  uint32_t MemberReloads() const { return (*world_)->CountCalls("srv1", "UserRepository.GetUsers"); }
+
+  OVCTest::TempFolder temp_;
+  int64_t now_ = 0;
+  std::unique_ptr<ServerSim::ScopedWorld> world_;
+  EventLogUpdater::Cache cache_;
+  MonitoringTest::RecordingObserver observer_;
+  std::unique_ptr<QN::Thread> thread_;
+};
+
+TEST_F(EventLogUpdaterTest, AnEmptyCacheFillsInCyclesAndTheCurrentSecondComesNext) {
+  Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.CountDeliveries() == 2; }));
+  std::vector<MonitoringTest::RecordingObserver::Delivery> lists = observer_.Deliveries();
+  EXPECT_TRUE(lists[0].rows.IsEmpty()) << "the cached rows, at once";
+  EXPECT_EQ(Times(lists[1].rows), (std::vector<int32_t>{int32_t(now_ - 100), int32_t(now_ - 50), int32_t(now_ - 40)}));
+  EXPECT_EQ(lists[1].rows[0].GetUser(), QN::UniString("Ben Holm"));
+  EXPECT_EQ(lists[1].rows[1].GetUser(), QN::UniString("zoe")) << "a login no member has stays";
+  EXPECT_EQ(MemberReloads(), 2U) << "one reload per project with an unknown login, not one per row";
+
+  ASSERT_TRUE(AdvanceUntilDeliveries(3));
+  lists = observer_.Deliveries();
+  EXPECT_EQ(Times(lists[2].rows),
+            (std::vector<int32_t>{int32_t(now_ - 100), int32_t(now_ - 50), int32_t(now_ - 40), int32_t(now_)}));
+}
+
+TEST_F(EventLogUpdaterTest, FetchImmediatelyStartsACycleWithinASecondCarryingItsToken) {
+  EventLogUpdater* updater = Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.CountDeliveries() == 2; }));
+  WaitUntilAsleep();
+  updater->FetchImmediately(7);
+  QN::TestClock::Advance(1000);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.CountDeliveries() == 3; }));
+  EXPECT_EQ(observer_.Deliveries()[2].token, 7U);
+  EXPECT_EQ(observer_.Deliveries()[1].token, 0U);
+}
+
+TEST_F(EventLogUpdaterTest, ProjectPortsComeFromTheCachedProjectList) {
+  EventLogUpdater* updater = Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.CountDeliveries() == 2; }));
+  struct Row {
+    const char* project;
+    uint16_t modelPort;
+    uint16_t secondPort;
+  };
+  for (const Row& row : {Row{"P-TOWER", 5678, 5679}, Row{"P-NONE", 0, 0}}) {
+    SCOPED_TRACE(row.project);
+    uint16_t modelPort = 1;
+    uint16_t secondPort = 1;
+    EXPECT_TRUE(updater->GetProjectPorts(row.project, modelPort, secondPort));
+    EXPECT_EQ(modelPort, row.modelPort);
+    EXPECT_EQ(secondPort, row.secondPort);
+  }
+}
+
+TEST_F(EventLogUpdaterTest, OnlyARunEndedWithoutFinishReportsUpdateDone) {
+  struct Row {
+    const char* name;
+    bool finish;
+    int done;
+  };
+  for (const Row& row : {Row{"finished, then cancelled", true, 0}, Row{"only cancelled", false, 1}}) {
+    SCOPED_TRACE(row.name);
+    MonitoringTest::RecordingObserver observer;
+    auto* updater = new EventLogUpdater(&observer, cache_, /*refreshProjects=*/true);
+    QN::Thread thread{QN::RunnableTask(updater)};
+    thread.Start();
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return observer.CountDeliveries() == 2; }));
+    WaitUntilAsleep();
+    if (row.finish) updater->Finish();
+    thread.Cancel();
+    thread.Join();
+    EXPECT_EQ(observer.Done(), row.done);
+  }
+}
+
+// The project list may lose a project between the walk's read and the fetch: its rows keep the id they were
+// fetched for, so the cache can still file them.
+TEST_F(EventLogUpdaterTest, RowsOfAProjectTheCachedListLacksCarryItsIdAndTheCacheStoresThem) {
+  EventLogUpdater updater(&observer_, cache_, /*refreshProjects=*/false);
+  updater.CollectData("P-ANNEX", "srv1", "anna", "pw", 5678, 14, 1, static_cast<int32_t>(now_));
+  const EventLogUpdater::Rows rows = updater.GetData();
+  ASSERT_EQ(rows.GetSize(), 2U);
+  for (const LogDataLine& row : rows) {
+    EXPECT_EQ(row.GetProjectId(), QN::UniString("P-ANNEX"));
+    EXPECT_TRUE(row.GetProject().IsEmpty());
+  }
+  cache_->SetProjectData(rows);
+  EXPECT_NO_THROW(cache_->FlushCacheData());
+  EXPECT_EQ(cache_->GetLastLogTime("P-ANNEX"), static_cast<int32_t>(now_ - 40));
+}
+
+}  // namespace

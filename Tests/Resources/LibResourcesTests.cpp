@@ -346,6 +346,8 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {31050, "Request", 9, 3, "DLG_31050"},
       {32360, "Edit Project Category", 4, 1, "DLG_32360"},
       {32762, "New Message", 6, 3, "DLG_32762"},
+      {32330, "Edit Custom Role", 6, 3, "DLG_32330"},
+      {32320, "Role Settings", 7, 3, "DLG_32320"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);

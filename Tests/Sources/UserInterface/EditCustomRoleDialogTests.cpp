@@ -10,6 +10,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "AccessRightRows.hpp"
 #include "ManagementWorldTest.hpp"
 #include "UserInterface/EditCustomRoleDialog_13.hpp"
 #include "UserInterface/EditCustomRoleDialog_14.hpp"
@@ -46,24 +47,27 @@ class EditCustomRoleDialogTest : public OVCTest::ManagementWorldTest {
  protected:
   void SetUp() override {
     ManagementWorldTest::SetUp();
-    Open(ServerSim::World::Builder()
-             .Server("srv1", 5678)
-             .Module(14)
-             .Permission("P-READ", "Read")
-             .Permission("P-WRITE", "Write")
-             .Permission("P-ADMIN", "Admin")
-             .Permission("P-USERS", "Users")
-             .PermissionSet("S-DRAW", "Drawing", {"P-WRITE", "P-READ"})
-             .PermissionSet("S-MANAGE", "Management", {"P-USERS", "P-ADMIN"})
-             .Role("Drafter", {"P-READ", "P-WRITE"})
-             .User("anna", "pw")
-             .Administrator()
-             .User("ben", "b")
-             .UserId("U-BEN")
-             .DefaultRole("Drafter")
-             .User("carl", "c")
-             .UserId("U-CARL")
-             .Build());
+    Open(Server());
+  }
+  static std::shared_ptr<ServerSim::World> Server() {
+    return ServerSim::World::Builder()
+        .Server("srv1", 5678)
+        .Module(14)
+        .Permission("P-READ", "Read")
+        .Permission("P-WRITE", "Write")
+        .Permission("P-ADMIN", "Admin")
+        .Permission("P-USERS", "Users")
+        .PermissionSet("S-DRAW", "Drawing", {"P-WRITE", "P-READ"})
+        .PermissionSet("S-MANAGE", "Management", {"P-USERS", "P-ADMIN"})
+        .Role("Drafter", {"P-READ", "P-WRITE"})
+        .User("anna", "pw")
+        .Administrator()
+        .User("ben", "b")
+        .UserId("U-BEN")
+        .DefaultRole("Drafter")
+        .User("carl", "c")
+        .UserId("U-CARL")
+        .Build();
   }
 
   // ben, who gave up Write and got Users.
@@ -72,19 +76,6 @@ class EditCustomRoleDialogTest : public OVCTest::ManagementWorldTest {
     member.SetRevokedPermissions(Ids({"P-WRITE"}));
     member.SetGrantedPermissions(Ids({"P-USERS"}));
     return member;
-  }
-
-  // Each row as its name and the icon ids of its role columns.
-  static std::vector<std::string> Rows(DialogDriver& d) {
-    std::vector<std::string> rows;
-    for (const auto& row : d.Rows(Dialog::kAccessRightList)) {
-      std::string text = row.texts[1].ToUtf8();
-      for (size_t field = 2; field < row.icons.size(); ++field) {
-        text += " " + std::to_string(row.icons[field].GetResourceId());
-      }
-      rows.push_back(text);
-    }
-    return rows;
   }
 
   // Runs the dialog on `member` with `script`, which must close it; returns Invoke's answer.
@@ -105,8 +96,9 @@ TEST_F(EditCustomRoleDialogTest, AUserSeesTheEffectivePermissionsBesideTheFixedD
     EXPECT_EQ(d.Text(Dialog::kNameEdit), QN::UniString("ben (Drafter)"));
     EXPECT_EQ(d.HeaderTexts(Dialog::kAccessRightList),
               (std::vector<QN::UniString>{"", "Access Right", "Custom", "Drafter"}));
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"Drawing 32707 -1", "Read -3 -7", "Write -4 -7", "Management 32707 -1",
-                                                 "Admin -4 -1", "Users -3 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, Dialog::kAccessRightList),
+              (std::vector<std::string>{"[30000] Drawing 32707 -1", "Read -3 -7", "Write -4 -7",
+                                        "[30000] Management 32707 -1", "Admin -4 -1", "Users -3 -1"}));
     d.Click(Dialog::kCancelButton);
   }));
 }
@@ -148,8 +140,9 @@ TEST_F(EditCustomRoleDialogTest, EveryoneHasOnlyTheCustomColumnAndOnlyItsGranted
   member.SetRevokedPermissions(Ids({"P-ADMIN"}));
   EXPECT_TRUE(Run(member, /*isGroup=*/true, [](DialogDriver& d) {
     EXPECT_EQ(d.Text(Dialog::kNameEdit), QN::UniString("Everyone"));
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"Drawing 32707", "Read -3", "Write -4", "Management 32706", "Admin -4",
-                                                 "Users -4"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, Dialog::kAccessRightList),
+              (std::vector<std::string>{"[30000] Drawing 32707", "Read -3", "Write -4", "[30000] Management 32706",
+                                        "Admin -4", "Users -4"}));
     d.ClickRow(Dialog::kAccessRightList, kRead, kCustomCentre);
     d.ClickRow(Dialog::kAccessRightList, kAdmin, kCustomCentre);
     d.Click(Dialog::kOkButton);
@@ -180,19 +173,7 @@ TEST_F(EditCustomRoleDialogTest, FailedReadsLeaveTheMemberAsItWas) {
   for (const Case& c : {Case{"UserRepository.GetUser", true, true}, Case{"UserRepository.GetPermissions", false, true},
                         Case{"UserRepository.GetPermissionSets", false, false}}) {
     SCOPED_TRACE(c.operation);
-    Open(ServerSim::World::Builder()
-             .Server("srv1", 5678)
-             .Module(14)
-             .Permission("P-READ", "Read")
-             .Permission("P-WRITE", "Write")
-             .PermissionSet("S-DRAW", "Drawing", {"P-WRITE", "P-READ"})
-             .Role("Drafter", {"P-READ", "P-WRITE"})
-             .User("anna", "pw")
-             .Administrator()
-             .User("ben", "b")
-             .UserId("U-BEN")
-             .DefaultRole("Drafter")
-             .Build());
+    Open(Server());  // a fresh server for each failure
     // A failure that leaves the repository connected, so that the dialog's other reads still work.
     World().Inject(Fault::On("srv1", c.operation).Fail(FailureKind::Validator));
     VX::Testing::ExpectAlert(32018, 1);

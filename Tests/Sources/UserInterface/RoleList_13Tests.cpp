@@ -7,6 +7,7 @@
 #include <VX/ListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 
+#include "AccessRightRows.hpp"
 #include "HostDialog.hpp"
 #include "UserInterface/RoleList_13.hpp"
 
@@ -39,22 +40,6 @@ class RoleListTest : public OVCTest::LibraryResourcesTest {
   }
   bool Granted(const char* role, const char* right) { return list_.GetRole(role)->GetAccessRightData(right)->granted; }
 
-  // Each row as its name, then the icon id of each role column; a group row opens with its marker icon id.
-  static std::vector<std::string> Rows(DialogDriver& d) {
-    std::vector<std::string> rows;
-    for (const auto& row : d.Rows(kList)) {
-      std::string text;
-      const int marker = row.icons[0].GetResourceId();
-      if (marker != 0) text = "[" + std::to_string(marker) + "] ";
-      text += row.texts[1].ToUtf8();
-      for (size_t field = 2; field < row.icons.size(); ++field) {
-        text += " " + std::to_string(row.icons[field].GetResourceId());
-      }
-      rows.push_back(text);
-    }
-    return rows;
-  }
-
   HostDialog host_{VX::ItemKind::SingleSelListBox, 500, 300};
   VX::SingleSelListBox listBox_;
   RoleList_13 list_;
@@ -82,7 +67,8 @@ TEST_F(RoleListTest, AccessRightsAreListedByNameWithoutRegardToCase) {
   list_.AddRole("R1", "Editor");
   list_.FullRebuildListBox();
   host_.RunOpen([&](DialogDriver& d) {
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30000] Group -1", "A -1", "b -1", "c -1", "D -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30000] Group -1", "A -1", "b -1", "c -1", "D -1"}));
   });
   EXPECT_EQ(list_.GetAccessRightCount(), 4u);
 }
@@ -109,7 +95,7 @@ TEST_F(RoleListTest, CellsShowTheirStateAndGroupsSummariseIt) {
     *list_.GetRole("R1")->GetAccessRightData("P-READ") = c.read;
     *list_.GetRole("R1")->GetAccessRightData("P-WRITE") = c.write;
     list_.FullRebuildListBox();
-    host_.RunOpen([&](DialogDriver& d) { EXPECT_EQ(Rows(d), c.rows); });
+    host_.RunOpen([&](DialogDriver& d) { EXPECT_EQ(OVCTest::AccessRightRows(d, kList), c.rows); });
   }
 }
 
@@ -141,10 +127,10 @@ TEST_F(RoleListTest, EachReportedClickAndDoubleClickFlipsTheCellOnce) {
   host_.RunOpen([&](DialogDriver& d) {
     d.ClickRow(kList, 2, kFirstRoleCentre);
     EXPECT_TRUE(Granted("R1", "P-READ"));
-    EXPECT_EQ(Rows(d)[0], "[30000] Drawing 32707 -1") << "the group follows";
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList)[0], "[30000] Drawing 32707 -1") << "the group follows";
     d.DoubleClickRow(kList, 2, kFirstRoleCentre);  // a click, then the double click
     EXPECT_TRUE(Granted("R1", "P-READ"));
-    EXPECT_EQ(Rows(d)[0], "[30000] Drawing 32707 -1");
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList)[0], "[30000] Drawing 32707 -1");
   });
 }
 
@@ -154,10 +140,10 @@ TEST_F(RoleListTest, AFixedCellAndItsGroupCellIgnoreClicks) {
   Set("R1", "P-WRITE", false, true);
   list_.FullRebuildListBox();
   host_.RunOpen([&](DialogDriver& d) {
-    const std::vector<std::string> before = Rows(d);
+    const std::vector<std::string> before = OVCTest::AccessRightRows(d, kList);
     d.ClickRow(kList, 2, kFirstRoleCentre);
     d.ClickRow(kList, 1, kFirstRoleCentre);
-    EXPECT_EQ(Rows(d), before);
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList), before);
   });
   EXPECT_TRUE(Granted("R1", "P-READ"));
   EXPECT_FALSE(Granted("R1", "P-WRITE"));
@@ -171,11 +157,13 @@ TEST_F(RoleListTest, AMixedGroupCellGrantsTheWholeGroupAndThenRevokesIt) {
   list_.FullRebuildListBox();
   host_.RunOpen([&](DialogDriver& d) {
     d.ClickRow(kList, 1, kFirstRoleCentre);
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30000] Drawing 32705 -1", "Read -3 -1", "Write -3 -1",
-                                                 "[30000] Admin 32706 -1", "Users -4 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30000] Drawing 32705 -1", "Read -3 -1", "Write -3 -1",
+                                        "[30000] Admin 32706 -1", "Users -4 -1"}));
     d.ClickRow(kList, 1, kFirstRoleCentre);
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30000] Drawing 32706 -1", "Read -4 -1", "Write -4 -1",
-                                                 "[30000] Admin 32706 -1", "Users -4 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30000] Drawing 32706 -1", "Read -4 -1", "Write -4 -1",
+                                        "[30000] Admin 32706 -1", "Users -4 -1"}));
   });
   EXPECT_FALSE(Granted("R1", "P-USERS")) << "another group is left alone";
 }
@@ -188,14 +176,17 @@ TEST_F(RoleListTest, CollapseRebuildAndExpandShowEachRowOnce) {
   const int markerCentre = 12;
   host_.RunOpen([&](DialogDriver& d) {
     d.ClickRow(kList, 1, markerCentre);
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30001] Drawing 32707 -1", "[30000] Admin -1 -1", "Users -1 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30001] Drawing 32707 -1", "[30000] Admin -1 -1", "Users -1 -1"}));
   });
   list_.FullRebuildListBox();
   host_.RunOpen([&](DialogDriver& d) {
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30001] Drawing 32707 -1", "[30000] Admin -1 -1", "Users -1 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30001] Drawing 32707 -1", "[30000] Admin -1 -1", "Users -1 -1"}));
     d.ClickRow(kList, 1, markerCentre);
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"[30000] Drawing 32707 -1", "Read -3 -1", "Write -4 -1",
-                                                 "[30000] Admin -1 -1", "Users -1 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, kList),
+              (std::vector<std::string>{"[30000] Drawing 32707 -1", "Read -3 -1", "Write -4 -1", "[30000] Admin -1 -1",
+                                        "Users -1 -1"}));
     d.ClickRow(kList, 2, 100);  // the name column does nothing
     EXPECT_EQ(d.Rows(kList).size(), 5u);
   });

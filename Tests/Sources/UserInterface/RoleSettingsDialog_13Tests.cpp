@@ -10,6 +10,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "AccessRightRows.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
 #include "ManagementWorldTest.hpp"
@@ -79,18 +80,6 @@ class RoleSettingsDialogTest : public OVCTest::ManagementWorldTest {
     }
     return Role();
   }
-  // Each row as its name and the icon ids of its role columns.
-  static std::vector<std::string> Rows(DialogDriver& d) {
-    std::vector<std::string> rows;
-    for (const auto& row : d.Rows(Dialog::kAccessRightList)) {
-      std::string text = row.texts[1].ToUtf8();
-      for (size_t field = 2; field < row.icons.size(); ++field) {
-        text += " " + std::to_string(row.icons[field].GetResourceId());
-      }
-      rows.push_back(text);
-    }
-    return rows;
-  }
   // The logins with a session in the project "Tower".
   static std::vector<std::string> Online() {
     std::vector<std::string> logins;
@@ -116,8 +105,9 @@ TEST_F(RoleSettingsDialogTest, ASingleRoleOpensUncheckedBesideFixedComparisonRol
     EXPECT_FALSE(d.IsVisible(Dialog::kNamesEdit));
     EXPECT_EQ(d.HeaderTexts(Dialog::kAccessRightList),
               (std::vector<QN::UniString>{"", "Access Right", "Checker", "Drafter", "Viewer"}));
-    EXPECT_EQ(Rows(d), (std::vector<std::string>{"Drawing 32706 -1 -1", "Read -4 -7 -7", "Write -4 -7 -1",
-                                                 "Management 32706 -1 -1", "Users -4 -1 -1"}));
+    EXPECT_EQ(OVCTest::AccessRightRows(d, Dialog::kAccessRightList),
+              (std::vector<std::string>{"[30000] Drawing 32706 -1 -1", "Read -4 -7 -7", "Write -4 -7 -1",
+                                        "[30000] Management 32706 -1 -1", "Users -4 -1 -1"}));
     d.ClickRow(Dialog::kAccessRightList, kRead, kSecondColumn);  // a comparison role ignores clicks
     d.ClickRow(Dialog::kAccessRightList, kRead, kFirstColumn);
     d.SetText(Dialog::kNameEdit, "Reader");

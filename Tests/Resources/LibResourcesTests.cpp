@@ -110,6 +110,14 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32115, 2, "Retrieve %T's password by email..."},
       {32115, 3, "Create a new user account on %T..."},
       {32115, 4, "Invalid user name or password for ^0 on ^1"},
+      {32101, 9, "No Category"},
+      {32101, 10, "New Category..."},
+      {32101, 14, "Everyone"},
+      {32103, 1, "Access Right"},
+      {32105, 1, "Custom"},
+      {32170, 1, "Create Project Category"},
+      {32170, 2, "Create"},
+      {32170, 3, "New Category"},
       {32160, 13, "%d minute ago"},
       {32160, 14, "%d minutes ago"},
       {32160, 15, "%d hour ago"},
@@ -336,6 +344,10 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32000, "Open/Join Orvane Project", 13, 3, "DLG_32000"},
       {32004, "Join Project", 5, 0, "DLG_32004"},
       {31050, "Request", 9, 3, "DLG_31050"},
+      {32360, "Edit Project Category", 4, 1, "DLG_32360"},
+      {32762, "New Message", 6, 3, "DLG_32762"},
+      {32330, "Edit Custom Role", 6, 3, "DLG_32330"},
+      {32320, "Role Settings", 7, 3, "DLG_32320"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -378,6 +390,10 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->width, 16);
     EXPECT_EQ(resource->height, 16);
+  }
+  for (VX::ResourceId icon : {30000, 30001, 32705, 32706, 32707}) {
+    SCOPED_TRACE(icon);
+    EXPECT_NE(VX::ResourceAccess::FindIcon(icon, module_), nullptr);
   }
   for (VX::ResourceId unused : {1501, 1502}) EXPECT_EQ(VX::ResourceAccess::FindIcon(unused, module_), nullptr);
   VX::ModalDialog sendingError(module_, 32028);

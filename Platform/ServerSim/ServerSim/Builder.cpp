@@ -159,6 +159,14 @@ World::Builder& World::Builder::Permission(const QN::UniString& id, const QN::Un
   return *this;
 }
 
+World::Builder& World::Builder::PermissionSet(const QN::UniString& id, const QN::UniString& name,
+                                              std::initializer_list<const char*> permissionIds) {
+  ServerSim::PermissionSet set{id, name, {}};
+  for (const char* p : permissionIds) set.permissionIds.emplace_back(p);
+  CurrentServer().users.permissionSets.push_back(std::move(set));
+  return *this;
+}
+
 World::Builder& World::Builder::Role(const QN::UniString& name, std::initializer_list<const char*> permissionIds) {
   ServerSim::Role role;
   role.id = NewId();

@@ -50,6 +50,9 @@ class World::Builder {
   Builder& Category(const QN::UniString& name);
 
   Builder& Permission(const QN::UniString& id, const QN::UniString& name);
+  // A permission set of the permissions with those ids (each added with Permission before or after).
+  Builder& PermissionSet(const QN::UniString& id, const QN::UniString& name,
+                         std::initializer_list<const char*> permissionIds);
   Builder& Role(const QN::UniString& name, std::initializer_list<const char*> permissionIds = {});
   // Adds a permission to the role named last.
   Builder& RolePermission(const QN::UniString& permissionId);

@@ -30,4 +30,32 @@ inline void ExpectHorizontalResize(VX::Testing::DialogDriver& d, int dx, short l
   }
 }
 
+// How one item follows a resize: moved by (dx, dy) and grown by (dw, dh), in multiples of the change.
+struct ResizeFollow {
+  short item;
+  int moveX, moveY, growX, growY;  // each 0 or 1
+};
+
+// Resizes the open dialog by (dx, dy) and checks every item from 1 to `lastItem`: an item of `follows` moves
+// and grows by the change as it says, every other one stays as it was.
+inline void ExpectResize(VX::Testing::DialogDriver& d, int dx, int dy, short lastItem,
+                         const std::vector<ResizeFollow>& follows) {
+  std::vector<VX::Rect> before;
+  for (short item = 1; item <= lastItem; ++item) before.push_back(d.RectOf(item));
+  d.Resize(dx, dy);
+  for (short item = 1; item <= lastItem; ++item) {
+    SCOPED_TRACE(item);
+    ResizeFollow f{item, 0, 0, 0, 0};
+    for (const ResizeFollow& given : follows) {
+      if (given.item == item) f = given;
+    }
+    const VX::Rect& was = before[static_cast<size_t>(item - 1)];
+    const VX::Rect now = d.RectOf(item);
+    EXPECT_EQ(now.GetLeft(), was.GetLeft() + f.moveX * dx);
+    EXPECT_EQ(now.GetTop(), was.GetTop() + f.moveY * dy);
+    EXPECT_EQ(now.GetWidth(), was.GetWidth() + f.growX * dx);
+    EXPECT_EQ(now.GetHeight(), was.GetHeight() + f.growY * dy);
+  }
+}
+
 }  // namespace OVCTest

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "UserInterface/EditCustomRoleDialog.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+// The custom role dialog of the users page for servers of module version 13 (first generation).
+//
+// Thread rules: user-interface thread only.
+class EditCustomRoleDialog_13 final : public EditCustomRoleDialog {
+ public:
+  using EditCustomRoleDialog::EditCustomRoleDialog;
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

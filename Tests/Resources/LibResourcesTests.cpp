@@ -336,6 +336,7 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32000, "Open/Join Orvane Project", 13, 3, "DLG_32000"},
       {32004, "Join Project", 5, 0, "DLG_32004"},
       {31050, "Request", 9, 3, "DLG_31050"},
+      {32430, "Project Backup Schedule", 13, 0, "DLG_32430"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -356,6 +357,9 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
   VX::ModalDialog failed(module_, 32433);
   EXPECT_EQ(failed.GetItemData(4).text, QN::UniString("You have entered an invalid User name or Password for [] "));
   EXPECT_EQ(failed.GetItemData(10).toolTip, QN::UniString("Add New User"));
+  VX::ModalDialog schedule(module_, 32430);
+  EXPECT_EQ(schedule.GetItemData(5).maximum, 100);
+  EXPECT_EQ(schedule.GetItemData(8).maximum, 3600);
   VX::ModalDialog diagnostic(module_, 32500);
   EXPECT_EQ(diagnostic.GetItemData(12).minimum, 5000);
   EXPECT_EQ(diagnostic.GetItemData(13).flags, 0x89u);

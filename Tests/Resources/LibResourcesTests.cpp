@@ -162,6 +162,17 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32180, 11, "Reserve"},
       {32180, 12, "Comment"},
       {32180, 13, "Receive Info"},
+      {32101, 19, "Time"},
+      {32101, 20, "Name"},
+      {32101, 21, "Status"},
+      {32101, 22, "New Backup"},
+      {32101, 24, "Create"},
+      {32101, 25, "Rollback and overwrite"},
+      {32101, 26, "Rollback as new"},
+      {32101, 27, "Keep"},
+      {32101, 28, "Delete"},
+      {32101, 29, "Rename"},
+      {32101, 33, "%s (%d)"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -187,6 +198,12 @@ struct AlertCase {
 TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
   using VX::AlertKind;
   const std::vector<AlertCase> cases = {
+      {32002,
+       AlertKind::Warning,
+       "Attention!",
+       "Do you really want to overwrite this project?",
+       "",
+       {"Overwrite", "Cancel", ""}},
       {32003,
        AlertKind::Warning,
        "Warning!",
@@ -337,6 +354,8 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32004, "Join Project", 5, 0, "DLG_32004"},
       {31050, "Request", 9, 3, "DLG_31050"},
       {32430, "Project Backup Schedule", 13, 0, "DLG_32430"},
+      {32340, "Create Backup", 4, 1, "DLG_32340"},
+      {32400, "Rollback", 8, 1, "DLG_32400"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);

@@ -27,6 +27,7 @@
 #include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectAccess/SessionAttributeNames.hpp"
+#include "UserInterface/PSBackupsPage_13.hpp"
 
 namespace OVC::Inner {
 
@@ -81,9 +82,11 @@ constexpr LoadRow kLoadOrder[] = {
     // registered first, so that "Dummy" revokes itself from the registry before the registry goes.
     {"Dummy", BuildDummyDescriptor},
     {"class information DummyAction", BuildDummyActionClassInfo},
-    {"backups page NewBackup", ToCome},
-    {"backups page backups", ToCome},
-    {"backups page backup status texts", ToCome},
+    {"backups page NewBackup", Orvane::Server::ManagementTool::GUI::PSBackupsPage_13::BuildNewBackupId},
+    // Each backups page has a table of its own, so that no page shows or applies another page's queue: the
+    // row keeps its place in the order and builds nothing.
+    {"backups page backups", [](const char* row) { AtLibraryExit(row, [] {}); }},
+    {"backups page backup status texts", Orvane::Server::ManagementTool::GUI::PSBackupsPage_13::BuildStatusTexts},
     {"users page 13 Everyone", ToCome},
     {"users page 13 Default", ToCome},
     {"users page 13 Custom", ToCome},

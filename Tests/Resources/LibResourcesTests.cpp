@@ -170,6 +170,17 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32180, 11, "Reserve"},
       {32180, 12, "Comment"},
       {32180, 13, "Receive Info"},
+      {32101, 19, "Time"},
+      {32101, 20, "Name"},
+      {32101, 21, "Status"},
+      {32101, 22, "New Backup"},
+      {32101, 24, "Create"},
+      {32101, 25, "Rollback and overwrite"},
+      {32101, 26, "Rollback as new"},
+      {32101, 27, "Keep"},
+      {32101, 28, "Delete"},
+      {32101, 29, "Rename"},
+      {32101, 33, "%s (%d)"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -195,6 +206,12 @@ struct AlertCase {
 TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
   using VX::AlertKind;
   const std::vector<AlertCase> cases = {
+      {32002,
+       AlertKind::Warning,
+       "Attention!",
+       "Do you really want to overwrite this project?",
+       "",
+       {"Overwrite", "Cancel", ""}},
       {32003,
        AlertKind::Warning,
        "Warning!",
@@ -348,6 +365,9 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32762, "New Message", 6, 3, "DLG_32762"},
       {32330, "Edit Custom Role", 6, 3, "DLG_32330"},
       {32320, "Role Settings", 7, 3, "DLG_32320"},
+      {32430, "Project Backup Schedule", 13, 0, "DLG_32430"},
+      {32340, "Create Backup", 4, 1, "DLG_32340"},
+      {32400, "Rollback", 8, 1, "DLG_32400"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -368,6 +388,9 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
   VX::ModalDialog failed(module_, 32433);
   EXPECT_EQ(failed.GetItemData(4).text, QN::UniString("You have entered an invalid User name or Password for [] "));
   EXPECT_EQ(failed.GetItemData(10).toolTip, QN::UniString("Add New User"));
+  VX::ModalDialog schedule(module_, 32430);
+  EXPECT_EQ(schedule.GetItemData(5).maximum, 100);
+  EXPECT_EQ(schedule.GetItemData(8).maximum, 3600);
   VX::ModalDialog diagnostic(module_, 32500);
   EXPECT_EQ(diagnostic.GetItemData(12).minimum, 5000);
   EXPECT_EQ(diagnostic.GetItemData(13).flags, 0x89u);

@@ -333,6 +333,22 @@ World::Builder& World::Builder::Flag(uint8_t flag) {
   return *this;
 }
 
+World::Builder& World::Builder::Backup(const QN::UniString& name, int32_t type, int64_t time) {
+  const QN::UniString projectId = CurrentProject().id;
+  CurrentModule().backups.push_back({NewId(), projectId, name, QN::UniString(), type, time});
+  return *this;
+}
+
+World::Builder& World::Builder::BackupSchedule(int32_t startTime, uint32_t repeatInterval) {
+  CurrentProject().backupSchedules.push_back({NewId(), startTime, repeatInterval});
+  return *this;
+}
+
+World::Builder& World::Builder::MaxBackups(uint32_t count) {
+  CurrentProject().maxBackupCounter = count;
+  return *this;
+}
+
 World::Builder& World::Builder::Member(const QN::UniString& login, const QN::UniString& roleName) {
   UserStore& store = CurrentServer().users;
   const ServerSim::User* user = store.FindUserByLogin(login);

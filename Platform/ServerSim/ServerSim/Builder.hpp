@@ -85,6 +85,13 @@ class World::Builder {
   Builder& Locked();
   // The flag byte of the current project's record in the project list (0 unless set).
   Builder& Flag(uint8_t flag);
+  // A backup of the current project under a new id, into its module's backups: `type` 1 automatic, 2 manual;
+  // `time` in seconds since 1970-01-01 00:00 UTC.
+  Builder& Backup(const QN::UniString& name, int32_t type, int64_t time);
+  // An automatic backup schedule of the current project under a new id (`startTime` 0: no fixed start).
+  Builder& BackupSchedule(int32_t startTime, uint32_t repeatInterval);
+  // How many automatic backups the server keeps of the current project.
+  Builder& MaxBackups(uint32_t count);
   // Makes the user a member of the current project with the role named (empty: the user's default role).
   Builder& Member(const QN::UniString& login, const QN::UniString& roleName = QN::UniString());
   // Opens a session of `login` on the current project from `computerName`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include <QN/Values.hpp>
 #include <VX/Panel.hpp>
@@ -38,6 +39,12 @@ ItemData::ItemData(Panel& panel, const ItemResource& resource, int64_t module)
     list->header.resize(1);
   } else if (kind_ == ItemKind::PopUp) {
     popUp = std::make_unique<PopUpModel>();
+    for (const QN::UniString& text : resource.entries) {
+      PopUpEntry entry;
+      entry.text = text;
+      popUp->entries.push_back(std::move(entry));
+    }
+    if (!popUp->entries.empty()) popUp->selected = 1;  // a layout's pop-up opens on its first entry
   }
 }
 

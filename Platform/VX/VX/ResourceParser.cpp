@@ -221,6 +221,10 @@ void ReadDialogLine(Cursor& cursor, const std::string& keyword, DialogResource& 
         item.controlType = static_cast<short>(cursor.Number("control type", 1, kMaxId));
       } else if (attribute == "style") {
         item.fontStyle = static_cast<short>(cursor.Number("font style", 0, kMaxId));
+      } else if (attribute == "entries") {
+        if (!item.entries.empty()) cursor.Parser().Fail("an item has one list of entries");
+        while (cursor.NextIsText()) item.entries.push_back(cursor.Text("entry"));
+        if (item.entries.empty()) cursor.Parser().Fail("expected entry in double quotes");
       } else if (attribute == "hidden") {
         item.hidden = true;
       } else if (attribute == "disabled") {
@@ -235,6 +239,7 @@ void ReadDialogLine(Cursor& cursor, const std::string& keyword, DialogResource& 
     if (item.kind == ItemKind::UserControl && item.controlType == 0) {
       cursor.Parser().Fail("a user control needs its type");
     }
+    if (!item.entries.empty() && item.kind != ItemKind::PopUp) cursor.Parser().Fail("only a pop-up has entries");
     dialog.items.push_back(std::move(item));
   } else {
     cursor.Parser().Fail("unknown dialog line '" + keyword + "'");

@@ -83,6 +83,7 @@ struct ItemResource {
   ResourceId icon = 0;                               // icon items and icon buttons
   uint32_t flags = 0;                                // item flags as the layout gives them
   std::optional<std::pair<int32_t, int32_t>> range;  // numeric edits and bar controls: minimum, maximum
+  std::vector<QN::UniString> entries;                // pop-ups: the entries the layout gives, numbered from 1
   short group = 0;                                   // radio buttons: the group within which one is selected
   short controlType = 0;                             // user controls: the control's type number
   short fontStyle = 0;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QN/Clock.hpp>
@@ -72,6 +74,36 @@ TEST(WorldBuilder, ASessionTakesTheRoleOfTheMembershipElseTheDefaultRole) {
   EXPECT_EQ(srv1->sessions[1].roleId, srv1->users.roles[0].id);
   EXPECT_NE(srv1->sessions[0].id, srv1->sessions[1].id);
   EXPECT_EQ(srv1->sessions[0].attributes.at("ComputerName"), "ANNA-PC");
+}
+
+TEST(WorldBuilder, BackupsAndTheScheduleBelongToTheCurrentProject) {
+  auto world = World::Builder()
+                   .Server("srv1", 5678)
+                   .Module(13)
+                   .Project("Tower")
+                   .ProjectId("P-TOWER")
+                   .Backup("Nightly", 1, 1000)
+                   .BackupSchedule(0, 7200)
+                   .MaxBackups(4)
+                   .Project("Annex")
+                   .Backup("Before move", 2, 2000)
+                   .Build();
+  std::optional<ServerSim::Server> srv1 = world->GetServer("srv1");
+  ASSERT_TRUE(srv1.has_value());
+  const ServerSim::Module& module = srv1->modules[0];
+  ASSERT_EQ(module.backups.size(), 2u);
+  EXPECT_EQ(module.backups[0].projectId, "P-TOWER");
+  EXPECT_EQ(module.backups[0].name, "Nightly");
+  EXPECT_EQ(module.backups[0].type, 1);
+  EXPECT_EQ(module.backups[0].time, 1000);
+  EXPECT_EQ(module.backups[1].projectId, module.projects[1].id);
+  EXPECT_NE(module.backups[0].id, module.backups[1].id);
+  ASSERT_EQ(module.projects[0].backupSchedules.size(), 1u);
+  EXPECT_EQ(module.projects[0].backupSchedules[0].repeatInterval, 7200u);
+  EXPECT_FALSE(module.projects[0].backupSchedules[0].id.IsEmpty());
+  EXPECT_EQ(module.projects[0].maxBackupCounter, 4u);
+  EXPECT_TRUE(module.projects[1].backupSchedules.empty());
+  EXPECT_THROW(World::Builder().Server("s", 1).Backup("x", 1, 0), QN::PreconditionException);
 }
 
 TEST(WorldBuilder, RejectsCallsOutOfOrder) {

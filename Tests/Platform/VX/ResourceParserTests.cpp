@@ -18,6 +18,7 @@ dialog 32432 modal   # trailing comment
   item 2 posintedit 455 138 80 24 range 5000 65535 flags 0x89 hidden
   item 3 usercontrol 10 181 120 24 type 263 "More Options"
   item 4 icon 6 10 36 36 icon 31003
+  item 5 popup 10 10 90 20 entries "Minutes" "Hours" disabled
 
 help 32432
   anchor "DLG_Login"
@@ -42,10 +43,10 @@ picture 1001 100 120
 
   const auto& dialog = std::get<VX::DialogResource>(resources[0].data);
   EXPECT_EQ(resources[0].firstLine, 2);
-  EXPECT_EQ(resources[0].lastLine, 10);
+  EXPECT_EQ(resources[0].lastLine, 11);
   EXPECT_EQ(dialog.position, (VX::Point{300, 300}));
   EXPECT_EQ(dialog.title, QN::UniString("Login"));
-  ASSERT_EQ(dialog.items.size(), 4u);
+  ASSERT_EQ(dialog.items.size(), 5u);
   EXPECT_EQ(dialog.items[0].rect, VX::Rect::FromSize(233, 180, 70, 24));
   EXPECT_EQ(dialog.items[1].range, (std::make_pair<int32_t, int32_t>(5000, 65535)));
   EXPECT_EQ(dialog.items[1].flags, 0x89u);
@@ -53,6 +54,8 @@ picture 1001 100 120
   EXPECT_EQ(dialog.items[2].controlType, 263);
   EXPECT_EQ(dialog.items[2].text, QN::UniString("More Options"));
   EXPECT_EQ(dialog.items[3].icon, 31003);
+  EXPECT_EQ(dialog.items[4].entries, (std::vector<QN::UniString>{"Minutes", "Hours"}));
+  EXPECT_TRUE(dialog.items[4].disabled);
 
   const auto& help = std::get<VX::HelpResource>(resources[1].data);
   EXPECT_EQ(help.items[0].tooltip, QN::UniString("More"));
@@ -96,6 +99,10 @@ TEST(ResourceParserTest, FaultsAreReportedWithTheirLine) {
       {"strings 5\n  one \"a\"", ":2: a string line starts with its number"},
       {"icon 5 16 16\n  size 1 1", ":2: icons and pictures are one line each"},
       {"dialog 1 modal\n  size 10 10 10", ":2: unexpected text at the end of the line"},
+      {"dialog 1 modal\n  size 10 10\n  item 1 button 0 0 1 1 entries \"a\"", ":3: only a pop-up has entries"},
+      {"dialog 1 modal\n  size 10 10\n  item 1 popup 0 0 1 1 entries hidden", ":3: expected entry in double quotes"},
+      {"dialog 1 modal\n  size 10 10\n  item 1 popup 0 0 1 1 entries \"a\" entries \"b\"",
+       ":3: an item has one list of entries"},
   };
   for (const BadText& c : cases) {
     SCOPED_TRACE(c.text);

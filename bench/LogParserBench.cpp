@@ -100,12 +100,13 @@ void SetLogBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().text.size()));
 }
 
+// Text to lines as the parser keeps them: places in the one fetched text.
 void BM_SplitLines(benchmark::State& state) {
   const QN::UniString data(Files().text);
-  QN::Array<QN::UniString> lines;
+  std::vector<LogLine> lines;
   for (auto _ : state) {
-    SplitLogLines(data, lines);
-    benchmark::DoNotOptimize(lines);
+    FindLogLines(data.GetContent(), lines);
+    benchmark::DoNotOptimize(lines.data());
   }
   SetLogBytes(state);
 }

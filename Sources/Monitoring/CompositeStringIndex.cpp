@@ -1,10 +1,12 @@
 #include "Monitoring/CompositeStringIndex.hpp"
 
+#include <string_view>
+
 namespace {
 
 auto StartsLongerThan(const QN::UniString& prefix) {
-  return [&prefix](const QN::UniString& entry) {
-    return entry.GetLength() > prefix.GetLength() && entry.BeginsWith(prefix);
+  return [text = std::u16string_view(prefix.GetContent())](std::u16string_view entry) {
+    return entry.size() > text.size() && entry.starts_with(text);
   };
 }
 
@@ -21,12 +23,9 @@ uint32_t CompositeStringIndex::FindLastPart(QN::UniString prefix) const {
   return FindLastMatching(prefix, StartsLongerThan(prefix));
 }
 
-QN::Ref<IndexItem> CompositeStringIndex::ConvertComposite(uint32_t position,
-                                                          const QN::Array<QN::UniString>& values) const {
-  QN::UniString joined;
-  for (const QN::UniString& value : values) {
-    joined += value;
-    joined += u'/';
+void CompositeStringIndex::AppendComposite(const QN::Array<QN::UniString>& values, std::u16string& value) const {
+  for (const QN::UniString& field : values) {
+    value += field.GetContent();
+    value += u'/';
   }
-  return QN::Ref<IndexItem>(new StringIndexItem(position, std::move(joined)));
 }

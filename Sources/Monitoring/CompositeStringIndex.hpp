@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
@@ -26,7 +27,7 @@ class CompositeStringIndex : public StringIndex {
   virtual uint32_t FindLastPart(QN::UniString prefix) const;
 
  protected:
-  QN::Ref<IndexItem> ConvertComposite(uint32_t position, const QN::Array<QN::UniString>& values) const override;
+  void AppendComposite(const QN::Array<QN::UniString>& values, std::u16string& value) const override;
 
  private:
   QN::Array<uint32_t> fieldNumbers_;

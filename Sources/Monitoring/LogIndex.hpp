@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QN/Array.hpp>
@@ -19,6 +22,10 @@
 // The parser that owns the index fills it: for a full build it adds every entry unsorted and sorts once
 // (AddUnsorted, SortAdded), which gives the searches of StringIndex the same answers as ordered inserts
 // (entries of equal value may stand in another order); Add and AddComposite insert one entry in order.
+//
+// The entries are kept as plain positions with their values side by side in one text, not as IndexItems:
+// a full build then makes no object per line, and the sort compares values directly. IndexItem and
+// StringIndexItem remain the form of one entry for the host (CreateElement).
 //
 // Record (Write, Read; offered to the host): u32 field number, u32 entry count, then each entry's own
 // record, little-endian. Read appends to the entries present.
@@ -61,35 +68,54 @@ class LogIndex {
   // entry), walked upwards when `ascending`, else downwards; with the filter on, only filtered lines.
   Rows GetData(uint32_t from, uint32_t to, bool ascending) const;
   Rows GetData(bool ascending) const;
-  uint32_t GetSize() const { return static_cast<uint32_t>(entries_.GetSize()); }
+  uint32_t GetSize() const { return static_cast<uint32_t>(entries_.size()); }
   IndexType GetType() const { return type_; }
   bool IsFilterOn() const { return filterOn_; }
   // Removes every entry; the filter stays as it is.
-  void Clear() { entries_.Clear(); }
+  void Clear();
 
   // 0, or -7003 when the channel fails (the entries written or read so far stay).
   int32_t Write(QN::OChannel& channel) const;
   int32_t Read(QN::IChannel& channel);
 
  protected:
-  LogIndex(uint32_t fieldNumber, IndexType type);
+  // What an entry holds: a plain index orders nothing (every entry compares equal), a valued one orders its
+  // entries by value (QN::UniString less-than).
+  enum class Entries { Positions, PositionsAndValues };
+  LogIndex(uint32_t fieldNumber, IndexType type, Entries entries);
 
-  // The entry for a line with this field value; the base makes a plain entry of the position.
-  virtual QN::Ref<IndexItem> Convert(const uint32_t& position, const QN::UniString& value) const;
-  virtual QN::Ref<IndexItem> ConvertComposite(uint32_t position, const QN::Array<QN::UniString>& values) const;
+  // Appends to `value` the value of an entry made from several field values; the base appends nothing.
+  virtual void AppendComposite(const QN::Array<QN::UniString>& values, std::u16string& value) const;
 
-  void AddElement(uint32_t position, QN::Ref<IndexItem> entry);
   // The binary search over the entries: for a value present, the index of one of its equal entries; for an
   // absent one, the index of the first greater entry (GetSize() when none is), except that the entry at
   // index 0 is never compared, so a search that narrows to it answers 0.
-  uint32_t LogSearch(const IndexItem& probe) const;
-  const IndexItem& EntryAt(uint32_t entry) const { return *entries_[entry]; }
+  uint32_t LogSearch(std::u16string_view value) const;
+  // The value of an entry (empty in a plain index); valid until the next change of the index.
+  // REQUIRES: entry < GetSize().
+  std::u16string_view ValueAt(uint32_t entry) const;
 
  private:
+  struct Entry {
+    uint32_t position;
+    // The entry's value: values_ from `start`, `length` code units.
+    size_t start;
+    size_t length;
+  };
+
+  // Appends an entry whose value is the text values_ holds from `start` to its end.
+  void PushEntry(uint32_t position, size_t start);
+  // Moves the last entry to its place in order: after its equal entries, before greater ones.
+  void OrderLast();
+  // LogSearch among the first `n` entries.
+  uint32_t SearchAmong(std::u16string_view value, uint64_t n) const;
+  int Compare(std::u16string_view a, std::u16string_view b) const;
   bool PassesFilter(uint32_t position) const;
 
   uint32_t fieldNumber_;
-  QN::Array<QN::Ref<IndexItem>> entries_;
+  std::vector<Entry> entries_;
+  std::u16string values_;
+  Entries kind_;
   Rows filteredRows_;
   // filterMask_[p]: line p is among the filtered rows; for a membership test per walked entry.
   std::vector<bool> filterMask_;

@@ -1,16 +1,51 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
 
 // The text form of the server's logs, as the parsers read it.
 
+// One line of a log text: where it starts in the text and how many code units it has.
+struct LogLine {
+  size_t start = 0;
+  size_t length = 0;
+};
+
 // Replaces `lines` with the lines of `data`: each ends with a line feed, a run of line feeds ends one line,
 // a line feed at the very start gives one empty first line, and the text after the last line feed is a
 // line when it is not empty.
 void SplitLogLines(const QN::UniString& data, QN::Array<QN::UniString>& lines);
+// The same lines as places in `text`, in order, without copying them.
+void FindLogLines(std::u16string_view text, std::vector<LogLine>& lines);
 
 // Replaces `fields` with the pieces of `line` between successive separators, left to right: two adjacent
 // separators give an empty field, and a separator at the end an empty last field.
 // REQUIRES: `separator` is not empty.
 void SplitLogFields(const QN::UniString& line, const QN::UniString& separator, QN::Array<QN::UniString>& fields);
+void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, QN::Array<QN::UniString>& fields);
+
+// The position of the first `part` in `text` at or after `from`, or npos; fast over long texts.
+size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from);
+
+// Calls `found(i)` once, in order, for each line i of `lines` (as FindLogLines found them in `text`) that
+// contains `part`. An empty `part` is in every line; one holding a line feed is in none. The text is searched
+// as a whole, so lines without `part` cost no more than reading them.
+template <typename Found>
+void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLine>& lines, std::u16string_view part,
+                              Found found) {
+  if (part.find(u'\n') != std::u16string_view::npos) return;
+  size_t line = 0;
+  for (size_t at = FindInLogText(text, part, 0); at != std::u16string_view::npos && line < lines.size();) {
+    // A match holds no line feed, so it lies inside the line whose end is the first one past it.
+    while (line < lines.size() && lines[line].start + lines[line].length < at + part.size()) ++line;
+    if (line == lines.size()) return;
+    found(line);
+    const size_t next = lines[line].start + lines[line].length;
+    ++line;
+    at = FindInLogText(text, part, next);
+  }
+}

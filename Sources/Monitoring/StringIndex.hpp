@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
@@ -9,7 +10,8 @@
 #include "Monitoring/LogIndex.hpp"
 #include "Monitoring/StringIndexItem.hpp"
 
-// A log index over one text field: its entries are StringIndexItems, in ascending value order.
+// A log index over one text field: its entries are a line position and a value (the form StringIndexItem
+// gives one of them), in ascending value order.
 //
 // Exact searches answer entry indexes: FindFirst and FindLast bound the run of entries equal to a value, so
 // GetData(FindFirst(v), FindLast(v), ...) lists the lines with that value; for a value no entry has,
@@ -39,14 +41,12 @@ class StringIndex : public LogIndex {
  protected:
   StringIndex(uint32_t fieldNumber, IndexType type);
 
-  QN::Ref<IndexItem> Convert(const uint32_t& position, const QN::UniString& value) const override;
-
-  // FindFirst and FindLast with another test of which entries match the searched value.
+  // FindFirst and FindLast with another test of which entries (values as std::u16string_view) match the
+  // searched value.
   template <typename Matches>
   uint32_t FindFirstMatching(const QN::UniString& value, Matches matches) const;
   template <typename Matches>
   uint32_t FindLastMatching(const QN::UniString& value, Matches matches) const;
-  const QN::UniString& ValueAt(uint32_t entry) const;
 };
 
 template <typename Matches>

@@ -36,7 +36,7 @@ TextParser::TextParser(QN::UniString projectId, const QN::UniString& host, const
 }
 
 TextParser::~TextParser() {
-  lines_.Clear();
+  lines_.clear();
   connection_.reset();
   manager_.reset();
 }
@@ -78,7 +78,11 @@ int TextParser::GetLatestEvents(int from, int to) {
   }
   // No separator would split nothing; the answer is unusable.
   if (separator.IsEmpty()) return kFailed;
-  SplitLogLines(data, lines_);
+  // The text is kept once; lines are places in it.
+  std::vector<LogLine> lines;
+  FindLogLines(data.GetContent(), lines);
+  text_ = std::move(data);
+  lines_ = std::move(lines);
   separator_ = std::move(separator);
   return 0;
 }
@@ -146,11 +150,11 @@ int TextParser::ParseLine(Fields& fields, const Rows* rows) {
   if (rows != nullptr) {
     if (rowCursor_ >= rows->GetSize()) return kFailed;
     const uint32_t line = (*rows)[rowCursor_++];
-    if (line >= lines_.GetSize()) return kFailed;
+    if (line >= lines_.size()) return kFailed;
     readCursor_ = line;
   }
-  if (readCursor_ >= lines_.GetSize()) return kFailed;
-  SplitLogFields(lines_[readCursor_++], separator_, fields);
+  if (readCursor_ >= lines_.size()) return kFailed;
+  SplitLogFieldsOf(LineAt(readCursor_++), separator_.GetContent(), fields);
   return 0;
 }
 
@@ -161,18 +165,23 @@ void TextParser::SetStartLine(const uint32_t& line) {
 
 void TextParser::SetFilter(QN::UniString text) {
   SetStartLine(0);
+  const std::u16string_view part = text.GetContent();
   Rows matching;
-  const auto keepIfContains = [&](uint32_t line) {
-    if (line < lines_.GetSize() && lines_[line].Contains(text)) matching.Push(line);
-  };
   if (filterOn_) {
-    for (uint32_t line : filteredRows_) keepIfContains(line);
+    for (uint32_t line : filteredRows_) {
+      if (line < lines_.size() && LineAt(line).find(part) != std::u16string_view::npos) matching.Push(line);
+    }
   } else {
-    for (uint32_t line = 0; line < lines_.GetSize(); ++line) keepIfContains(line);
+    ForEachLogLineContaining(text_.GetContent(), lines_, part,
+                             [&](size_t line) { matching.Push(static_cast<uint32_t>(line)); });
   }
   filteredRows_ = std::move(matching);
   filterOn_ = true;
   for (const QN::Ref<LogIndex>& index : GetIndexes()) index->SetFilteredRows(filteredRows_);
+}
+
+std::u16string_view TextParser::LineAt(uint32_t line) const {
+  return std::u16string_view(text_.GetContent()).substr(lines_[line].start, lines_[line].length);
 }
 
 void TextParser::ResetFilter() {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include <OVCB/TemporaryProjectConnectionManager.hpp>
 #include <OVCB/TemporaryReadProjectConnection.hpp>
@@ -9,6 +11,7 @@
 #include <QN/UniString.hpp>
 
 #include "Monitoring/LogParser.hpp"
+#include "Monitoring/LogText.hpp"
 
 // A project's event log or the server's performance log, fetched from the server for a time range and kept
 // as lines.
@@ -63,10 +66,14 @@ class TextParser : public LogParser {
   int FetchProjectLog(int from, int to, QN::UniString& data, QN::UniString& separator);
   void FetchPerformanceLog(int from, int to, QN::UniString& data, QN::UniString& separator) const;
   void AddToIndexes(uint32_t line, const Fields& fields, const QN::Array<QN::Array<uint32_t>>& indexedFields);
+  // REQUIRES: line < lines_.size().
+  std::u16string_view LineAt(uint32_t line) const;
 
   std::unique_ptr<OVCB::TemporaryProjectConnectionManager> manager_;
   std::unique_ptr<OVCB::TemporaryReadProjectConnection> connection_;
-  QN::Array<QN::UniString> lines_;
+  // The text of the last good fetch, and its lines as places in it.
+  QN::UniString text_;
+  std::vector<LogLine> lines_;
   uint32_t parsedLineCount_ = 0;
   uint32_t readCursor_ = 0;
   uint32_t rowCursor_ = 0;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include <QN/CodePointOrder.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Fnv1aHash.hpp>
 #include <QN/IChannel.hpp>
@@ -61,13 +62,13 @@ std::u16string MapCodePoints(std::u16string_view text, Map map) {
   return out;
 }
 
+}  // namespace
+
 int CompareCodePoints(std::u16string_view a, std::u16string_view b) {
   int result = u_strCompare(reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
                             reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()), true);
   return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
-
-}  // namespace
 
 std::u16string FoldCase(std::u16string_view text) {
   // Simple folding keeps a code point's plane, so indices stay valid in the original text.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QN/IChannelAdapterForIBinaryChannel.hpp>
@@ -97,6 +98,43 @@ TEST(StringIndexTest, SearchesAgreeWithEqualRangeOverRandomValues) {
         EXPECT_EQ(index->FindLast(probe), first - 1);
       }
     }
+  }
+}
+
+// A full build sorts by keys of a few code units past the values' common beginning; values that those keys
+// cannot tell apart (long ones, surrogates, U+0000, ends) must still come out in code point order, equal
+// values in the order they were added.
+TEST(StringIndexTest, ABuildSortsLikeAStableSortInCodePointOrder) {
+  const std::u16string pair = u"\U0001F600";  // above every unit below the surrogates, and U+FFFF too
+  struct Case {
+    const char* why;
+    std::vector<std::u16string> values;
+  };
+  const Case cases[] = {
+      {"prefixes and ends", {u"ab", u"a", u"", u"abc", u"a", u"ab"}},
+      {"U+0000 against an end", {std::u16string(u"a\0b", 3), u"a", std::u16string(u"a\0", 2), u"a"}},
+      {"long common beginning",
+       {u"changes to level 12", u"changes to level 3", u"changes to level 12 XTOKENX", u"changes to level 12"}},
+      {"differing past the key", {u"1234567890ab", u"1234567890aa", u"123456789", u"1234567890a"}},
+      {"surrogates against the units above them",
+       {u"x" + pair, u"x\uFFFF", u"x\uE000", u"x" + pair + u"a", u"x\uD7FF", u"x" + pair}},
+      {"unpaired surrogates", {u"\xDC00", u"\xD800", u"\xFFFF", u"\xD800z", u"\xDC00"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.why);
+    StringIndex built(0);
+    std::vector<std::pair<QN::UniString, uint32_t>> expected;
+    for (uint32_t position = 0; position < row.values.size(); ++position) {
+      built.AddUnsorted(position, QN::UniString(row.values[position]));
+      expected.emplace_back(QN::UniString(row.values[position]), position);
+    }
+    built.SortAdded();
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<QN::UniString, uint32_t>> actual;
+    for (uint32_t entry = 0; entry < built.GetSize(); ++entry) {
+      actual.emplace_back(built.GetValueAt(entry), built.GetPositionAt(entry));
+    }
+    EXPECT_EQ(actual, expected);
   }
 }
 

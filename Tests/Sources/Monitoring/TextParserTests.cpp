@@ -37,12 +37,49 @@ TEST(LogTextTest, LinesEndAtRunsOfLineFeeds) {
       {u"x\ny", {"x", "y"}},
       {u"", {}},
       {u"\n", {""}},
+      // Units that hold the line feed's byte without being one.
+      {u"a\u010Ab\n\u0A00c", {"a\u010Ab", "\u0A00c"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(QN::UniString(row.data).ToUtf8());
     QN::Array<QN::UniString> lines{"left over"};
     SplitLogLines(row.data, lines);
     EXPECT_EQ(Strings(lines), row.lines);
+  }
+}
+
+// The filter searches the whole text and maps each match to its line; line by line is the plain way.
+TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
+  struct Case {
+    std::u16string text;
+    std::u16string part;
+  };
+  const Case cases[] = {
+      {u"roof\nwall\nroof tiles\n", u"roof"},
+      {u"\n\nroof", u"roof"},
+      {u"\nx", u""},
+      {u"a\n\n\nb\n", u""},
+      {u"roof roof\nroof", u"roof"},
+      {u"ro\nof\nroof", u"ro\nof"},
+      {u"abc\nabcd", u"abcd"},
+      {u"xyz", u"xyzz"},
+      {u"", u"a"},
+      // A match of the bytes across two units is none.
+      {u"\u4100\u0042\n\u4241", u"\u4241"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(QN::UniString(row.text + u" | " + row.part).ToUtf8());
+    QN::Array<QN::UniString> texts;
+    SplitLogLines(QN::UniString(row.text), texts);
+    std::vector<size_t> expected;
+    for (size_t line = 0; line < texts.GetSize(); ++line) {
+      if (texts[line].Contains(QN::UniString(row.part))) expected.push_back(line);
+    }
+    std::vector<LogLine> lines;
+    FindLogLines(row.text, lines);
+    std::vector<size_t> found;
+    ForEachLogLineContaining(row.text, lines, row.part, [&](size_t line) { found.push_back(line); });
+    EXPECT_EQ(found, expected);
   }
 }
 

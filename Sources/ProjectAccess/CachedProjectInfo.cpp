@@ -339,12 +339,12 @@ void CachedProjectInfo::EndUpdate() {
 bool CachedProjectInfo::Refresh() {
   bool present = false;
   try {
-    IO::File file(FileLocation(), IO::File::FailIfMissing);
-    if (file.GetStatus() != 0) return false;
-    present = true;
+    // One status call tells both whether the file is there and whether it changed: the register refreshes
+    // every cache folder this way.
     int64_t time = 0;
-    if (file.GetModificationTime(time) != 0 || static_cast<int32_t>(time) == modificationTime_) return true;
-    ReadFromDisc(/*keepOnError=*/true);
+    if (IO::GetFileModificationTime(FileLocation(), time) != 0) return false;
+    present = true;
+    if (static_cast<int32_t>(time) != modificationTime_) ReadFromDisc(/*keepOnError=*/true);
   } catch (const std::exception&) {
     // The descriptor keeps its values.
   }

@@ -12,13 +12,19 @@
 namespace IO {
 namespace {
 
-int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
+// One status call on the file at `location`: 0 with `info` filled in, IllegalLocation, WrongEntryType for a
+// folder, or the system's error (NotFound when nothing is there).
+int32_t StatFile(const Location& location, struct stat& info) {
   if (!location.IsLocalPath() || location.GetLocalLength() == 0) return Error::IllegalLocation;
-  std::string path = location.ToNativePath();
+  if (::stat(location.ToNativePath().c_str(), &info) != 0) return Error::FromErrno(errno);
+  return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
+}
+
+int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
-  if (errno != ENOENT || onNotFound != File::CreateIfMissing) return Error::FromErrno(errno);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int32_t status = StatFile(location, info);
+  if (status != Error::NotFound || onNotFound != File::CreateIfMissing) return status;
+  int fd = ::open(location.ToNativePath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return Error::FromErrno(errno);
   ::close(fd);
   return Error::NoError;
@@ -106,6 +112,13 @@ int32_t File::GetDataLength(uint64_t& length) const {
 int32_t File::GetModificationTime(int64_t& time) const {
   struct stat info {};
   int32_t status = StatOnDisk(info);
+  time = status == Error::NoError ? static_cast<int64_t>(info.st_mtime) : 0;
+  return status;
+}
+
+int32_t GetFileModificationTime(const Location& location, int64_t& time) {
+  struct stat info {};
+  const int32_t status = StatFile(location, info);
   time = status == Error::NoError ? static_cast<int64_t>(info.st_mtime) : 0;
   return status;
 }

@@ -79,6 +79,11 @@ class File {
   int uncaughtAtOpen_ = 0;
 };
 
+// The last modification time in seconds since 1970 of the file at `location`, in one status call (time 0 on
+// failure). Returns 0, or the status a File at `location` would have: IO::Error::NotFound,
+// IO::Error::WrongEntryType for a folder, IO::Error::IllegalLocation or another error code.
+int32_t GetFileModificationTime(const Location& location, int64_t& time);
+
 // The size in bytes of the file at `location`; -1 when it is not a readable file.
 int64_t GetFileSize(const Location& location);
 

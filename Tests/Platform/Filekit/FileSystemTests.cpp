@@ -65,6 +65,34 @@ TEST_F(FilesTest, ReadsWritesAndReportsLengthAndModificationTime) {
   EXPECT_EQ(file.Write("x", 1), IO::Error::WrongOpenMode);
 }
 
+// The one-call modification time reports what a File at the same place would, and the file's own time.
+TEST_F(FilesTest, ModificationTimeByLocationMatchesTheFilesStatusAndTime) {
+  temp_.Write("data.bin", "hello");
+  std::filesystem::create_directory(temp_.PathOf("sub"));
+  struct Case {
+    const char* what;
+    Location location;
+  };
+  const std::vector<Case> cases{{"a file", temp_.At("data.bin")},
+                                {"a missing file", temp_.At("missing.bin")},
+                                {"a folder", temp_.At("sub")},
+                                {"no local path", Location(u"orvane://h:1/P")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const File file(c.location);
+    int64_t expected = 0;
+    if (file.GetStatus() == IO::Error::NoError) {
+      ASSERT_EQ(file.GetModificationTime(expected), IO::Error::NoError);
+    }
+    int64_t time = -1;
+    EXPECT_EQ(IO::GetFileModificationTime(c.location, time), file.GetStatus());
+    EXPECT_EQ(time, expected);
+  }
+  int64_t time = 0;
+  EXPECT_EQ(IO::GetFileModificationTime(temp_.At("data.bin"), time), IO::Error::NoError);
+  EXPECT_GT(time, 1'600'000'000);
+}
+
 TEST_F(FilesTest, ReplacingContentIsAllOrNothing) {
   temp_.Write("settings.xml", "old content");
   {

@@ -143,7 +143,8 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
           if (Names(dialog).size() != rows || HeaderIcon(dialog) != 31112) return false;
           QN::TestClock::Advance(kBusyTickMs);
           dialog.Pump();
-          return HeaderIcon(dialog) == 31112;
+          // The pump may have delivered a scan's rows as it ended: the rows count again.
+          return HeaderIcon(dialog) == 31112 && Names(dialog).size() == rows;
         },
         kRestLimitClockMs);
   }

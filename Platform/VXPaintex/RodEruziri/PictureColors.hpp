@@ -7,7 +7,7 @@
 // The plain style's colours, shared by the pictures of dialogs (PanelPicture.hpp) and of alerts and bubbles
 // (AlertPicture.hpp), so that an alert looks like a dialog beside it.
 //
-// Thread rules: constants, any thread.
+// Thread rules: immutable (constants).
 
 namespace RodEruziri {
 

@@ -162,7 +162,7 @@ void BinCacheHandler::WriteFiles() {
   Orvane::Common::IO::FileOBinaryChannel performanceFile(
       Child(location_, kPerformanceFile,
             "Failed to create performance cache: failed to create performance cache file location."),
-      false, kDefaultShare);
+      /*append=*/false, kDefaultShare);
   QN::BufferedOBinaryChannel performance(performanceFile, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
@@ -181,7 +181,7 @@ void BinCacheHandler::WriteFiles() {
   for (const auto& [projectId, indexes] : rowsByProject) {
     Orvane::Common::IO::FileOBinaryChannel projectFile(
         Child(location_, CacheNames::ProjectFile(projectId), "Failed to  to create project cache file location."),
-        false, kDefaultShare);
+        /*append=*/false, kDefaultShare);
     QN::BufferedOBinaryChannel project(projectFile, kBlockSize);
     for (size_t index : indexes) rows_[index].Write(project);
     project.Close();

@@ -43,7 +43,7 @@ IO::Name ServerFolder(const QN::UniString& serverName) {
 }
 
 IO::Name ProjectFile(const QN::UniString& projectId) {
-  std::u16string name = Encode(projectId.GetContent(), true);
+  std::u16string name = Encode(projectId.GetContent(), /*leadingDot=*/true);
   // The project "performance" must not take the place of the performance file.
   if (name == u"performance") name = u"%70erformance";
   return IO::Name(QN::UniString(name + u".che"));

@@ -45,7 +45,7 @@ QN::Array<Module> ReadModules(OVCB::OrvaneClient& client, const QN::UniString& h
   client.GetServerConfiguration(info);
   if (info.GetServerKind() == 3) {
     uint16_t port = info.GetRedirectPort();
-    const QN::UniString redirected = OVCB::OrvaneClient::GetValidatedHost(host, port, false, false);
+    const QN::UniString redirected = OVCB::OrvaneClient::GetValidatedHost(host, port, /*flag1=*/false, /*flag2=*/false);
     OVCB::OrvaneClient(redirected, port, user, password, /*option=*/true).GetServerConfiguration(info);
     info.SetServerKind(2);
   }
@@ -58,9 +58,10 @@ ProjectList ReadProjects(const QN::UniString& host, const Module& module, const 
                          const QN::UniString& password) {
   ProjectList projects;
   if (module.version < 14) {
-    OVCB::OrvaneClient(host, module.modelPort, user, password, /*option=*/true).GetProjects(projects, true);
+    OVCB::OrvaneClient(host, module.modelPort, user, password, /*option=*/true)
+        .GetProjects(projects, /*membersOnly=*/true);
   } else {
-    OVCB::OrvaneClient(host, module.modelPort, /*option=*/true).GetProjects(projects, false);
+    OVCB::OrvaneClient(host, module.modelPort, /*option=*/true).GetProjects(projects, /*membersOnly=*/false);
   }
   return projects;
 }
@@ -138,7 +139,7 @@ void PerformanceData::Read(QN::IBinaryChannel& channel) {
 
 bool PerformanceData::UpdateProjectCache(const QN::UniString& host, int16_t port, const QN::UniString& user,
                                          const QN::UniString& password) {
-  const QN::UniString validated = OVCB::OrvaneClient::GetValidatedHost(host, port, false, false);
+  const QN::UniString validated = OVCB::OrvaneClient::GetValidatedHost(host, port, /*flag1=*/false, /*flag2=*/false);
   OVCB::OrvaneClient client(validated, static_cast<uint16_t>(port), /*option=*/true);
   if (Interrupted()) return false;
   bool added = false;

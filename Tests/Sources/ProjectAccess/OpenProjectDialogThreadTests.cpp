@@ -154,6 +154,19 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     dialog.SelectRow(kProjectList, RowOf(dialog, project));
     dialog.Click(kOpenButton);
   }
+  // Selects the row of `project` and checks the version it shows ("" for none), and that the project's
+  // repository on `server` was connected for it only when a version shows.
+  void ExpectVersionOfSelectedRow(DialogDriver& dialog, const char* project, const char* server, const char* version) {
+    const uint32_t connects = Sim().CountCalls(server, "ProjectRepository.Connect");
+    dialog.SelectRow(kProjectList, RowOf(dialog, project));
+    dialog.Pump();
+    const bool shown = *version != '\0';
+    EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
+    if (shown) {
+      EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), version);
+    }
+    EXPECT_EQ(Sim().CountCalls(server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+  }
   static short RowOf(DialogDriver& dialog, const char* name) {
     const Strings names = Names(dialog);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -454,15 +467,7 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
     for (const Case& c : cases) {
       SCOPED_TRACE(c.project);
       const uint32_t logins = Sim().CountCalls(c.server, "Authenticate");
-      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
-      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
-      dialog.Pump();
-      const bool shown = *c.version != '\0';
-      EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
-      if (shown) {
-        EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), c.version);
-      }
-      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+      ExpectVersionOfSelectedRow(dialog, c.project, c.server, c.version);
       EXPECT_EQ(Sim().CountCalls(c.server, "Authenticate"), logins);
     }
     dialog.Click(kCancelButton);
@@ -510,15 +515,7 @@ TEST_F(OpenProjectDialogTest, TheDialogsPasswordGoesOnlyToTheCallersServerAtTheC
     ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower"}; }, kLongClockMs));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.project);
-      const uint32_t connects = Sim().CountCalls(c.server, "ProjectRepository.Connect");
-      dialog.SelectRow(kProjectList, RowOf(dialog, c.project));
-      dialog.Pump();
-      const bool shown = *c.version != '\0';
-      EXPECT_EQ(dialog.IsVisible(kVersionText), shown);
-      if (shown) {
-        EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), c.version);
-      }
-      EXPECT_EQ(Sim().CountCalls(c.server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+      ExpectVersionOfSelectedRow(dialog, c.project, c.server, c.version);
     }
     dialog.Click(kCancelButton);
   });

@@ -11,6 +11,7 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/KilledWriter.hpp>
 #include <OVCTest/Pipe.hpp>
 
 #include <gtest/gtest.h>
@@ -86,16 +87,8 @@ TEST(SharingAcrossProcessesTest, AReplacementRemovesWhatAWriterKilledMidReplacem
   FilekitTest::Folder temp;
   ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp.At("CacheInfo.xml"), "previous"), IO::Error::NoError);
   OVCTest::ChildProcesses children;
-  Pipe written;
-  const pid_t writer = children.Start([&]() -> int {
-    IO::AtomicFileWriter replacement(temp.At("CacheInfo.xml"));
-    replacement.Write("half", 4);
-    written.Send();
-    for (;;) ::pause();
-  });
+  const pid_t writer = OVCTest::KillWriterMidReplacement(children, temp.At("CacheInfo.xml"), "half");
   ASSERT_GT(writer, 0);
-  ASSERT_TRUE(written.Receive());
-  children.Kill(writer);
   ASSERT_EQ(Entries(temp).size(), 2u) << "the killed writer's temporary file";
   // What the dead writer left of another file, and what a live writer (this process) is writing, stay.
   const std::string otherFile = ".ovc-tmp-" + std::to_string(writer) + "-0-Other.xml";

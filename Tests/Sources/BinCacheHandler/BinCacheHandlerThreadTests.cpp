@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <IO/AtomicFileWriter.hpp>
 #include <IO/File.hpp>
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/KilledWriter.hpp>
 #include <OVCTest/Pipe.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 
@@ -147,19 +147,12 @@ TEST_F(BinCacheAcrossProcessesTest, AFlushOfMoreProjectsThanDescriptorsSucceeds)
 // the next flush of that file removes it.
 TEST_F(BinCacheAcrossProcessesTest, WhatAKilledWriterLeftIsNeitherReadNorKept) {
   { BinCacheHandler("srv1").SetProjectData(RowsOf({Row("P1", 100)})); }
-  OVCTest::Pipe written;
-  const pid_t writer = children.Start([&]() -> int {
-    IO::AtomicFileWriter replacement(IO::LocationFromPath(QN::UniString((Folder() / "P1.che").string())));
-    const std::string half =
-        "\x04\x00\x00\x00"
-        "half";
-    replacement.Write(half.data(), half.size());
-    written.Send();
-    for (;;) ::pause();
-  });
-  ASSERT_GT(writer, 0);
-  ASSERT_TRUE(written.Receive());
-  children.Kill(writer);
+  const std::string half =
+      "\x04\x00\x00\x00"
+      "half";
+  ASSERT_GT(OVCTest::KillWriterMidReplacement(
+                children, IO::LocationFromPath(QN::UniString((Folder() / "P1.che").string())), half),
+            0);
   ASSERT_EQ(FileNames(Folder()).size(), 3u);
 
   BinCacheHandler cache("srv1");

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <IO/AtomicFileWriter.hpp>
 #include <OVCTest/ChildProcesses.hpp>
-#include <OVCTest/Pipe.hpp>
+#include <OVCTest/KilledWriter.hpp>
 #include <OVCTest/TempFolder.hpp>
 
 #include "Messaging/ClientMail.hpp"
@@ -31,16 +30,7 @@ TEST(MailListFileAcrossProcessesTest, TheNextWriteOfTheInboxRemovesWhatAKilledWr
   const IO::Location inbox =
       OVC::MailListFile::LocationIn(IO::Location(QN::UniString(folder.Path().string())), OVC::MailListFile::kInboxName);
   OVCTest::ChildProcesses children;
-  OVCTest::Pipe written;
-  const pid_t writer = children.Start([&]() -> int {
-    IO::AtomicFileWriter replacement(inbox);
-    replacement.Write("half", 4);
-    written.Send();
-    for (;;) ::pause();
-  });
-  ASSERT_GT(writer, 0);
-  ASSERT_TRUE(written.Receive());
-  children.Kill(writer);
+  ASSERT_GT(OVCTest::KillWriterMidReplacement(children, inbox, "half"), 0);
   const std::vector<std::string> debris = Entries(folder.Path());
   ASSERT_EQ(debris.size(), 1u);
   ASSERT_EQ(debris[0].rfind(".ovc-tmp-", 0), 0u) << debris[0];

@@ -41,7 +41,7 @@ constexpr std::string_view kNames[] = {
     "UserRepository.InsertPermissionSet", "UserRepository.InsertRole", "UserRepository.InsertUser",
     "UserRepository.UpdateCustomPropertyDefinition", "UserRepository.UpdateGroup", "UserRepository.UpdatePermission",
     "UserRepository.UpdatePermissionSet", "UserRepository.UpdateRole", "UserRepository.UpdateUser",
-    "ManagedObjects.Connect", "ManagedObjects.CreateBackup", "ManagedObjects.DeleteBackup", "ManagedObjects.GetBackups",
+    "ManagedObjects.Connect", "ManagedObjects.CreateBackup", "ManagedObjects.CreateProjectFrom", "ManagedObjects.DeleteBackup", "ManagedObjects.GetBackups",
     "ManagedObjects.GetMembers", "ManagedObjects.GetObject", "ManagedObjects.KeepBackup",
     "ManagedObjects.LogoutMembers", "ManagedObjects.NotifyNewUser", "ManagedObjects.RollbackIntoNewProject",
     "ManagedObjects.RollbackOverwrite",

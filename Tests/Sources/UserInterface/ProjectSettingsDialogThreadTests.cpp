@@ -16,6 +16,7 @@
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
+#include <VX/ModalDialog.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -55,6 +56,9 @@ constexpr short kCancel = 2;
 constexpr const char* kDuplicateName = "A project with this name already exists.";
 
 enum class Generation { First, Second };
+
+// OK's close request, handled at once: whether the dialog accepted it.
+bool Confirm(DialogDriver& d) { return dynamic_cast<VX::ModalDialog&>(d.GetPanel()).SendCloseRequest(kOk); }
 
 const char* NameOf(Generation generation) { return generation == Generation::First ? "first" : "second"; }
 
@@ -277,6 +281,30 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingWritesTheRecordWhenItsNameIsItsOwn) 
   }
 }
 
+// Confirmed, an existing project's settings are reported written only when the server took them.
+TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
+  struct Row {
+    const char* name;
+    unsigned int moduleVersion;
+    bool fails;
+  };
+  const std::vector<Row> rows = {
+      {"no module of the record's version is connected", 15, false},
+      {"the server fails the update", 14, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWorld(Generation::Second);
+    OVC::ProjectInterface record(row.moduleVersion);
+    record.SetId("P-TOWER");
+    record.SetName("Tower");
+    if (row.fails) World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+    EXPECT_FALSE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false, [](DialogDriver&) {}, kOk));
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert of its own";
+  }
+}
+
 // A new project's name must be free and not empty: either refuses the close, the first with the warning, and
 // the dialog stays open with its edits; nothing is written nor made.
 TEST_F(ProjectSettingsDialogTest, ANameTakenOrEmptyRefusesTheClose) {
@@ -292,9 +320,8 @@ TEST_F(ProjectSettingsDialogTest, ANameTakenOrEmptyRefusesTheClose) {
     if (row.warned) VX::Testing::ExpectRunTimeAlert(kDuplicateName, 1);
     EXPECT_FALSE(Invoke(record, kNew, kEditable, /*hostProject=*/false, [&](DialogDriver& d) {
       General(d).SetText(General14::kNameEdit, row.name);
-      d.Click(kOk);
-      d.Pump();
-      EXPECT_TRUE(d.GetPanel().IsOpen()) << "the close was refused";
+      EXPECT_FALSE(Confirm(d));
+      EXPECT_EQ(VX::Testing::GetAlerts().size(), row.warned ? 1u : 0u);
       d.Close(kCancel);
     }));
     EXPECT_EQ(VX::Testing::GetAlerts().size(), row.warned ? 1u : 0u);
@@ -407,8 +434,7 @@ TEST_F(ProjectSettingsDialogTest, PresenceIsTrackedFromTheFirstIdleMomentUntilTh
       EXPECT_TRUE(presence->GetHost().IsEmpty());
       d.Idle(/*rounds=*/2);
       EXPECT_EQ(presence->GetHost(), QN::UniString(hostProject ? "srv1" : ""));
-      d.Click(kOk);
-      d.Pump();
+      EXPECT_FALSE(Confirm(d));
       EXPECT_EQ(presence->GetHost(), QN::UniString(hostProject ? "srv1" : "")) << "after the refused close";
       d.Close(kCancel);
     }));

@@ -13,6 +13,7 @@
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "UserInterface/ProjectSizeChartDialog.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -85,6 +86,7 @@ ProjectLogViewerDlg_14::ProjectLogViewerDlg_14(QN::UniString projectName, QN::Un
   refreshButton_.Attach(*this);
   closeButton_.Attach(*this);
   exportButton_.Attach(*this);
+  sizeChartButton_.Attach(*this);
   list_.SetHeaderPushableButtons(/*pushable=*/true);
   Viewing::ReadDateRange(startDate_, endDate_);
   SetUpHeader();
@@ -101,6 +103,7 @@ ProjectLogViewerDlg_14::ProjectLogViewerDlg_14(QN::UniString projectName, QN::Un
 ProjectLogViewerDlg_14::~ProjectLogViewerDlg_14() {
   StopWorker();
   Viewing::KeepDateRange(startDate_, endDate_);
+  sizeChartButton_.Detach(*this);
   exportButton_.Detach(*this);
   closeButton_.Detach(*this);
   refreshButton_.Detach(*this);
@@ -128,13 +131,10 @@ void ProjectLogViewerDlg_14::GetLog() {
   busy_ = true;
   skipNextDelivery_ = true;
   StopWorker();
-  try {
-    if (cache_ == nullptr) {
-      cache_ = OVC::BinCacheHandlerRef(
-          new OVC::BinCacheHandler(Core::ServerConnectionManager::GetInstance().GetServerName()));
-    }
-  } catch (const QN::QNException&) {
-    // Without its cache the updater cannot run: the dialog shows what it has and Refresh tries again.
+  if (cache_ == nullptr)
+    cache_ = Viewing::OpenMonitoringCache(Core::ServerConnectionManager::GetInstance().GetServerName());
+  if (cache_ == nullptr) {
+    // Without its cache the updater cannot run: the list stays as it is and Refresh tries again.
     busy_ = false;
     refreshButton_.Enable();
     return;
@@ -301,7 +301,21 @@ void ProjectLogViewerDlg_14::ButtonClicked(const VX::ButtonClickEvent& event) {
     Viewing::ExportList(list_);
   } else if (event.GetSource() == &closeButton_) {
     PostCloseRequest(VX::kAccept);
+  } else if (event.GetSource() == &sizeChartButton_) {
+    OpenSizeChart();
   }
+}
+
+void ProjectLogViewerDlg_14::OpenSizeChart() {
+  ProjectSizeChartDialog chart(projectId_, serverName_, userName_, password_, modelPort_, this);
+  chart.Invoke();
+  int from = 0;
+  int to = 0;
+  chart.GetSelectedRange(from, to);
+  // The new dates take effect at the next Refresh.
+  if (from == 0) return;
+  startDate_.SetValue(from);
+  endDate_.SetValue(to);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -99,6 +99,8 @@ class ProjectLogViewerDlg_14 : public VX::ModalDialog,
   void ShowRows();
   void SetUpHeader();
   void LayOutColumns();
+  // Lets the user pick the date range from the project's size history.
+  void OpenSizeChart();
 
   VX::DateTimeControl startDate_;
   VX::DateTimeControl endDate_;

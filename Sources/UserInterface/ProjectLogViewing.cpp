@@ -2,6 +2,7 @@
 
 #include <IO/AtomicFileWriter.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/String.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <VX/Alerts.hpp>
@@ -102,6 +103,14 @@ bool SortByHeaderClick(VX::ListBox& list, SortOrder& order, short headerItem, ui
   }
   list.SetHeaderItemArrowType(headerItem, order.ascending ? kArrowUp : kArrowDown);
   return true;
+}
+
+OVC::BinCacheHandlerRef OpenMonitoringCache(const QN::UniString& serverName) {
+  try {
+    return OVC::BinCacheHandlerRef(new OVC::BinCacheHandler(serverName));
+  } catch (const QN::QNException&) {
+    return {};
+  }
 }
 
 void ShowTooManyRowsWarning() {

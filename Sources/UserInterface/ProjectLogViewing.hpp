@@ -12,6 +12,8 @@
 #include <VX/PopUp.hpp>
 #include <VX/TextEdit.hpp>
 
+#include "BinCacheHandler/BinCacheHandler.hpp"
+
 // What the two generations of the project log viewer share: their texts (string list 32160), the date range
 // kept between openings, the filter pop-ups, the sort order of the list's header, the cap on listed rows and
 // the export of the listed rows as a text file.
@@ -52,6 +54,9 @@ struct SortOrder {
 // The header click on `headerItem`: the sorted column toggles its direction, another column becomes the
 // sorted one, ascending; the arrows follow. Items beyond `sortableColumns` change nothing (false).
 bool SortByHeaderClick(VX::ListBox& list, SortOrder& order, short headerItem, uint8_t sortableColumns);
+
+// The monitoring cache of the server; empty when it cannot be opened (the viewers then show nothing new).
+OVC::BinCacheHandlerRef OpenMonitoringCache(const QN::UniString& serverName);
 
 // Empties the list with its drawing off, lets `fill` add the rows, then draws it anew.
 template <typename Fill>

@@ -13,12 +13,16 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectLogViewerDlg_14.hpp"
+#include "UserInterface/ProjectSizeChartDialog.hpp"
 
 namespace {
 
 using Dialog = Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_14;
+using Orvane::Server::ManagementTool::GUI::ProjectSizeChartDialog;
 using VX::Testing::DialogDriver;
 namespace Viewing = Orvane::Server::ManagementTool::GUI::ProjectLogViewing;
 
@@ -171,6 +175,52 @@ TEST_F(ProjectLogViewerDlg_14Test, TheCommentIsFilteredBeforeTheThousandRowCap) 
   });
   Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
   EXPECT_EQ(comments, std::vector<std::string>(1000, "roof"));
+}
+
+TEST_F(ProjectLogViewerDlg_14Test, ASizeHistorySelectionBecomesTheDateRangeAndNoneKeepsIt) {
+  // The monitoring cache knows the project's port from an earlier run.
+  PerformanceData data;
+  PerformanceData::Projects projects;
+  projects.Push(ProjectCache("Tower", "P-TOWER", 0, 14, 5678, 0));
+  data.SetProjectCache(projects);
+  OVC::BinCacheHandler("srv1").SetPerformanceData(data);
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20; ++i) {
+    rows.push_back(std::to_string(today_ - (40 - 2 * i) * kDay) + "#!ben#!Send#!1#!c#!" +
+                   std::to_string((i + 1) << 20));
+  }
+  OpenWorld(rows);
+  for (bool select : {true, false}) {
+    SCOPED_TRACE(select ? "a selection" : "none");
+    KeepRange(today_ - 50 * kDay, today_ - 50 * kDay);
+    VX::Testing::OnDialog(ProjectSizeChartDialog::kDialogId, [&](DialogDriver& d) {
+      d.Idle();
+      if (select) {
+        d.ClickAt(ProjectSizeChartDialog::kChartItem, 100, 30);
+        d.MouseAt(ProjectSizeChartDialog::kChartItem, 300, 30, /*leftButtonDown=*/true);
+        d.MouseAt(ProjectSizeChartDialog::kChartItem, 300, 30);
+        QN::TestClock::Advance(1500);
+        d.Idle();
+      } else {
+        d.Close();
+      }
+    });
+    std::pair<int64_t, int64_t> dates;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      d.Click(Dialog::kSizeChartButton);
+      dates = {d.Value(Dialog::kStartDate), d.Value(Dialog::kEndDate)};
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+    if (select) {
+      EXPECT_GT(dates.first, today_ - 40 * kDay);
+      EXPECT_LT(dates.first, dates.second);
+      EXPECT_LE(dates.second, TIGetTime());
+    } else {
+      EXPECT_EQ(dates, std::make_pair(today_ - 50 * kDay, today_ - 50 * kDay));
+    }
+  }
 }
 
 }  // namespace

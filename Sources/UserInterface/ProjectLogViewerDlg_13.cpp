@@ -4,9 +4,11 @@
 #include <vector>
 
 #include <QN/Clock.hpp>
+#include <QN/Values.hpp>
 
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
+#include "Monitoring/LogText.hpp"
 #include "Monitoring/StringIndex.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -20,26 +22,6 @@ constexpr uint8_t kSortableColumns = 3;
 constexpr short kColumnWidth = 120;
 constexpr int16_t kHeaderTexts[] = {2, 3, 4, 5};  // "Timestamp", "User", "Action", "Comment"
 constexpr short kColumns = 4;
-
-QN::UniString FieldOr(const LogParser::Fields& fields, uint8_t field) {
-  return field < fields.GetSize() ? fields[field] : QN::UniString();
-}
-
-// The entries of `index` from the first whose value is not below `value` (`after`: above it).
-uint32_t EntryBound(const StringIndex& index, const QN::UniString& value, bool after) {
-  uint32_t low = 0;
-  uint32_t high = index.GetSize();
-  while (low < high) {
-    const uint32_t middle = low + (high - low) / 2;
-    const QN::UniString entry = index.GetValueAt(middle);
-    if (after ? !(value < entry) : entry < value) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}
 
 }  // namespace
 
@@ -112,8 +94,8 @@ LogIndex::Rows ProjectLogViewerDlg_13::LinesWithin(const ProjectLogViewing::Time
   // Whole entries by value, in both directions alike: the start's and the end's second both belong to the
   // range, the seconds around them do not.
   const auto& times = static_cast<const StringIndex&>(*parser_->GetIndex(kTimeField));
-  const uint32_t first = EntryBound(times, QN::UniString(std::to_string(range.start)), /*after=*/false);
-  const uint32_t end = EntryBound(times, QN::UniString(std::to_string(range.end)), /*after=*/true);
+  const uint32_t first = times.LowerBound(QN::UniString(std::to_string(range.start)));
+  const uint32_t end = times.UpperBound(QN::UniString(std::to_string(range.end)));
   if (first >= end) return {};
   return times.GetData(first, end - 1, order_.ascending);
 }
@@ -151,7 +133,8 @@ LogIndex::Rows ProjectLogViewerDlg_13::KeepPassing(const LogIndex::Rows& lines) 
   for (uint32_t line : lines) {
     // The comment counts before the cap, so that matching rows are not crowded out by others.
     if (parser_->ParseLine(fields, &lines) != 0) break;
-    if (!inMask(users, line) || !inMask(actions, line) || !FieldOr(fields, kCommentField).Contains(comment)) continue;
+    if (!inMask(users, line) || !inMask(actions, line) || !LogFieldOr(fields, kCommentField).Contains(comment))
+      continue;
     kept.Push(line);
     if (kept.GetSize() >= Viewing::kMaxListedRows) break;
   }
@@ -166,12 +149,13 @@ void ProjectLogViewerDlg_13::ShowRows() {
     LogParser::Fields fields;
     parser_->SetStartLine(0);
     for (size_t read = 0; read < Viewing::kMaxListedRows && parser_->ParseLine(fields, &rows) == 0; ++read) {
-      if (!FieldOr(fields, kCommentField).Contains(comment)) continue;
+      if (!LogFieldOr(fields, kCommentField).Contains(comment)) continue;
       const short row = list_.AppendItem();
-      list_.SetTabItemText(
-          row, 1, TIGetTimeString(std::stoll("0" + FieldOr(fields, kTimeField).ToUtf8()), 0, TITimeWithSeconds));
+      int64_t time = 0;
+      QN::strtovalue(LogFieldOr(fields, kTimeField), time);
+      list_.SetTabItemText(row, 1, TIGetTimeString(time, 0, TITimeWithSeconds));
       for (short column = 2; column <= kColumns; ++column) {
-        list_.SetTabItemText(row, column, FieldOr(fields, static_cast<uint8_t>(column - 1)));
+        list_.SetTabItemText(row, column, LogFieldOr(fields, static_cast<uint8_t>(column - 1)));
       }
     }
   });

@@ -9,6 +9,7 @@
 
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
+#include "Monitoring/LogText.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "Monitoring/StringIndex.hpp"
 #include "Monitoring/TextParser.hpp"
@@ -23,10 +24,6 @@ enum Field : uint8_t { kTimeField = 0, kProjectSizeField = 5 };
 // Beyond this many rows the log is sampled.
 constexpr size_t kMostRowsUnsampled = 100;
 constexpr float kBytesPerMegabyte = 1048576;
-
-QN::UniString FieldOr(const LogParser::Fields& fields, uint8_t field) {
-  return field < fields.GetSize() ? fields[field] : QN::UniString();
-}
 
 // Every step-th row from the first, and the last row once more.
 LogIndex::Rows Sample(const LogIndex::Rows& rows) {
@@ -95,8 +92,8 @@ void ProjectSizeChartDialog::CollectData() {
   while (parser.ParseLine(fields, &sample) == 0) {
     int64_t time = 0;
     double size = 0;
-    QN::strtovalue(FieldOr(fields, kTimeField), time);
-    QN::strtovalue(FieldOr(fields, kProjectSizeField), size);
+    QN::strtovalue(LogFieldOr(fields, kTimeField), time);
+    QN::strtovalue(LogFieldOr(fields, kProjectSizeField), size);
     const Chart::FloatPoint point{static_cast<float>(time - now), static_cast<float>(size) / kBytesPerMegabyte};
     // A size of 0 or one that is no number says nothing about the project.
     if (point.y > 0) points.Push(point);

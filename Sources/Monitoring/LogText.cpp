@@ -87,3 +87,7 @@ size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t 
   }
   return kNotFound;
 }
+
+QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field) {
+  return field < fields.GetSize() ? fields[field] : QN::UniString();
+}

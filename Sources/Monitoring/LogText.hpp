@@ -28,6 +28,8 @@ void FindLogLines(std::u16string_view text, std::vector<LogLine>& lines);
 void SplitLogFields(const QN::UniString& line, const QN::UniString& separator, QN::Array<QN::UniString>& fields);
 void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, QN::Array<QN::UniString>& fields);
 
+// Field `field` of a split line; empty for a line with fewer fields.
+QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field);
 // The position of the first `part` in `text` at or after `from`, or npos; fast over long texts.
 size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from);
 

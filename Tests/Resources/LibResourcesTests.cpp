@@ -127,6 +127,19 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32170, 1, "Create Project Category"},
       {32170, 2, "Create"},
       {32170, 3, "New Category"},
+      {32160, 1, "Not Filtered"},
+      {32160, 2, "Timestamp"},
+      {32160, 3, "User"},
+      {32160, 4, "Action"},
+      {32160, 5, "Comment"},
+      {32160, 6,
+       "Only the first %lu entries of the result can be displayed.\r\nPlease refine your search/selection to reduce "
+       "the number of entries."},
+      {32160, 7, "An error has occurred while saving file."},
+      {32160, 8, "OK"},
+      {32160, 9, "Warning"},
+      {32160, 10, "Error"},
+      {32160, 11, "Size"},
       {32160, 13, "%d minute ago"},
       {32160, 14, "%d minutes ago"},
       {32160, 15, "%d hour ago"},
@@ -136,6 +149,11 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32160, 19, "%d week ago"},
       {32160, 20, "%d weeks ago"},
       {32160, 21, "Select range to see related actions"},
+      {32160, 22, "All"},
+      {32160, 23, "More than 10 KB"},
+      {32160, 24, "More than 100 KB"},
+      {32160, 25, "More than 1 MB"},
+      {32160, 26, "More than 10 MB"},
       {32160, 27, ": %.0f %s [Max: %.0f %s]\r\n"},
       {32160, 28, ": %.2f %s [Max: %.2f %s]\r\n"},
       {32190, 1, "Select Server (User: %ls)"},
@@ -379,6 +397,9 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32430, "Project Backup Schedule", 13, 0, "DLG_32430"},
       {32340, "Create Backup", 4, 1, "DLG_32340"},
       {32400, "Rollback", 8, 1, "DLG_32400"},
+      {32759, "Project Log", 17, 3, "DLG_32759"},
+      {32760, "Project Log", 23, 3, "DLG_32760"},
+      {32761, "Project size history", 4, 1, "DLG_32761"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -429,6 +450,9 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     SCOPED_TRACE(icon);
     EXPECT_NE(VX::ResourceAccess::FindIcon(icon, module_), nullptr);
   }
+  VX::ModalDialog projectLog(module_, 32760);
+  EXPECT_EQ(projectLog.GetItemData(21).icon, VX::Icon(2210, module_));
+  EXPECT_EQ(projectLog.GetItemData(22).text, QN::UniString("Select date range based on file size history"));
   for (VX::ResourceId unused : {1501, 1502}) EXPECT_EQ(VX::ResourceAccess::FindIcon(unused, module_), nullptr);
   VX::ModalDialog sendingError(module_, 32028);
   EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));

@@ -1,0 +1,226 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <IO/FileSystem.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/Clock.hpp>
+#include <QNPref/FixPathSession.hpp>
+#include <QNPref/Store.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "ManagementWorldTest.hpp"
+#include "Monitoring/PerformanceData.hpp"
+#include "UserInterface/ProjectLogViewerDlg_14.hpp"
+#include "UserInterface/ProjectSizeChartDialog.hpp"
+
+namespace {
+
+using Dialog = Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_14;
+using Orvane::Server::ManagementTool::GUI::ProjectSizeChartDialog;
+using VX::Testing::DialogDriver;
+namespace Viewing = Orvane::Server::ManagementTool::GUI::ProjectLogViewing;
+
+constexpr int64_t kDay = 86400;
+
+// A log row of the project: time, login, action, size in bytes, comment.
+std::string Row(int64_t time, const char* login, const char* action, int64_t size, const std::string& comment) {
+  return std::to_string(time) + "#!" + login + "#!" + action + "#!" + std::to_string(size) + "#!" + comment + "#!0";
+}
+
+std::vector<std::string> Column(const DialogDriver& d, size_t column) {
+  std::vector<std::string> texts;
+  for (const DialogDriver::RowView& row : d.Rows(Dialog::kLogList)) texts.push_back(row.texts.at(column).ToUtf8());
+  return texts;
+}
+
+// The log of the project "Tower" (id "P-TOWER") on "srv1" of a later server, and one row of another project
+// of the server, which the viewer never lists.
+class ProjectLogViewerDlg_14Test : public OVCTest::ManagementWorldTest {
+ protected:
+  void SetUp() override {
+    ManagementWorldTest::SetUp();
+    QNPref::Store::GetInstance().UseMemory();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+    today_ = Viewing::WholeDays(TIGetTime(), TIGetTime()).start;
+  }
+  void TearDown() override {
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    ManagementWorldTest::TearDown();
+  }
+
+  void OpenWorld(const std::vector<std::string>& rows) {
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678)
+        .Module(14)
+        .User("anna", "pw")
+        .FullName("Anna", "Berg")
+        .Administrator()
+        .User("ben", "pw")
+        .FullName("Ben", "Holm")
+        .Project("Annex")
+        .ProjectId("P-ANNEX")
+        .Member("anna")
+        .EventLogRow(QN::UniString(Row(today_, "anna", "Send", 5, "annex")))
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("anna")
+        .Member("ben");
+    for (const std::string& row : rows) builder.EventLogRow(QN::UniString(row));
+    Open(builder.Build());
+  }
+  static void KeepRange(int64_t start, int64_t end) {
+    QNPref::FixPathSession session("");
+    session.SetLongValue("ProjectLogStart", start);
+    session.SetLongValue("ProjectLogEnd", end);
+  }
+  // Waits in the dialog until the fetched rows are shown.
+  static void WaitForRows(DialogDriver& d) {
+    ASSERT_TRUE(d.PumpUntil([&] { return d.IsEnabled(Dialog::kRefreshButton); }));
+  }
+
+  OVCTest::TempFolder temp_;
+  int64_t today_ = 0;
+};
+
+TEST_F(ProjectLogViewerDlg_14Test, TheFirstOpeningListsTodaysRowsOfTheProjectOnly) {
+  OpenWorld({Row(today_ - 1, "ben", "Send", 1, "yesterday"), Row(today_, "ben", "Send", 2, "today")});
+  std::vector<std::string> comments;
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    WaitForRows(d);
+    comments = Column(d, 4);
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678);
+  EXPECT_TRUE(dialog.Invoke());
+  EXPECT_EQ(comments, (std::vector<std::string>{"today"}));
+}
+
+TEST_F(ProjectLogViewerDlg_14Test, RowsPassTheDayBoundsSizeClassesUsersAndActions) {
+  const int64_t day = today_ - 10 * kDay;
+  OpenWorld({Row(day - 1, "ben", "Send", 20000, "before"), Row(day, "ben", "Send", 10240, "first second"),
+             Row(day + 100, "anna", "Receive", 10239, "small"), Row(day + kDay - 1, "ben", "Send", 0, "last second"),
+             Row(day + kDay, "ben", "Send", 20000, "next day")});
+  struct Case {
+    const char* name;
+    int64_t start;
+    int64_t end;
+    short sizeClass;
+    const char* user;
+    std::vector<std::string> comments;
+  };
+  const std::vector<Case> cases = {
+      {"one day, every row of it", day, day, 1, nullptr, {"first second", "small", "last second"}},
+      {"more than 10 KB keeps 10240 bytes", day, day, 2, nullptr, {"first second"}},
+      {"more than 10 MB", day - kDay, day + kDay, 5, nullptr, {}},
+      {"start later than end", day + kDay, day, 1, nullptr, {}},
+      {"one user", day, day, 1, "Anna Berg", {"small"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepRange(c.start, c.end);
+    std::vector<std::string> comments;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      d.SelectPopUpItem(Dialog::kSizePopUp, c.sizeClass);
+      if (c.user != nullptr) d.SelectPopUpItem(Dialog::kUserPopUp, QN::UniString(c.user));
+      d.Click(Dialog::kRefreshButton);
+      WaitForRows(d);
+      comments = Column(d, 4);
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678);
+    EXPECT_TRUE(dialog.Invoke());
+    EXPECT_EQ(comments, c.comments);
+  }
+}
+
+TEST_F(ProjectLogViewerDlg_14Test, TheDateRangeIsKeptForTheNextOpening) {
+  OpenWorld({});
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    d.SetValue(Dialog::kStartDate, today_ - 3 * kDay);
+    d.SetValue(Dialog::kEndDate, today_ - kDay);
+    d.Click(Dialog::kCloseButton);
+  });
+  { Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke(); }
+  std::pair<int64_t, int64_t> shown;
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    shown = {d.Value(Dialog::kStartDate), d.Value(Dialog::kEndDate)};
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+  EXPECT_EQ(shown, std::make_pair(today_ - 3 * kDay, today_ - kDay));
+}
+
+TEST_F(ProjectLogViewerDlg_14Test, TheCommentIsFilteredBeforeTheThousandRowCap) {
+  // 1500 rows of the day; every third lacks the comment text, so 1000 hold it and the first 1000 rows in
+  // time order do not all hold it.
+  std::vector<std::string> rows;
+  for (int i = 0; i < 1500; ++i)
+    rows.push_back(Row(today_ - 10 * kDay + i, "ben", "Send", i, i % 3 == 2 ? "wall" : "roof"));
+  OpenWorld(rows);
+  KeepRange(today_ - 10 * kDay, today_ - 10 * kDay);
+  std::vector<std::string> comments;
+  VX::Testing::ExpectRunTimeAlert("Only the first 1000 entries of the result can be displayed.", 1);
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    d.SetText(Dialog::kCommentEdit, "roof");
+    WaitForRows(d);
+    comments = Column(d, 4);
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+  EXPECT_EQ(comments, std::vector<std::string>(1000, "roof"));
+}
+
+TEST_F(ProjectLogViewerDlg_14Test, ASizeHistorySelectionBecomesTheDateRangeAndNoneKeepsIt) {
+  // The monitoring cache knows the project's port from an earlier run.
+  PerformanceData data;
+  PerformanceData::Projects projects;
+  projects.Push(ProjectCache("Tower", "P-TOWER", 0, 14, 5678, 0));
+  data.SetProjectCache(projects);
+  OVC::BinCacheHandler("srv1").SetPerformanceData(data);
+  std::vector<std::string> rows;
+  for (int i = 0; i < 20; ++i) {
+    rows.push_back(std::to_string(today_ - (40 - 2 * i) * kDay) + "#!ben#!Send#!1#!c#!" +
+                   std::to_string((i + 1) << 20));
+  }
+  OpenWorld(rows);
+  for (bool select : {true, false}) {
+    SCOPED_TRACE(select ? "a selection" : "none");
+    KeepRange(today_ - 50 * kDay, today_ - 50 * kDay);
+    VX::Testing::OnDialog(ProjectSizeChartDialog::kDialogId, [&](DialogDriver& d) {
+      d.Idle();
+      if (select) {
+        d.ClickAt(ProjectSizeChartDialog::kChartItem, 100, 30);
+        d.MouseAt(ProjectSizeChartDialog::kChartItem, 300, 30, /*leftButtonDown=*/true);
+        d.MouseAt(ProjectSizeChartDialog::kChartItem, 300, 30);
+        QN::TestClock::Advance(1500);
+        d.Idle();
+      } else {
+        d.Close();
+      }
+    });
+    std::pair<int64_t, int64_t> dates;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      d.Click(Dialog::kSizeChartButton);
+      dates = {d.Value(Dialog::kStartDate), d.Value(Dialog::kEndDate)};
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+    if (select) {
+      EXPECT_GT(dates.first, today_ - 40 * kDay);
+      EXPECT_LT(dates.first, dates.second);
+      EXPECT_LE(dates.second, TIGetTime());
+    } else {
+      EXPECT_EQ(dates, std::make_pair(today_ - 50 * kDay, today_ - 50 * kDay));
+    }
+  }
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include "UserInterface/PSGeneralPage_13.hpp"
 
 #include "Base/DialogKit.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/TextParser.hpp"
+#include "UserInterface/ProjectLogViewerDlg_13.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -42,6 +45,15 @@ void PSGeneralPage_13::PanelResized(const VX::PanelResizeEvent& event) {
                          {pathEdit_, Follow::GrowX}});
 }
 
-void PSGeneralPage_13::OpenProjectLog() {}
+void PSGeneralPage_13::OpenProjectLog() {
+  Core::ServerConnectionManager& manager = Core::ServerConnectionManager::GetInstance();
+  // Made before the dialog, which reads it until it is gone.
+  TextParser parser(Record().GetId(), manager.GetServerName(), manager.GetUserName(), manager.GetPassword(),
+                    static_cast<uint16_t>(manager.GetModelPort()), TextParser::ProjectLog,
+                    /*findModule13Port=*/true);
+  ProjectLogViewerDlg_13 dialog;
+  dialog.SetLogParser(&parser);
+  dialog.Invoke();
+}
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -12,6 +12,7 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "Monitoring/PerformanceData.hpp"
+#include "UserInterface/ProjectLogViewerDlg_14.hpp"
 #include "UserInterface/RunBehindWaitingDialog.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -110,6 +111,11 @@ void PSGeneralPage_14::PanelResized(const VX::PanelResizeEvent& event) {
                          {logButton_, Follow::MoveX}});
 }
 
-void PSGeneralPage_14::OpenProjectLog() {}
+void PSGeneralPage_14::OpenProjectLog() {
+  Core::ServerConnectionManager& manager = Core::ServerConnectionManager::GetInstance();
+  ProjectLogViewerDlg_14 dialog(Record().GetName(), Record().GetId(), manager.GetServerName(), manager.GetUserName(),
+                                manager.GetPassword(), manager.GetModelPort());
+  dialog.Invoke();
+}
 
 }  // namespace Orvane::Server::ManagementTool::GUI

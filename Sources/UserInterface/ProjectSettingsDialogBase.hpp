@@ -83,6 +83,21 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   static constexpr short kOpenState = 1;
   static constexpr short kRolledState = 3;
 
+  // A page's own open mode (an enum class with Editable and ReadOnly) for the dialog's `mode`.
+  template <typename PageMode>
+  static PageMode PageOpenMode(OpenMode mode) {
+    return mode == Editable ? PageMode::Editable : PageMode::ReadOnly;
+  }
+  // What a Users and Roles page of either generation tells the close check.
+  template <typename UsersPage>
+  static MemberChanges ChangesOf(const UsersPage& page) {
+    MemberChanges changes;
+    changes.changed = page.IsChanged();
+    changes.everyone = page.IsEveryoneChanged();
+    for (const QN::UniString& login : page.GetModifiedUsers()) changes.modified.Add(login);
+    return changes;
+  }
+
   // The Backups panel, the same in both generations: its page goes into `page`.
   PanelPlan BackupsPanel(std::unique_ptr<PSBackupsPage_13>& page, OpenMode mode);
 

@@ -2,6 +2,7 @@
 
 #include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/PSGeneralPage_13.hpp"
+#include "UserInterface/PSUsersPage_13.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -31,7 +32,12 @@ ProjectSettingsDialog_13::ProjectSettingsDialog_13(const QN::String& okText, sho
                   generalPage_.reset(PSGeneralPage_13::Create(this, panel, mode, hostProject));
                   return generalPage_ != nullptr;
                 }},
-               {kUsersTitle, kUsersIcon, kRolledState, [](WR::IRollPanel*) { return true; }},
+               {kUsersTitle, kUsersIcon, kRolledState,
+                [&](WR::IRollPanel* panel) {
+                  usersPage_.reset(PSUsersPage_13::Create(project.GetMembers(), panel,
+                                                          PageOpenMode<PSUsersPage_13::OpenMode>(mode)));
+                  return usersPage_ != nullptr;
+                }},
                BackupsPanel(backupsPage_, mode)},
               mode);
 }
@@ -39,6 +45,7 @@ ProjectSettingsDialog_13::ProjectSettingsDialog_13(const QN::String& okText, sho
 ProjectSettingsDialog_13::~ProjectSettingsDialog_13() {
   Detach(static_cast<VX::PanelObserver&>(*this));
   generalPage_.reset();
+  usersPage_.reset();
   backupsPage_.reset();
 }
 
@@ -46,6 +53,8 @@ void ProjectSettingsDialog_13::PanelCloseRequested(const VX::PanelCloseRequestEv
   *accepted = !event.IsAccepted() || AcceptConfirmedClose(GetMemberChanges());
 }
 
-ProjectSettingsDialogBase::MemberChanges ProjectSettingsDialog_13::GetMemberChanges() const { return {}; }
+ProjectSettingsDialogBase::MemberChanges ProjectSettingsDialog_13::GetMemberChanges() const {
+  return usersPage_ != nullptr ? ChangesOf(*usersPage_) : MemberChanges();
+}
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -12,10 +12,11 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 class PSBackupsPage_13;
 class PSGeneralPage_13;
+class PSUsersPage_13;
 
 // The settings of a project on a server whose management module has version 13: one modal window with the
-// panels General (PSGeneralPage_13), Users and Roles and Backups (PSBackupsPage_13). Opened only through
-// InvokeProjectSettingsDialog. It has no layout id: test scripts address it by class.
+// panels General (PSGeneralPage_13), Users and Roles (PSUsersPage_13) and Backups (PSBackupsPage_13). Opened only
+// through InvokeProjectSettingsDialog. It has no layout id: test scripts address it by class.
 //
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::RollDownModalDialog {
@@ -41,6 +42,7 @@ class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::Ro
   MemberChanges GetMemberChanges() const;
 
   std::unique_ptr<PSGeneralPage_13> generalPage_;
+  std::unique_ptr<PSUsersPage_13> usersPage_;
   std::unique_ptr<PSBackupsPage_13> backupsPage_;
 };
 

@@ -7,6 +7,7 @@
 #include "PresenceManager/PresenceManagerFactory.hpp"
 #include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/PSGeneralPage_14.hpp"
+#include "UserInterface/PSUsersPage_14.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -44,7 +45,12 @@ ProjectSettingsDialog_14::ProjectSettingsDialog_14(const QN::String& okText, sho
                   generalPage_.reset(PSGeneralPage_14::Create(this, panel, mode, hostProject));
                   return generalPage_ != nullptr;
                 }},
-               {kUsersTitle, kUsersIcon, kRolledState, [](WR::IRollPanel*) { return true; }},
+               {kUsersTitle, kUsersIcon, kRolledState,
+                [&](WR::IRollPanel* panel) {
+                  usersPage_.reset(PSUsersPage_14::Create(project.GetId(), project.GetMembers(), panel,
+                                                          PageOpenMode<PSUsersPage_14::OpenMode>(mode)));
+                  return usersPage_ != nullptr;
+                }},
                BackupsPanel(backupsPage_, mode)},
               mode);
 }
@@ -53,6 +59,7 @@ ProjectSettingsDialog_14::~ProjectSettingsDialog_14() {
   StopPresence();
   Detach(static_cast<VX::PanelObserver&>(*this));
   generalPage_.reset();
+  usersPage_.reset();
   backupsPage_.reset();
 }
 
@@ -82,6 +89,8 @@ void ProjectSettingsDialog_14::StopPresence() {
   if (hostProject_) CurrentPresenceManager()->StopPresenceCheck();
 }
 
-ProjectSettingsDialogBase::MemberChanges ProjectSettingsDialog_14::GetMemberChanges() const { return {}; }
+ProjectSettingsDialogBase::MemberChanges ProjectSettingsDialog_14::GetMemberChanges() const {
+  return usersPage_ != nullptr ? ChangesOf(*usersPage_) : MemberChanges();
+}
 
 }  // namespace Orvane::Server::ManagementTool::GUI

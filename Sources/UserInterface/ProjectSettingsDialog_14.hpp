@@ -13,11 +13,12 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 class PSBackupsPage_13;
 class PSGeneralPage_14;
+class PSUsersPage_14;
 
 // The settings of a project on a server whose management module is later than 13: one modal window with the
-// panels General (PSGeneralPage_14), Users and Roles and Backups (PSBackupsPage_13). Opened for the project the
-// host has open (`hostProject`), it points the presence tracking of the current server at that server from its
-// first idle moment until it closes for good (a refused confirmation leaves it on). Opened only through
+// panels General (PSGeneralPage_14), Users and Roles (PSUsersPage_14) and Backups (PSBackupsPage_13). Opened for the
+// project the host has open (`hostProject`), it points the presence tracking of the current server at that server from
+// its first idle moment until it closes for good (a refused confirmation leaves it on). Opened only through
 // InvokeProjectSettingsDialog. It has no layout id: test scripts address it by class.
 //
 // Thread rules: user-interface thread only.
@@ -47,6 +48,7 @@ class ProjectSettingsDialog_14 : public ProjectSettingsDialogBase, public WR::Ro
   bool hostProject_;
   bool firstIdle_ = true;
   std::unique_ptr<PSGeneralPage_14> generalPage_;
+  std::unique_ptr<PSUsersPage_14> usersPage_;
   std::unique_ptr<PSBackupsPage_13> backupsPage_;
 };
 

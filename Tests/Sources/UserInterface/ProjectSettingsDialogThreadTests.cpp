@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementCore/UserRepositoryManager.hpp"
 #include "ManagementWorldTest.hpp"
 #include "PresenceManager/PresenceManager.hpp"
 #include "PresenceManager/PresenceManagerFactory.hpp"
@@ -29,19 +31,26 @@
 #include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/PSGeneralPage_13.hpp"
 #include "UserInterface/PSGeneralPage_14.hpp"
+#include "UserInterface/PSUsersPage_14.hpp"
+#include "UserInterface/ProjectLogViewerDlg_13.hpp"
+#include "UserInterface/ProjectLogViewerDlg_14.hpp"
 #include "UserInterface/ProjectSettingsDialog_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_14.hpp"
+#include "UsersPageTestSupport.hpp"
 
 namespace {
 
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
 using Orvane::Server::ManagementTool::GUI::CreateBackupDialog;
+using Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_13;
+using Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_14;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_13;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_14;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialogBase;
 using Orvane::Server::ManagementTool::GUI::PSBackupsPage_13;
 using Orvane::Server::ManagementTool::GUI::PSGeneralPage_13;
 using Orvane::Server::ManagementTool::GUI::PSGeneralPage_14;
+using Orvane::Server::ManagementTool::GUI::PSUsersPage_14;
 using General13 = PSGeneralPage_13;
 using General14 = PSGeneralPage_14;
 using VX::Testing::DialogDriver;
@@ -75,17 +84,24 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
   }
 
   // "Tower" (P-TOWER, closed, 3 MiB and a bit, with a path) and "Bridge" (P-BRIDGE) on a module of the
-  // generation's version; ben and cara are members of "Tower".
+  // generation's version; ben and cara (default role Designer) are members of "Tower" and have joined it.
   void OpenWorld(Generation generation) {
     generation_ = generation;
     Open(ServerSim::World::Builder()
              .Server("srv1", 5678)
              .Module(generation == Generation::First ? 13 : 14)
              .Category("Housing")
+             .Permission("P-READ", "Read")
+             .Role("Designer", {"P-READ"})
+             .Role("Viewer", {"P-READ"})
              .User("anna", "pw")
              .Administrator()
              .User("ben", "pw")
+             .FullName("Ben", "Okafor")
+             .DefaultRole("Designer")
              .User("cara", "pw")
+             .FullName("Cara", "Lind")
+             .DefaultRole("Designer")
              .Project("Tower")
              .ProjectId("P-TOWER")
              .Status(3)
@@ -94,9 +110,17 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
              .Size((3u << 20) + 12345)
              .Member("ben")
              .Member("cara")
+             .Session("ben", "BEN-PC")
+             .Session("cara", "CARA-PC")
              .Project("Bridge")
              .ProjectId("P-BRIDGE")
              .Build());
+    // The repository sessions' expiry threads, which the pages' collectors would otherwise start, run from here.
+    Orvane::Server::ManagementTool::Core::UserRepositoryManager::List<
+        Orvane::Server::ManagementTool::Core::UserRepositoryManager::User>
+        users;
+    ServerConnectionManager::GetInstance().GetUserManager()->GetUsers(users);
+    Record("P-BRIDGE");
   }
 
   // The server's record of project `id`.
@@ -118,12 +142,17 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
       script(d);
       if (response != 0) d.Close(response);
     };
+    bool result = false;
     if (generation_ == Generation::First) {
       VX::Testing::OnDialog<ProjectSettingsDialog_13>(run);
-      return ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, type, mode, hostProject);
+      result = ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, type, mode, hostProject);
+    } else {
+      VX::Testing::OnDialog<ProjectSettingsDialog_14>(run);
+      result = ProjectSettingsDialog_14::InvokeProjectSettingsDialog(record, type, mode, newId_, hostProject);
     }
-    VX::Testing::OnDialog<ProjectSettingsDialog_14>(run);
-    return ProjectSettingsDialog_14::InvokeProjectSettingsDialog(record, type, mode, newId_, hostProject);
+    // No worker of the dialog outlives it.
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+    return result;
   }
 
   // The General page of the world's generation.
@@ -281,6 +310,35 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingWritesTheRecordWhenItsNameIsItsOwn) 
   }
 }
 
+TEST_F(ProjectSettingsDialogTest, ProjectLogOpensTheLogViewerOfTheGeneration) {
+  struct Row {
+    Generation generation;
+    VX::ResourceId viewer;
+    short button;
+  };
+  const std::vector<Row> rows = {
+      {Generation::First, ProjectLogViewerDlg_13::kDialogId, General13::kLogButton},
+      {Generation::Second, ProjectLogViewerDlg_14::kDialogId, General14::kLogButton},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(NameOf(row.generation));
+    OpenWorld(row.generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    bool shown = false;
+    Invoke(
+        record, kExisting, kReadOnly, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          VX::Testing::OnDialog(row.viewer, [&](DialogDriver& viewer) {
+            shown = true;
+            viewer.Close(kCancel);
+          });
+          General(d).Click(row.button);
+        },
+        kCancel);
+    EXPECT_TRUE(shown);
+  }
+}
+
 // Confirmed, an existing project's settings are reported written only when the server took them.
 TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
   struct Row {
@@ -418,6 +476,77 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingAppliesTheBackupsQueueOnceBeforeTheR
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"ManagedObjects.CreateBackup", "ProjectRepository.UpdateProject"}));
+}
+
+// Alert 32041 is asked at a confirmed close when the members changed; "Force Leave Now" forces out the users
+// whose role changed, once the record was written, and nobody when it was not.
+TEST_F(ProjectSettingsDialogTest, ForceLeaveNowForcesOutTheChangedUsersOnceTheRecordIsWritten) {
+  struct Row {
+    const char* name;
+    short answer;
+    bool updateFails;
+    bool written;
+    std::vector<std::string> forcedOut;
+  };
+  const std::vector<Row> rows = {
+      {"apply at the next join", 1, false, true, {}},
+      {"force leave now", 3, false, true, {"ben"}},
+      {"force leave now, but the record is not written", 3, true, false, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWorld(Generation::Second);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    if (row.updateFails) {
+      World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+    }
+    VX::Testing::ExpectAlert(32041, row.answer);
+    EXPECT_EQ(Invoke(
+                  record, kExisting, kEditable, /*hostProject=*/false,
+                  [&](DialogDriver& d) {
+                    DialogDriver users = d.Page(PSUsersPage_14::kDialogId);
+                    EXPECT_TRUE(users.PumpUntil([&] { return !users.MenuItems(PSUsersPage_14::kAddPopUp).empty(); }));
+                    users.SelectRow(PSUsersPage_14::kUsersList,
+                                    OVCTest::RowOf(users, PSUsersPage_14::kUsersList, "Ben Okafor"));
+                    users.ChooseMenuItem(PSUsersPage_14::kRolePopUp,
+                                         OVCTest::EntryOf(users, PSUsersPage_14::kRolePopUp, "Viewer (Custom)"));
+                  },
+                  kOk),
+              row.written);
+    std::vector<std::string> forcedOut;
+    const std::optional<ServerSim::Server> server = World().GetServer("srv1");
+    for (const ServerSim::Session& session : server->sessions) {
+      if (session.forcedOut) forcedOut.push_back(session.login.ToUtf8());
+    }
+    EXPECT_EQ(forcedOut, row.forcedOut);
+    if (!row.forcedOut.empty()) {
+      const std::vector<ServerSim::CallRecord> calls = World().FindCalls("srv1", "*");
+      auto position = [&](const char* operation) {
+        return std::find_if(calls.begin(), calls.end(),
+                            [&](const ServerSim::CallRecord& call) { return call.operation == operation; });
+      };
+      EXPECT_LT(position("ProjectRepository.UpdateProject"), position("ManagedObjects.LogoutMembers"));
+    }
+  }
+}
+
+// A refused close asks nothing more and forces nobody out.
+TEST_F(ProjectSettingsDialogTest, ARefusedCloseAsksNoForceLeave) {
+  OpenWorld(Generation::Second);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  record.SetName("Bridge");
+  VX::Testing::ExpectRunTimeAlert(kDuplicateName, 1);
+  EXPECT_FALSE(Invoke(record, kExisting, kEditable, /*hostProject=*/false, [&](DialogDriver& d) {
+    DialogDriver users = d.Page(PSUsersPage_14::kDialogId);
+    EXPECT_TRUE(users.PumpUntil([&] { return !users.MenuItems(PSUsersPage_14::kAddPopUp).empty(); }));
+    users.SelectRow(PSUsersPage_14::kUsersList, OVCTest::RowOf(users, PSUsersPage_14::kUsersList, "Ben Okafor"));
+    users.ChooseMenuItem(PSUsersPage_14::kRolePopUp,
+                         OVCTest::EntryOf(users, PSUsersPage_14::kRolePopUp, "Viewer (Custom)"));
+    EXPECT_FALSE(Confirm(d));
+    d.Close(kCancel);
+  }));
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u) << "the name warning only";
+  EXPECT_EQ(Calls("ManagedObjects.LogoutMembers"), 0u);
 }
 
 // Opened for the project the host has open, the second generation points presence tracking at the server at

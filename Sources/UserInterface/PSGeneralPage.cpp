@@ -1,19 +1,28 @@
 #include "UserInterface/PSGeneralPage.hpp"
 
+#include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-PSGeneralPage::PSGeneralPage(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl, VX::ResourceId layout,
-                             ProjectSettingsDialogBase::OpenMode mode, short logButton)
-    : VX::TabPage(tabControl, OVC::GetLibResModule(), layout),
+PSGeneralPage::PSGeneralPage(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl, const Layout& layout,
+                             ProjectSettingsDialogBase::OpenMode mode)
+    : VX::TabPage(tabControl, OVC::GetLibResModule(), layout.id),
       dialog_(dialog),
       mode_(mode),
+      logButtonFollowsWidth_(layout.logButtonFollowsWidth),
       nameEdit_(*this, kNameEdit),
       lockControl_(*this, kLockControl),
       categoryPopUp_(*this, kCategoryPopUp),
-      logButton_(*this, logButton),
+      separator_(*this, layout.separator),
+      pathLabel_(*this, layout.pathLabel),
+      pathEdit_(*this, layout.pathEdit),
+      logButton_(*this, layout.logButton),
       categories_(categoryPopUp_, dialog->GetProject()) {
+  if (layout.hidePath) {
+    pathLabel_.Hide();
+    pathEdit_.Hide();
+  }
   Attach(static_cast<VX::PanelObserver&>(*this));
   nameEdit_.Attach(static_cast<VX::TextEditObserver&>(*this));
   lockControl_.Attach(static_cast<VX::UserControlObserver&>(*this));
@@ -34,9 +43,10 @@ bool PSGeneralPage::HidesPath(const ProjectSettingsDialogBase& dialog, bool host
          dialog.GetProject()->GetProjectLocation().IsEmpty();
 }
 
-void PSGeneralPage::ShowRecord() {
+void PSGeneralPage::PanelOpened(const VX::PanelOpenEvent&) {
   const OVC::ProjectInterface& record = Record();
   nameEdit_.SetText(record.GetName());
+  pathEdit_.SetText(record.GetProjectLocation());
   openedStatus_ = record.GetStatus();
   openedLock_ = openedStatus_ == OVC::ProjectInterface::Status0 ? kOpenLock : kClosedLock;
   lockControl_.SetValue(openedLock_);
@@ -48,6 +58,18 @@ void PSGeneralPage::UpdateControlsStatus() {
   nameEdit_.SetStatus(editable && dialog_->GetDialogType() != ProjectSettingsDialogBase::ProjectSettings);
   lockControl_.SetStatus(editable);
   categoryPopUp_.SetStatus(editable);
+}
+
+void PSGeneralPage::PanelResized(const VX::PanelResizeEvent& event) {
+  using OVC::Follow;
+  OVC::ApplyResizeTable(*this, event,
+                        {{nameEdit_, Follow::GrowX},
+                         {lockControl_, Follow::MoveX},
+                         {categoryPopUp_, Follow::GrowX},
+                         {separator_, Follow::GrowX},
+                         {pathLabel_, Follow::GrowX},
+                         {pathEdit_, Follow::GrowX},
+                         {logButton_, logButtonFollowsWidth_ ? Follow::MoveX : Follow{}}});
 }
 
 void PSGeneralPage::TextEditChanged(const VX::TextEditChangeEvent& event) {

@@ -5,9 +5,11 @@
 
 #include <VX/Button.hpp>
 #include <VX/ButtonItemObserver.hpp>
+#include <VX/LeftText.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/PopUp.hpp>
 #include <VX/PopUpObserver.hpp>
+#include <VX/Separator.hpp>
 #include <VX/TabPage.hpp>
 #include <VX/TextEdit.hpp>
 #include <VX/TextEditObserver.hpp>
@@ -23,9 +25,9 @@
 namespace Orvane::Server::ManagementTool::GUI {
 
 // What the General pages of both generations (PSGeneralPage_13, PSGeneralPage_14) share: the project's name,
-// lock and category, edited in the dialog's record item by item as the user works, and the "Project Log..."
-// button. Read-only, the name, the lock and the category are disabled, so that nothing in the record nor on the
-// server changes; editable, the name can be edited only for a new project.
+// lock and category, edited in the dialog's record item by item as the user works, the project's path on the
+// server, and the "Project Log..." button. Read-only, the name, the lock and the category are disabled, so that nothing
+// in the record nor on the server changes; editable, the name can be edited only for a new project.
 //
 // The lock shows the open padlock (1) for status 0 and the closed one (2) for any other status; switching it
 // stores status 0 or 1, and switching it back to what it showed at opening restores the status it had then.
@@ -53,9 +55,20 @@ class PSGeneralPage : public VX::TabPage,
   ~PSGeneralPage() override;
 
  protected:
+  // Where a layout places what the pages share beyond items 1 to 5, and how it shows it.
+  struct Layout {
+    VX::ResourceId id;
+    short separator;
+    short pathLabel;
+    short pathEdit;
+    short logButton;
+    bool hidePath;               // the path items are hidden
+    bool logButtonFollowsWidth;  // "Project Log..." moves with the page's right edge
+  };
+
   // REQUIRES: `dialog` and its record outlive the page.
-  PSGeneralPage(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl, VX::ResourceId layout,
-                ProjectSettingsDialogBase::OpenMode mode, short logButton);
+  PSGeneralPage(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl, const Layout& layout,
+                ProjectSettingsDialogBase::OpenMode mode);
 
   // The page `make` builds, or null when the dialog or the panel is missing, the dialog has no record, the page's
   // panel is not valid or anything on the way throws.
@@ -74,13 +87,15 @@ class PSGeneralPage : public VX::TabPage,
   // for a record without a path.
   static bool HidesPath(const ProjectSettingsDialogBase& dialog, bool hostProject);
 
-  // Shows the record's name and lock, and enables the controls for the dialog's type and the open mode.
-  void ShowRecord();
+  // Shows the record's name, lock and path, and enables the controls for the dialog's type and the open mode.
+  void PanelOpened(const VX::PanelOpenEvent& event) override;
   OVC::ProjectInterface& Record() const { return *dialog_->GetProject(); }
   // What "Project Log..." opens.
   virtual void OpenProjectLog() = 0;
 
  private:
+  // The name edit, the category pop-up, the separator and the path grow with the page's width; the lock moves.
+  void PanelResized(const VX::PanelResizeEvent& event) override;
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
   void UserControlChanged(const VX::UserControlChangeEvent& event) override;
   void ButtonClicked(const VX::ButtonClickEvent& event) override;
@@ -90,14 +105,14 @@ class PSGeneralPage : public VX::TabPage,
 
   ProjectSettingsDialogBase* dialog_;
   ProjectSettingsDialogBase::OpenMode mode_;
-
- protected:
+  bool logButtonFollowsWidth_;
   VX::TextEdit nameEdit_;
   WB::WB258 lockControl_;
   VX::PopUp categoryPopUp_;
+  VX::Separator separator_;
+  VX::LeftText pathLabel_;
+  VX::TextEdit pathEdit_;
   VX::Button logButton_;
-
- private:
   // What the lock showed at opening and the status the record had then.
   int64_t openedLock_ = kOpenLock;
   OVC::ProjectInterface::Status openedStatus_ = OVC::ProjectInterface::Status0;

@@ -1,6 +1,5 @@
 #include "UserInterface/PSGeneralPage_13.hpp"
 
-#include "Base/DialogKit.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Monitoring/TextParser.hpp"
 #include "UserInterface/ProjectLogViewerDlg_13.hpp"
@@ -17,33 +16,12 @@ PSGeneralPage_13* PSGeneralPage_13::Create(ProjectSettingsDialogBase* dialog, WR
 
 PSGeneralPage_13::PSGeneralPage_13(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl,
                                    VX::ResourceId layout, ProjectSettingsDialogBase::OpenMode mode)
-    : PSGeneralPage(dialog, tabControl, layout, mode, kLogButton),
-      separator_(*this, kSeparator),
-      pathLabel_(*this, kPathLabel),
-      pathEdit_(*this, kPathEdit) {
-  if (layout == kWithoutPathDialogId) {
-    pathLabel_.Hide();
-    pathEdit_.Hide();
-  }
-}
+    : PSGeneralPage(dialog, tabControl,
+                    {layout, kSeparator, kPathLabel, kPathEdit, kLogButton,
+                     /*hidePath=*/layout == kWithoutPathDialogId, /*logButtonFollowsWidth=*/false},
+                    mode) {}
 
 PSGeneralPage_13::~PSGeneralPage_13() = default;
-
-void PSGeneralPage_13::PanelOpened(const VX::PanelOpenEvent&) {
-  pathEdit_.SetText(Record().GetProjectLocation());
-  ShowRecord();
-}
-
-void PSGeneralPage_13::PanelResized(const VX::PanelResizeEvent& event) {
-  using OVC::Follow;
-  OVC::ApplyResizeTable(*this, event,
-                        {{nameEdit_, Follow::GrowX},
-                         {lockControl_, Follow::MoveX},
-                         {categoryPopUp_, Follow::GrowX},
-                         {separator_, Follow::GrowX},
-                         {pathLabel_, Follow::GrowX},
-                         {pathEdit_, Follow::GrowX}});
-}
 
 void PSGeneralPage_13::OpenProjectLog() {
   Core::ServerConnectionManager& manager = Core::ServerConnectionManager::GetInstance();

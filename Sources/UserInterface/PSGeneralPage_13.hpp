@@ -1,9 +1,5 @@
 #pragma once
 
-#include <VX/LeftText.hpp>
-#include <VX/Separator.hpp>
-#include <VX/TextEdit.hpp>
-
 #include "UserInterface/PSGeneralPage.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -40,13 +36,7 @@ class PSGeneralPage_13 : public PSGeneralPage {
   ~PSGeneralPage_13() override;
 
  private:
-  void PanelOpened(const VX::PanelOpenEvent& event) override;
-  void PanelResized(const VX::PanelResizeEvent& event) override;
   void OpenProjectLog() override;
-
-  VX::Separator separator_;
-  VX::LeftText pathLabel_;
-  VX::TextEdit pathEdit_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

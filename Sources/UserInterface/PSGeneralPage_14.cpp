@@ -7,7 +7,6 @@
 #include <QN/Exceptions.hpp>
 #include <VX/Dialog.hpp>
 
-#include "Base/DialogKit.hpp"
 #include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
@@ -32,26 +31,21 @@ PSGeneralPage_14* PSGeneralPage_14::Create(ProjectSettingsDialogBase* dialog, WR
 
 PSGeneralPage_14::PSGeneralPage_14(ProjectSettingsDialogBase* dialog, const VX::TabControl& tabControl,
                                    ProjectSettingsDialogBase::OpenMode mode, bool hidePath)
-    : PSGeneralPage(dialog, tabControl, kDialogId, mode, kLogButton),
+    : PSGeneralPage(dialog, tabControl,
+                    {kDialogId, kSeparator, kPathLabel, kPathEdit, kLogButton, hidePath,
+                     /*logButtonFollowsWidth=*/true},
+                    mode),
       versionText_(*this, kVersionText),
-      sizeText_(*this, kSizeText),
-      separator_(*this, kSeparator),
-      pathLabel_(*this, kPathLabel),
-      pathEdit_(*this, kPathEdit) {
-  if (hidePath) {
-    pathLabel_.Hide();
-    pathEdit_.Hide();
-  }
+      sizeText_(*this, kSizeText) {
   if (VX::Dialog* parent = GetParentDialog()) parent->EnableIdleEvent(/*sendToChildren=*/false);
   EnableIdleEvent();
 }
 
 PSGeneralPage_14::~PSGeneralPage_14() = default;
 
-void PSGeneralPage_14::PanelOpened(const VX::PanelOpenEvent&) {
-  pathEdit_.SetText(Record().GetProjectLocation());
+void PSGeneralPage_14::PanelOpened(const VX::PanelOpenEvent& event) {
   versionText_.SetText(Record().GetProjectVersion());
-  ShowRecord();
+  PSGeneralPage::PanelOpened(event);
 }
 
 void PSGeneralPage_14::PanelIdle(const VX::PanelIdleEvent&) {
@@ -97,18 +91,6 @@ int PSGeneralPage_14::GetOVCProject(const QN::UniString& projectId, Orvane::Prot
     cached.GetProject(projectId).GetModuleInfo(version, modelPort, managementPort);
   }
   return UserUtils::Instance().GetOVCProject(projectId, project, modelPort);
-}
-
-void PSGeneralPage_14::PanelResized(const VX::PanelResizeEvent& event) {
-  using OVC::Follow;
-  OVC::ApplyResizeTable(*this, event,
-                        {{nameEdit_, Follow::GrowX},
-                         {lockControl_, Follow::MoveX},
-                         {categoryPopUp_, Follow::GrowX},
-                         {separator_, Follow::GrowX},
-                         {pathLabel_, Follow::GrowX},
-                         {pathEdit_, Follow::GrowX},
-                         {logButton_, Follow::MoveX}});
 }
 
 void PSGeneralPage_14::OpenProjectLog() {

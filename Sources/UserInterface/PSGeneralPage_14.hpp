@@ -4,8 +4,6 @@
 
 #include <Orvane/Protocol/ProjectInfo.hpp>
 #include <VX/LeftText.hpp>
-#include <VX/Separator.hpp>
-#include <VX/TextEdit.hpp>
 
 #include "UserInterface/PSGeneralPage.hpp"
 
@@ -50,7 +48,6 @@ class PSGeneralPage_14 : public PSGeneralPage {
  private:
   void PanelOpened(const VX::PanelOpenEvent& event) override;
   void PanelIdle(const VX::PanelIdleEvent& event) override;
-  void PanelResized(const VX::PanelResizeEvent& event) override;
   void OpenProjectLog() override;
 
   // The size text of the record's project, asked behind the waiting dialog: whole mebibytes, or "N/A" when the
@@ -64,9 +61,6 @@ class PSGeneralPage_14 : public PSGeneralPage {
 
   VX::LeftText versionText_;
   VX::LeftText sizeText_;
-  VX::Separator separator_;
-  VX::LeftText pathLabel_;
-  VX::TextEdit pathEdit_;
   bool firstIdle_ = true;
 };
 

@@ -13,6 +13,7 @@
 
 #include <IO/FileSystem.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
@@ -221,6 +222,39 @@ TEST_F(ProjectSettingsDialogTest, LayoutAndEnabledControlsFollowGenerationModeAn
           EXPECT_EQ(d.IsEnabled(kOk), row.mode == kEditable);
           EXPECT_EQ(d.Text(kOk), QN::UniString(row.type == kExisting ? "OK" : "Create"));
           EXPECT_EQ(d.Title(), QN::UniString(row.type == kExisting ? "Project Settings" : "New Project Settings"));
+        },
+        kCancel);
+  }
+}
+
+TEST_F(ProjectSettingsDialogTest, TheGeneralPageFollowsItsWidth) {
+  struct Row {
+    Generation generation;
+    short lastItem;
+    std::vector<short> moved;
+    std::vector<short> widened;
+  };
+  const std::vector<Row> rows = {
+      {Generation::First,
+       General13::kLogButton,
+       {General13::kLockControl},
+       {General13::kNameEdit, General13::kCategoryPopUp, General13::kSeparator, General13::kPathLabel,
+        General13::kPathEdit}},
+      {Generation::Second,
+       General14::kLogButton,
+       {General14::kLockControl, General14::kLogButton},
+       {General14::kNameEdit, General14::kCategoryPopUp, General14::kSeparator, General14::kPathLabel,
+        General14::kPathEdit}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(NameOf(row.generation));
+    OpenWorld(row.generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    Invoke(
+        record, kExisting, kReadOnly, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          DialogDriver page = General(d);
+          OVCTest::ExpectHorizontalResize(page, 40, row.lastItem, row.moved, row.widened);
         },
         kCancel);
   }

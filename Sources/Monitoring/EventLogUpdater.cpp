@@ -1,6 +1,10 @@
 #include "Monitoring/EventLogUpdater.hpp"
 
 #include <algorithm>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
@@ -11,6 +15,34 @@
 #include "Monitoring/PerformanceData.hpp"
 
 namespace {
+
+// For each line, the place of its action text in the order LogDataLine::Compare gives them; texts that
+// compare equal share a place.
+std::vector<uint32_t> RankOperations(const std::vector<const LogDataLine*>& lines) {
+  std::unordered_map<std::u16string, uint32_t> distinct;
+  // One line for each distinct text, which stands for the text in the comparisons.
+  std::vector<const LogDataLine*> texts;
+  std::vector<uint32_t> textOf;
+  for (const LogDataLine* line : lines) {
+    const auto [place, added] =
+        distinct.try_emplace(line->GetOperationText().GetContent(), static_cast<uint32_t>(texts.size()));
+    if (added) texts.push_back(line);
+    textOf.push_back(place->second);
+  }
+  auto less = [&](uint32_t a, uint32_t b) {
+    return LogDataLine::Compare(*texts[a], *texts[b], LogDataLine::Operation);
+  };
+  std::vector<uint32_t> byText(texts.size());
+  std::iota(byText.begin(), byText.end(), 0);
+  std::stable_sort(byText.begin(), byText.end(), less);
+  std::vector<uint32_t> rankOfText(texts.size());
+  for (size_t i = 1; i < byText.size(); ++i) {
+    rankOfText[byText[i]] = rankOfText[byText[i - 1]] + (less(byText[i - 1], byText[i]) ? 1 : 0);
+  }
+  std::vector<uint32_t> ranks;
+  for (uint32_t text : textOf) ranks.push_back(rankOfText[text]);
+  return ranks;
+}
 
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
 
@@ -252,7 +284,23 @@ bool EventLogUpdater::GetProjectPorts(QN::UniString projectId, uint16_t& modelPo
 }
 
 void EventLogUpdater::SortLines(Rows& rows, LogDataLine::LogField field, bool ascending) {
-  rows.Sort([field, ascending](const LogDataLine& a, const LogDataLine& b) {
-    return ascending ? LogDataLine::Compare(a, b, field) : LogDataLine::Compare(b, a, field);
-  });
+  // The rows' places are sorted rather than the rows, which are large to move, and the action texts are
+  // ranked once instead of being compared as the locale orders them at every step.
+  std::vector<const LogDataLine*> lines;
+  for (const LogDataLine& line : rows) lines.push_back(&line);
+  std::vector<uint32_t> order(lines.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto sortBy = [&](auto less) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return ascending ? less(a, b) : less(b, a); });
+  };
+  if (field == LogDataLine::Operation) {
+    const std::vector<uint32_t> ranks = RankOperations(lines);
+    sortBy([&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
+  } else {
+    sortBy([&](uint32_t a, uint32_t b) { return LogDataLine::Compare(*lines[a], *lines[b], field); });
+  }
+  Rows sorted;
+  for (uint32_t index : order) sorted.Push(std::move(rows[index]));
+  rows = std::move(sorted);
 }

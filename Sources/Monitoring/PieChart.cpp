@@ -77,6 +77,11 @@ void PieChart::SetData(QN::Array<float> values, QN::Array<Chart::Color> colors) 
   redrawRequested_ = true;
 }
 
+QN::Array<float> PieChart::GetValues() const {
+  QN::Synchronized hold(lock_);
+  return values_;
+}
+
 void PieChart::UpdateChartUI() {
   QN::Synchronized hold(lock_);
   if (!redrawRequested_) return;

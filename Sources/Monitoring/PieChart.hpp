@@ -17,7 +17,7 @@
 // finite number, draw no slice. Data set from a worker thread reach the screen at the panel's next idle pass
 // (the owner enables the panel's idle events). It has no tooltip of its own: the item's own shows.
 //
-// Thread rules: user-interface thread only. SetData: any thread.
+// Thread rules: user-interface thread only. SetData and GetValues: any thread.
 class PieChart : public VX::UserItem, public VX::UserItemObserver, public VX::PanelObserver {
  public:
   // Builds the pie chart on user item `itemId` of `panel`, which must outlive it.
@@ -28,6 +28,8 @@ class PieChart : public VX::UserItem, public VX::UserItemObserver, public VX::Pa
 
   // Replaces the values and their colours (one colour per value, in the same order) and asks for a redraw.
   void SetData(QN::Array<float> values, QN::Array<Chart::Color> colors);
+  // The values last set.
+  QN::Array<float> GetValues() const;
   // Redraws the item when new data came since the last redraw.
   void UpdateChartUI();
 

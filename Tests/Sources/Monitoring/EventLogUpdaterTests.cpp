@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +37,39 @@ TEST(EventLogUpdaterTest, SortLinesOrdersBySizeEitherWayKeepingEqualRowsInOrder)
     }
     EXPECT_EQ(sizes, c.sizes);
     EXPECT_EQ(hundreds, (std::vector<uint64_t>{firstHundred, secondHundred}));
+  }
+}
+
+TEST(EventLogUpdaterTest, SortLinesKeepsTheOrderOfAStableSortByTheColumnsComparison) {
+  // Action texts the locale orders unlike their code units, some equal but for case; repeated values
+  // everywhere, so that the order among equal rows shows.
+  const std::vector<const char*> actions = {"beta", "Alpha", "alpha", "Gamma", "Send", "Login", "\xC3\xA9t\xC3\xA9"};
+  std::mt19937 random(7);
+  EventLogUpdater::Rows rows;
+  for (int i = 0; i < 300; ++i) {
+    LogDataLine row;
+    row.SetTime(QN::UniString(std::to_string(1000 + random() % 20)));
+    row.SetUser(QN::UniString("user " + std::to_string(random() % 5)));
+    row.SetOperation(actions[random() % actions.size()]);
+    row.SetSize(QN::UniString(std::to_string(random() % 4)));
+    rows.Push(row);
+  }
+  for (LogDataLine::LogField field :
+       {LogDataLine::Time, LogDataLine::User, LogDataLine::Operation, LogDataLine::Size, LogDataLine::Comment}) {
+    for (bool ascending : {true, false}) {
+      SCOPED_TRACE(std::to_string(field) + (ascending ? " ascending" : " descending"));
+      std::vector<LogDataLine> expected(rows.begin(), rows.end());
+      std::stable_sort(expected.begin(), expected.end(), [&](const LogDataLine& a, const LogDataLine& b) {
+        return ascending ? LogDataLine::Compare(a, b, field) : LogDataLine::Compare(b, a, field);
+      });
+      EventLogUpdater::Rows sorted = rows;
+      EventLogUpdater::SortLines(sorted, field, ascending);
+      std::vector<uint64_t> expectedIds;
+      for (const LogDataLine& row : expected) expectedIds.push_back(row.GetId());
+      std::vector<uint64_t> ids;
+      for (const LogDataLine& row : sorted) ids.push_back(row.GetId());
+      EXPECT_EQ(ids, expectedIds);
+    }
   }
 }
 

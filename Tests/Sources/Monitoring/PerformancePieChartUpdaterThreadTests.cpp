@@ -1,0 +1,266 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <IO/FileSystem.hpp>
+#include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
+#include <QN/Clock.hpp>
+#include <QN/Lock.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Gate.hpp>
+#include <ServerSim/World.hpp>
+
+#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "ChartTestSupport.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/PerformanceData.hpp"
+#include "Monitoring/PerformancePieChartUpdater.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
+
+// Records the performance data, counts and end the updater reports.
+class PerformanceObserver : public EventLogObserver {
+ public:
+  void Refresh(PerformanceData data) override {
+    QN::Synchronized hold(lock_);
+    data_.push_back(std::move(data));
+  }
+  void RefreshUserInfo(int16_t members, int16_t online) override {
+    QN::Synchronized hold(lock_);
+    users_.emplace_back(members, online);
+  }
+  void RefreshProjectInfo(int16_t projects, int16_t flagged) override {
+    QN::Synchronized hold(lock_);
+    projects_.emplace_back(projects, flagged);
+  }
+  void UpdateDone() override {
+    QN::Synchronized hold(lock_);
+    ++done_;
+  }
+
+  std::vector<PerformanceData> Data() const {
+    QN::Synchronized hold(lock_);
+    return data_;
+  }
+  // Every call so far, as one count.
+  size_t Calls() const {
+    QN::Synchronized hold(lock_);
+    return data_.size() + users_.size() + projects_.size() + done_;
+  }
+  int Done() const {
+    QN::Synchronized hold(lock_);
+    return done_;
+  }
+  std::vector<std::pair<int16_t, int16_t>> Projects() const {
+    QN::Synchronized hold(lock_);
+    return projects_;
+  }
+
+ private:
+  mutable QN::Lock lock_;
+  std::vector<PerformanceData> data_ QN_GUARDED_BY(lock_);
+  std::vector<std::pair<int16_t, int16_t>> users_ QN_GUARDED_BY(lock_);
+  std::vector<std::pair<int16_t, int16_t>> projects_ QN_GUARDED_BY(lock_);
+  int done_ QN_GUARDED_BY(lock_) = 0;
+};
+
+std::vector<float> Values(const QN::Array<float>& values) { return std::vector<float>(values.begin(), values.end()); }
+
+// A server "srv1" with the project "Tower" (P-TOWER) on model port 5678, whose modules, event log and
+// performance log each test gives; the clock stands still unless a test moves it.
+class PerformancePieChartUpdaterTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    LibraryResourcesTest::SetUp();
+    MonitoringTest::HoldTheClock();
+    now_ = TIGetTime();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
+  void TearDown() override {
+    if (thread_ != nullptr) {
+      thread_->Cancel();
+      thread_->Join();
+    }
+    if (world_ != nullptr) (*world_)->OpenAllGates();
+    ServerConnectionManager::GetInstance().ResetForTesting();
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    QN::TestClock::Reset();
+    LibraryResourcesTest::TearDown();
+  }
+
+  void OpenWorld(const std::vector<int>& moduleVersions, const std::vector<std::string>& eventRows,
+                 const std::vector<std::string>& performanceRows) {
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678);
+    uint16_t port = 5678;
+    for (int version : moduleVersions) builder.Module(static_cast<uint32_t>(version), port++);
+    builder.InModule(static_cast<uint32_t>(moduleVersions.front()))
+        .User("anna", "pw")
+        .Administrator()
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("anna");
+    for (const std::string& row : eventRows) builder.EventLogRow(QN::UniString(row));
+    for (const std::string& row : performanceRows) builder.PerformanceLogRow(QN::UniString(row));
+    world_ = std::make_unique<ServerSim::ScopedWorld>(builder.Build());
+    ServerConnectionManager& connection = ServerConnectionManager::GetInstance();
+    connection.ResetForTesting();
+    connection.SetUserName("anna");
+    connection.SetPassword("pw");
+    connection.SetConnection("srv1", 5678, ServerConnectionManager::UserRepositoryConnection);
+  }
+  PerformancePieChartUpdater* Start() {
+    auto* updater = new PerformancePieChartUpdater(&observer_, cpu_, memory_,
+                                                   OVC::BinCacheHandlerRef(new OVC::BinCacheHandler("srv1")));
+    updater->SetConnection("srv1", 5678, 0, "anna", "pw");
+    thread_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
+    thread_->Start();
+    return updater;
+  }
+  static void WaitUntilAsleep() {
+    ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
+  }
+  // The data after `passes` passes, handed over at the start of the next, which FetchImmediately starts.
+  PerformanceData DataAfter(PerformancePieChartUpdater& updater, size_t passes) {
+    for (size_t pass = 1; pass <= passes; ++pass) {
+      EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == pass; }));
+      WaitUntilAsleep();
+      updater.FetchImmediately(0);
+      QN::TestClock::Advance(1000);
+    }
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() > passes; }));
+    return observer_.Data().at(passes);
+  }
+  static ChartDataLine Series(const PerformanceData& data, EventLogObserver::ChartType type) {
+    ChartDataLine line;
+    EXPECT_TRUE(data.GetChartLine(type, line));
+    return line;
+  }
+  // The absolute times and values of a series' points.
+  static std::vector<std::pair<int64_t, float>> Points(const ChartDataLine& line) {
+    std::vector<std::pair<int64_t, float>> points;
+    for (const Chart::FloatPoint& point : line.GetPoints()) {
+      points.emplace_back(line.GetLastUpdate() + static_cast<int64_t>(point.x), point.y);
+    }
+    return points;
+  }
+
+  OVCTest::TempFolder temp_;
+  int64_t now_ = 0;
+  std::unique_ptr<ServerSim::ScopedWorld> world_;
+  MonitoringTest::ChartHostDialog host_{75, 75};
+  PieChart cpu_{host_, 1};
+  PieChart memory_{host_, 2};
+  PerformanceObserver observer_;
+  std::unique_ptr<QN::Thread> thread_;
+};
+
+std::string At(int64_t time, const std::string& rest) { return std::to_string(time) + "#!" + rest; }
+
+TEST_F(PerformancePieChartUpdaterTest, FirstGenerationModulesGiveEmptyPiesAndNoPerformancePoints) {
+  OpenWorld({13}, {}, {At(now_ - 60, "cpu#!50#!100")});
+  PerformanceData data = DataAfter(*Start(), 1);
+  EXPECT_EQ(Values(cpu_.GetValues()), (std::vector<float>{0, 100, 0}));
+  EXPECT_EQ(Values(memory_.GetValues()), (std::vector<float>{0, 0, 0}));
+  for (EventLogObserver::ChartType type :
+       {EventLogObserver::CPUUse, EventLogObserver::MemoryUse, EventLogObserver::LongestTransaction}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Series(data, type).GetPointCount(), 0U);
+  }
+  EXPECT_EQ(Series(data, EventLogObserver::CPUUse).GetName(), QN::UniString("CPU"));
+  EXPECT_EQ(Series(data, EventLogObserver::ServerActions).GetUnit(), QN::UniString("pcs"));
+  EXPECT_EQ(observer_.Projects().back(), std::make_pair(int16_t(1), int16_t(0)));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, RowsOfOneTimeStampMakeOnePointAndTheNewestRowsFillThePies) {
+  const int64_t t = now_ - 100;
+  OpenWorld({14}, {},
+            {At(t, "cpu#!10#!100"), At(t, "cpu#!15#!100"), At(t, "memory#!512#!1024#!256"), At(t + 5, "cpu#!1#!90"),
+             At(t + 5, "memory#!256#!2048#!1024"), At(t + 7, "transactionlength#!3")});
+  PerformanceData data = DataAfter(*Start(), 1);
+  EXPECT_EQ(Points(Series(data, EventLogObserver::CPUUse)), (std::vector<std::pair<int64_t, float>>{{t, 25}}));
+  EXPECT_EQ(Points(Series(data, EventLogObserver::MemoryUse)), (std::vector<std::pair<int64_t, float>>{{t, 0.5F}}));
+  EXPECT_EQ(Points(Series(data, EventLogObserver::LongestTransaction)),
+            (std::vector<std::pair<int64_t, float>>{{t + 7, 3}}));
+  const ChartDataLine memory = Series(data, EventLogObserver::MemoryUse);
+  EXPECT_EQ(memory.GetRange(), Chart::WidenX);
+  EXPECT_EQ(memory.GetYMaximum(), 2.0F) << "2048 KB";
+  EXPECT_EQ(Values(cpu_.GetValues()), (std::vector<float>{1, 89, 10}));
+  EXPECT_EQ(Values(memory_.GetValues()), (std::vector<float>{256, 2048, 1024}));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, ARowOnASlotBoundaryCountsInOneSlot) {
+  const int64_t boundary = (now_ - 600) / 15 * 15;
+  OpenWorld({14}, {At(boundary, "anna#!Send#!2048#!#!0"), At(boundary + 7, "anna#!Send#!1024#!#!0")}, {});
+  // The first pass finds the project, the second counts its rows.
+  PerformanceData data = DataAfter(*Start(), 2);
+  std::vector<std::pair<int64_t, float>> actions;
+  std::vector<std::pair<int64_t, float>> kilobytes;
+  for (const auto& point : Points(Series(data, EventLogObserver::ServerActions))) {
+    if (point.first >= boundary - 15 && point.first <= boundary + 15) actions.push_back(point);
+  }
+  for (const auto& point : Points(Series(data, EventLogObserver::DataTransferred))) {
+    if (point.first >= boundary - 15 && point.first <= boundary + 15) kilobytes.push_back(point);
+  }
+  EXPECT_EQ(actions, (std::vector<std::pair<int64_t, float>>{{boundary - 15, 0}, {boundary, 2}, {boundary + 15, 0}}));
+  EXPECT_EQ(kilobytes, (std::vector<std::pair<int64_t, float>>{{boundary - 15, 0}, {boundary, 3}, {boundary + 15, 0}}));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, ProcessorUseAddedOverSeveralLogsLeavesNoNegativeSlice) {
+  // Two modules read the server's performance log each: 60 of 80 twice is more than the total.
+  OpenWorld({14, 15}, {}, {At(now_ - 30, "cpu#!60#!80")});
+  DataAfter(*Start(), 1);
+  EXPECT_EQ(Values(cpu_.GetValues()), (std::vector<float>{120, 0, 20}));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, FetchImmediatelyStartsTheNextPassWithinASecond) {
+  OpenWorld({14}, {}, {});
+  PerformancePieChartUpdater* updater = Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 1; }));
+  WaitUntilAsleep();
+  QN::TestClock::Advance(1000);
+  WaitUntilAsleep();
+  EXPECT_EQ(observer_.Data().size(), 1U) << "the pass period is 15 s";
+  updater->FetchImmediately(0);
+  QN::TestClock::Advance(1000);
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 2; }));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, FinishReturnsDuringAHeldFetchAndNothingIsReportedAfterIt) {
+  OpenWorld({14}, {}, {At(now_ - 30, "cpu#!60#!80")});
+  std::shared_ptr<ServerSim::Gate> gate = (*world_)->Hold("srv1", "GetPerformanceLog");
+  PerformancePieChartUpdater* updater = Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return gate->GetArrivals() == 1; }));
+  updater->Finish();
+  const size_t calls = observer_.Calls();
+  gate->Open();
+  ASSERT_TRUE(thread_->Join(10'000, /*interruptible=*/false));
+  thread_.reset();
+  EXPECT_EQ(observer_.Calls(), calls);
+  EXPECT_EQ(observer_.Done(), 0);
+  EXPECT_TRUE(cpu_.GetValues().IsEmpty());
+  EXPECT_TRUE(memory_.GetValues().IsEmpty());
+}
+
+TEST_F(PerformancePieChartUpdaterTest, CancellingTheThreadEndsTheRunWithUpdateDone) {
+  OpenWorld({14}, {}, {});
+  Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 1; }));
+  WaitUntilAsleep();
+  thread_->Cancel();
+  thread_->Join();
+  thread_.reset();
+  EXPECT_EQ(observer_.Done(), 1);
+}
+
+}  // namespace

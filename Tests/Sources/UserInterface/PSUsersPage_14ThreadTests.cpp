@@ -450,9 +450,9 @@ TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWith
     shown.RefreshPresenceInfo(presence);
     EXPECT_TRUE(page.PumpUntil([&] { return page.Rows(Page::kJoinedList)[0].icons[0] == online; }));
     EXPECT_EQ(page.Rows(Page::kJoinedList)[1].icons[0], offline);
-    // A member edit rebuilds the users list, which empties the joined list; the next idle event shows it again.
-    page.SelectRow(Page::kUsersList, RowOf(page, Page::kUsersList, "Ben Holm"));
-    page.ChooseMenuItem(Page::kRolePopUp, 1);
+    // Every rebuild of the users list (here a new sort) empties the joined list; the next idle event shows it
+    // again.
+    page.ClickHeader(Page::kUsersList, 2);
     EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 2; }));
   });
 }

@@ -16,6 +16,7 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/Gate.hpp>
+#include <ServerSim/MessageStore.hpp>
 #include <ServerSim/UserStore.hpp>
 #include <VX/Alerts.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -27,6 +28,7 @@
 #include "ManagementWorldTest.hpp"
 #include "UserInterface/EditCustomRoleDialog.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
+#include "UserInterface/ProjectSettingsMailDialog.hpp"
 #include "UsersPageTestSupport.hpp"
 
 namespace {
@@ -373,9 +375,9 @@ std::vector<std::string> JoinedUsers(const DialogDriver& page) {
   return users;
 }
 
-// anna (the user of this connection), ben, carl and dora are members of Tower; ben, carl and anna have
-// joined it with sessions of kind 2, dora with one of another kind. The log holds actions of ben, anna and
-// dora, and one of ben in another project.
+// anna (the user of this connection), ben, carl, dora and bholm (whose name is ben's) are members of Tower;
+// ben, carl, anna and bholm have joined it with sessions of kind 2, dora with one of another kind. The log
+// holds actions of ben, anna, dora and bholm in Tower, and one of carl in another project.
 class JoinedUsersTest : public UsersPage14Test {
  protected:
   static ServerSim::World::Builder Joined() {
@@ -396,19 +398,25 @@ class JoinedUsersTest : public UsersPage14Test {
         .User("dora", "pw")
         .UserId("U-DORA")
         .FullName("Dora", "Sand")
+        .User("bholm", "pw")
+        .UserId("U-BHOLM")
+        .FullName("Ben", "Holm")
         .Project("Tower")
         .ProjectId("P-TOWER")
         .Member("anna")
         .Member("ben")
         .Member("carl")
         .Member("dora")
+        .Member("bholm")
         .Session("ben", "PC-B", 2)
         .Session("carl", "PC-C", 2)
         .Session("anna", "PC-A", 2)
         .Session("dora", "PC-D", 0)
+        .Session("bholm", "PC-H", 2)
         .EventLogRow(At(-100) + "#!ben#!Login#!0#!#!0")
         .EventLogRow(At(-90) + "#!anna#!GetChanges#!2048#!daily#!0")
         .EventLogRow(At(-80) + "#!dora#!Login#!0#!#!0")
+        .EventLogRow(At(-75) + "#!bholm#!Login#!0#!#!0")
         .Project("Annex")
         .ProjectId("P-ANNEX")
         .Member("carl")
@@ -440,8 +448,8 @@ class JoinedUsersTest : public UsersPage14Test {
 TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWithTheirPresence) {
   RunJoined(Page::OpenMode::Editable, [](DialogDriver& page, Page& shown) {
     EXPECT_EQ(page.HeaderTexts(Page::kJoinedList), (std::vector<QN::UniString>{"", "User", "Action", "Size", "Time"}));
-    // carl has no action in Tower, dora's session is of another kind.
-    EXPECT_EQ(JoinedUsers(page), (std::vector<std::string>{"Ben Holm", "Anna Berg"}));
+    // carl has no action in Tower, dora's session is of another kind; the two Ben Holms are told apart.
+    EXPECT_EQ(JoinedUsers(page), (std::vector<std::string>{"Ben Holm (ben)", "Anna Berg", "Ben Holm (bholm)"}));
     const VX::Icon offline(Page::kOfflineIcon, OVC::GetLibResModule());
     const VX::Icon online(Page::kOnlineIcon, OVC::GetLibResModule());
     for (const DialogDriver::RowView& row : page.Rows(Page::kJoinedList)) EXPECT_EQ(row.icons[0], offline);
@@ -450,10 +458,11 @@ TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWith
     shown.RefreshPresenceInfo(presence);
     EXPECT_TRUE(page.PumpUntil([&] { return page.Rows(Page::kJoinedList)[0].icons[0] == online; }));
     EXPECT_EQ(page.Rows(Page::kJoinedList)[1].icons[0], offline);
+    EXPECT_EQ(page.Rows(Page::kJoinedList)[2].icons[0], offline);
     // Every rebuild of the users list (here a new sort) empties the joined list; the next idle event shows it
     // again.
     page.ClickHeader(Page::kUsersList, 2);
-    EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 2; }));
+    EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 3; }));
   });
 }
 
@@ -464,9 +473,9 @@ TEST_F(JoinedUsersTest, ForceToLeaveIsForOthersAndOnlyForEditors) {
     bool force;
   };
   const std::vector<Case> cases = {
-      {Page::OpenMode::Editable, "Ben Holm", true},
+      {Page::OpenMode::Editable, "Ben Holm (ben)", true},
       {Page::OpenMode::Editable, "Anna Berg", false},
-      {Page::OpenMode::ReadOnly, "Ben Holm", false},
+      {Page::OpenMode::ReadOnly, "Ben Holm (ben)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + (c.mode == Page::OpenMode::ReadOnly ? ", read-only" : ""));
@@ -497,6 +506,35 @@ TEST_F(JoinedUsersTest, ForceToLeaveAsksThenLogsTheUserOutOfTheProject) {
     });
     EXPECT_EQ(ForcedOut("ben"), answer == 1);
     EXPECT_FALSE(ForcedOut("anna"));
+  }
+}
+
+TEST_F(JoinedUsersTest, SendMessageSendsTheTextToTheSelectedUserOnlyWhenSent) {
+  for (short button : {ProjectSettingsMailDialog::kCancelButton, ProjectSettingsMailDialog::kSendButton}) {
+    SCOPED_TRACE(button);
+    RunJoined(Page::OpenMode::ReadOnly, [&](DialogDriver& page, Page&) {
+      page.SelectRow(Page::kJoinedList, 1);
+      VX::Testing::OnDialog(ProjectSettingsMailDialog::kDialogId, [&](DialogDriver& d) {
+        d.Type(ProjectSettingsMailDialog::kMessageEdit, "Please send your changes.");
+        d.Click(button);
+      });
+      page.Click(Page::kSendMessageButton);
+    });
+    // The recipients of each message Tower holds.
+    const std::vector<std::vector<std::string>> sent = World().Read([](const ServerSim::State& state) {
+      std::vector<std::vector<std::string>> messages;
+      const auto& kept = state.FindServer("srv1")->messages;
+      if (auto tower = kept.find("P-TOWER"); tower != kept.end()) {
+        for (const ServerSim::StoredMessage& message : tower->second) {
+          std::vector<std::string> recipients;
+          for (const auto& [login, read] : message.readBy) recipients.push_back(login.ToUtf8());
+          messages.push_back(recipients);
+        }
+      }
+      return messages;
+    });
+    EXPECT_EQ(sent, button == ProjectSettingsMailDialog::kSendButton ? std::vector<std::vector<std::string>>{{"ben"}}
+                                                                     : std::vector<std::vector<std::string>>{});
   }
 }
 

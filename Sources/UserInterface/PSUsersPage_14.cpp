@@ -124,12 +124,7 @@ PSUsersPage_14::PSUsersPage_14(MemberSet& members, const VX::TabControl& tabCont
                       dialog.Invoke();
                       return dialog.IsChanged();
                     },
-                .listRebuilt =
-                    [this] {
-                      joinedList_.DisableDraw();
-                      ClearJoinedListBox();
-                      joinedList_.EnableDraw();
-                    },
+                .listRebuilt = [this] { ResetJoinedList(); },
                 .statusUpdated = [this] { UpdateForceToLeave(); }}) {
   Attach(static_cast<VX::PanelObserver&>(*this));
   rolePopUp_.Attach(static_cast<VX::UserControlObserver&>(*this));
@@ -436,6 +431,17 @@ void PSUsersPage_14::RefreshUI() {
     }
   }
   UpdateForceToLeave();
+}
+
+// The joined list is emptied with every rebuild of the users list; once it has been shown, the next idle event
+// shows it again from the sessions and rows it was built from, rather than only after the next delivery.
+void PSUsersPage_14::ResetJoinedList() {
+  joinedList_.DisableDraw();
+  ClearJoinedListBox();
+  joinedList_.EnableDraw();
+  if (animating_) return;
+  QN::Synchronized hold(logLock_);
+  refresh_ = true;
 }
 
 void PSUsersPage_14::ClearJoinedListBox() {

@@ -146,6 +146,7 @@ class PSUsersPage_14 : public VX::TabPage,
   void UpdateJoinedUsers(const Sessions& sessions);
   void RefreshUI() QN_EXCLUDES(logLock_);
   void ClearJoinedListBox();
+  void ResetJoinedList() QN_EXCLUDES(logLock_);
   // The login of the selected joined user; empty when none is selected.
   QN::UniString SelectedJoinedLogin() const;
   void ForceToLeave();

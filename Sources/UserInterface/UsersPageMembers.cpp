@@ -259,7 +259,7 @@ void UsersPageMembers::UpdateControlsStatus() {
   const bool selected = IsEditable() && SelectedRow() != nullptr;
   controls_.removeButton.SetStatus(selected);
   controls_.addPopUp.SetStatus(IsEditable() && controls_.addPopUp.GetItemCount() > 0);
-  if (generation_ == Generation::Second) controls_.rolePopUp.SetStatus(selected);
+  controls_.rolePopUp.SetStatus(selected);
   if (hooks_.statusUpdated) hooks_.statusUpdated();
 }
 

@@ -31,7 +31,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // The two generations differ in three places: a group without a role id is "Custom" on the second when it
 // has permissions of its own and always "Default" on the first; "Default" for a group clears its permissions
 // on the second and keeps them on the first; "Custom" for a user without a default role empties the role id
-// on the second and keeps it on the first. The first generation also leaves the role pop-up's state alone.
+// on the second and keeps it on the first. On both, a read-only page disables the role pop-up with the other
+// edits.
 //
 // Thread rules: user-interface thread only.
 class UsersPageMembers {

@@ -217,6 +217,17 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32101, 30, "Create"},
       {32101, 31, "New Project Settings"},
       {32101, 33, "%s (%d)"},
+      {32101, 8, "Add"},
+      {32101, 11, "Default"},
+      {32101, 12, "Custom"},
+      {32101, 13, "Edit Custom Role..."},
+      {32101, 17, "Name"},
+      {32101, 18, "Role"},
+      {32101, 32, " (Custom)"},
+      {32160, 3, "User"},
+      {32160, 4, "Action"},
+      {32160, 11, "Size"},
+      {32160, 12, "Time"},
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.list) + " #" + std::to_string(c.index));
@@ -349,6 +360,12 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "If you plan to import the Travel Pack later, we recommend that you do not unlock this project now. If you do, "
        "you will have to resolve the conflict between your local work and the data from the Travel Pack.",
        {"Unlock and Open", "Cancel", ""}},
+      {32010,
+       AlertKind::Warning,
+       "Warning!",
+       "Forcing Users to leave project will discard all their unsent changes on the client computer.",
+       "",
+       {"Force to Leave Project", "Cancel", ""}},
   };
   for (const AlertCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -453,7 +470,7 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     EXPECT_EQ(resource->width, 16);
     EXPECT_EQ(resource->height, 16);
   }
-  for (VX::ResourceId icon : {30000, 30001, 32705, 32706, 32707}) {
+  for (VX::ResourceId icon : {30000, 30001, 32705, 32706, 32707, 32750, 32751}) {
     SCOPED_TRACE(icon);
     EXPECT_NE(VX::ResourceAccess::FindIcon(icon, module_), nullptr);
   }
@@ -461,6 +478,24 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
   EXPECT_EQ(projectLog.GetItemData(21).icon, VX::Icon(2210, module_));
   EXPECT_EQ(projectLog.GetItemData(22).text, QN::UniString("Select date range based on file size history"));
   for (VX::ResourceId unused : {1501, 1502}) EXPECT_EQ(VX::ResourceAccess::FindIcon(unused, module_), nullptr);
+  // The users pages: the second generation's fills the users-and-roles tab area (400 x 325).
+  struct PageCase {
+    VX::ResourceId id;
+    const char* title;
+    int width;
+    int height;
+    size_t items;
+  };
+  for (const PageCase& c : {PageCase{32230, "Users and Roles", 400, 325, 10}, PageCase{32205, "Users", 400, 194, 4}}) {
+    SCOPED_TRACE(c.id);
+    std::shared_ptr<const VX::DialogResource> layout = VX::ResourceAccess::FindDialog(c.id, module_);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->kind, VX::PanelKind::TabPage);
+    EXPECT_EQ(layout->title, QN::UniString(c.title));
+    EXPECT_EQ(layout->width, c.width);
+    EXPECT_EQ(layout->height, c.height);
+    EXPECT_EQ(layout->items.size(), c.items);
+  }
   VX::ModalDialog sendingError(module_, 32028);
   EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));
   EXPECT_EQ(sendingError.GetItemData(3).text, QN::UniString("Error occurred while sending Message."));

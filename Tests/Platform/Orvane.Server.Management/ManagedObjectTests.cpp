@@ -1,9 +1,14 @@
+#include <string>
+#include <vector>
+
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ManagedAuthenticator.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectConnectionFactory.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectConnectionProperties.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectNames.hpp>
 #include <Orvane/Server/Management/V2/ManagedProjectEx.hpp>
+
+#include <ServerSim/UserStore.hpp>
 
 #include "Fixture.hpp"
 
@@ -13,11 +18,12 @@ namespace M = Orvane::Server::Management;
 
 class ManagedObjectTest : public ManagementFixture {
  protected:
-  QN::CountedPtr<M::V1::ManagedObjectConnection> Connect(uint16_t port, const char* password = "pw") {
+  QN::CountedPtr<M::V1::ManagedObjectConnection> Connect(uint16_t port, const char* password = "pw",
+                                                         const char* principal = "anna") {
     using Keys = M::V1::ManagedObjectConnectionProperties;
     Keys properties;
     properties.SetProperty(Keys::ConnectionUrl, QN::UniString::Printf("http://srv1:%d/root/orvanev2", port));
-    properties.SetProperty(Keys::ConnectionPrincipal, "anna");
+    properties.SetProperty(Keys::ConnectionPrincipal, principal);
     properties.SetProperty(Keys::ConnectionCredentials, password);
     return M::V1::ManagedObjectConnectionFactory::GetFactory("WBEM")->CreateConnection(properties, true);
   }
@@ -52,6 +58,48 @@ TEST_F(ManagedObjectTest, SecondGenerationProjectsListAndLogOutMembers) {
   project->LogoutMembers(logins);
   EXPECT_TRUE(world_->GetServer("srv1")->sessions[0].forcedOut);
   EXPECT_TRUE(connection->GetObject(M::V1::ManagedProjectNames::GetProjectName("P-NONE")).IsNull());
+}
+
+// Forcing users out is for administrators and project managers; anyone else is refused and nobody leaves.
+TEST_F(ManagedObjectTest, OnlyAdministratorsAndProjectManagersLogMembersOut) {
+  struct Case {
+    const char* principal;
+    const char* password;
+    bool projectManager;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"anna", "pw", false, true},
+      {"ben", "secret", true, true},
+      {"ben", "secret", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.principal) + (c.projectManager ? " as project manager" : ""));
+    QN::UniString towerId = TowerId();
+    world_->Write([&](ServerSim::State& state) {
+      ServerSim::Server& server = state.servers[0];
+      server.sessions.clear();
+      ServerSim::Session session;
+      session.id = "S9";
+      session.projectId = towerId;
+      session.login = "ben";
+      server.sessions.push_back(session);
+      std::vector<QN::UniString>& groups = server.users.FindUserByLogin("ben")->groupIds;
+      groups.clear();
+      if (c.projectManager) groups.push_back(ServerSim::GroupIds::ProjectManagers);
+    });
+    auto project = Connect(5689, c.password, c.principal)
+                       ->GetObject(M::V2::ManagedProjectExNames::GetProjectName(towerId))
+                       .Cast<M::V2::ManagedProjectEx>();
+    QN::HashSet<QN::UniString> logins;
+    logins.Add("ben");
+    if (c.allowed) {
+      project->LogoutMembers(logins);
+    } else {
+      EXPECT_THROW(project->LogoutMembers(logins), M::ManagedObjectAuthorizationException);
+    }
+    EXPECT_EQ(world_->GetServer("srv1")->sessions[0].forcedOut, c.allowed);
+  }
 }
 
 TEST_F(ManagedObjectTest, FirstGenerationProjectsAreNotTheExtendedKind) {

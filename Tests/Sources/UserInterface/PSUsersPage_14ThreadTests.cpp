@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <OVCTest/TempFolder.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
+#include <ServerSim/Gate.hpp>
+#include <ServerSim/MessageStore.hpp>
 #include <ServerSim/UserStore.hpp>
 #include <VX/Alerts.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -22,6 +28,7 @@
 #include "ManagementWorldTest.hpp"
 #include "UserInterface/EditCustomRoleDialog.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
+#include "UserInterface/ProjectSettingsMailDialog.hpp"
 #include "UsersPageTestSupport.hpp"
 
 namespace {
@@ -40,6 +47,16 @@ const QN::UniString& Everyone() { return Orvane::Server::Management::V1::GroupId
 
 class UsersPage14Test : public OVCTest::ManagementWorldTest {
  protected:
+  // The monitoring cache the joined users' updater keeps goes to a folder of the test's own.
+  void SetUp() override {
+    OVCTest::ManagementWorldTest::SetUp();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
+  void TearDown() override {
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    OVCTest::ManagementWorldTest::TearDown();
+  }
+
   // anna (default role Designer) and bert (default role Viewer) are members, anna with her default role and
   // bert as Designer, and so is Everyone; carl and cmoe share the display name "Carl Moe".
   static ServerSim::World::Builder Members() {
@@ -74,17 +91,17 @@ class UsersPage14Test : public OVCTest::ManagementWorldTest {
     return builder;
   }
 
-  // Opens the page over `members` in a host dialog, runs `script` once the server's users are shown, and
-  // closes the host.
-  void Run(MemberSet& members, Page::OpenMode mode, const std::function<void(DialogDriver&)>& script) {
+  // Opens the page over `members` in a host dialog, runs `script` on it, and closes the host.
+  void RunPage(MemberSet& members, Page::OpenMode mode, bool showJoined,
+               const std::function<void(DialogDriver&, Page&)>& script) {
     WR::RollDownModalDialog host("OK", 80, "Cancel", 80);
-    std::unique_ptr<Page> page(
-        Page::Create("P-TOWER", members, host.GetRollDownSurface()->GetPanelGroup()->CreatePanel(), mode));
+    WR::IRollPanel* panel = host.GetRollDownSurface()->GetPanelGroup()->CreatePanel();
+    std::unique_ptr<Page> page(showJoined ? Page::Create("P-TOWER", members, panel, mode)
+                                          : new Page(members, panel->GetTabControl(), mode, "P-TOWER", false));
     ASSERT_NE(page, nullptr);
     VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
       DialogDriver pageDriver = d.Page(Page::kDialogId);
-      EXPECT_TRUE(pageDriver.PumpUntil([&] { return !pageDriver.MenuItems(Page::kAddPopUp).empty(); }));
-      script(pageDriver);
+      script(pageDriver, *page);
       d.Close(2);
     });
     host.Invoke();
@@ -92,6 +109,13 @@ class UsersPage14Test : public OVCTest::ManagementWorldTest {
     everyoneChanged_ = page->IsEveryoneChanged();
     modified_.clear();
     for (const QN::UniString& login : page->GetModifiedUsers()) modified_.push_back(login.ToUtf8());
+  }
+  // Runs `script` once the server's users are shown.
+  void Run(MemberSet& members, Page::OpenMode mode, const std::function<void(DialogDriver&)>& script) {
+    RunPage(members, mode, /*showJoined=*/true, [&](DialogDriver& page, Page&) {
+      EXPECT_TRUE(page.PumpUntil([&] { return !page.MenuItems(Page::kAddPopUp).empty(); }));
+      script(page);
+    });
   }
   void Run(MemberSet& members, const std::function<void(DialogDriver&)>& script) {
     Run(members, Page::OpenMode::Editable, script);
@@ -102,6 +126,7 @@ class UsersPage14Test : public OVCTest::ManagementWorldTest {
     return member == nullptr ? QN::UniString("(not a member)") : member->GetRoleId();
   }
 
+  OVCTest::TempFolder temp_;
   bool changed_ = false;
   bool everyoneChanged_ = false;
   std::vector<std::string> modified_;
@@ -337,6 +362,275 @@ TEST_F(UsersPage14Test, ReadOnlyDisablesEveryEdit) {
     EXPECT_TRUE(page.IsEnabled(Page::kUsersList));
     EXPECT_TRUE(page.IsEnabled(Page::kSendMessageButton));
   });
+}
+
+// --- The joined users ----------------------------------------------------------------------------------------
+
+// The text of a log time `offset` seconds from now.
+QN::UniString At(int64_t offset) { return QN::UniString(std::to_string(TIGetTime() + offset)); }
+
+std::vector<std::string> JoinedUsers(const DialogDriver& page) {
+  std::vector<std::string> users;
+  for (const DialogDriver::RowView& row : page.Rows(Page::kJoinedList)) users.push_back(row.texts[1].ToUtf8());
+  return users;
+}
+
+// anna (the user of this connection), ben, carl, dora and bholm (whose name is ben's) are members of Tower;
+// ben, carl, anna and bholm have joined it with sessions of kind 2, dora with one of another kind. The log
+// holds actions of ben, anna, dora and bholm in Tower, and one of carl in another project.
+class JoinedUsersTest : public UsersPage14Test {
+ protected:
+  static ServerSim::World::Builder Joined() {
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678)
+        .Version(14, 0)
+        .Module(14, 5678)
+        .User("anna", "pw")
+        .UserId("U-ANNA")
+        .FullName("Anna", "Berg")
+        .Administrator()
+        .User("ben", "pw")
+        .UserId("U-BEN")
+        .FullName("Ben", "Holm")
+        .User("carl", "pw")
+        .UserId("U-CARL")
+        .FullName("Carl", "Moe")
+        .User("dora", "pw")
+        .UserId("U-DORA")
+        .FullName("Dora", "Sand")
+        .User("bholm", "pw")
+        .UserId("U-BHOLM")
+        .FullName("Ben", "Holm")
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("anna")
+        .Member("ben")
+        .Member("carl")
+        .Member("dora")
+        .Member("bholm")
+        .Session("ben", "PC-B", 2)
+        .Session("carl", "PC-C", 2)
+        .Session("anna", "PC-A", 2)
+        .Session("dora", "PC-D", 0)
+        .Session("bholm", "PC-H", 2)
+        .EventLogRow(At(-100) + "#!ben#!Login#!0#!#!0")
+        .EventLogRow(At(-90) + "#!anna#!GetChanges#!2048#!daily#!0")
+        .EventLogRow(At(-80) + "#!dora#!Login#!0#!#!0")
+        .EventLogRow(At(-75) + "#!bholm#!Login#!0#!#!0")
+        .Project("Annex")
+        .ProjectId("P-ANNEX")
+        .Member("carl")
+        .EventLogRow(At(-70) + "#!carl#!Login#!0#!#!0");
+    return builder;
+  }
+
+  // Runs `script` once the server's users and the joined users are shown.
+  void RunJoined(Page::OpenMode mode, const std::function<void(DialogDriver&, Page&)>& script) {
+    Open(Joined().Build());
+    MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+    RunPage(members, mode, /*showJoined=*/true, [&](DialogDriver& page, Page& shown) {
+      EXPECT_TRUE(page.PumpUntil(
+          [&] { return !page.MenuItems(Page::kAddPopUp).empty() && !page.Rows(Page::kJoinedList).empty(); }));
+      script(page, shown);
+    });
+  }
+
+  bool ForcedOut(const char* login) {
+    return World().Read([&](const ServerSim::State& state) {
+      for (const ServerSim::Session& session : state.FindServer("srv1")->sessions) {
+        if (session.login == login) return session.forcedOut;
+      }
+      return false;
+    });
+  }
+};
+
+TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWithTheirPresence) {
+  RunJoined(Page::OpenMode::Editable, [](DialogDriver& page, Page& shown) {
+    EXPECT_EQ(page.HeaderTexts(Page::kJoinedList), (std::vector<QN::UniString>{"", "User", "Action", "Size", "Time"}));
+    // carl has no action in Tower, dora's session is of another kind; the two Ben Holms are told apart.
+    EXPECT_EQ(JoinedUsers(page), (std::vector<std::string>{"Ben Holm (ben)", "Anna Berg", "Ben Holm (bholm)"}));
+    const VX::Icon offline(Page::kOfflineIcon, OVC::GetLibResModule());
+    const VX::Icon online(Page::kOnlineIcon, OVC::GetLibResModule());
+    for (const DialogDriver::RowView& row : page.Rows(Page::kJoinedList)) EXPECT_EQ(row.icons[0], offline);
+    Page::PresenceIds presence;
+    presence.Add("ben/U-BEN/P-TOWER");
+    shown.RefreshPresenceInfo(presence);
+    EXPECT_TRUE(page.PumpUntil([&] { return page.Rows(Page::kJoinedList)[0].icons[0] == online; }));
+    EXPECT_EQ(page.Rows(Page::kJoinedList)[1].icons[0], offline);
+    EXPECT_EQ(page.Rows(Page::kJoinedList)[2].icons[0], offline);
+    // Every rebuild of the users list (here a new sort) empties the joined list; the next idle event shows it
+    // again.
+    page.ClickHeader(Page::kUsersList, 2);
+    EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 3; }));
+  });
+}
+
+TEST_F(JoinedUsersTest, ForceToLeaveIsForOthersAndOnlyForEditors) {
+  struct Case {
+    Page::OpenMode mode;
+    const char* user;
+    bool force;
+  };
+  const std::vector<Case> cases = {
+      {Page::OpenMode::Editable, "Ben Holm (ben)", true},
+      {Page::OpenMode::Editable, "Anna Berg", false},
+      {Page::OpenMode::ReadOnly, "Ben Holm (ben)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + (c.mode == Page::OpenMode::ReadOnly ? ", read-only" : ""));
+    RunJoined(c.mode, [&](DialogDriver& page, Page&) {
+      const std::vector<std::string> users = JoinedUsers(page);
+      const auto found = std::find(users.begin(), users.end(), c.user);
+      ASSERT_NE(found, users.end());
+      page.SelectRow(Page::kJoinedList, static_cast<short>(found - users.begin() + 1));
+      EXPECT_EQ(page.IsEnabled(Page::kForceToLeaveButton), c.force);
+      EXPECT_TRUE(page.IsEnabled(Page::kSendMessageButton));
+      // A users-list row does not change whom Force to Leave would act on.
+      page.SelectRow(Page::kUsersList, 1);
+      EXPECT_EQ(page.IsEnabled(Page::kForceToLeaveButton), c.force);
+      page.SelectRow(Page::kJoinedList, 0);
+      EXPECT_FALSE(page.IsEnabled(Page::kForceToLeaveButton));
+    });
+  }
+}
+
+TEST_F(JoinedUsersTest, ForceToLeaveAsksThenLogsTheUserOutOfTheProject) {
+  for (short answer : {2, 1}) {
+    SCOPED_TRACE(answer == 1 ? "Force to Leave Project" : "Cancel");
+    RunJoined(Page::OpenMode::Editable, [&](DialogDriver& page, Page&) {
+      page.SelectRow(Page::kJoinedList, 1);
+      VX::Testing::ExpectAlert(Page::kForceToLeaveAlertId, answer);
+      page.Click(Page::kForceToLeaveButton);
+      EXPECT_EQ(page.Rows(Page::kJoinedList).empty(), answer == 1);
+    });
+    EXPECT_EQ(ForcedOut("ben"), answer == 1);
+    EXPECT_FALSE(ForcedOut("anna"));
+  }
+}
+
+TEST_F(JoinedUsersTest, SendMessageSendsTheTextToTheSelectedUserOnlyWhenSent) {
+  for (short button : {ProjectSettingsMailDialog::kCancelButton, ProjectSettingsMailDialog::kSendButton}) {
+    SCOPED_TRACE(button);
+    RunJoined(Page::OpenMode::ReadOnly, [&](DialogDriver& page, Page&) {
+      page.SelectRow(Page::kJoinedList, 1);
+      VX::Testing::OnDialog(ProjectSettingsMailDialog::kDialogId, [&](DialogDriver& d) {
+        d.Type(ProjectSettingsMailDialog::kMessageEdit, "Please send your changes.");
+        d.Click(button);
+      });
+      page.Click(Page::kSendMessageButton);
+    });
+    // The recipients of each message Tower holds.
+    const std::vector<std::vector<std::string>> sent = World().Read([](const ServerSim::State& state) {
+      std::vector<std::vector<std::string>> messages;
+      const auto& kept = state.FindServer("srv1")->messages;
+      if (auto tower = kept.find("P-TOWER"); tower != kept.end()) {
+        for (const ServerSim::StoredMessage& message : tower->second) {
+          std::vector<std::string> recipients;
+          for (const auto& [login, read] : message.readBy) recipients.push_back(login.ToUtf8());
+          messages.push_back(recipients);
+        }
+      }
+      return messages;
+    });
+    EXPECT_EQ(sent, button == ProjectSettingsMailDialog::kSendButton ? std::vector<std::vector<std::string>>{{"ben"}}
+                                                                     : std::vector<std::vector<std::string>>{});
+  }
+}
+
+TEST_F(JoinedUsersTest, TheSplitterRefusesToLeaveEitherListBelowFifty) {
+  RunJoined(Page::OpenMode::Editable, [](DialogDriver& page, Page&) {
+    const int users = page.RectOf(Page::kUsersList).GetHeight();
+    const int joined = page.RectOf(Page::kJoinedList).GetHeight();
+    const int joinedTop = page.RectOf(Page::kJoinedList).GetTop();
+    struct Case {
+      const char* what;
+      int delta;
+      int moved;
+    };
+    const std::vector<Case> cases = {
+        {"users list to 49", -(users - 49), 0},
+        {"joined list to 49", joined - 49, 0},
+        {"down by 20", 20, 20},
+        {"users list to exactly 50", -(users + 20 - 50), -(users + 20 - 50)},
+    };
+    int total = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      page.DragSplitter(Page::kSplitter, c.delta);
+      total += c.moved;
+      EXPECT_EQ(page.RectOf(Page::kUsersList).GetHeight(), users + total);
+      EXPECT_EQ(page.RectOf(Page::kJoinedList).GetTop(), joinedTop + total);
+      EXPECT_EQ(page.RectOf(Page::kJoinedList).GetHeight(), joined - total);
+    }
+  });
+}
+
+TEST_F(JoinedUsersTest, AHiddenAreaGivesItsHeightToTheUsersList) {
+  Open(Joined().Build());
+  MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+  RunPage(members, Page::OpenMode::Editable, /*showJoined=*/false, [](DialogDriver& page, Page&) {
+    for (short item : {Page::kJoinedList, Page::kSplitter, Page::kJoinedLabel, Page::kForceToLeaveButton,
+                       Page::kSendMessageButton}) {
+      SCOPED_TRACE(item);
+      EXPECT_FALSE(page.IsVisible(item));
+    }
+    const VX::Rect users = page.RectOf(Page::kUsersList);
+    EXPECT_EQ(page.RectOf(Page::kRemoveButton).GetTop(), users.GetBottom() + 5);
+    EXPECT_EQ(page.RectOf(Page::kAddPopUp).GetTop(), users.GetBottom() + 5);
+  });
+}
+
+// Closing joins the collector, the log updater and the presence updater.
+TEST_F(JoinedUsersTest, ClosingJoinsEveryThreadThePageStarted) {
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  {
+    Open(Joined().Build());
+    MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+    RunPage(members, Page::OpenMode::Editable, /*showJoined=*/true, [&](DialogDriver& page, Page&) {
+      EXPECT_TRUE(page.PumpUntil([&] { return !page.Rows(Page::kJoinedList).empty(); }));
+      EXPECT_GT(QN::Thread::CountRunning(), runningBefore);
+    });
+    EXPECT_EQ(QN::Thread::CountRunning(), runningBefore);
+  }
+}
+
+TEST_F(JoinedUsersTest, ALogDeliveryAfterTheCloseStartsNoPresenceUpdater) {
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  Open(Joined().Build());
+  MemberSet members;
+  WR::RollDownModalDialog host("OK", 80, "Cancel", 80);
+  std::unique_ptr<Page> page(Page::Create("P-TOWER", members, host.GetRollDownSurface()->GetPanelGroup()->CreatePanel(),
+                                          Page::OpenMode::Editable));
+  ASSERT_NE(page, nullptr);
+  VX::Testing::OnDialog<WR::RollDownModalDialog>([](DialogDriver& d) { d.Close(2); });
+  host.Invoke();
+  // The updater's deliveries as they would arrive had the log thread been a step behind the close: the
+  // cached rows, then the first fresh ones.
+  page->RefreshLog({}, 0);
+  page->RefreshLog({}, 0);
+  EXPECT_EQ(QN::Thread::CountRunning(), runningBefore);
+}
+
+// Destroyed before its collector delivered, the page stops the collector, which then never calls it.
+TEST_F(JoinedUsersTest, APageDestroyedBeforeItsCollectorDeliversIsNeverCalled) {
+  Open(Joined().Build());
+  auto gate = std::make_shared<ServerSim::Gate>();
+  World().Inject(ServerSim::Fault::On("srv1", "UserRepository.GetUsers").Hold(gate));
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  MemberSet members;
+  WR::RollDownModalDialog host("OK", 80, "Cancel", 80);
+  std::unique_ptr<Page> page(Page::Create("P-TOWER", members, host.GetRollDownSurface()->GetPanelGroup()->CreatePanel(),
+                                          Page::OpenMode::Editable));
+  ASSERT_NE(page, nullptr);
+  VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
+    gate->WaitForArrivals();
+    page.reset();
+    gate->Open();
+    d.Close(2);
+  });
+  host.Invoke();
+  EXPECT_EQ(QN::Thread::CountRunning(), runningBefore);
 }
 
 }  // namespace

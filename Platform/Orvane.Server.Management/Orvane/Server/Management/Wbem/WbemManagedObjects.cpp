@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ManagedAuthenticator.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectConnectionFactory.hpp>
@@ -44,6 +46,19 @@ ServerSim::Project& RequireProject(Module& module, const QN::UniString& id) {
   ServerSim::Project* project = module.FindProject(id);
   if (project == nullptr) QN_THROW(ManagedProjectNotFoundException, "Project not found.");
   return *project;
+}
+
+// Forcing users out of a project is for administrators and project managers only.
+void RequireProjectAdministrator(const Server& server, const QN::UniString& principal) {
+  const ServerSim::User* user = server.users.FindUserByLogin(principal);
+  const auto inGroup = [user](const QN::UniString& group) {
+    return std::find(user->groupIds.begin(), user->groupIds.end(), group) != user->groupIds.end();
+  };
+  if (user != nullptr &&
+      (inGroup(ServerSim::GroupIds::Administrators) || inGroup(ServerSim::GroupIds::ProjectManagers))) {
+    return;
+  }
+  QN_THROW(ManagedObjectAuthorizationException, "Not authorized.");
 }
 
 ServerSim::Backup& RequireBackup(Module& module, const QN::UniString& id) {
@@ -183,6 +198,7 @@ class WbemProjectEx : public WbemProject<V2::ManagedProjectEx> {
     for (const QN::UniString& login : logins) arguments.push_back(login);
     session_->Run("LogoutMembers", std::move(arguments), [&](Server& server, Module& module) {
       RequireProject(module, id_);
+      RequireProjectAdministrator(server, session_->target.principal);
       for (ServerSim::Session& s : server.sessions) {
         if (s.projectId == id_ && logins.Contains(s.login)) s.forcedOut = true;
       }

@@ -169,7 +169,10 @@ UserSettingsDialog::UserSettingsDialog(DialogType dialogType, EditedUserType edi
       editedUserType_(editedUserType),
       editorType_(editorType),
       user_(user),
-      manager_(manager) {
+      manager_(manager),
+      recentActions_(actionsList_, [this] {
+        return RecentProjectActionsView::Account{user_->GetLoginName(), user_->GetId()};
+      }) {
   AttachAll();
   propertyValueEdit_.Hide();
   if (dialogType_ == NewUserSettings) {
@@ -184,7 +187,6 @@ UserSettingsDialog::UserSettingsDialog(DialogType dialogType, EditedUserType edi
   generateMenu_.SetButtonType(3);
   generateMenu_.AppendItem(OVC::GetLibResIndString(kSharedTexts, kTextGeneratePassword));
   EnableIdleEvent(/*sendToChildren=*/false);
-  actionsList_.SetHeaderFlags(/*hasHeader=*/true);
   if (manager_ == nullptr) {
     session_ = Core::ServerConnectionManager::GetInstance().GetUserManager();
     manager_ = session_.Get();
@@ -246,7 +248,12 @@ void UserSettingsDialog::PanelOpened(const VX::PanelOpenEvent&) {
   pictureAreaHeight_ = pictureItem_.GetHeight();
   pictureAreaOrigin_ = pictureItem_.GetPosition();
   ChoosePicture();
-  if (dialogType_ == NewUserSettings) HideActionsForNewAccount();
+  recentActions_.ShowColumns();
+  if (dialogType_ == NewUserSettings) {
+    HideActionsForNewAccount();
+  } else {
+    recentActions_.Start();
+  }
   color_ = OVC::Utilities::ColorFromRGB(user_->GetColor());
 }
 
@@ -423,6 +430,7 @@ void UserSettingsDialog::LayoutTabfields() {
   propertyList_.SetTabFieldProperties(1, 0, split, 0, 0);
   propertyList_.SetTabFieldProperties(2, split, width, 0, 0);
   propertyValueEdit_.SetSize(width - split - 2, propertyValueEdit_.GetHeight());
+  recentActions_.Layout();
 }
 
 // --- Editing ------------------------------------------------------------------------------------------------
@@ -653,7 +661,12 @@ void UserSettingsDialog::PanelResized(const VX::PanelResizeEvent& event) {
 
 // --- Closing ------------------------------------------------------------------------------------------------
 
+void UserSettingsDialog::PanelResizeEntered(const VX::PanelResizeEvent&) { recentActions_.RecordColumnShares(); }
+
+void UserSettingsDialog::PanelIdle(const VX::PanelIdleEvent&) { recentActions_.Idle(); }
+
 void UserSettingsDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {
+  recentActions_.Stop();
   if (!event.IsAccepted()) return;
   bool lostConnection = false;
   const int16_t failure = Validate(&lostConnection);
@@ -715,9 +728,11 @@ void UserSettingsDialog::ApplyRoleChangeNow() {
 }
 
 void UserSettingsDialog::PanelClosed(const VX::PanelCloseEvent&) {
-  if (GetResponse() != VX::kAccept) return;
-  StoreProperties();
-  user_->SetColor(OVC::Utilities::RGBFromColor(color_));
+  if (GetResponse() == VX::kAccept) {
+    StoreProperties();
+    user_->SetColor(OVC::Utilities::RGBFromColor(color_));
+  }
+  recentActions_.Join();
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

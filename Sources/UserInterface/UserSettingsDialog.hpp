@@ -33,6 +33,7 @@
 
 #include "ManagementCore/ResourceSession.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
+#include "UserInterface/RecentProjectActionsView.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -46,7 +47,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // An existing account opens with empty password fields, since the server never hands out a stored password;
 // left empty they mean "unchanged" (the record's password stays empty, which the server's update keeps), and
 // only a typed password is checked. A chosen picture becomes a JPEG photo with the type text "JPEG"; a picture
-// that cannot be read, decoded or encoded leaves the previous photo.
+// that cannot be read, decoded or encoded leaves the previous photo. An existing account also shows the user's
+// most recent project actions (RecentProjectActionsView), whose workers every close request stops and the
+// closed dialog joins.
 //
 // Thread rules: user-interface thread only.
 class UserSettingsDialog : public VX::ModalDialog,
@@ -123,6 +126,8 @@ class UserSettingsDialog : public VX::ModalDialog,
   void PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) override;
   void PanelClosed(const VX::PanelCloseEvent& event) override;
   void PanelResized(const VX::PanelResizeEvent& event) override;
+  void PanelResizeEntered(const VX::PanelResizeEvent& event) override;
+  void PanelIdle(const VX::PanelIdleEvent& event) override;
   void ButtonClicked(const VX::ButtonClickEvent& event) override;
   void ItemCharEntered(const VX::ItemCharEnterEvent& event, bool* denyChar) override;
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
@@ -220,6 +225,7 @@ class UserSettingsDialog : public VX::ModalDialog,
   bool defaultRoleChanged_ = false;
   Core::ResourceSession<Manager> session_;
   Manager* manager_;
+  RecentProjectActionsView recentActions_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Thread.hpp>
 #include <RodEruziri/NativeImage.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -51,8 +54,18 @@ ServerSim::World::Builder Server() {
   return builder;
 }
 
+// The monitoring cache of an existing account's recent actions goes to a temporary data folder.
 class UserSettingsDialogTest : public OVCTest::ManagementWorldTest {
  protected:
+  void SetUp() override {
+    OVCTest::ManagementWorldTest::SetUp();
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(data_.Path().string())));
+  }
+  void TearDown() override {
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    OVCTest::ManagementWorldTest::TearDown();
+  }
+
   User Read(const char* login) {
     User user;
     EXPECT_TRUE(
@@ -80,6 +93,7 @@ class UserSettingsDialogTest : public OVCTest::ManagementWorldTest {
   bool Store(User& user) { return ServerConnectionManager::GetInstance().GetUserManager()->UpdateUser(user); }
   void ExpectMessage(const char* part) { VX::Testing::ExpectRunTimeAlert(QN::UniString(part), 1); }
 
+  OVCTest::TempFolder data_;
   std::optional<ServerSim::Server> server_;
 };
 
@@ -152,7 +166,10 @@ TEST_F(UserSettingsDialogTest, ANewAccountOpensForCreationWithTheFirstRoleAndWit
   Open(Server().Build());
   User user;
   user.SetId("NEW-ID");
-  EXPECT_TRUE(Run(user, D::NewUserSettings, D::OtherAccount, D::AdministratorEditor, [](DialogDriver& d) {
+  Read("anna");  // the management worker, which stays, runs
+  const uint32_t threads = QN::Thread::CountRunning();
+  EXPECT_TRUE(Run(user, D::NewUserSettings, D::OtherAccount, D::AdministratorEditor, [&](DialogDriver& d) {
+    EXPECT_EQ(QN::Thread::CountRunning(), threads) << "no worker for a new account";
     EXPECT_EQ(d.Title().ToUtf8(), "New User Settings");
     EXPECT_EQ(d.Text(D::kOkButton).ToUtf8(), "Create");
     EXPECT_TRUE(d.IsEnabled(D::kLoginEdit));
@@ -369,6 +386,34 @@ TEST_F(UserSettingsDialogTest, AClearedPropertyIsRemovedOnConfirm) {
   EXPECT_FALSE(ben.GetCustomProperties().Get(QN::UniString("Office"), &value));
   ASSERT_TRUE(ben.GetCustomProperties().Get(QN::UniString("Desk"), &value));
   EXPECT_EQ(value.ToUtf8(), "9");
+}
+
+// An existing account's view runs its two workers while the dialog is open; closing joins them. A first run
+// starts what stays for the process (the management worker, the presence manager's check, connection pools).
+TEST_F(UserSettingsDialogTest, AnExistingAccountsWorkersRunWhileTheDialogIsOpen) {
+  Open(Server().Project("Tower").ProjectId("P-TOWER").Member("ben").Build());
+  uint32_t threads = 0;
+  for (short response : {VX::kCancel, VX::kCancel, VX::kAccept}) {
+    SCOPED_TRACE(response);
+    User ben = Read("ben");
+    VX::Testing::OnDialog(D::kDialogId, [&](DialogDriver& d) {
+      if (threads != 0) {
+        EXPECT_EQ(QN::Thread::CountRunning(), threads + 2);
+      }
+      const auto headers = d.HeaderTexts(D::kActionsList);
+      ASSERT_EQ(headers.size(), 5u);
+      EXPECT_EQ(headers[1].ToUtf8(), "Project");
+      EXPECT_EQ(headers[4].ToUtf8(), "Time");
+      d.Idle(3);
+      d.Close(response);
+    });
+    D dialog(D::UserSettings, D::OtherAccount, D::AdministratorEditor, &ben, nullptr);
+    dialog.Invoke();
+    if (threads != 0) {
+      EXPECT_EQ(QN::Thread::CountRunning(), threads) << "both workers ended before the dialog closed";
+    }
+    threads = QN::Thread::CountRunning();
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "ManagementCore/UserRepositoryManager.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Messaging/UserUtils.hpp"
 #include "UserInterface/UserSettingsDialog.hpp"
 
 namespace {
@@ -386,6 +387,43 @@ TEST_F(UserSettingsDialogTest, AClearedPropertyIsRemovedOnConfirm) {
   EXPECT_FALSE(ben.GetCustomProperties().Get(QN::UniString("Office"), &value));
   ASSERT_TRUE(ben.GetCustomProperties().Get(QN::UniString("Desk"), &value));
   EXPECT_EQ(value.ToUtf8(), "9");
+}
+
+TEST_F(UserSettingsDialogTest, AGeneratedPasswordFillsBothFieldsAndAsksForTheEmailNotice) {
+  Open(Server().Build());
+  User ben = Read("ben");
+  VX::Testing::AnswerColorDialog(Gfx::Color(1, 2, 3, 255));
+  VX::Testing::OnDialog(D::kDialogId, [](DialogDriver& d) {
+    EXPECT_EQ(d.MenuItems(D::kGenerateMenu).at(0).text.ToUtf8(), "Generate Password");
+    d.ChooseMenuItem(D::kGenerateMenu, 1);
+    EXPECT_FALSE(d.Text(D::kPasswordEdit).IsEmpty());
+    EXPECT_EQ(d.Text(D::kPasswordEdit), d.Text(D::kVerifyEdit));
+    EXPECT_TRUE(d.IsChecked(D::kSendPasswordCheck));
+    d.Click(D::kColorSwatch);
+    d.Click(D::kOkButton);
+  });
+  D dialog(D::UserSettings, D::OtherAccount, D::AdministratorEditor, &ben, nullptr);
+  EXPECT_TRUE(dialog.Invoke());
+  EXPECT_TRUE(dialog.NeedSendEmailToUser());
+  EXPECT_GE(ben.GetPassword().GetContent().size(), 8u);
+  EXPECT_EQ(ben.GetColor(), 0x010203u);
+}
+
+// A changed default role of a user who is in a project now asks whether to force the user out at once.
+TEST_F(UserSettingsDialogTest, AChangedRoleOfAnOnlineUserOffersToForceLeaveNow) {
+  for (short answer : {1, 3}) {
+    SCOPED_TRACE(answer);
+    Open(Server().InModule(14).Project("Tower").ProjectId("P-TOWER").Member("ben").Session("ben", "PC-B").Build());
+    User ben = Read("ben");
+    VX::Testing::ExpectAlert(32041, answer);
+    EXPECT_TRUE(RunExisting(ben, [](DialogDriver& d) {
+      d.SelectPopUpItem(D::kRolePopup, QN::UniString("Viewer"));
+      d.Click(D::kOkButton);
+    }));
+    EXPECT_EQ(ben.GetDefaultRole()->GetName().ToUtf8(), "Viewer");
+    EXPECT_EQ(UserUtils::Instance().IsUserOnline(ben.GetId()), answer != 3);
+    VX::Testing::Reset();
+  }
 }
 
 // An existing account's view runs its two workers while the dialog is open; closing joins them. A first run

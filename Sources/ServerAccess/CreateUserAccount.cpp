@@ -53,7 +53,7 @@ void CreateUserAccountOnServer(const QN::UniString& host, uint16_t port, QN::Uni
                          /*connectionFlag=*/false);
   User account;
   account.SetId(QN::Guid::Generate().ToUniString());
-  account.SetEnabled(true);
+  account.SetEnabled(/*enabled=*/true);
   account.SetColor(OVC::Utilities::RGBFromColor(OVC::Utilities::GetDefaultColor(manager)));
   UserSettingsDialog dialog(UserSettingsDialog::NewUserSettings, UserSettingsDialog::OtherAccount,
                             UserSettingsDialog::AdministratorEditor, &account, manager.Get());

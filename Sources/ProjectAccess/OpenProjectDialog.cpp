@@ -712,8 +712,9 @@ bool OpenProjectDialog::PassesAdministratorCheck(const ExtendedProjectConnection
                                 GUI::LoginResult::Login, {}, /*skipVersionCheck=*/false)) {
     return true;
   }
-  return GUI::AuthenticateAdministratorWithDialog(row.serverName, row.port, options_.administratorCheck, nullptr,
-                                                  nullptr);
+  return GUI::AuthenticateAdministratorWithDialog(
+      row.serverName, row.port, static_cast<GUI::AdminPasswordDialog::DialogType>(options_.administratorCheck), nullptr,
+      nullptr);
 }
 
 void OpenProjectDialog::ImportTravelPack() {

@@ -48,9 +48,9 @@ constexpr LoginDialogBase::Items kItems{
 }  // namespace
 
 AuthenticationFailedDialog::AuthenticationFailedDialog(const QN::UniString& host, const QN::UniString& messageUser,
-                                                       const QN::UniString& fixedUser, short /*port*/,
+                                                       const QN::UniString& fixedUser, short port,
                                                        const QN::UniString& messageTemplate)
-    : LoginDialogBase(kDialogId, kItems, host, fixedUser, /*allowCreate=*/fixedUser.IsEmpty()) {
+    : LoginDialogBase(kDialogId, kItems, host, port, fixedUser, /*allowCreate=*/fixedUser.IsEmpty()) {
   if (!fixedUser.IsEmpty()) FixUserName();
   WideLine().SetText(MessageText(messageUser, messageTemplate));
 }

@@ -31,7 +31,7 @@ class AuthenticationFailedDialog : public LoginDialogBase {
     kMoreOptionsMenu = 12,
   };
 
-  // `port` is the refused login's; the dialog only asks again and has no use for it.
+  // `port` is the refused login's; "More Options" creates accounts on that server.
   AuthenticationFailedDialog(const QN::UniString& host, const QN::UniString& messageUser,
                              const QN::UniString& fixedUser, short port, const QN::UniString& messageTemplate);
 

@@ -27,6 +27,7 @@ ChooseServerDialog::ChooseServerDialog(const ServerFilter* filter)
   cancelButton_.Attach(*this);
   userNameEdit_.Attach(*this);
   passwordEdit_.Attach(*this);
+  moreOptions_.Attach(*this);
   serverPopupManager_.Attach(*this);
   okButton_.Disable();
   userNameEdit_.Disable();
@@ -68,6 +69,13 @@ void ChooseServerDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
 void ChooseServerDialog::TextEditChanged(const VX::TextEditChangeEvent& event) {
   Edits().CopyChange(event);
   HandleUserChanged();
+}
+
+void ChooseServerDialog::UserControlChanged(const VX::UserControlChangeEvent& event) {
+  if (ActOnMoreOptionsChoice(event, moreOptions_, serverPopupManager_.GetSelectedHostName(), GetServerPort(), userName_,
+                             password_)) {
+    HandleUserChanged();
+  }
 }
 
 void ChooseServerDialog::_SelectionChanged(int, ServerPopupManager& manager) {

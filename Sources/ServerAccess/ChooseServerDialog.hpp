@@ -10,6 +10,7 @@
 #include <VX/Separator.hpp>
 #include <VX/TextEdit.hpp>
 #include <VX/TextEditObserver.hpp>
+#include <VX/UserControlObserver.hpp>
 #include <WB/PopupMenu.hpp>
 
 #include "ServerAccess/ServerFilter.hpp"
@@ -31,6 +32,7 @@ class ChooseServerDialog : public VX::ModalDialog,
                            public VX::PanelObserver,
                            public VX::ButtonItemObserver,
                            public VX::TextEditObserver,
+                           public VX::UserControlObserver,
                            public ServerPopupManagerObserver {
  public:
   static constexpr VX::ResourceId kDialogId = 32432;
@@ -61,6 +63,8 @@ class ChooseServerDialog : public VX::ModalDialog,
   void PanelResized(const VX::PanelResizeEvent& event) override;
   void ButtonClicked(const VX::ButtonClickEvent& event) override;
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
+  // "More Options": a created account's login fills the edits.
+  void UserControlChanged(const VX::UserControlChangeEvent& event) override;
   void _SelectionChanged(int marker, ServerPopupManager& manager) override;
   // A search that found no server at all asks for one in the add-server dialog; giving it up cancels the login.
   void ServerListIsComplete(ServerPopupManager& manager) override;

@@ -29,7 +29,7 @@ constexpr LoginDialogBase::Items kItems{
 
 IdentifyOnServerDialog::IdentifyOnServerDialog(const QN::UniString& host, short port, const QN::UniString& userName,
                                                Core::UserGroupType::Value requiredGroup, bool skipVersionCheck)
-    : LoginDialogBase(kDialogId, kItems, host, userName, /*allowCreate=*/true),
+    : LoginDialogBase(kDialogId, kItems, host, port, userName, /*allowCreate=*/true),
       port_(port),
       skipVersionCheck_(skipVersionCheck),
       requiredGroup_(requiredGroup) {

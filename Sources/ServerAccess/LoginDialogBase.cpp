@@ -11,7 +11,7 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-LoginDialogBase::LoginDialogBase(VX::ResourceId dialogId, const Items& items, const QN::UniString& host,
+LoginDialogBase::LoginDialogBase(VX::ResourceId dialogId, const Items& items, const QN::UniString& host, short port,
                                  const QN::UniString& userName, bool allowCreate)
     : VX::ModalDialog(OVC::GetLibResModule(), dialogId),
       okButton_(*this, items.okButton),
@@ -24,6 +24,7 @@ LoginDialogBase::LoginDialogBase(VX::ResourceId dialogId, const Items& items, co
       moreOptions_(*this, items.moreOptionsMenu),
       userPopupManager_(userPopup_, QN::MakeCounted<OrvaneInfo>(), nullptr),
       host_(host),
+      port_(port),
       userName_(userName),
       allowCreate_(allowCreate) {
   userNameEdit_.SetText(userName_);
@@ -34,6 +35,7 @@ LoginDialogBase::LoginDialogBase(VX::ResourceId dialogId, const Items& items, co
   cancelButton_.Attach(*this);
   userNameEdit_.Attach(*this);
   passwordEdit_.Attach(*this);
+  moreOptions_.Attach(*this);
   userPopupManager_.Attach(*this);
 }
 
@@ -87,6 +89,12 @@ void LoginDialogBase::ButtonClicked(const VX::ButtonClickEvent& event) {
 void LoginDialogBase::TextEditChanged(const VX::TextEditChangeEvent& event) {
   Edits().CopyChange(event);
   HandleUserChanged();
+}
+
+void LoginDialogBase::UserControlChanged(const VX::UserControlChangeEvent& event) {
+  if (allowCreate_ && ActOnMoreOptionsChoice(event, moreOptions_, host_, port_, userName_, password_)) {
+    HandleUserChanged();
+  }
 }
 
 void LoginDialogBase::_SelectionChanged(int, UserPopupManager& manager) {

@@ -10,6 +10,7 @@
 #include <VX/Separator.hpp>
 #include <VX/TextEdit.hpp>
 #include <VX/TextEditObserver.hpp>
+#include <VX/UserControlObserver.hpp>
 #include <WB/PopupMenu.hpp>
 
 #include "ServerAccess/UserPopupManager.hpp"
@@ -35,6 +36,7 @@ class LoginDialogBase : public VX::ModalDialog,
                         public VX::PanelObserver,
                         public VX::ButtonItemObserver,
                         public VX::TextEditObserver,
+                        public VX::UserControlObserver,
                         public UserPopupManagerObserver {
  public:
   // The layout's numbers of the shared items.
@@ -54,10 +56,10 @@ class LoginDialogBase : public VX::ModalDialog,
   QN::UniString GetUserName() const { return userName_; }
 
  protected:
-  // Shows `userName` in its edit; "More Options" offers to create an account on the server of `host` only
-  // with `allowCreate`.
-  LoginDialogBase(VX::ResourceId dialogId, const Items& items, const QN::UniString& host, const QN::UniString& userName,
-                  bool allowCreate);
+  // Shows `userName` in its edit; "More Options" offers to create an account on the server of `host` and `port`
+  // only with `allowCreate`; a created account's login then fills the edits.
+  LoginDialogBase(VX::ResourceId dialogId, const Items& items, const QN::UniString& host, short port,
+                  const QN::UniString& userName, bool allowCreate);
 
   // Whether the login just taken from the edits may close the dialog; false keeps it open. Any login may.
   virtual bool CheckLogin() { return true; }
@@ -81,6 +83,7 @@ class LoginDialogBase : public VX::ModalDialog,
   void PanelResized(const VX::PanelResizeEvent& event) final;
   void ButtonClicked(const VX::ButtonClickEvent& event) final;
   void TextEditChanged(const VX::TextEditChangeEvent& event) final;
+  void UserControlChanged(const VX::UserControlChangeEvent& event) final;
   void _SelectionChanged(int marker, UserPopupManager& manager) final;
 
   void HandleUserChanged();
@@ -96,6 +99,7 @@ class LoginDialogBase : public VX::ModalDialog,
   WB::PopupMenu moreOptions_;
   UserPopupManager userPopupManager_;
   QN::UniString host_;
+  short port_;
   QN::UniString userName_;
   QN::UniString password_;
   bool allowCreate_;

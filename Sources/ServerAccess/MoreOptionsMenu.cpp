@@ -1,9 +1,11 @@
 #include "ServerAccess/MoreOptionsMenu.hpp"
 
 #include <OVCB/ConnectionValidator.hpp>
+#include <VX/Events.hpp>
 #include <WB/PopupMenu.hpp>
 
 #include "Base/UIUtilities.hpp"
+#include "ServerAccess/CreateUserAccount.hpp"
 #include "ServerAccess/ShortServerName.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -34,6 +36,18 @@ void FillMoreOptionsMenu(WB::PopupMenu& menu, const QN::UniString& host, const Q
   QN::UniString server = OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(host);
   if (server.IsEmpty()) server = Core::GetShortServerName(host);
   menu.AppendItem(TextWith(kTextCreateAccount, server));
+}
+
+bool ActOnMoreOptionsChoice(const VX::UserControlChangeEvent& event, const WB::PopupMenu& menu,
+                            const QN::UniString& host, short port, QN::UniString& userName, QN::UniString& password) {
+  if (event.GetSource() != &menu || event.GetValue() != kCreateAccountItem) return false;
+  QN::UniString createdName;
+  QN::UniString createdPassword;
+  CreateUserAccountOnServer(host, static_cast<uint16_t>(port), &createdName, &createdPassword);
+  if (createdName.IsEmpty()) return false;
+  userName = createdName;
+  password = createdPassword;
+  return true;
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -2,6 +2,10 @@
 
 #include <QN/UniString.hpp>
 
+namespace VX {
+class UserControlChangeEvent;
+}
+
 namespace WB {
 class PopupMenu;
 }
@@ -17,5 +21,11 @@ void FillMoreOptionsMenu(WB::PopupMenu& menu, const QN::UniString& host, const Q
 
 // The items of the "More Options" menu, numbered as the menu's value reports them.
 enum MoreOptionsItem : short { kRetrievePasswordItem = 1, kCreateAccountItem = 2 };
+
+// Acts on a choice in `menu` (an event of another item does nothing): kCreateAccountItem creates an account on
+// the server of `host` and `port` (CreateUserAccountOnServer). True when one was created; `userName` and
+// `password` then hold its login, else they are unchanged.
+bool ActOnMoreOptionsChoice(const VX::UserControlChangeEvent& event, const WB::PopupMenu& menu,
+                            const QN::UniString& host, short port, QN::UniString& userName, QN::UniString& password);
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -46,9 +46,21 @@ struct StringCase {
 TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
   const std::vector<StringCase> cases = {
       {32100, 24, "OK"},
+      {32100, 25, "The email address is not specified.\r\nPlease enter the email address of the user."},
+      {32100, 26, "The login name is not specified.\r\nPlease enter the login name of the user."},
+      {32100, 27, "The first name is not specified.\r\nPlease enter the first name of the user."},
+      {32100, 28, "The last name is not specified.\r\nPlease enter the last name of the user."},
+      {32100, 29, "The password is not specified.\r\nPlease enter the password of the user."},
+      {32100, 30, "Passwords do not match.\r\nPlease enter the passwords again."},
       {32100, 31, "Invalid login name.\r\nA user with this name already exists."},
       {32100, 37, "Communicating with Server..."},
       {32100, 38, "Please Wait..."},
+      {32100, 39, "Generate Password"},
+      {32100, 40, "The email address is not valid.\r\nPlease enter a valid email address for the user."},
+      {32100, 45, "Project"},
+      {32100, 46, "Action"},
+      {32100, 47, "Size"},
+      {32100, 48, "Time"},
       {32100, 53, "Memory"},
       {32100, 54, "CPU"},
       {32100, 56, "Server actions"},
@@ -64,6 +76,19 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32102, 6, "group"},
       {32102, 7, "project"},
       {32102, 8, "project category"},
+      {32104, 1, "Create"},
+      {32104, 2, "Colors"},
+      {32104, 3, "New User Settings"},
+      {32104, 4, "Enabled"},
+      {32104, 5, "Disabled"},
+      {32104, 6,
+       "You have chosen not to be a Server Administrator. If you leave this checkbox unchecked, you will not be "
+       "able to activate this setting for yourself later."},
+      {32104, 7,
+       "If you set your status to Disabled, you won't be able to log in to the server again, and you will not be "
+       "able to enable your status later."},
+      {32104, 8, "OK"},
+      {32104, 9, "Cancel"},
       {31022, 2, "Open/Join Orvane Project (User: %ls)"},
       {31022, 13, "unsent changes"},
       {31023, 5,
@@ -424,6 +449,7 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32759, "Project Log", 17, 3, "DLG_32759"},
       {32760, "Project Log", 23, 3, "DLG_32760"},
       {32761, "Project size history", 4, 1, "DLG_32761"},
+      {32310, "User Settings", 31, 3, "DLG_UserSettingsDialogId_User_Settings"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -470,7 +496,13 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     EXPECT_EQ(resource->width, 16);
     EXPECT_EQ(resource->height, 16);
   }
-  for (VX::ResourceId icon : {30000, 30001, 32705, 32706, 32707, 32750, 32751}) {
+  VX::ModalDialog userSettings(module_, 32310);
+  EXPECT_EQ(userSettings.GetItemData(14).toolTip,
+            QN::UniString("User Picture: for best results, use an image of 100 (width) x 120 (height) pixels or "
+                          "similar proportion."));
+  EXPECT_EQ(userSettings.GetItemData(15).toolTip, QN::UniString("Global User Color: click to change..."));
+  EXPECT_EQ(userSettings.GetItemData(23).toolTip, QN::UniString("Choose User's Role"));
+  for (VX::ResourceId icon : {30000, 30001, 32705, 32706, 32707, 32750, 32751, 32315, 32316}) {
     SCOPED_TRACE(icon);
     EXPECT_NE(VX::ResourceAccess::FindIcon(icon, module_), nullptr);
   }

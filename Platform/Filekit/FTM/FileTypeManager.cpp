@@ -49,6 +49,28 @@ TypeID FileTypeManager::AddType(const FileType& type, TypeID group) {
   return id;
 }
 
+TypeID FileTypeManager::AddGroup(const QN::UniString& mime, TypeID parent) {
+  if (!IsGroup(parent)) return UnknownType;
+  TypeID id = nextId_++;
+  groups_[id] = Group{mime, parent};
+  return id;
+}
+
+TypeID FileTypeManager::FindGroup(const QN::UniString& mime) const {
+  for (const auto& [id, group] : groups_) {
+    if (group.mime == mime) return id;
+  }
+  return UnknownType;
+}
+
+std::vector<FileType> FileTypeManager::GetTypesIn(TypeID group) const {
+  std::vector<FileType> types;
+  for (const auto& [id, entry] : types_) {
+    if (IsInGroup(entry.group, group)) types.push_back(entry.type);
+  }
+  return types;
+}
+
 bool FileTypeManager::IsInGroup(TypeID group, TypeID ancestor) const {
   for (TypeID current = group; current != UnknownType;) {
     if (current == ancestor) return true;

@@ -26,6 +26,12 @@ class FileTypeManager {
 
   // Adds a type to a group and returns its id (UnknownType when the group is not one of this manager's).
   TypeID AddType(const FileType& type, TypeID group = RootGroup);
+  // Adds a group with a MIME text below `parent` and returns its id (UnknownType when `parent` is no group).
+  TypeID AddGroup(const QN::UniString& mime, TypeID parent = RootGroup);
+  // The first group whose MIME text is `mime`, UnknownType when none is.
+  TypeID FindGroup(const QN::UniString& mime) const;
+  // The types in `group` and the groups below it, in the order they were added.
+  std::vector<FileType> GetTypesIn(TypeID group) const;
   // The type of a file by its extension (without regard to case), searched in `startGroup` and the groups
   // below it; the types added last win. UnknownType when none matches.
   TypeID Identify(const IO::Location& file, TypeID startGroup = RootGroup) const;

@@ -35,6 +35,7 @@
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ServerAccess/AdministratorLogin.hpp"
+#include "ServerAccess/WarningDialog.hpp"
 
 namespace {
 
@@ -74,8 +75,6 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     settings.SaveOrvaneInfo();
   }
   void TearDown() override {
-    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
-
     if (world_) (*world_)->OpenAllGates();
     QN::MessageLoop::GetInstance().Reset();
     world_.reset();
@@ -375,14 +374,24 @@ TEST_F(OpenProjectDialogTest, TheTravelPackFileTypeComesFromTheLibrarysTexts) {
 }
 
 TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasses) {
+  using Orvane::Server::ManagementTool::GUI::AdminPasswordDialog;
+  using Orvane::Server::ManagementTool::GUI::WarningDialog;
+  Install(AnnasProjects().Known("srv1", 1).User("root", "rootpw").Administrator().Build());
   int asked = 0;
-  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
-      [&](const QN::UniString& host, uint16_t port, int32_t type) {
-        EXPECT_EQ(host.ToUtf8(), "srv1");
-        EXPECT_EQ(port, 5001);
-        EXPECT_EQ(type, 1);
-        return ++asked == 2;
-      });
+  auto administratorLogin = [&asked](const char* user, const char* password) {
+    VX::Testing::OnDialog(AdminPasswordDialog::kDialogId, [&asked, user, password](DialogDriver& dialog) {
+      ++asked;
+      EXPECT_EQ(dialog.Text(AdminPasswordDialog::kNote).ToUtf8(),
+                "To register a new User, you must first login as Server Administrator.");
+      dialog.SetText(AdminPasswordDialog::kUserNameEdit, QN::UniString(user));
+      dialog.SetText(AdminPasswordDialog::kPasswordEdit, QN::UniString(password));
+      dialog.Click(AdminPasswordDialog::kOkButton);
+    });
+  };
+  administratorLogin("root", "wrong");
+  VX::Testing::OnDialog(WarningDialog::kDialogId,
+                        [](DialogDriver& dialog) { dialog.Click(WarningDialog::kCancelButton); });
+  administratorLogin("root", "rootpw");
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     OpenWhenListed(dialog, "Tower");
     dialog.Pump();
@@ -398,8 +407,7 @@ TEST_F(OpenProjectDialogTest, AnAdministratorCheckKeepsTheDialogOpenUntilItPasse
   // Without a check, Open asks the server nothing.
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
-    // A check would now fail on the unreachable server (and the stand-in refuses again).
-    Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting({});
+    // A check would now fail on the unreachable server.
     Sim().Inject(ServerSim::Fault::On("srv1").Always().Unreachable());
     dialog.SelectRow(kProjectList, RowOf(dialog, "Tower"));
     dialog.Click(kOpenButton);
@@ -672,10 +680,9 @@ TEST_F(OpenProjectDialogTest, TheListMergesEachProjectOnceWithTheMarksOfItsCache
 // A cache file that cannot be opened while the dialog runs ends the browse with alert 31036 naming it.
 TEST_F(OpenProjectDialogTest, ACacheFileThatCannotBeOpenedEndsTheBrowseWithItsAlert) {
   const IO::Location file = IO::LocationFromPath("/tmp/unopenable/CacheInfo.xml");
-  Orvane::Server::ManagementTool::GUI::SetAdministratorLoginScriptForTesting(
-      [&](const QN::UniString&, uint16_t, int32_t) -> bool {
-        throw Orvane::Server::ManagementTool::Core::FileOpenningError(file);
-      });
+  // The file fails while the administrator login is asked for.
+  VX::Testing::OnDialog(Orvane::Server::ManagementTool::GUI::AdminPasswordDialog::kDialogId,
+                        [&](DialogDriver&) { throw Orvane::Server::ManagementTool::Core::FileOpenningError(file); });
   VX::Testing::ExpectAlert(31036, 1);
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) { OpenWhenListed(dialog, "Tower"); });
   OVC::BrowseProjectOptions options;

@@ -12,6 +12,7 @@
 
 #include "LoginTestSupport.hpp"
 #include "ServerAccess/AddMoreServersDialog.hpp"
+#include "ServerAccess/AdminPasswordDialog.hpp"
 #include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/ChooseServerDialog.hpp"
 #include "ServerAccess/IdentifyOnServerDialog.hpp"
@@ -141,8 +142,11 @@ TEST_F(LoginDialogsTest, TheFailedLoginMessageNamesTheServerOrTheUser) {
   }
 }
 
-TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChangeNothingYet) {
+TEST_F(LoginDialogsTest, MoreOptionsOffersRetrievalAndAccountCreationWhichChangeNothingWhenAbandoned) {
   InstallServer();
+  // Account creation starts with an administrator login, which the user cancels.
+  VX::Testing::OnDialog(GUI::AdminPasswordDialog::kDialogId,
+                        [](DialogDriver& d) { d.Click(GUI::AdminPasswordDialog::kCancelButton); });
   VX::Testing::OnDialog(FailedLogin::kDialogId, [](DialogDriver& d) {
     EXPECT_EQ(MenuText(d, FailedLogin::kMoreOptionsMenu),
               "Retrieve 's password by email... | Create a new user account on One...");

@@ -12,6 +12,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ManagementCore/ServerConnectionManager.hpp"
 #include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/ChooseServerDialog.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
@@ -60,13 +61,20 @@ class LoginTest : public SettingsTest::OrvaneInfoTest {
   void SetUp() override {
     SettingsTest::OrvaneInfoTest::SetUp();
     std::thread([] {}).join();  // a sanitizer's own helper thread starts with the first thread, and stays
-    threadsAtStart_ = CountThreads();
+    threadsAtStart_ = CountOwnThreads();
     QN::TestClock::SetScale(1000);
   }
   void TearDown() override {
     if (world_) (*world_)->OpenAllGates();
-    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountOwnThreads() <= threadsAtStart_; })) << CountOwnThreads();
     SettingsTest::OrvaneInfoTest::TearDown();
+  }
+
+  // The process's threads but the management connection's one worker, which a created account's requests
+  // start and which stays until the process exits.
+  static int CountOwnThreads() {
+    return CountThreads() -
+           Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance().GetExecutor()->GetThreadCount();
   }
 
   void Install(std::shared_ptr<World> world) { world_.emplace(std::move(world)); }

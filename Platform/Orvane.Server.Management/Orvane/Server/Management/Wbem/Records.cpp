@@ -21,6 +21,12 @@ std::vector<QN::UniString> ToVector(const QN::HashSet<QN::UniString>& set) {
   return std::vector<QN::UniString>(set.begin(), set.end());
 }
 
+// Photos made from a chosen picture are stored with the type text "JPEG", which peers write; readers of the
+// record know photos by their MIME type.
+QN::UniString PhotoTypeOf(const ServerSim::Photo& photo) {
+  return photo.mimeType == QN::UniString("JPEG") ? QN::UniString("image/jpeg") : photo.mimeType;
+}
+
 }  // namespace
 
 QN::HashSet<V1::Permission> ToPermissions(const ServerSim::UserStore& store, const std::vector<QN::UniString>& ids) {
@@ -87,7 +93,7 @@ V2::User ToUser(const ServerSim::UserStore& store, const ServerSim::User& user) 
   }
   record.SetRoles(roles);
   record.SetColor(user.color);
-  if (!user.photo.bytes.empty()) record.SetPhoto(QN::MakeRef<Photo>(user.photo.mimeType, user.photo.bytes));
+  if (!user.photo.bytes.empty()) record.SetPhoto(QN::MakeRef<Photo>(PhotoTypeOf(user.photo), user.photo.bytes));
   for (const auto& [name, value] : user.customProperties) record.SetCustomProperty(name, value);
   return record;
 }

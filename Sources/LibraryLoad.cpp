@@ -28,6 +28,8 @@
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectAccess/SessionAttributeNames.hpp"
 #include "UserInterface/PSBackupsPage_13.hpp"
+#include "UserInterface/PSUsersPage_13.hpp"
+#include "UserInterface/PSUsersPage_14.hpp"
 
 namespace OVC::Inner {
 
@@ -46,11 +48,6 @@ constinit bool attached = false;
 void BuildText(LoadTimeObject<QN::UniString>& object, const char* text, const char* row) {
   object.Build(text);
   AtLibraryExit(row, [&object] { object.Destroy(); });
-}
-
-// To come: the row's object belongs to a part of the library that does not exist yet.
-void ToCome(const char* row) {
-  AtLibraryExit(row, [] {});
 }
 
 struct LoadRow {
@@ -87,12 +84,12 @@ constexpr LoadRow kLoadOrder[] = {
     // row keeps its place in the order and builds nothing.
     {"backups page backups", [](const char* row) { AtLibraryExit(row, [] {}); }},
     {"backups page backup status texts", Orvane::Server::ManagementTool::GUI::PSBackupsPage_13::BuildStatusTexts},
-    {"users page 13 Everyone", ToCome},
-    {"users page 13 Default", ToCome},
-    {"users page 13 Custom", ToCome},
-    {"users page 14 Everyone", ToCome},
-    {"users page 14 Default", ToCome},
-    {"users page 14 Custom", ToCome},
+    {"users page 13 Everyone", Orvane::Server::ManagementTool::GUI::PSUsersPage_13::BuildEveryoneString},
+    {"users page 13 Default", Orvane::Server::ManagementTool::GUI::PSUsersPage_13::BuildDefaultRoleNameString},
+    {"users page 13 Custom", Orvane::Server::ManagementTool::GUI::PSUsersPage_13::BuildCustomRoleNameString},
+    {"users page 14 Everyone", Orvane::Server::ManagementTool::GUI::PSUsersPage_14::BuildEveryoneString},
+    {"users page 14 Default", Orvane::Server::ManagementTool::GUI::PSUsersPage_14::BuildDefaultRoleNameString},
+    {"users page 14 Custom", Orvane::Server::ManagementTool::GUI::PSUsersPage_14::BuildCustomRoleNameString},
     {"user repository session pool", Orvane::Server::ManagementTool::Core::BuildUserSessionPool},
     {"project repository session pool", Orvane::Server::ManagementTool::Core::BuildProjectSessionPool},
     // To come: read once, destroyed by nobody.

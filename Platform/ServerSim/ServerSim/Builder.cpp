@@ -367,11 +367,37 @@ World::Builder& World::Builder::Member(const QN::UniString& login, const QN::Uni
   return *this;
 }
 
-World::Builder& World::Builder::Session(const QN::UniString& login, const QN::UniString& computerName) {
+World::Builder& World::Builder::MemberGroup(const QN::UniString& groupId, const QN::UniString& roleName) {
+  ProjectMember member;
+  member.memberId = groupId;
+  for (const ServerSim::Role& role : CurrentServer().users.roles) {
+    if (role.name == roleName) member.roleId = role.id;
+  }
+  CurrentProject().members.push_back(std::move(member));
+  return *this;
+}
+
+ServerSim::ProjectMember& World::Builder::LastMember() {
+  std::vector<ProjectMember>& members = CurrentProject().members;
+  Require(!members.empty(), "World::Builder: no member yet.");
+  return members.back();
+}
+
+World::Builder& World::Builder::Grant(const QN::UniString& permissionId) {
+  LastMember().grantedPermissionIds.push_back(permissionId);
+  return *this;
+}
+
+World::Builder& World::Builder::Revoke(const QN::UniString& permissionId) {
+  LastMember().revokedPermissionIds.push_back(permissionId);
+  return *this;
+}
+
+World::Builder& World::Builder::Session(const QN::UniString& login, const QN::UniString& computerName, int32_t access) {
   ServerSim::Server& server = CurrentServer();
   const ServerSim::User* user = server.users.FindUserByLogin(login);
   Require(user != nullptr, "World::Builder: unknown session user.");
-  ServerSim::Session& session = server.OpenSession(*user, CurrentProject(), 0);
+  ServerSim::Session& session = server.OpenSession(*user, CurrentProject(), access);
   session.attributes[QN::UniString("ComputerName")] = computerName.ToUtf8();
   return *this;
 }

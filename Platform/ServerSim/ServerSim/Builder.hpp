@@ -96,8 +96,14 @@ class World::Builder {
   Builder& MaxBackups(uint32_t count);
   // Makes the user a member of the current project with the role named (empty: the user's default role).
   Builder& Member(const QN::UniString& login, const QN::UniString& roleName = QN::UniString());
-  // Opens a session of `login` on the current project from `computerName`.
-  Builder& Session(const QN::UniString& login, const QN::UniString& computerName);
+  // Makes the group a member of the current project with the role named (empty: no role of its own).
+  Builder& MemberGroup(const QN::UniString& groupId, const QN::UniString& roleName = QN::UniString());
+  // Grants or revokes a permission on top of the role of the member named last.
+  Builder& Grant(const QN::UniString& permissionId);
+  Builder& Revoke(const QN::UniString& permissionId);
+  // Opens a session of `login` on the current project from `computerName`, started with `access` (the
+  // protocol hands it out as the session's kind).
+  Builder& Session(const QN::UniString& login, const QN::UniString& computerName, int32_t access = 0);
 
   // A library of the server's library store (`id` a Guid text; empty: a new one), then its items, each
   // at version 1 and without a history.
@@ -133,6 +139,7 @@ class World::Builder {
   ServerSim::Project& CurrentProject();
   ServerSim::Library& CurrentLibrary();
   ServerSim::LibraryItem& CurrentLibraryItem();
+  ServerSim::ProjectMember& LastMember();
   void AddModule(uint32_t version, uint16_t modelPort, uint16_t managementPort, uint16_t messagingPort);
 
   State state_;

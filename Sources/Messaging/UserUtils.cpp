@@ -216,10 +216,11 @@ bool UserUtils::IsUserOnline(const QN::UniString& userId) {
   });
 }
 
-int UserUtils::GetOVCProject(const QN::UniString& projectId, Orvane::Protocol::ProjectInfo* project) {
+int UserUtils::GetOVCProject(const QN::UniString& projectId, Orvane::Protocol::ProjectInfo* project,
+                             uint16_t modelPort) {
   QN::PagedArray<Orvane::Protocol::ProjectInfo, 8> projects;
   try {
-    std::unique_ptr<OVCB::OrvaneClient> client = OpenProtocolClient(ReadCurrentServer());
+    std::unique_ptr<OVCB::OrvaneClient> client = OpenProtocolClient(ReadCurrentServer(), modelPort);
     client->GetProjects(projects, /*membersOnly=*/false);
     client->Close();
   } catch (const QN::QNException&) {

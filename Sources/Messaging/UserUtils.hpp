@@ -68,8 +68,9 @@ class UserUtils : public QN::ShutdownListener {
   bool IsUserOnlineAtProject(const QN::UniString& userId, const QN::UniString& projectId);
   // Whether the user has a session on any project of the current server, in list order.
   bool IsUserOnline(const QN::UniString& userId);
-  // 0 and the project copied into `project` when the server lists it; else -7003, `project` untouched.
-  int GetOVCProject(const QN::UniString& projectId, Orvane::Protocol::ProjectInfo* project);
+  // 0 and the project copied into `project` when the server's module at `modelPort` (0: the current server's
+  // model port) lists it; else -7003, `project` untouched.
+  int GetOVCProject(const QN::UniString& projectId, Orvane::Protocol::ProjectInfo* project, uint16_t modelPort = 0);
   // The current server's version; all zero when it cannot be asked.
   Orvane::Protocol::ProductVersion GetServerVersion();
   // The project's sessions through `modelPort` (0: the current server's); what was listed before a failure.

@@ -530,25 +530,34 @@ void PSBackupsPage_13::DeleteBackup(const QN::UniString& id) {
   SortBackupList(QN::UniString());
 }
 
-void PSBackupsPage_13::ExecuteChanges() {
-  BackupTable queued = std::move(backups_);
+PSBackupsPage_13::Changes PSBackupsPage_13::TakeChanges() {
+  Changes changes;
+  changes.queued_ = std::move(backups_);
+  changes.projectId_ = project_.GetId();
+  changes.version_ = project_.GetVersionString();
   backups_.Clear();
   createQueued_ = false;
   rollbackQueued_ = false;
+  return changes;
+}
+
+void PSBackupsPage_13::ExecuteChanges() { TakeChanges().Apply(); }
+
+void PSBackupsPage_13::Changes::Apply() {
   const bool anyQueued =
-      std::any_of(queued.begin(), queued.end(), [](const auto& entry) { return entry.second.status != kNoChange; });
+      std::any_of(queued_.begin(), queued_.end(), [](const auto& entry) { return entry.second.status != kNoChange; });
   if (!anyQueued) return;
-  QN::CountedPtr<V1::ManagedObjectConnection> connection = CreateConnection(project_.GetVersionString());
+  QN::CountedPtr<V1::ManagedObjectConnection> connection = CreateConnection(version_);
   if (!connection) return;
   QN::ScopeExit close([&connection] { CloseConnection(*connection); });
   // The new backup first: a rollback over the project would otherwise lose its present state for good.
-  if (const BackupItemData* created = queued.GetPtr(NewBackupId())) {
+  if (const BackupItemData* created = queued_.GetPtr(NewBackupId())) {
     ApplyLogged(*created, [&] {
-      FindManagedObject<V1::ManagedProject>(*connection, V1::ManagedProjectNames::GetProjectName(project_.GetId()))
+      FindManagedObject<V1::ManagedProject>(*connection, V1::ManagedProjectNames::GetProjectName(projectId_))
           ->CreateBackup(Core::ServerConnectionManager::GetInstance().GetUserName(), created->name, QN::UniString());
     });
   }
-  for (const auto& entry : queued) {
+  for (const auto& entry : queued_) {
     const BackupItemData& item = entry.second;
     if (entry.first == NewBackupId() || item.status == kNoChange) continue;
     ApplyLogged(item, [&] { ApplyToBackup(*connection, item); });

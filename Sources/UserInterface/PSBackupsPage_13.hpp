@@ -120,9 +120,28 @@ class PSBackupsPage_13 : public VX::TabPage,
   PSBackupsPage_13(OVC::ProjectInterface& project, const VX::TabControl& tabControl, OpenMode mode);
   ~PSBackupsPage_13() override;
 
-  // Sends the queue to the server and empties the table: the new backup first, then the other items in the
-  // order they were read; an item whose backup is gone or whose operation fails is logged and the next one
-  // applied. Blocks on the server. The owner calls it once, after its dialog closed confirmed.
+  // The queue taken out of a page, with what applying it needs of the record: it no longer needs the page nor
+  // the record, so it may be applied on another thread, also after both are gone.
+  //
+  // Thread rules: one thread at a time (a value type).
+  class Changes {
+   public:
+    // Sends the queue to the server: the new backup first, then the other items in the order they were read;
+    // an item whose backup is gone or whose operation fails is logged and the next one applied. Blocks on the
+    // server.
+    void Apply();
+
+   private:
+    friend class PSBackupsPage_13;
+    BackupTable queued_;
+    QN::UniString projectId_;
+    QN::UniString version_;
+  };
+
+  // Takes the queue out of the page and empties the table.
+  Changes TakeChanges();
+  // Applies the queue at once (TakeChanges().Apply()). The owner calls it, or applies what TakeChanges gave,
+  // once, after its dialog closed confirmed.
   void ExecuteChanges();
 
   // An open managed-object connection to the current server's module `version`, or an empty reference when

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,17 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32115, 2, "Retrieve %T's password by email..."},
       {32115, 3, "Create a new user account on %T..."},
       {32115, 4, "Invalid user name or password for ^0 on ^1"},
+      {32101, 1, "General"},
+      {32101, 2, "Users and Roles"},
+      {32101, 3, "Backups"},
+      {32101, 5, "OK"},
+      {32101, 6, "Cancel"},
+      {32101, 7, "Project Settings"},
       {32101, 9, "No Category"},
       {32101, 10, "New Category..."},
       {32101, 14, "Everyone"},
+      {32101, 15, "Invalid project name.\r\nA project with this name already exists."},
+      {32101, 16, "OK."},
       {32103, 1, "Access Right"},
       {32105, 1, "Custom"},
       {32170, 1, "Create Project Category"},
@@ -195,6 +204,8 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32101, 27, "Keep"},
       {32101, 28, "Delete"},
       {32101, 29, "Rename"},
+      {32101, 30, "Create"},
+      {32101, 31, "New Project Settings"},
       {32101, 33, "%s (%d)"},
   };
   for (const StringCase& c : cases) {
@@ -583,6 +594,37 @@ TEST_F(LibResourcesTest, TheLoginDialogsPictureShowsTheOkButtonAtItsRectangle) {
     for (int y = 185; y < 200 && !inked; ++y) inked = picture.GetPixel(x, y).GetRed() < 100;
   }
   EXPECT_TRUE(inked);
+}
+
+// The General pages of the project settings: 32201 is 32200 without the path, whose items lie below its
+// visible area.
+TEST_F(LibResourcesTest, TheGeneralPagesHoldTheirItemsWithinTheirSize) {
+  struct PageCase {
+    VX::ResourceId id;
+    int height;
+    short items;
+    std::vector<short> hiddenBelow;
+  };
+  const std::vector<PageCase> cases = {{32200, 156, 9, {}}, {32201, 102, 9, {7, 8}}, {32220, 156, 13, {}}};
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::shared_ptr<const VX::DialogResource> page = VX::ResourceAccess::FindDialog(c.id, module_);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title, QN::UniString("General"));
+    EXPECT_EQ(page->width, 400);
+    EXPECT_EQ(page->height, c.height);
+    ASSERT_EQ(page->items.size(), static_cast<size_t>(c.items));
+    EXPECT_EQ(page->items[2].kind, VX::ItemKind::UserControl);
+    EXPECT_EQ(page->items[2].icon, 31002);
+    for (const VX::ItemResource& item : page->items) {
+      const bool below = std::find(c.hiddenBelow.begin(), c.hiddenBelow.end(), item.index) != c.hiddenBelow.end();
+      EXPECT_EQ(item.rect.GetTop() >= c.height, below) << "item " << item.index;
+    }
+  }
+  for (VX::ResourceId icon : {9205, 9206, 9207, 31002}) {
+    SCOPED_TRACE(icon);
+    EXPECT_NE(VX::ResourceAccess::FindIcon(icon, module_), nullptr);
+  }
 }
 
 }  // namespace

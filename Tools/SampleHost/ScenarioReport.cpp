@@ -20,6 +20,7 @@
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
+#include "ProjectSettingsScene.hpp"
 
 namespace SampleHost {
 
@@ -134,7 +135,10 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
   }
   const std::filesystem::path folder = std::filesystem::absolute(pictureFolder);
   UseFolders(folder / "data", folder / "user-data");
-  if (scenario->opening) OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
+  if (scenario->opening) {
+    OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
+    ShowProjectSettings(*scenario->opening, *login, user, out);
+  }
   if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
   return user.HasFailed() ? 1 : 0;
 }

@@ -43,8 +43,8 @@ constexpr std::string_view kNames[] = {
     "UserRepository.UpdatePermissionSet", "UserRepository.UpdateRole", "UserRepository.UpdateUser",
     "ServerInstanceRepository.Connect", "ServerInstanceRepository.GetDefaultInstance",
     "ServerInstanceRepository.UpdateInstance", "ServerInstanceRepository.Close", "ManagedObjects.Connect",
-    "ManagedObjects.CreateBackup", "ManagedObjects.DeleteBackup", "ManagedObjects.GetBackups",
-    "ManagedObjects.GetMembers", "ManagedObjects.GetObject", "ManagedObjects.KeepBackup",
+    "ManagedObjects.CreateBackup", "ManagedObjects.CreateProjectFrom", "ManagedObjects.DeleteBackup",
+    "ManagedObjects.GetBackups", "ManagedObjects.GetMembers", "ManagedObjects.GetObject", "ManagedObjects.KeepBackup",
     "ManagedObjects.LogoutMembers", "ManagedObjects.NotifyNewUser", "ManagedObjects.RollbackIntoNewProject",
     "ManagedObjects.RollbackOverwrite",
     // the messaging client, the connection cache, the communication utility

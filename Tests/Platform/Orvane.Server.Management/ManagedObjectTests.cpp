@@ -84,6 +84,23 @@ TEST_F(ManagedObjectTest, BackupsAreCreatedKeptRolledBackAndDeleted) {
   EXPECT_THROW(connection->GetObject("TheAuthenticator"), M::ManagedObjectException);
 }
 
+TEST_F(ManagedObjectTest, ANewProjectIsMadeFromAProjectUnderAFreeName) {
+  auto connection = Connect(5679);
+  const QN::UniString oldId = world_->GetServer("srv1")->modules[0].projects[0].id;
+  auto project = connection->GetObject("project:" + oldId).Cast<M::V1::ManagedProject>();
+  ASSERT_FALSE(project.IsNull()) << "object names are matched without regard to case";
+  auto created = project->CreateProjectFrom("Old Tower Copy");
+  ASSERT_FALSE(created.IsNull());
+  const ServerSim::Module module = world_->GetServer("srv1")->modules[0];
+  const ServerSim::Project* copy = module.FindProject(created->GetProjectId());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->id, oldId);
+  EXPECT_EQ(copy->name, QN::UniString("Old Tower Copy"));
+  EXPECT_EQ(module.defaultInstanceProjectIds.back(), copy->id);
+  EXPECT_THROW(project->CreateProjectFrom("Old Tower"), M::ManagedObjectException) << "a name already taken";
+  EXPECT_EQ(world_->GetServer("srv1")->modules[0].projects.size(), module.projects.size());
+}
+
 TEST_F(ManagedObjectTest, TheAuthenticatorHearsOfNewUsers) {
   auto connection = Connect(5689);
   connection->GetObject(M::V1::ManagedAuthenticatorNames::TheAuthenticator)

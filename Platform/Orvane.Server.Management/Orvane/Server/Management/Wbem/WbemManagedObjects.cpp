@@ -53,6 +53,18 @@ ServerSim::Backup& RequireBackup(Module& module, const QN::UniString& id) {
   QN_THROW(ManagedObjectException, "Backup not found.");
 }
 
+// Copies the project `sourceId` under a new id and `name` into the module and its default instance; returns the
+// new id. A name already taken throws.
+QN::UniString CopyProject(Module& module, const QN::UniString& sourceId, const QN::UniString& name) {
+  if (module.FindProjectByName(name) != nullptr) QN_THROW(ManagedObjectException, "The project name is taken.");
+  ServerSim::Project copy = RequireProject(module, sourceId);
+  copy.id = ServerSim::NewId();
+  copy.name = name;
+  module.projects.push_back(copy);
+  module.defaultInstanceProjectIds.push_back(copy.id);
+  return copy.id;
+}
+
 QN::CountedPtr<V1::ManagedProject> MakeProject(std::shared_ptr<Session> session, const QN::UniString& id,
                                                uint32_t version);
 
@@ -82,13 +94,7 @@ class WbemBackup : public V1::ManagedProjectBackup {
   QN::CountedPtr<V1::ManagedProject> RollbackIntoNewProject(const QN::UniString& name) override {
     QN::UniString id = session_->Run("RollbackIntoNewProject", {backup_.id, name}, [&](Server&, Module& module) {
       RequireBackup(module, backup_.id);
-      if (module.FindProjectByName(name) != nullptr) QN_THROW(ManagedObjectException, "The project name is taken.");
-      ServerSim::Project copy = RequireProject(module, backup_.projectId);
-      copy.id = ServerSim::NewId();
-      copy.name = name;
-      module.projects.push_back(copy);
-      module.defaultInstanceProjectIds.push_back(copy.id);
-      return copy.id;
+      return CopyProject(module, backup_.projectId, name);
     });
     return MakeProject(session_, id, session_->target.moduleVersion);
   }
@@ -145,6 +151,12 @@ class WbemProject : public Base {
       return created;
     });
     return QN::CountedPtr<V1::ManagedProjectBackup>(new WbemBackup(session_, std::move(backup)));
+  }
+
+  QN::CountedPtr<V1::ManagedProject> CreateProjectFrom(const QN::UniString& name) override {
+    QN::UniString id = session_->Run("CreateProjectFrom", {id_, name},
+                                     [&](Server&, Module& module) { return CopyProject(module, id_, name); });
+    return MakeProject(session_, id, session_->target.moduleVersion);
   }
 
  protected:
@@ -210,13 +222,14 @@ class WbemConnection : public V1::ManagedObjectConnection {
     ServerSim::Backup backup;
     Found found = session_->Run("GetObject", {name}, [&](Server&, Module& module) {
       for (const ServerSim::Project& project : module.projects) {
-        if (V1::ManagedProjectNames::GetProjectName(project.id) == name) {
+        // Object names are matched as the management service does, without regard to case.
+        if (V1::ManagedProjectNames::GetProjectName(project.id).Compare(name, QN::CaseInsensitive) == 0) {
           id = project.id;
           return Found::Project;
         }
       }
       for (const ServerSim::Backup& b : module.backups) {
-        if (V1::ManagedProjectBackupNames::GetProjectBackupName(b.id) == name) {
+        if (V1::ManagedProjectBackupNames::GetProjectBackupName(b.id).Compare(name, QN::CaseInsensitive) == 0) {
           backup = b;
           return Found::Backup;
         }

@@ -1,0 +1,220 @@
+#include "UserInterface/ProjectSettingsDialogBase.hpp"
+
+#include <memory>
+
+#include <Orvane/Server/Management/V1/ManagedObjectNames.hpp>
+#include <Orvane/Server/Management/V1/ManagedProject.hpp>
+#include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
+#include <VX/Alerts.hpp>
+#include <VX/Button.hpp>
+#include <VX/Icon.hpp>
+#include <WR/IRollDownSurface.hpp>
+#include <WR/RollDownModalDialog.hpp>
+
+#include "Base/UIUtilities.hpp"
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementCore/UserRepositoryManager.hpp"
+#include "Messaging/UserUtils.hpp"
+#include "UserInterface/PSBackupsPageDataCollector.hpp"
+#include "UserInterface/PSBackupsPage_13.hpp"
+#include "UserInterface/RunBehindWaitingDialog.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+namespace V1 = Orvane::Server::Management::V1;
+
+namespace {
+
+constexpr short kStrings = 32101;
+constexpr short kOkString = 5;
+constexpr short kCancelString = 6;
+constexpr short kTitleString = 7;
+constexpr short kDuplicateNameString = 15;
+constexpr short kDuplicateNameButtonString = 16;
+constexpr short kCreateString = 30;
+constexpr short kNewProjectTitleString = 31;
+constexpr short kOkItem = 1;
+
+constexpr VX::ResourceId kForceLeaveAlert = 32041;
+constexpr short kForceLeaveNow = 3;
+
+const QN::LogLine kNewProjectFailed{"OVClient", QN::LogLevel::Error,
+                                    "Project settings: the new project could not be made: %"};
+const QN::LogLine kWriteFailed{"OVClient", QN::LogLevel::Error, "Project settings: the record was not written: %"};
+
+// The managed-object path of the record's project: the first generation's own spelling, or the name the
+// second generation's managed objects use.
+QN::UniString ManagedProjectPath(const QN::UniString& id, bool firstGeneration) {
+  return firstGeneration ? QN::UniString("project:") + id : V1::ManagedProjectNames::GetProjectName(id);
+}
+
+// Has the server make a new project from the record's project under `name`, behind the waiting dialog; the new
+// project's id, or empty when none was made (logged).
+QN::UniString CreateProjectOnServer(const OVC::ProjectInterface& record, bool firstGeneration) {
+  auto newId = std::make_shared<QN::UniString>();
+  const QN::UniString version = record.GetVersionString();
+  const QN::UniString path = ManagedProjectPath(record.GetId(), firstGeneration);
+  const QN::UniString name = record.GetName();
+  const bool ended = RunBehindWaitingDialog([newId, version, path, name] {
+    QN::CountedPtr<V1::ManagedObjectConnection> connection = PSBackupsPage_13::CreateConnection(version);
+    if (!connection) return;
+    QN::ScopeExit close([&connection] { PSBackupsPage_13::CloseConnection(*connection); });
+    try {
+      QN::CountedPtr<V1::ManagedProject> created =
+          FindManagedObject<V1::ManagedProject>(*connection, path)->CreateProjectFrom(name);
+      if (!created) QN_THROW(QN::NullReferenceException, "No new project.");
+      *newId = created->GetProjectId();
+    } catch (const QN::QNException& e) {
+      QN::logger.Write(kNewProjectFailed, e.GetMessage());
+    }
+  });
+  return ended ? *newId : QN::UniString();
+}
+
+// The new project's record as the server made it, with the edited settings put onto it.
+void PutSettingsOnto(OVC::ProjectInterface& created, const OVC::ProjectInterface& edited, const QN::UniString& newId,
+                     bool firstGeneration) {
+  if (firstGeneration) {
+    created = edited;
+    created.SetId(newId);
+    return;
+  }
+  created.SetDescription(edited.GetDescription());
+  created.SetPassword(edited.GetPassword());
+  created.SetStatus(edited.GetStatus());
+  created.SetMembers(edited.GetMembers());
+  created.SetBackupSchedules(edited.GetBackupSchedules());
+  created.SetMaxBackupCounter(edited.GetMaxBackupCounter());
+  created.SetProjectCategory(edited.GetProjectCategory());
+}
+
+}  // namespace
+
+ProjectSettingsDialogBase::ProjectSettingsDialogBase(bool valid, OVC::ProjectInterface& project, DialogType type)
+    : built_(valid), project_(&project), type_(type) {}
+
+void ProjectSettingsDialogBase::PanelCloseRequested(const VX::PanelCloseRequestEvent&, bool*) {}
+
+QN::String ProjectSettingsDialogBase::OkText(DialogType type) {
+  return QN::String(OVC::GetLibResIndString(kStrings, type == ProjectSettings ? kOkString : kCreateString));
+}
+
+QN::String ProjectSettingsDialogBase::CancelText() {
+  return QN::String(OVC::GetLibResIndString(kStrings, kCancelString));
+}
+
+ProjectSettingsDialogBase::PanelPlan ProjectSettingsDialogBase::BackupsPanel(std::unique_ptr<PSBackupsPage_13>& page,
+                                                                             OpenMode mode) {
+  const PSBackupsPage_13::OpenMode pageMode =
+      mode == Editable ? PSBackupsPage_13::OpenMode::Editable : PSBackupsPage_13::OpenMode::ReadOnly;
+  return {kBackupsTitle, kBackupsIcon, kRolledState, [this, &page, pageMode](WR::IRollPanel* panel) {
+            page.reset(PSBackupsPage_13::Create(*project_, panel, pageMode));
+            return page != nullptr;
+          }};
+}
+
+void ProjectSettingsDialogBase::BuildPanels(WR::RollDownModalDialog& dialog, std::initializer_list<PanelPlan> plans,
+                                            OpenMode mode) {
+  WR::IRollDownSurface* surface = dialog.GetRollDownSurface();
+  WR::IRollPanelGroup* group = surface != nullptr ? surface->GetPanelGroup() : nullptr;
+  built_ = built_ && group != nullptr;
+  if (built_) dialog.SetTitle(OVC::GetLibResIndString(kStrings, kTitleString));
+  for (const PanelPlan& plan : plans) {
+    if (!built_) break;
+    WR::IRollPanel* panel = group->CreatePanel();
+    if (panel == nullptr) {
+      built_ = false;
+      break;
+    }
+    panel->SetTitle(OVC::GetLibResIndString(kStrings, plan.title));
+    panel->SetIcon(VX::Icon(plan.icon, OVC::GetLibResModule()));
+    panel->SetState(plan.state);
+    built_ = plan.makePage(panel);
+  }
+  if (built_) surface->ShowGroup(group);
+  dialog.Attach(static_cast<VX::PanelObserver&>(*this));
+  if (mode != Editable) VX::Button(dialog, kOkItem).Disable();
+}
+
+bool ProjectSettingsDialogBase::AcceptConfirmedClose(const MemberChanges& changes) {
+  forceOut_.Clear();
+  return IsNameAccepted() && ChooseUsersToForceOut(changes);
+}
+
+bool ProjectSettingsDialogBase::IsNameAccepted() {
+  // Like a category, a project needs a name; the pages leave telling it to the empty field.
+  if (project_->GetName().IsEmpty()) return false;
+  try {
+    OVC::ProjectInterface found(project_->GetModuleVersion());
+    if (!Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindProject(project_->GetName(), found)) {
+      return true;
+    }
+    if (type_ == ProjectSettings && found.GetId() == project_->GetId()) return true;
+    VX::WarningAlert(OVC::GetLibResIndString(kStrings, kDuplicateNameString), QN::UniString(),
+                     OVC::GetLibResIndString(kStrings, kDuplicateNameButtonString));
+  } catch (...) {
+  }
+  return false;
+}
+
+bool ProjectSettingsDialogBase::ChooseUsersToForceOut(const MemberChanges& changes) {
+  if (!changes.changed || OVC::LibResAlert(kForceLeaveAlert) != kForceLeaveNow) return true;
+  if (!changes.everyone) {
+    forceOut_ = changes.modified;
+    return true;
+  }
+  try {
+    Core::UserRepositoryManager::List<Core::UserRepositoryManager::User> users;
+    Core::ServerConnectionManager::GetInstance().GetUserManager()->GetUsers(users);
+    for (const Core::UserRepositoryManager::User& user : users) forceOut_.Add(user.GetLoginName());
+    return true;
+  } catch (...) {
+    forceOut_.Clear();
+    return false;
+  }
+}
+
+bool ProjectSettingsDialogBase::RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation,
+                                            PSBackupsPage_13* backupsPage, QN::UniString& newId) {
+  newId.Clear();
+  if (!built_) return false;
+  if (type_ == NewProjectSettings) dialog.SetTitle(OVC::GetLibResIndString(kStrings, kNewProjectTitleString));
+  if (!dialog.Invoke()) return false;
+  if (backupsPage != nullptr) {
+    RunBehindWaitingDialog([changes = backupsPage->TakeChanges()]() mutable { changes.Apply(); });
+  }
+  OVC::ProjectInterface written;
+  if (!WriteRecord(generation, newId, written)) return false;
+  if (!forceOut_.IsEmpty()) UserUtils::Instance().ForceUsersLogoutFromProject(forceOut_, written);
+  return true;
+}
+
+bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString& newId,
+                                            OVC::ProjectInterface& written) {
+  const bool firstGeneration = generation == Generation::First;
+  if (type_ != ProjectSettings) {
+    newId = CreateProjectOnServer(*project_, firstGeneration);
+    if (newId.IsEmpty()) return false;
+  }
+  try {
+    Core::ResourceSession<Core::ProjectRepositoryManager> session =
+        Core::ServerConnectionManager::GetInstance().GetProjectManager();
+    if (type_ == ProjectSettings) {
+      written = *project_;
+    } else {
+      written = OVC::ProjectInterface(0);
+      if (session->GetProject(newId, written) != Core::ProjectRepositoryManager::kFound) return false;
+      PutSettingsOnto(written, *project_, newId, firstGeneration);
+    }
+    return session->UpdateProject(written);
+  } catch (const QN::QNException& e) {
+    QN::logger.Write(kWriteFailed, e.GetMessage());
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace Orvane::Server::ManagementTool::GUI

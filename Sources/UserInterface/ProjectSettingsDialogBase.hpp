@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include <QN/HashTable.hpp>
+#include <QN/String.hpp>
+#include <QN/UniString.hpp>
+#include <VX/PanelObserver.hpp>
+#include <VX/Resources.hpp>
+
+#include "ManagementCore/ProjectInterface.hpp"
+
+namespace WR {
+class IRollPanel;
+class RollDownModalDialog;
+}  // namespace WR
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+class PSBackupsPage_13;
+
+// What the settings pages know of their dialog, and what the two generations of the project settings dialog
+// (ProjectSettingsDialog_13 and _14) share: building the three panels, the checks of a confirmed close, and,
+// once the dialog closed confirmed, applying the Backups page's queue and writing the record (an existing
+// project's, or a new project's made on the server from the record's project) before the users chosen at the
+// close are forced to leave.
+//
+// The pages edit the caller's record in place while the dialog is open; nothing reaches the server before the
+// dialog closed confirmed, except a category created with "New Category...".
+//
+// Thread rules: user-interface thread only.
+class ProjectSettingsDialogBase : public VX::PanelObserver {
+ public:
+  // What the dialog edits: 0 an existing project's settings; any other value (1 is the one used) a new
+  // project's, made on the server from the record's project under the name typed.
+  enum DialogType : int { ProjectSettings = 0, NewProjectSettings = 1 };
+  // 1 editable; every other value (2 is the one used) read-only: OK and the pages' editing controls disabled.
+  enum OpenMode : int { Editable = 1, ReadOnly = 2 };
+
+  // REQUIRES: `project` outlives the dialog.
+  ProjectSettingsDialogBase(bool valid, OVC::ProjectInterface& project, DialogType type);
+  ProjectSettingsDialogBase(const ProjectSettingsDialogBase& other) = default;
+  ~ProjectSettingsDialogBase() override = default;
+
+  OVC::ProjectInterface* GetProject() const { return project_; }
+  DialogType GetDialogType() const { return type_; }
+  QN::UniString GetProjectId() const { return project_->GetId(); }
+  // Whether every part of the window could be built (false: the dialog is never shown).
+  bool IsBuilt() const { return built_; }
+
+  void PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) override;
+
+ protected:
+  using Logins = QN::HashSet<QN::UniString>;
+
+  // What the Users and Roles page tells the close check.
+  struct MemberChanges {
+    bool changed = false;
+    bool everyone = false;  // the everyone entry changed: every user of the server is concerned
+    Logins modified;
+  };
+
+  // Which generation of the management interface the dialog speaks.
+  enum class Generation { First, Second };
+
+  // One panel: its title (string list 32101), icon, state, and the page it gets (false: none could be made).
+  struct PanelPlan {
+    short title;
+    VX::ResourceId icon;
+    short state;
+    std::function<bool(WR::IRollPanel* panel)> makePage;
+  };
+
+  // The panels' titles (string list 32101), icons and states.
+  static constexpr short kGeneralTitle = 1;
+  static constexpr short kUsersTitle = 2;
+  static constexpr short kBackupsTitle = 3;
+  static constexpr VX::ResourceId kGeneralIcon = 9205;
+  static constexpr VX::ResourceId kUsersIcon = 9206;
+  static constexpr VX::ResourceId kBackupsIcon = 9207;
+  static constexpr short kOpenState = 1;
+  static constexpr short kRolledState = 3;
+
+  // The Backups panel, the same in both generations: its page goes into `page`.
+  PanelPlan BackupsPanel(std::unique_ptr<PSBackupsPage_13>& page, OpenMode mode);
+
+  // Builds the panels in order on the dialog's roll-down surface while the dialog stays built, shows the
+  // group, attaches the dialog to itself and disables OK unless `mode` is Editable.
+  void BuildPanels(WR::RollDownModalDialog& dialog, std::initializer_list<PanelPlan> plans, OpenMode mode);
+
+  // The checks of a confirmed close, stopping at the first that fails: the name (an empty one is refused
+  // silently, one another project has is refused with a warning), then alert 32041 when the members changed,
+  // whose "Force Leave Now" chooses the users to force out once the record is written. Any failure on the way
+  // refuses the close.
+  bool AcceptConfirmedClose(const MemberChanges& changes);
+
+  // Runs the dialog (when it was built); when it closed confirmed, applies the Backups
+  // page's queue behind the waiting dialog, writes the record and forces out the users chosen at the close.
+  // True when the record was written; `newId` receives the new project's id in the new-project mode, when the
+  // server made one.
+  bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
+                   QN::UniString& newId);
+
+  // The OK button's text for a dialog of `type`: "OK" or "Create".
+  static QN::String OkText(DialogType type);
+  static QN::String CancelText();
+  bool built_ = true;
+
+ private:
+  ProjectSettingsDialogBase() = default;
+
+  bool IsNameAccepted();
+  bool ChooseUsersToForceOut(const MemberChanges& changes);
+  bool WriteRecord(Generation generation, QN::UniString& newId, OVC::ProjectInterface& written);
+
+  OVC::ProjectInterface* project_ = nullptr;
+  DialogType type_ = ProjectSettings;
+  Logins forceOut_;
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include <QN/String.hpp>
+#include <WR/RollDownModalDialog.hpp>
+
+#include "ManagementCore/ProjectInterface.hpp"
+#include "UserInterface/ProjectSettingsDialogBase.hpp"
+
+namespace Orvane::Server::ManagementTool::GUI {
+
+class PSBackupsPage_13;
+class PSGeneralPage_13;
+
+// The settings of a project on a server whose management module has version 13: one modal window with the
+// panels General (PSGeneralPage_13), Users and Roles and Backups (PSBackupsPage_13). Opened only through
+// InvokeProjectSettingsDialog. It has no layout id: test scripts address it by class.
+//
+// Thread rules: user-interface thread only.
+class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::RollDownModalDialog {
+ public:
+  // Shows the settings of `project` and, when confirmed, writes them: for an existing project with
+  // UpdateProject; in the new-project mode onto a new project the server makes from the record's project under
+  // the record's name. The Backups page's queue is applied before the record is written, and the users chosen
+  // at the close are forced to leave once it was written. True when the record was written; false when the
+  // dialog cannot be built, was cancelled (the pages' edits stay in `project`), or writing failed (no alert of
+  // its own: the repository manager tells its failures). Blocks on the server behind the waiting dialog.
+  static bool InvokeProjectSettingsDialog(OVC::ProjectInterface& project, DialogType type, OpenMode mode,
+                                          bool hostProject);
+
+  // The two texts and widths are those of OK and Cancel. Not built (IsBuilt false) when a part of the window
+  // cannot be built. REQUIRES: `project` outlives the dialog.
+  ProjectSettingsDialog_13(const QN::String& okText, short okWidth, const QN::String& cancelText, short cancelWidth,
+                           OVC::ProjectInterface& project, DialogType type, OpenMode mode, bool hostProject);
+  ~ProjectSettingsDialog_13() override;
+
+ private:
+  void PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) override;
+
+  MemberChanges GetMemberChanges() const;
+
+  std::unique_ptr<PSGeneralPage_13> generalPage_;
+  std::unique_ptr<PSBackupsPage_13> backupsPage_;
+};
+
+}  // namespace Orvane::Server::ManagementTool::GUI

@@ -1,0 +1,432 @@
+// The project settings dialog of both generations on the simulated server: its General page, the checks of a
+// confirmed close, what reaches the server once it closed (the Backups queue, the record, a new project) and the
+// presence tracking of the second generation. The Backups page reads its list on a collector thread of its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <IO/FileSystem.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/Thread.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementWorldTest.hpp"
+#include "PresenceManager/PresenceManager.hpp"
+#include "PresenceManager/PresenceManagerFactory.hpp"
+#include "UserInterface/CreateBackupDialog.hpp"
+#include "UserInterface/PSBackupsPage_13.hpp"
+#include "UserInterface/PSGeneralPage_13.hpp"
+#include "UserInterface/PSGeneralPage_14.hpp"
+#include "UserInterface/ProjectSettingsDialog_13.hpp"
+#include "UserInterface/ProjectSettingsDialog_14.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
+using Orvane::Server::ManagementTool::GUI::CreateBackupDialog;
+using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_13;
+using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_14;
+using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialogBase;
+using Orvane::Server::ManagementTool::GUI::PSBackupsPage_13;
+using Orvane::Server::ManagementTool::GUI::PSGeneralPage_13;
+using Orvane::Server::ManagementTool::GUI::PSGeneralPage_14;
+using General13 = PSGeneralPage_13;
+using General14 = PSGeneralPage_14;
+using VX::Testing::DialogDriver;
+using Script = std::function<void(DialogDriver& dialog)>;
+
+constexpr ProjectSettingsDialogBase::DialogType kExisting = ProjectSettingsDialogBase::ProjectSettings;
+constexpr ProjectSettingsDialogBase::DialogType kNew = ProjectSettingsDialogBase::NewProjectSettings;
+constexpr ProjectSettingsDialogBase::OpenMode kEditable = ProjectSettingsDialogBase::Editable;
+constexpr ProjectSettingsDialogBase::OpenMode kReadOnly = ProjectSettingsDialogBase::ReadOnly;
+constexpr short kOk = 1;
+constexpr short kCancel = 2;
+constexpr const char* kDuplicateName = "A project with this name already exists.";
+
+enum class Generation { First, Second };
+
+const char* NameOf(Generation generation) { return generation == Generation::First ? "first" : "second"; }
+
+class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
+ protected:
+  void SetUp() override {
+    OVCTest::ManagementWorldTest::SetUp();
+    // The second generation's size lookup keeps a monitoring cache in the local data folder.
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+  }
+  void TearDown() override {
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+    OVCTest::ManagementWorldTest::TearDown();
+  }
+
+  // "Tower" (P-TOWER, closed, 3 MiB and a bit, with a path) and "Bridge" (P-BRIDGE) on a module of the
+  // generation's version; ben and cara are members of "Tower".
+  void OpenWorld(Generation generation) {
+    generation_ = generation;
+    Open(ServerSim::World::Builder()
+             .Server("srv1", 5678)
+             .Module(generation == Generation::First ? 13 : 14)
+             .Category("Housing")
+             .User("anna", "pw")
+             .Administrator()
+             .User("ben", "pw")
+             .User("cara", "pw")
+             .Project("Tower")
+             .ProjectId("P-TOWER")
+             .Status(3)
+             .Location("orvane://srv1/Tower")
+             .ProjectVersion("27.1")
+             .Size((3u << 20) + 12345)
+             .Member("ben")
+             .Member("cara")
+             .Project("Bridge")
+             .ProjectId("P-BRIDGE")
+             .Build());
+  }
+
+  // The server's record of project `id`.
+  OVC::ProjectInterface Record(const char* id) {
+    OVC::ProjectInterface record;
+    EXPECT_EQ(ServerConnectionManager::GetInstance().GetProjectManager()->GetProject(id, record), 0) << id;
+    return record;
+  }
+
+  // Runs the dialog of the world's generation on `record`: `script` acts on it once the Backups page's collector
+  // delivered, then the dialog closes with `response` (0: the script closes it itself).
+  bool Invoke(OVC::ProjectInterface& record, ProjectSettingsDialogBase::DialogType type,
+              ProjectSettingsDialogBase::OpenMode mode, bool hostProject, const Script& script, short response = 0) {
+    runningBefore_ = QN::Thread::CountRunning();
+    Script run = [&](DialogDriver& d) {
+      // Waited for without idle events, which the dialog and its General page answer.
+      EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+      d.Pump();
+      script(d);
+      if (response != 0) d.Close(response);
+    };
+    if (generation_ == Generation::First) {
+      VX::Testing::OnDialog<ProjectSettingsDialog_13>(run);
+      return ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, type, mode, hostProject);
+    }
+    VX::Testing::OnDialog<ProjectSettingsDialog_14>(run);
+    return ProjectSettingsDialog_14::InvokeProjectSettingsDialog(record, type, mode, newId_, hostProject);
+  }
+
+  // The General page of the world's generation.
+  DialogDriver General(DialogDriver& dialog) {
+    if (generation_ == Generation::Second) return dialog.Page(General14::kDialogId);
+    return dialog.Page(VX::Testing::FindOpenPanel(General13::kDialogId) != nullptr ? General13::kDialogId
+                                                                                   : General13::kWithoutPathDialogId);
+  }
+
+  uint32_t Calls(const std::string& operation) { return World().CountCalls("srv1", operation); }
+
+  Generation generation_ = Generation::First;
+  QN::UniString newId_ = "(not set)";
+  uint32_t runningBefore_ = 0;
+  OVCTest::TempFolder temp_;
+};
+
+// Which layout the first generation's page takes, and which of name, lock and category are enabled, by
+// generation, open mode, dialog type and where the dialog was opened from.
+TEST_F(ProjectSettingsDialogTest, LayoutAndEnabledControlsFollowGenerationModeAndType) {
+  struct Row {
+    Generation generation;
+    ProjectSettingsDialogBase::OpenMode mode;
+    ProjectSettingsDialogBase::DialogType type;
+    bool hostProject;
+    bool withPath;  // the record has a project path
+    VX::ResourceId layout;
+    bool pathShown;
+    bool nameEnabled;
+    bool lockAndCategoryEnabled;
+  };
+  const std::vector<Row> rows = {
+      {Generation::First, kEditable, kExisting, false, true, General13::kDialogId, true, false, true},
+      {Generation::First, kEditable, kExisting, true, true, General13::kWithoutPathDialogId, false, false, true},
+      {Generation::First, kEditable, kExisting, false, false, General13::kWithoutPathDialogId, false, false, true},
+      {Generation::First, kEditable, kNew, false, true, General13::kWithoutPathDialogId, false, true, true},
+      {Generation::First, kReadOnly, kExisting, false, true, General13::kDialogId, true, false, false},
+      {Generation::First, kReadOnly, kNew, false, true, General13::kWithoutPathDialogId, false, false, false},
+      {Generation::Second, kEditable, kExisting, false, true, General14::kDialogId, true, false, true},
+      {Generation::Second, kEditable, kExisting, true, true, General14::kDialogId, false, false, true},
+      {Generation::Second, kEditable, kNew, false, true, General14::kDialogId, false, true, true},
+      {Generation::Second, kReadOnly, kExisting, false, true, General14::kDialogId, true, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(NameOf(row.generation)) + " generation, mode " + std::to_string(row.mode) + ", type " +
+                 std::to_string(row.type) + (row.hostProject ? ", host project" : "") +
+                 (row.withPath ? "" : ", no path"));
+    OpenWorld(row.generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    if (!row.withPath) record.SetProjectLocation(QN::UniString());
+    const short pathEdit =
+        row.generation == Generation::First ? short{General13::kPathEdit} : short{General14::kPathEdit};
+    Invoke(
+        record, row.type, row.mode, row.hostProject,
+        [&](DialogDriver& d) {
+          DialogDriver page = d.Page(row.layout);
+          EXPECT_EQ(page.GetId(), row.layout);
+          EXPECT_EQ(page.IsVisible(pathEdit), row.pathShown);
+          if (row.pathShown) {
+            EXPECT_EQ(page.Text(pathEdit), QN::UniString("orvane://srv1/Tower"));
+          }
+          EXPECT_EQ(page.Text(General13::kNameEdit), QN::UniString("Tower"));
+          EXPECT_EQ(page.IsEnabled(General13::kNameEdit), row.nameEnabled);
+          EXPECT_EQ(page.IsEnabled(General13::kLockControl), row.lockAndCategoryEnabled);
+          EXPECT_EQ(page.IsEnabled(General13::kCategoryPopUp), row.lockAndCategoryEnabled);
+          EXPECT_EQ(d.IsEnabled(kOk), row.mode == kEditable);
+          EXPECT_EQ(d.Text(kOk), QN::UniString(row.type == kExisting ? "OK" : "Create"));
+          EXPECT_EQ(d.Title(), QN::UniString(row.type == kExisting ? "Project Settings" : "New Project Settings"));
+        },
+        kCancel);
+  }
+}
+
+// The lock shows the record's status and stores what the user switches it to; switched back, the status is the
+// one the record had, also a status the lock cannot tell apart from 1.
+TEST_F(ProjectSettingsDialogTest, TheLockStoresTheStatusAndRestoresItWhenSwitchedBack) {
+  for (Generation generation : {Generation::First, Generation::Second}) {
+    SCOPED_TRACE(NameOf(generation));
+    OpenWorld(generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    ASSERT_EQ(record.GetStatus(), OVC::ProjectInterface::Status2);
+    std::vector<int32_t> statuses;
+    EXPECT_FALSE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          DialogDriver page = General(d);
+          EXPECT_EQ(page.Value(General13::kLockControl), PSGeneralPage_13::kClosedLock);
+          page.Click(General13::kLockControl);
+          statuses.push_back(record.GetStatus());
+          page.Click(General13::kLockControl);
+          statuses.push_back(record.GetStatus());
+          page.SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+        },
+        kCancel));
+    EXPECT_EQ(statuses, (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(record.GetProjectCategory(), QN::UniString("Housing")) << "a cancelled dialog's edits stay in the record";
+    EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  }
+}
+
+TEST_F(ProjectSettingsDialogTest, ACancelledReadOnlyDialogWritesNothing) {
+  OpenWorld(Generation::First);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  EXPECT_FALSE(Invoke(
+      record, kExisting, kReadOnly, /*hostProject=*/false, [](DialogDriver&) {}, kCancel));
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  EXPECT_EQ(Calls("ProjectRepository.FindProjectByName"), 0u);
+}
+
+// The second generation's page shows the size the server lists, in whole mebibytes, once the dialog is idle.
+TEST_F(ProjectSettingsDialogTest, TheSizeIsShownInWholeMebibytesOrNotAvailable) {
+  struct Row {
+    const char* name;
+    uint64_t bytes;
+    bool listed;
+    const char* shown;
+  };
+  const std::vector<Row> rows = {
+      {"just below one mebibyte", 1048575, true, "0 MB"},
+      {"three mebibytes and a bit", (3u << 20) + 12345, true, "3 MB"},
+      {"not listed by the server", 0, false, "N/A"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWorld(Generation::Second);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    World().Write([&](ServerSim::State& state) {
+      ServerSim::Project* project = state.FindServer("srv1")->modules[0].FindProject("P-TOWER");
+      project->size = row.bytes;
+      if (!row.listed) project->id = "P-GONE";
+    });
+    Invoke(
+        record, kExisting, kReadOnly, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          DialogDriver page = General(d);
+          EXPECT_EQ(page.Text(General14::kVersionText), QN::UniString("27.1"));
+          EXPECT_TRUE(page.Text(General14::kSizeText).IsEmpty()) << "asked at the first idle moment only";
+          d.Idle();
+          EXPECT_EQ(page.Text(General14::kSizeText), QN::UniString(row.shown));
+        },
+        kCancel);
+  }
+}
+
+TEST_F(ProjectSettingsDialogTest, ConfirmingWritesTheRecordWhenItsNameIsItsOwn) {
+  for (Generation generation : {Generation::First, Generation::Second}) {
+    SCOPED_TRACE(NameOf(generation));
+    OpenWorld(generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    EXPECT_TRUE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) { General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing"); }, kOk));
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString("Housing"));
+  }
+}
+
+// A new project's name must be free and not empty: either refuses the close, the first with the warning, and
+// the dialog stays open with its edits; nothing is written nor made.
+TEST_F(ProjectSettingsDialogTest, ANameTakenOrEmptyRefusesTheClose) {
+  struct Row {
+    const char* name;
+    bool warned;
+  };
+  const std::vector<Row> rows = {{"Bridge", true}, {"", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("name \"") + row.name + "\"");
+    OpenWorld(Generation::Second);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    if (row.warned) VX::Testing::ExpectRunTimeAlert(kDuplicateName, 1);
+    EXPECT_FALSE(Invoke(record, kNew, kEditable, /*hostProject=*/false, [&](DialogDriver& d) {
+      General(d).SetText(General14::kNameEdit, row.name);
+      d.Click(kOk);
+      d.Pump();
+      EXPECT_TRUE(d.GetPanel().IsOpen()) << "the close was refused";
+      d.Close(kCancel);
+    }));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), row.warned ? 1u : 0u);
+    EXPECT_EQ(Calls("ManagedObjects.CreateProjectFrom"), 0u);
+    EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+    EXPECT_EQ(record.GetName(), QN::UniString(row.name)) << "the edit stays in the record";
+    EXPECT_TRUE(newId_.IsEmpty());
+    VX::Testing::Reset();
+  }
+}
+
+// The new-project mode makes the project on the server from the record's project and writes the edited
+// settings onto it; the result says whether that happened.
+TEST_F(ProjectSettingsDialogTest, TheNewProjectModeMakesAndWritesTheProject) {
+  for (Generation generation : {Generation::First, Generation::Second}) {
+    SCOPED_TRACE(NameOf(generation));
+    OpenWorld(generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    EXPECT_TRUE(Invoke(record, kNew, kEditable, /*hostProject=*/false, [&](DialogDriver& d) {
+      DialogDriver page = General(d);
+      page.SetText(General13::kNameEdit, "Tower Annex");
+      page.Click(General13::kLockControl);
+      page.SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+      d.Close(kOk);
+    }));
+    ASSERT_EQ(Calls("ManagedObjects.CreateProjectFrom"), 1u);
+    OVC::ProjectInterface annex;
+    ASSERT_TRUE(ServerConnectionManager::GetInstance().GetProjectManager()->FindProject("Tower Annex", annex));
+    EXPECT_NE(annex.GetId(), QN::UniString("P-TOWER"));
+    EXPECT_EQ(annex.GetProjectCategory(), QN::UniString("Housing"));
+    EXPECT_EQ(annex.GetStatus(), OVC::ProjectInterface::Status0);
+    EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the project it was made from";
+    if (generation == Generation::Second) {
+      EXPECT_EQ(newId_, annex.GetId());
+    }
+  }
+}
+
+TEST_F(ProjectSettingsDialogTest, TheNewProjectModeReportsWhatFailed) {
+  struct Row {
+    const char* name;
+    std::function<void(ServerSim::World&)> arrange;
+    bool idObtained;
+  };
+  const std::vector<Row> rows = {
+      {"the record's project is not on the server",
+       [](ServerSim::World& world) {
+         world.Write([](ServerSim::State& state) {
+           state.FindServer("srv1")->modules[0].FindProject("P-TOWER")->id = "P-GONE";
+         });
+       },
+       false},
+      {"the server does not make it",
+       [](ServerSim::World& world) {
+         world.Inject(ServerSim::Fault::On("srv1", "ManagedObjects.CreateProjectFrom").Unreachable());
+       },
+       false},
+      {"writing onto it fails",
+       [](ServerSim::World& world) {
+         world.Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWorld(Generation::Second);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    row.arrange(World());
+    EXPECT_FALSE(Invoke(
+        record, kNew, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) { General(d).SetText(General14::kNameEdit, "Tower Annex"); }, kOk));
+    EXPECT_EQ(!newId_.IsEmpty(), row.idObtained);
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert of its own";
+  }
+}
+
+// The Backups page's queue reaches the server once the dialog closed confirmed, before the record is written.
+TEST_F(ProjectSettingsDialogTest, ConfirmingAppliesTheBackupsQueueOnceBeforeTheRecordIsWritten) {
+  OpenWorld(Generation::First);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  EXPECT_TRUE(Invoke(
+      record, kExisting, kEditable, /*hostProject=*/false,
+      [&](DialogDriver& d) {
+        VX::Testing::OnDialog(CreateBackupDialog::kDialogId,
+                              [](DialogDriver& backup) { backup.Click(CreateBackupDialog::kCreateButton); });
+        d.Page(PSBackupsPage_13::kDialogId).Click(PSBackupsPage_13::kCreateButton);
+        EXPECT_EQ(Calls("ManagedObjects.CreateBackup"), 0u) << "queued only";
+      },
+      kOk));
+  std::vector<std::string> order;
+  for (const ServerSim::CallRecord& call : World().FindCalls("srv1", "*")) {
+    if (call.operation == "ManagedObjects.CreateBackup" || call.operation == "ProjectRepository.UpdateProject") {
+      order.push_back(call.operation);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"ManagedObjects.CreateBackup", "ProjectRepository.UpdateProject"}));
+}
+
+// Opened for the project the host has open, the second generation points presence tracking at the server at
+// its first idle moment, keeps it through a refused close and ends it with the close that ends the dialog.
+TEST_F(ProjectSettingsDialogTest, PresenceIsTrackedFromTheFirstIdleMomentUntilTheFinalClose) {
+  OpenWorld(Generation::Second);
+  OVC::PresenceManager* presence = OVC::PresenceManagerFactory::GetInstance().GetPresenceManager(5678);
+  for (bool hostProject : {false, true}) {
+    SCOPED_TRACE(hostProject ? "the host's project" : "another project");
+    OVC::ProjectInterface record = Record("P-TOWER");
+    record.SetName("Bridge");
+    VX::Testing::ExpectRunTimeAlert(kDuplicateName, 1);
+    EXPECT_FALSE(Invoke(record, kExisting, kEditable, hostProject, [&](DialogDriver& d) {
+      EXPECT_TRUE(presence->GetHost().IsEmpty());
+      d.Idle(/*rounds=*/2);
+      EXPECT_EQ(presence->GetHost(), QN::UniString(hostProject ? "srv1" : ""));
+      d.Click(kOk);
+      d.Pump();
+      EXPECT_EQ(presence->GetHost(), QN::UniString(hostProject ? "srv1" : "")) << "after the refused close";
+      d.Close(kCancel);
+    }));
+    EXPECT_TRUE(presence->GetHost().IsEmpty());
+  }
+  EXPECT_EQ(World().CountCalls("srv1", "Messaging.Connect"), 1u) << "set once";
+}
+
+TEST_F(ProjectSettingsDialogTest, DestroyingTheSecondGenerationDialogEndsPresenceTracking) {
+  OpenWorld(Generation::Second);
+  OVC::PresenceManager* presence = OVC::PresenceManagerFactory::GetInstance().GetPresenceManager(5678);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  {
+    ProjectSettingsDialog_14 dialog("OK", 100, "Cancel", 100, record, kExisting, kEditable, /*hostProject=*/true);
+    presence->SetTargetServer("srv1", 5678, "anna", "pw");
+    ASSERT_EQ(presence->GetHost(), QN::UniString("srv1"));
+  }
+  EXPECT_TRUE(presence->GetHost().IsEmpty());
+}
+
+}  // namespace

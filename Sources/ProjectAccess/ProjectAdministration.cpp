@@ -16,13 +16,21 @@
 
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ProjectInterface.hpp"
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementCore/ServerQueries.hpp"
 #include "Orvane/Server/Management/Common/RepositoryGuard.hpp"
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "ProjectAccess/ClientProjectData.hpp"
+#include "UserInterface/ProjectSettingsDialog_13.hpp"
+#include "UserInterface/ProjectSettingsDialog_14.hpp"
 
 namespace OVC {
 
 namespace M = Orvane::Server::Management;
+namespace Core = Orvane::Server::ManagementTool::Core;
+namespace GUI = Orvane::Server::ManagementTool::GUI;
 using M::Common::RepositoryGuard;
 
 namespace {
@@ -235,6 +243,37 @@ bool SetProjectStatus(OVCB::ProjectConnectionManagerInterface* manager, ProjectS
     return true;
   } catch (const QN::QNException&) {
     return false;
+  }
+}
+
+void UpdateProjectSettings(const QN::UniString& projectName, OVCB::ProjectConnectionManagerInterface* manager) {
+  const auto* client = dynamic_cast<const ClientProjectConnectionManager*>(manager);
+  if (client == nullptr) return;
+  const Login login = LoginOf(ClientProjectData(client));
+  Core::ServerConnectionManager& connections = Core::ServerConnectionManager::GetInstance();
+  connections.SetUserName(login.userName);
+  connections.SetPassword(login.password);
+  int16_t port = static_cast<int16_t>(login.port);
+  const QN::UniString validatedHost =
+      OVCB::OrvaneClient::GetValidatedHost(login.host, port, /*flag1=*/false, /*flag2=*/false);
+  connections.SetConnection(validatedHost, port, Core::ServerConnectionManager::BothConnections);
+  // Read in the generation the server's module speaks, so that either dialog can open; a project that cannot
+  // be read (or a failed read) opens none rather than a dialog over an empty record.
+  ProjectInterface project;
+  if (!connections.GetProjectManager()->FindProject(projectName, project)) return;
+  const short modelPort = static_cast<short>(login.port);
+  const bool editable = Core::IsUserInGroup(login.host, modelPort, login.userName, login.password,
+                                            Core::UserGroupType::AdministratorGroup) ||
+                        Core::IsUserInGroup(login.host, modelPort, login.userName, login.password,
+                                            Core::UserGroupType::ProjectManagerGroup);
+  const auto mode = editable ? GUI::ProjectSettingsDialogBase::Editable : GUI::ProjectSettingsDialogBase::ReadOnly;
+  if (project.GetVersionString() == QN::UniString("13")) {
+    GUI::ProjectSettingsDialog_13::InvokeProjectSettingsDialog(project, GUI::ProjectSettingsDialogBase::ProjectSettings,
+                                                               mode, /*hostProject=*/true);
+  } else {
+    QN::UniString newProjectId;
+    GUI::ProjectSettingsDialog_14::InvokeProjectSettingsDialog(project, GUI::ProjectSettingsDialogBase::ProjectSettings,
+                                                               mode, newProjectId, /*hostProject=*/true);
   }
 }
 

@@ -53,6 +53,13 @@ bool DeleteProject(const QN::UniString& host, uint16_t port, const QN::UniString
 // False without a write when the project cannot be read, when `status` is not 1, 2 or 3, or on a failure.
 bool SetProjectStatus(OVCB::ProjectConnectionManagerInterface* manager, ProjectStatus status);
 
+// Opens the project settings dialog for the project `projectName` of `manager`'s server (an
+// OVC::ClientProjectConnectionManager; any other opens nothing), of the generation the server's management
+// module speaks, editable for an administrator or a project manager and read-only for anybody else. The
+// process-wide server connection manager is pointed at that server with the manager's login first; the project
+// is read through it, behind the waiting dialog. A project that cannot be read opens no dialog.
+void UpdateProjectSettings(const QN::UniString& projectName, OVCB::ProjectConnectionManagerInterface* manager);
+
 namespace Inner {
 
 // The second-generation project repository, or the server-instance repository, of the management service of

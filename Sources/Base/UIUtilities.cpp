@@ -81,6 +81,12 @@ QN::UniString GetLibResIndString(int16_t listId, int16_t index) {
   return text;
 }
 
+QN::UniString ReplaceFirstPlaceholder(const QN::UniString& text, const QN::UniString& value) {
+  const size_t at = text.FindFirst("^0");
+  if (at == QN::UniString::npos) return text;
+  return text.GetSubstring(0, at) + value + text.GetSubstring(at + 2);
+}
+
 }  // namespace OVC
 
 namespace OVC::Inner {

@@ -30,6 +30,8 @@ int16_t LibResAlertParam(int16_t alertId, const char* parameter1, const char* pa
                          const char* parameter4);
 // Item `index` (1-based) of the library's string list `listId`; empty when there is no such item.
 QN::UniString GetLibResIndString(int16_t listId, int16_t index);
+// `text` with its first "^0" replaced by `value`; a "^0" inside `value` or later in `text` stays as it is.
+QN::UniString ReplaceFirstPlaceholder(const QN::UniString& text, const QN::UniString& value);
 
 // `photo` fitted into a new transparent picture of `width` x `height`: scaled by the smaller of the two
 // scales that make it fill the width or the height, and centred along the other direction. An empty photo is

@@ -746,11 +746,7 @@ LoginInfoDialog::LoginInfoDialog(const QN::UniString& projectName)
       doNotShow_(*this, kDoNotShowCheck) {
   QN::UniString message;
   for (int16_t index = 1; index <= 5; ++index) message += GetLibResIndString(kJoinInfoTexts, index);
-  const size_t at = message.FindFirst("^0");
-  if (at != QN::UniString::npos) {
-    message = message.GetSubstring(0, at) + projectName + message.GetSubstring(at + 2);
-  }
-  message_.SetText(message);
+  message_.SetText(ReplaceFirstPlaceholder(message, projectName));
   doNotShow_.Uncheck();
   okButton_.Attach(*this);
 }

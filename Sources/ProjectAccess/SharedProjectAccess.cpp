@@ -12,6 +12,7 @@
 #include "Base/UIUtilities.hpp"
 #include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ShareProjectDialog.hpp"
 #include "ServerAccess/AuthenticationFailedDialog.hpp"
 #include "ServerAccess/LoginFunctions.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
@@ -86,6 +87,26 @@ void BrowseProject(bool* chosen, IO::Location* project, IO::Location* travelPack
     const QN::String path(Inner::GetFileExceptionPath(e));
     LibResAlertParam(kOpeningErrorAlert, path.ToCStr(), nullptr, nullptr, nullptr);
   }
+}
+
+bool BrowseShareableProject(IO::Location* location, bool* join, const ShareProjectOptions& options) {
+  if (join != nullptr) *join = true;
+  QN::UniString server;
+  short port = 0;
+  QN::UniString user;
+  QN::UniString password;
+  GUI::Authenticate(server, port, user, password, options.filter, Core::UserGroupType::ProjectManagerGroup);
+  if (!AnyUserRemembered()) return false;
+  ShareProjectDialog dialog(options.projectName != nullptr ? *options.projectName : QN::UniString(), options.callback,
+                            options.filter, server, port);
+  if (!dialog.Invoke()) return false;
+  Inner::ProjectConnectionInfo shared;
+  dialog.GetProjectConnectionInfo(shared);
+  shared.serverName = OVCB::ConnectionValidator::GetInstance().GetInternalHostForHost(shared.serverName);
+  *location = IO::Location();
+  shared.ToLocation(*location);
+  if (join != nullptr) *join = !dialog.IsShareWithoutJoining();
+  return true;
 }
 
 bool AuthenticateOnCache(OVCB::ProjectConnectionManagerInterface* manager, bool noDialog) {

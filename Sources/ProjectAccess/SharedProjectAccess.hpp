@@ -10,6 +10,9 @@ class ProjectConnectionManagerInterface;
 namespace Orvane::Server::ManagementTool::GUI {
 class ServerFilter;
 }
+namespace QN {
+class UniString;
+}
 
 // The host's entry points for choosing a shared project to open or join, checking the password of a cached
 // project and ending a project's session on its server. Each logs the user in as needed, runs its dialogs
@@ -39,6 +42,21 @@ struct BrowseProjectOptions {
 // A cache file that cannot be opened shows alert 31036 with its path. REQUIRES: `chosen` is not null.
 void BrowseProject(bool* chosen, IO::Location* project, IO::Location* travelPack, bool* newInstance, bool* showJoinInfo,
                    const BrowseProjectOptions& options);
+
+class IBrowseShareableProjectCallback;
+
+struct ShareProjectOptions {
+  const Orvane::Server::ManagementTool::GUI::ServerFilter* filter = nullptr;  // the servers offered
+  const QN::UniString* projectName = nullptr;           // proposed in the share dialog; null: none
+  IBrowseShareableProjectCallback* callback = nullptr;  // told the choices while the dialog runs
+};
+
+// Lets a project manager share the host's current project on a server: logs the user in (as a project
+// manager) unless a user is remembered, then runs the share dialog, which creates the project on the server.
+// True when it did: `location` receives the new project's location in the "orvane" form, with the server's
+// internal host, and `join` (may be null) whether the host is to join it. `join` is set true first; without a
+// remembered user after the login nothing is shown and false returned. REQUIRES: `location` is not null.
+bool BrowseShareableProject(IO::Location* location, bool* join, const ShareProjectOptions& options);
 
 // True when the user may go on with the cached project of `manager`: the password of its location equals
 // the non-empty password remembered for its user and server, or, unless `noDialog`, the user typed that

@@ -98,6 +98,21 @@ TEST_F(LibResourcesTest, EveryStringListReadsBackItsTexts) {
       {32007, 1, "14"},
       {32270, 2, "Import"},
       {32271, 2, "ovtravel"},
+      {32026, 4, "Share this Project (User: %T)"},
+      {32026, 5, "Share without Joining"},
+      {31033, 1, "Close Project"},
+      {31033, 2, "Close Project (Offline)"},
+      {31033, 3, "Send & Save"},
+      {31033, 4, "Save"},
+      {31033, 5, "Do you want to send changes to the server \r\n^0 before closing?"},
+      {31033, 6, "Do you want to save unsent changes \r\n^0 before closing?"},
+      {31033, 7, "Save without Send"},
+      {31033, 8, "Send & Save & Release All"},
+      {31033, 9, "Send & Save without Release"},
+      {31033, 10, "Do you want to send changes to the server of project \r\n^0 and Release All before closing?"},
+      {31034, 1,
+       "The server is currently offline. If you discard your changes now, you will not be able to continue work on "
+       "this project offline.\r\n\r\nYou can access this project again when the server is online."},
       {32106, 1, "Searching for Velmo Servers..."},
       {32106, 2, "Select Velmo Server"},
       {32106, 3, "Delete %T from list"},
@@ -391,6 +406,29 @@ TEST_F(LibResourcesTest, EveryAlertReadsBackItsTexts) {
        "Forcing Users to leave project will discard all their unsent changes on the client computer.",
        "",
        {"Force to Leave Project", "Cancel", ""}},
+      {31012,
+       AlertKind::Warning,
+       "Wrong Project Name",
+       "The Project Name is invalid!",
+       "A project name may consist only of those characters that are allowed in file/folder names.\r\nPlease enter "
+       "a valid Project Name!",
+       {"OK", "", ""}},
+      {32028, AlertKind::Error, "Error", "Impossible to create the project!", "", {"OK", "", ""}},
+      {32030, AlertKind::Error, "Error", "Project Name already exists!", "", {"OK", "", ""}},
+      {32031,
+       AlertKind::Error,
+       "Error",
+       "A project with an identical name already exists on the new server. Please remove it before completing the "
+       "migration.",
+       "",
+       {"OK", "", ""}},
+      {32040,
+       AlertKind::Warning,
+       "Discard Changes",
+       "You will now discard your changes.\r\n",
+       "The next time you wish to work on this project, you must first open it online to download its latest state "
+       "from the server.\r\nNo offline work on this project is possible until then.",
+       {"", "Cancel", "Discard Changes Anyway"}},
   };
   for (const AlertCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -450,6 +488,9 @@ TEST_F(LibResourcesTest, EveryDialogOpensWithItsTitleItemsAndHelpAnchor) {
       {32760, "Project Log", 23, 3, "DLG_32760"},
       {32761, "Project size history", 4, 1, "DLG_32761"},
       {32310, "User Settings", 31, 3, "DLG_UserSettingsDialogId_User_Settings"},
+      {32025, "Share this Project", 21, 1, "DLG_32025"},
+      {31040, "Close Project", 6, 1, "DLG_31040"},
+      {31041, "Discard Changes (offline)", 4, 0, "DLG_31041"},
   };
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -528,6 +569,13 @@ TEST_F(LibResourcesTest, ItemsCarryTheirTextsIconsAndToolTips) {
     EXPECT_EQ(layout->height, c.height);
     EXPECT_EQ(layout->items.size(), c.items);
   }
+  VX::ModalDialog share(module_, 32025);
+  EXPECT_EQ(share.GetItemData(1).toolTip, QN::UniString("Share and Join"));
+  EXPECT_EQ(share.GetItemData(11).text, QN::UniString("Enable access of all users of server with their default roles"));
+  EXPECT_EQ(share.GetItemData(15).text, QN::UniString("Replace Linked libraries with Server Libraries automatically"));
+  VX::ModalDialog close(module_, 31040);
+  EXPECT_EQ(close.GetItemData(1).text, QN::UniString("Send && Save"));
+  EXPECT_EQ(close.GetItemData(3).text, QN::UniString("Discard Changes"));
   VX::ModalDialog sendingError(module_, 32028);
   EXPECT_EQ(sendingError.GetItemData(2).text, QN::UniString("Do not show again!"));
   EXPECT_EQ(sendingError.GetItemData(3).text, QN::UniString("Error occurred while sending Message."));

@@ -39,11 +39,6 @@ constexpr short kProjectColumnWidth = 142, kStatusColumnWidth = 76, kDateColumnW
 // a step), so that a project the server lacks ends with the user cancelling, not with a driver fault.
 constexpr int64_t kScanWaitMs = 8000;
 
-// The scene's server as the server pop-ups show it.
-QN::UniString ServerName(const OpeningScene& scene) {
-  return OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(scene.server);
-}
-
 short RowOf(const DialogDriver& dialog, const QN::UniString& project) {
   const std::vector<DialogDriver::RowView> rows = dialog.Rows(OpenProjectDialog::kProjectList);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -61,25 +56,6 @@ void PrintRows(const DialogDriver& dialog, std::FILE* out) {
     if (!row.texts.at(kStatusText).IsEmpty()) std::fprintf(out, ", %s", row.texts.at(kStatusText).ToUtf8().c_str());
     std::fprintf(out, "\n");
   }
-}
-
-QN::UniString SelectedServer(const DialogDriver& dialog, short popUp) {
-  const short selected = dialog.SelectedPopUpItem(popUp);
-  const std::vector<DialogDriver::PopUpEntryView> items = dialog.PopUpItems(popUp);
-  return selected >= 1 && static_cast<size_t>(selected) <= items.size() ? items[selected - 1].text : QN::UniString();
-}
-
-// Chooses the server named `name` in the server pop-up `popUp`, once the network search has listed it.
-void ChooseServer(DialogDriver& dialog, short popUp, const QN::UniString& name, std::FILE* out) {
-  const auto listed = [&] {
-    for (const DialogDriver::PopUpEntryView& item : dialog.PopUpItems(popUp)) {
-      if (item.text == name) return true;
-    }
-    return false;
-  };
-  if (!dialog.PumpUntil(listed, kScanWaitMs) || SelectedServer(dialog, popUp) == name) return;
-  std::fprintf(out, "    the user chooses the server \"%s\"\n", name.ToUtf8().c_str());
-  dialog.SelectPopUpItem(popUp, name);
 }
 
 // The login dialog, shown while the client settings remember no user: the user chooses the server and types
@@ -138,6 +114,28 @@ void OpenForWriting(const IO::Location& location, std::FILE* out) {
 }
 
 }  // namespace
+
+QN::UniString ServerName(const OpeningScene& scene) {
+  return OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(scene.server);
+}
+
+QN::UniString SelectedServer(const DialogDriver& dialog, short popUp) {
+  const short selected = dialog.SelectedPopUpItem(popUp);
+  const std::vector<DialogDriver::PopUpEntryView> items = dialog.PopUpItems(popUp);
+  return selected >= 1 && static_cast<size_t>(selected) <= items.size() ? items[selected - 1].text : QN::UniString();
+}
+
+void ChooseServer(DialogDriver& dialog, short popUp, const QN::UniString& name, std::FILE* out) {
+  const auto listed = [&] {
+    for (const DialogDriver::PopUpEntryView& item : dialog.PopUpItems(popUp)) {
+      if (item.text == name) return true;
+    }
+    return false;
+  };
+  if (!dialog.PumpUntil(listed, kScanWaitMs) || SelectedServer(dialog, popUp) == name) return;
+  std::fprintf(out, "    the user chooses the server \"%s\"\n", name.ToUtf8().c_str());
+  dialog.SelectPopUpItem(popUp, name);
+}
 
 std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& document, const ServerSim::World& world,
                                              const std::optional<HostLogin>& login) {

@@ -7,6 +7,7 @@
 #include <QN/UniString.hpp>
 #include <ServerSim/ScenarioValue.hpp>
 #include <ServerSim/World.hpp>
+#include <VX/Testing/DialogDriver.hpp>
 
 #include "HeadlessUser.hpp"
 #include "ProjectListing.hpp"
@@ -27,6 +28,14 @@ struct OpeningScene {
 // mistake is refused as ScenarioMember.hpp says.
 std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& document, const ServerSim::World& world,
                                              const std::optional<HostLogin>& login);
+
+// The scene's server as the server pop-ups show it.
+QN::UniString ServerName(const OpeningScene& scene);
+// The server pop-up's selected entry's text; empty when none.
+QN::UniString SelectedServer(const VX::Testing::DialogDriver& dialog, short popUp);
+// Chooses the server named `name` in the server pop-up `popUp`, once the network search has listed it (within
+// the scans' wait).
+void ChooseServer(VX::Testing::DialogDriver& dialog, short popUp, const QN::UniString& name, std::FILE* out);
 
 // The host opens or joins a shared project: the host calls OVC::BrowseProject; while the client settings
 // remember no user, `user` logs in with `login` on the scene's server in the login dialog (which stores the

@@ -21,6 +21,7 @@
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
 #include "ProjectSettingsScene.hpp"
+#include "ProjectSharing.hpp"
 
 namespace SampleHost {
 
@@ -138,6 +139,7 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
   if (scenario->opening) {
     OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
     ShowProjectSettings(*scenario->opening, *login, user, out);
+    ShareProjectThroughTheDialog(*scenario->opening, *login, user, out);
   }
   if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
   return user.HasFailed() ? 1 : 0;

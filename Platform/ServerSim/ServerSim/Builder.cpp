@@ -154,6 +154,11 @@ World::Builder& World::Builder::Category(const QN::UniString& name) {
   return *this;
 }
 
+World::Builder& World::Builder::NoDefaultInstance() {
+  CurrentModule().hasDefaultInstance = false;
+  return *this;
+}
+
 World::Builder& World::Builder::Permission(const QN::UniString& id, const QN::UniString& name) {
   CurrentServer().users.permissions.push_back({id, name});
   return *this;

@@ -48,6 +48,8 @@ class World::Builder {
   Builder& InModule(uint32_t version);
   Builder& Service(const QN::UniString& name, uint16_t port);
   Builder& Category(const QN::UniString& name);
+  // The current module has no default server instance, so no new project can be registered with it.
+  Builder& NoDefaultInstance();
 
   Builder& Permission(const QN::UniString& id, const QN::UniString& name);
   // A permission set of the permissions with those ids (each added with Permission before or after).

@@ -41,10 +41,12 @@ constexpr std::string_view kNames[] = {
     "UserRepository.InsertPermissionSet", "UserRepository.InsertRole", "UserRepository.InsertUser",
     "UserRepository.UpdateCustomPropertyDefinition", "UserRepository.UpdateGroup", "UserRepository.UpdatePermission",
     "UserRepository.UpdatePermissionSet", "UserRepository.UpdateRole", "UserRepository.UpdateUser",
-    "ManagedObjects.Connect", "ManagedObjects.CreateBackup", "ManagedObjects.CreateProjectFrom",
-    "ManagedObjects.DeleteBackup", "ManagedObjects.GetBackups", "ManagedObjects.GetMembers", "ManagedObjects.GetObject",
-    "ManagedObjects.KeepBackup", "ManagedObjects.LogoutMembers", "ManagedObjects.NotifyNewUser",
-    "ManagedObjects.RollbackIntoNewProject", "ManagedObjects.RollbackOverwrite",
+    "ServerInstanceRepository.Connect", "ServerInstanceRepository.GetDefaultInstance",
+    "ServerInstanceRepository.UpdateInstance", "ServerInstanceRepository.Close", "ManagedObjects.Connect",
+    "ManagedObjects.CreateBackup", "ManagedObjects.CreateProjectFrom", "ManagedObjects.DeleteBackup",
+    "ManagedObjects.GetBackups", "ManagedObjects.GetMembers", "ManagedObjects.GetObject", "ManagedObjects.KeepBackup",
+    "ManagedObjects.LogoutMembers", "ManagedObjects.NotifyNewUser", "ManagedObjects.RollbackIntoNewProject",
+    "ManagedObjects.RollbackOverwrite",
     // the messaging client, the connection cache, the communication utility
     "Messaging.Connect", "Messaging.SubscribeToReceivePresence", "Messaging.SetReceiveTimeout", "Messaging.GetMessage",
     "ConnectionValidator.GetWorkingConnectionForServer", "Network.IsReachable"};

@@ -37,7 +37,10 @@ struct Module {
   std::vector<Service> services;
   std::vector<Project> projects;
   std::vector<ProjectCategory> categories;
+  // The projects the module's default server instance serves; a new project is listed by registering it
+  // with that instance.
   std::vector<QN::UniString> defaultInstanceProjectIds;
+  bool hasDefaultInstance = true;
   std::vector<Backup> backups;
 
   uint16_t GetModelPort() const { return ports[static_cast<int>(PortRole::Model)]; }

@@ -1,5 +1,6 @@
 #include <VX/ResourceParser.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -385,7 +386,9 @@ void CheckComplete(const ParsedResource& resource, std::string_view sourceName) 
   if (const auto* dialog = std::get_if<DialogResource>(&resource.data)) {
     if (dialog->width == 0 || dialog->height == 0) parser.Fail("a dialog needs its size");
   } else if (const auto* alert = std::get_if<AlertResource>(&resource.data)) {
-    if (alert->buttons[0].IsEmpty()) parser.Fail("an alert needs its first button");
+    const bool anyButton = std::any_of(std::begin(alert->buttons), std::end(alert->buttons),
+                                       [](const QN::UniString& button) { return !button.IsEmpty(); });
+    if (!anyButton) parser.Fail("an alert needs at least one button");
   }
 }
 

@@ -92,7 +92,7 @@ TEST(ResourceParserTest, FaultsAreReportedWithTheirLine) {
       {"dialog 1 modal\n  title \"a\\qb\"", ":2: unknown escape \\q"},
       {"dialog 1 modal\n  title \"a\"", ":1: a dialog needs its size"},
       {"dialog 70000 modal", ":1: resource id 70000 out of range"},
-      {"alert 5 warning\n  title \"t\"", ":1: an alert needs its first button"},
+      {"alert 5 warning\n  title \"t\"", ":1: an alert needs at least one button"},
       {"alert 5 warning\n  button 4 \"x\"", ":2: button number 4 out of range"},
       {"alert 5 loud", ":1: unknown alert kind 'loud'"},
       {"strings 5\n  2 \"b\"\n  1 \"a\"", ":3: string numbers must rise"},
@@ -113,6 +113,16 @@ TEST(ResourceParserTest, FaultsAreReportedWithTheirLine) {
       EXPECT_NE(std::string(error.what()).find(std::string("bad.vxr") + c.problem), std::string::npos) << error.what();
     }
   }
+}
+
+// An alert may leave its first button out, so that its answers keep their numbers.
+TEST(ResourceParserTest, AnAlertMayLeaveItsFirstButtonOut) {
+  const VX::ParsedResource parsed =
+      VX::ResourceParser::ParseOne("alert 5 warning\n  button 2 \"Cancel\"\n  button 3 \"Go on\"", "alert");
+  const auto& alert = std::get<VX::AlertResource>(parsed.data);
+  EXPECT_TRUE(alert.buttons[0].IsEmpty());
+  EXPECT_EQ(alert.buttons[1], QN::UniString("Cancel"));
+  EXPECT_EQ(alert.buttons[2], QN::UniString("Go on"));
 }
 
 TEST(ResourceParserTest, ParseOneWantsExactlyOneResource) {

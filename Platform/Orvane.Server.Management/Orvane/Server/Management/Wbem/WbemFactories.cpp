@@ -3,12 +3,15 @@
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
+#include <Orvane/Server/Management/V1/ServerInstanceRepositoryFactory.hpp>
+#include <Orvane/Server/Management/V1/ServerInstanceRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V1/UserRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/UserRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V2/UserRepositoryFactory.hpp>
 #include <Orvane/Server/Management/Wbem/Failures.hpp>
 #include <Orvane/Server/Management/Wbem/WbemProjectRepository.hpp>
+#include <Orvane/Server/Management/Wbem/WbemServerInstanceRepository.hpp>
 #include <Orvane/Server/Management/Wbem/WbemUserRepository.hpp>
 
 // The "WBEM" factories: they reach the management services of the simulated servers.
@@ -38,7 +41,14 @@ std::optional<Wbem::Target> ConnectProjectRepository(const Orvane::Common::Conta
   return target;
 }
 
-// A factory of `Base` (one of the four repository factories) that connects with `connect` and makes an
+std::optional<Wbem::Target> ConnectServerInstanceRepository(const Orvane::Common::Containers::Properties& properties) {
+  return Wbem::Connect(properties, V1::ServerInstanceRepositoryProperties::ServerInstanceRepositoryUrl,
+                       V1::ServerInstanceRepositoryProperties::ServerInstanceRepositoryPrincipal,
+                       V1::ServerInstanceRepositoryProperties::ServerInstanceRepositoryCredentials,
+                       "ServerInstanceRepository", &Wbem::ThrowProjectRepositoryFailure);
+}
+
+// A factory of `Base` (one of the repository factories) that connects with `connect` and makes an
 // `Implementation` on the target it reaches.
 template <typename Base, typename Implementation,
           std::optional<Wbem::Target> (*connect)(const Orvane::Common::Containers::Properties&)>
@@ -59,6 +69,8 @@ using WbemProjectFactory1 =
     WbemFactory<V1::ProjectRepositoryFactory, Wbem::WbemProjectRepository1, &ConnectProjectRepository<true>>;
 using WbemProjectFactory2 =
     WbemFactory<V2::ProjectRepositoryFactory, Wbem::WbemProjectRepository2, &ConnectProjectRepository<false>>;
+using WbemServerInstanceFactory = WbemFactory<V1::ServerInstanceRepositoryFactory, Wbem::WbemServerInstanceRepository,
+                                              &ConnectServerInstanceRepository>;
 
 // One shared instance per factory class, made on first use.
 template <typename Factory, typename Base>
@@ -83,6 +95,11 @@ QN::CountedPtr<V1::ProjectRepositoryFactory> V1::ProjectRepositoryFactory::GetFa
 
 QN::CountedPtr<V2::ProjectRepositoryFactory> V2::ProjectRepositoryFactory::GetFactory(const QN::UniString& name) {
   return Lookup<WbemProjectFactory2, V2::ProjectRepositoryFactory>(name);
+}
+
+QN::CountedPtr<V1::ServerInstanceRepositoryFactory> V1::ServerInstanceRepositoryFactory::GetFactory(
+    const QN::UniString& name) {
+  return Lookup<WbemServerInstanceFactory, V1::ServerInstanceRepositoryFactory>(name);
 }
 
 }  // namespace Orvane::Server::Management

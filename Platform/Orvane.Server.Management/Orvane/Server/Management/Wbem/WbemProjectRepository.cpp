@@ -87,8 +87,9 @@ void WbemProjectRepository<Interface, ProjectRecord>::InsertProject(const Projec
     RequireText(project.GetName(), "The project has no name.");
     if (module.FindProject(project.GetId()) != nullptr || module.FindProjectByName(project.GetName()) != nullptr)
       ThrowExists();
+    // Listing it with the default instance is the server-instance repository's step, so a project whose
+    // registration fails stays unlisted.
     module.projects.push_back(FromProject(project, /*previous=*/nullptr));
-    module.defaultInstanceProjectIds.push_back(project.GetId());
   });
 }
 

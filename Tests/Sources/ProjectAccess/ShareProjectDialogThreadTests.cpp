@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <IO/Location.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <QN/Clock.hpp>
+#include <QN/MessageLoop.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "../ServerAccess/ServerPopupTestSupport.hpp"
+#include "ManagementCore/ServerConnectionManager.hpp"
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ShareProjectDialog.hpp"
+#include "ProjectAccess/SharedProjectAccess.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
+#include "ServerAccess/UsersAndRolesDialog.hpp"
+#include "UserInterface/PSUsersPage_14.hpp"
+#include "UserInterface/ProjectBackupScheduleDialog_13.hpp"
+
+namespace {
+
+using OVC::ShareProjectDialog;
+using ServerSim::World;
+using VX::Testing::DialogDriver;
+using enum ShareProjectDialog::Item;
+namespace GUI = Orvane::Server::ManagementTool::GUI;
+
+// Clock time runs 1000 times as fast as real time: waits for the pop-up's threads are bounded by the driver's
+// real-time watchdog, not by clock time.
+constexpr int64_t kLongClockMs = 1'000'000'000;
+
+// What the host hears while the dialog runs.
+class CallbackSpy : public OVC::IBrowseShareableProjectCallback {
+ public:
+  void ServerSelected(const QN::UniString& host, short port, const QN::UniString& userName,
+                      const QN::UniString& password) override {
+    selected.push_back(host.ToUtf8() + ":" + std::to_string(port) + " " + userName.ToUtf8() + "/" + password.ToUtf8());
+  }
+  void LibrariesClicked() override { ++libraries; }
+
+  std::vector<std::string> selected;
+  int libraries = 0;
+};
+
+// The share dialog over the server "srv1" (port 5001, entered by hand, named "One", category "Housing") where
+// the project manager anna ("pw") works beside bert and the project "Tower" exists. The settings remember anna
+// with "pw" for srv1 as the last user.
+class ShareProjectDialogTest : public SettingsTest::OrvaneInfoTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::OrvaneInfoTest::SetUp();
+    // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
+    std::thread([] {}).join();
+    threadsAtStart_ = CountThreads();
+    QN::TestClock::SetScale(1000);
+    world_.emplace(World::Builder()
+                       .Server("srv1", 5001)
+                       .Name("One")
+                       .Category("Housing")
+                       .Role("Designer")
+                       .User("anna", "pw")
+                       .FullName("Anna", "Berg")
+                       .ProjectManager()
+                       .DefaultRole("Designer")
+                       .User("bert", "pw")
+                       .FullName("Bert", "Lund")
+                       .DefaultRole("Designer")
+                       .Project("Tower")
+                       .Known("srv1", 1)
+                       .Build());
+    GUI::OrvaneInfo settings;
+    settings.AddUser("anna", "pw", "srv1");
+    settings.SetLastUserName("anna");
+    settings.SetLastServerName("srv1");
+    settings.SaveOrvaneInfo();
+  }
+  void TearDown() override {
+    (*world_)->OpenAllGates();
+    QN::MessageLoop::GetInstance().Reset();
+    world_.reset();
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
+    SettingsTest::OrvaneInfoTest::TearDown();
+  }
+  // The process's threads but the management connection's one worker, which stays until the process exits.
+  static int CountThreads() {
+    return ServerPopupTest::CountThreads() -
+           Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance().GetExecutor()->GetThreadCount();
+  }
+  World& Sim() { return **world_; }
+
+  // Waits until the login's server is selected and checked and Share is enabled.
+  static void WaitUntilShareable(DialogDriver& d) {
+    ASSERT_TRUE(d.PumpUntil(
+        [&] {
+          for (const auto& entry : d.PopUpItems(kServerPopup)) {
+            if (entry.text.ToUtf8().find("[Checking]") != std::string::npos) return false;
+          }
+          return d.IsEnabled(kShareButton);
+        },
+        kLongClockMs));
+  }
+  // Runs the dialog for `name` with the login's server, `script` once it can share; returns Invoke's result.
+  static bool Run(const char* name, OVC::IBrowseShareableProjectCallback* callback,
+                  const std::function<void(DialogDriver&)>& script,
+                  OVC::Inner::ProjectConnectionInfo* shared = nullptr) {
+    VX::Testing::OnDialog(ShareProjectDialog::kDialogId, [&](DialogDriver& d) {
+      WaitUntilShareable(d);
+      script(d);
+    });
+    ShareProjectDialog dialog(QN::UniString(name), callback, nullptr, "srv1", 5001);
+    const bool result = dialog.Invoke();
+    if (result && shared != nullptr) dialog.GetProjectConnectionInfo(*shared);
+    return result;
+  }
+  const ServerSim::Project* Find(const char* name) {
+    server_ = Sim().GetServer("srv1");
+    return server_->modules[0].FindProjectByName(name);
+  }
+  size_t ProjectCount() { return Sim().GetServer("srv1")->modules[0].projects.size(); }
+  std::vector<std::string> MemberLogins(const ServerSim::Project& project) {
+    std::vector<std::string> logins;
+    for (const ServerSim::ProjectMember& member : project.members) {
+      const ServerSim::User* user = server_->users.FindUserById(member.memberId);
+      logins.push_back(user != nullptr ? user->login.ToUtf8() : member.memberId.ToUtf8());
+    }
+    return logins;
+  }
+
+  std::optional<ServerSim::ScopedWorld> world_;
+  std::optional<ServerSim::Server> server_;
+  int threadsAtStart_ = 0;
+};
+
+struct NameCase {
+  const char* name;
+  bool alert;
+  bool shareable;
+};
+
+// Only a name of characters allowed in file names can be shared; a wrong one is told at once, an empty one is
+// not. Cancel creates nothing, and the client settings file is written all the same.
+TEST_F(ShareProjectDialogTest, OnlyAValidNameCanBeSharedAndCancelCreatesNothing) {
+  const size_t projects = ProjectCount();
+  EXPECT_FALSE(Run("Depot", nullptr, [&](DialogDriver& d) {
+    EXPECT_EQ(d.Title().ToUtf8(), "Share this Project (User: anna)");
+    EXPECT_EQ(d.Text(kNameEdit).ToUtf8(), "Depot");
+    std::filesystem::remove(SettingsFile());
+    for (const NameCase& c :
+         {NameCase{"", false, false}, NameCase{"a/b", true, false}, NameCase{"Annex 2", false, true}}) {
+      SCOPED_TRACE(c.name);
+      if (c.alert) VX::Testing::ExpectAlert(31012, 1);
+      d.SetText(kNameEdit, QN::UniString(c.name));
+      EXPECT_EQ(d.IsEnabled(kShareButton), c.shareable);
+      EXPECT_EQ(d.IsEnabled(kShareMenu), c.shareable);
+    }
+    d.Click(kCancelButton);
+  }));
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_EQ(ProjectCount(), projects);
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(ShareProjectDialogTest, ShareCreatesTheProjectWithItsNameCategoryMembersAndBackupSchedule) {
+  OVC::Inner::ProjectConnectionInfo shared;
+  EXPECT_TRUE(Run(
+      "Depot", nullptr,
+      [](DialogDriver& d) {
+        d.SelectPopUpItem(kCategoryPopup, QN::UniString("Housing"));
+        VX::Testing::OnDialog(GUI::ProjectBackupScheduleDialog_13::kDialogId, [](DialogDriver& schedule) {
+          schedule.Click(GUI::ProjectBackupScheduleDialog_13::kOkButton);
+        });
+        d.Click(kBackupButton);
+        d.Click(kShareButton);
+      },
+      &shared));
+  const ServerSim::Project* depot = Find("Depot");
+  ASSERT_NE(depot, nullptr);
+  EXPECT_EQ(depot->category, QN::UniString("Housing"));
+  EXPECT_EQ(depot->status, 1);
+  EXPECT_EQ(MemberLogins(*depot),
+            std::vector<std::string>{Orvane::Server::Management::V1::GroupIdentifiers::EveryOne.ToUtf8()});
+  EXPECT_EQ(depot->backupSchedules.size(), 1u);
+  EXPECT_EQ(depot->maxBackupCounter, 10u);
+  EXPECT_EQ(shared.serverName.ToUtf8(), "srv1");
+  EXPECT_EQ(shared.port, 5001);
+  EXPECT_EQ(shared.userName.ToUtf8(), "anna");
+  EXPECT_EQ(shared.password.ToUtf8(), "pw");
+  EXPECT_EQ(shared.projectName.ToUtf8(), "Depot");
+}
+
+// A creation the server refuses keeps the dialog open with what was entered.
+TEST_F(ShareProjectDialogTest, AFailedCreationKeepsTheDialogOpen) {
+  const size_t projects = ProjectCount();
+  EXPECT_FALSE(Run("Tower", nullptr, [](DialogDriver& d) {
+    VX::Testing::ExpectAlert(32030, 1);
+    d.Click(kShareButton);
+    d.Pump();
+    EXPECT_NE(VX::Testing::FindOpenPanel(ShareProjectDialog::kDialogId), nullptr);
+    EXPECT_EQ(d.Text(kNameEdit).ToUtf8(), "Tower");
+    d.Click(kCancelButton);
+  }));
+  EXPECT_EQ(ProjectCount(), projects);
+}
+
+struct AccessCase {
+  const char* what;
+  bool backToEveryone;
+  std::vector<std::string> members;
+};
+
+// A member list edited under "Custom" is what the project gets, unless the first choice is taken again, which
+// puts Everyone back alone.
+TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
+  const std::string everyone = Orvane::Server::Management::V1::GroupIdentifiers::EveryOne.ToUtf8();
+  const std::vector<AccessCase> cases = {
+      {"custom list", false, {everyone, "bert"}},
+      {"everyone again", true, {everyone}},
+  };
+  int run = 0;
+  for (const AccessCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "Depot " + std::to_string(++run);
+    EXPECT_TRUE(Run(name.c_str(), nullptr, [&](DialogDriver& d) {
+      EXPECT_FALSE(d.IsEnabled(kUsersAndRolesButton));
+      d.SelectRadio(kCustomAccessRadio);
+      ASSERT_TRUE(d.IsEnabled(kUsersAndRolesButton));
+      VX::Testing::OnDialog(GUI::UsersAndRolesDialog::kDialogId, [](DialogDriver& usersAndRoles) {
+        DialogDriver page = usersAndRoles.Page(GUI::PSUsersPage_14::kDialogId);
+        ASSERT_TRUE(
+            page.PumpUntil([&] { return !page.MenuItems(GUI::PSUsersPage_14::kAddPopUp).empty(); }, kLongClockMs));
+        const auto entries = page.MenuItems(GUI::PSUsersPage_14::kAddPopUp);
+        short bert = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+          if (entries[i].text.ToUtf8().find("Bert") != std::string::npos) bert = static_cast<short>(i + 1);
+        }
+        ASSERT_NE(bert, 0);
+        page.ChooseMenuItem(GUI::PSUsersPage_14::kAddPopUp, bert);
+        usersAndRoles.Click(GUI::UsersAndRolesDialog::kOkButton);
+      });
+      d.Click(kUsersAndRolesButton);
+      if (c.backToEveryone) d.SelectRadio(kEveryoneRadio);
+      d.Click(kShareButton);
+    }));
+    const ServerSim::Project* project = Find(name.c_str());
+    ASSERT_NE(project, nullptr);
+    std::vector<std::string> members = MemberLogins(*project);
+    std::sort(members.begin(), members.end());
+    std::vector<std::string> expected = c.members;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(members, expected);
+  }
+}
+
+struct CallbackCase {
+  const char* what;
+  bool withSpy;
+};
+
+// The host hears the login's server once it is chosen, again when the automatic library choice is taken, and
+// "Libraries..."; without a callback the same steps are safe.
+TEST_F(ShareProjectDialogTest, TheHostHearsTheServerAndTheLibraryChoice) {
+  for (const CallbackCase& c : {CallbackCase{"spy", true}, CallbackCase{"no callback", false}}) {
+    SCOPED_TRACE(c.what);
+    CallbackSpy spy;
+    EXPECT_FALSE(Run("Depot", c.withSpy ? &spy : nullptr, [&](DialogDriver& d) {
+      if (c.withSpy) {
+        ASSERT_FALSE(spy.selected.empty());
+        EXPECT_EQ(spy.selected.back(), "srv1:5001 anna/pw");
+      }
+      spy.selected.clear();
+      EXPECT_FALSE(d.IsEnabled(kLibrariesButton));
+      d.SelectRadio(kCustomLibrariesRadio);
+      d.Click(kLibrariesButton);
+      d.SelectRadio(kAutomaticLibrariesRadio);
+      d.Click(kCancelButton);
+    }));
+    EXPECT_EQ(spy.libraries, c.withSpy ? 1 : 0);
+    EXPECT_EQ(spy.selected, c.withSpy ? std::vector<std::string>{"srv1:5001 anna/pw"} : std::vector<std::string>{});
+  }
+}
+
+struct BrowseCase {
+  const char* name;
+  bool withoutJoining;
+};
+
+// The host's entry point: the location names the project the server made under the name typed, with any
+// characters, and "Share without Joining" tells the host not to join.
+TEST_F(ShareProjectDialogTest, SharingFromTheHostReturnsTheNewProjectsLocationAndWhetherToJoin) {
+  for (const BrowseCase& c : {BrowseCase{"Depot", false}, BrowseCase{"Bürohaus Øst", true}}) {
+    SCOPED_TRACE(c.name);
+    VX::Testing::OnDialog(ShareProjectDialog::kDialogId, [&](DialogDriver& d) {
+      short one = 0;
+      ASSERT_TRUE(d.PumpUntil(
+          [&] {
+            const auto entries = d.PopUpItems(kServerPopup);
+            for (size_t i = 0; i < entries.size(); ++i) {
+              if (entries[i].text.ToUtf8().starts_with("One")) one = static_cast<short>(i + 1);
+            }
+            return one != 0;
+          },
+          kLongClockMs));
+      d.SelectPopUpItem(kServerPopup, one);
+      d.SetText(kNameEdit, QN::UniString(c.name));
+      WaitUntilShareable(d);
+      if (c.withoutJoining) {
+        d.ChooseMenuItem(kShareMenu, ShareProjectDialog::kShareWithoutJoiningEntry);
+      } else {
+        d.Click(kShareButton);
+      }
+    });
+    IO::Location location;
+    bool join = false;
+    const QN::UniString proposed("Draft");
+    OVC::ShareProjectOptions options;
+    options.projectName = &proposed;
+    ASSERT_TRUE(OVC::BrowseShareableProject(&location, &join, options));
+    EXPECT_EQ(join, !c.withoutJoining);
+    const OVC::Inner::ProjectConnectionInfo shared(location);
+    EXPECT_EQ(location.GetScheme().ToUtf8(), "orvane");
+    EXPECT_EQ(shared.projectName.ToUtf8(), c.name);
+    EXPECT_EQ(shared.userName.ToUtf8(), "anna");
+    EXPECT_EQ(shared.password.ToUtf8(), "pw");
+    EXPECT_NE(Find(c.name), nullptr) << "the server holds the project the location names";
+  }
+}
+
+}  // namespace

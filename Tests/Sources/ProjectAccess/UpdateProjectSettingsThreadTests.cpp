@@ -1,0 +1,88 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QN/Clock.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "ConnectionTestSupport.hpp"
+#include "ProjectAccess/ProjectAdministration.hpp"
+#include "UserInterface/ProjectSettingsDialog_13.hpp"
+#include "UserInterface/ProjectSettingsDialog_14.hpp"
+
+namespace {
+
+using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_13;
+using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_14;
+using VX::Testing::DialogDriver;
+
+// The host's project settings: a manager of "Tower" on "srv" for each login, on a module of either generation.
+// Clock time all but stands still, so every request ends within the waiting dialog's delay.
+class UpdateProjectSettingsTest : public ConnectionTest::ConnectionFixture {
+ protected:
+  void SetUp() override {
+    ConnectionTest::ConnectionFixture::SetUp();
+    QN::TestClock::SetScale(0.001);
+  }
+  void TearDown() override {
+    QN::TestClock::Reset();
+    ConnectionTest::ConnectionFixture::TearDown();
+  }
+  // anna administers "srv", carl is a project manager, ben neither.
+  void OpenWorld(uint32_t moduleVersion) {
+    ServerSim::World::Builder builder;
+    builder.Server("srv", 5678)
+        .Module(moduleVersion, 5678)
+        .User("anna", "pw")
+        .Administrator()
+        .User("ben", "pw")
+        .User("carl", "pw")
+        .ProjectManager()
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("ben")
+        .Member("carl");
+    InstallWorld(builder);
+  }
+};
+
+struct SettingsCase {
+  uint32_t moduleVersion;
+  const char* user;
+  const char* project;
+  const char* opened;  // "first", "second" or "none"
+  bool editable;
+};
+
+TEST_F(UpdateProjectSettingsTest, TheModulesGenerationAndTheUsersGroupsDecideTheDialog) {
+  const std::vector<SettingsCase> cases = {
+      {13, "anna", "Tower", "first", true},  {14, "anna", "Tower", "second", true},
+      {14, "carl", "Tower", "second", true}, {14, "ben", "Tower", "second", false},
+      {13, "ben", "Tower", "first", false},  {14, "anna", "Nowhere", "none", false},
+  };
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moduleVersion) + " " + c.user + " " + c.project);
+    OpenWorld(c.moduleVersion);
+    auto manager = Manager("Tower", c.user);
+    std::string opened = "none";
+    bool editable = false;
+    const auto look = [&](const char* generation) {
+      return [&, generation](DialogDriver& d) {
+        opened = generation;
+        editable = d.IsEnabled(1);
+        d.Close(2);
+      };
+    };
+    VX::Testing::OnDialog<ProjectSettingsDialog_13>(look("first"));
+    VX::Testing::OnDialog<ProjectSettingsDialog_14>(look("second"));
+    OVC::UpdateProjectSettings(c.project, manager.get());
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(editable, c.editable);
+    VX::Testing::Reset();
+  }
+  OVC::UpdateProjectSettings("Tower", nullptr);  // a strict driver fails any dialog it opened
+}
+
+}  // namespace

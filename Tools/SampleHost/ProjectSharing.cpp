@@ -1,0 +1,67 @@
+#include "ProjectSharing.hpp"
+
+#include <optional>
+
+#include <IO/Location.hpp>
+#include <ServerSim/Server.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "ProjectAccess/ProjectConnectionInfo.hpp"
+#include "ProjectAccess/ShareProjectDialog.hpp"
+#include "ProjectAccess/SharedProjectAccess.hpp"
+
+namespace SampleHost {
+
+namespace {
+
+using OVC::ShareProjectDialog;
+using VX::Testing::DialogDriver;
+
+// How long the user waits for the server's checks to allow sharing: inside the driver's watchdog.
+constexpr int64_t kShareWaitMs = 8000;
+
+void AnswerShareDialog(DialogDriver& dialog, const OpeningScene& scene, const QN::UniString& name, HeadlessUser& user,
+                       std::FILE* out) {
+  std::fprintf(out, "    the share dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
+  ChooseServer(dialog, ShareProjectDialog::kServerPopup, ServerName(scene), out);
+  dialog.SetText(ShareProjectDialog::kNameEdit, name);
+  const bool shareable =
+      dialog.PumpUntil([&] { return dialog.IsEnabled(ShareProjectDialog::kShareButton); }, kShareWaitMs);
+  user.WritePicture(dialog);
+  if (!shareable) {
+    std::fprintf(out, "    sharing is not possible: the user cancels\n");
+    dialog.Click(ShareProjectDialog::kCancelButton);
+    return;
+  }
+  std::fprintf(out, "    the user names the project \"%s\" and clicks \"Share\"\n", name.ToUtf8().c_str());
+  dialog.Click(ShareProjectDialog::kShareButton);
+}
+
+}  // namespace
+
+void ShareProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,
+                                  std::FILE* out) {
+  const QN::UniString name = scene.project + QN::UniString(" Annex");
+  std::fprintf(out, "Sharing the host's project as \"%s\" through the share dialog:\n", name.ToUtf8().c_str());
+  VX::Testing::OnDialog(ShareProjectDialog::kDialogId,
+                        [&](DialogDriver& dialog) { AnswerShareDialog(dialog, scene, name, user, out); });
+  IO::Location location;
+  bool join = false;
+  OVC::ShareProjectOptions options;
+  options.projectName = &scene.project;
+  const bool shared = OVC::BrowseShareableProject(&location, &join, options);
+  user.ReportAlerts();
+  if (!shared) {
+    std::fprintf(out, "    nothing was shared\n");
+    return;
+  }
+  const OVC::Inner::ProjectConnectionInfo info(location);
+  std::fprintf(out, "    shared: %s://%s@%s:%u, project \"%s\"; the host %s it\n",
+               location.GetScheme().ToUtf8().c_str(), info.userName.ToUtf8().c_str(), info.serverName.ToUtf8().c_str(),
+               info.port, info.projectName.ToUtf8().c_str(), join ? "joins" : "does not join");
+  const std::optional<ServerSim::Server> server = ServerSim::World::Current()->GetServer(scene.server);
+  if (server && !server->modules.empty())
+    ListProjects(scene.server, server->modules.front().GetModelPort(), login, user, out);
+}
+
+}  // namespace SampleHost

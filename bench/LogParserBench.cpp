@@ -179,6 +179,25 @@ void BM_SetFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 8-bit copy of an ASCII log that the first filter after a fetch makes, and later filters search: into
+// a fresh block (the first fetch) or into the block of the copy before (later fetches, fresh:0).
+void BM_NarrowLogText(benchmark::State& state) {
+  const std::u16string text = QN::UniString(Files().text).GetContent();
+  std::string narrow;
+  if (state.range(0) == 0) NarrowAsciiText(text, narrow);
+  for (auto _ : state) {
+    if (state.range(0) != 0) {
+      state.PauseTiming();
+      std::string().swap(narrow);
+      state.ResumeTiming();
+    }
+    if (!NarrowAsciiText(text, narrow)) state.SkipWithError("the log is not ASCII");
+    benchmark::DoNotOptimize(narrow.data());
+  }
+  SetLogBytes(state);
+}
+BENCHMARK(BM_NarrowLogText)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GrepToken(benchmark::State& state) {
   Files();
   for (auto _ : state) {

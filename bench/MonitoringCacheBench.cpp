@@ -134,9 +134,11 @@ void BM_CatCache(benchmark::State& state) {
 BENCHMARK(BM_CatCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CacheFlush(benchmark::State& state) {
+  // The folders first: they move the per-user folders into the benchmark's own before any cache is made.
+  CacheFolders& folders = Folders();
   OVC::BinCacheHandler cache("flushed");
   {
-    const std::unique_ptr<IO::File> lock = HoldLock(Folders().cache);
+    const std::unique_ptr<IO::File> lock = HoldLock(folders.cache);
     OVC::BinCacheHandler::Rows rows;
     PerformanceData data;
     OVC::BinCacheHandler source("busy");
@@ -147,7 +149,7 @@ void BM_CacheFlush(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    for (const std::string& file : Folders().Files(Folders().flushed)) std::filesystem::remove(file);
+    for (const std::string& file : folders.Files(folders.flushed)) std::filesystem::remove(file);
     state.ResumeTiming();
     cache.FlushCacheData();
   }

@@ -1,5 +1,6 @@
 #include "BinCacheHandler/BinCacheHandler.hpp"
 
+#include <utility>
 #include <vector>
 
 #include <IO/Errors.hpp>
@@ -122,7 +123,7 @@ void BinCacheHandler::ReadProjectFile(const IO::Name& name) {
   while (!in.IsAtEnd()) {
     LogDataLine row;
     row.Read(in);
-    AddRow(row);
+    AddRow(std::move(row));
   }
 }
 
@@ -217,9 +218,9 @@ void BinCacheHandler::SetPerformanceData(const PerformanceData& data) {
   performance_ = data;
 }
 
-void BinCacheHandler::AddRow(const LogDataLine& row) {
-  rows_.Push(row);
+void BinCacheHandler::AddRow(LogDataLine&& row) {
   RaiseNewestTime(row);
+  rows_.Push(std::move(row));
 }
 
 void BinCacheHandler::RaiseNewestTime(const LogDataLine& row) {

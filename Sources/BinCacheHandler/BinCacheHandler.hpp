@@ -66,7 +66,7 @@ class BinCacheHandler {
   void SetPerformanceData(const PerformanceData& data);
 
  private:
-  void AddRow(const LogDataLine& row) QN_REQUIRES(lock_);
+  void AddRow(LogDataLine&& row) QN_REQUIRES(lock_);
   void RaiseNewestTime(const LogDataLine& row) QN_REQUIRES(lock_);
   void ReadPerformanceFile() QN_REQUIRES(lock_);
   void ReadProjectFile(const IO::Name& name) QN_REQUIRES(lock_);

@@ -1,6 +1,6 @@
 #include "Monitoring/CacheRecord.hpp"
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QN/BlockReading.hpp>
@@ -17,9 +17,17 @@ void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
 
 QN::UniString ReadString(QN::IChannelX& channel) {
   const uint32_t count = channel.ReadUInt();
-  std::vector<std::byte> bytes;
+  // Nearly every string of a cache is short: those are read on the stack, the rest into a buffer that grows
+  // with the bytes really there.
+  constexpr uint32_t kShort = 256;
+  char shortBytes[kShort];
+  std::vector<std::byte> longBytes;
   try {
-    QN::ReadBlockGrowing(bytes, count, [&](std::byte* data, size_t size) {
+    if (count <= kShort) {
+      channel.Read(shortBytes, count);
+      return QN::String::DecodeBytes(std::string_view(shortBytes, count));
+    }
+    QN::ReadBlockGrowing(longBytes, count, [&](std::byte* data, size_t size) {
       channel.Read(data, size);
       return 0;
     });
@@ -27,7 +35,7 @@ QN::UniString ReadString(QN::IChannelX& channel) {
     // The channel ran dry before the count: the record is damaged, whatever the channel said.
     throw QN::DataIntegrityException();
   }
-  return QN::String(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ToUniString();
+  return QN::String::DecodeBytes(std::string_view(reinterpret_cast<const char*>(longBytes.data()), longBytes.size()));
 }
 
 }  // namespace CacheRecord

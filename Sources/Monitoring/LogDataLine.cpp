@@ -43,22 +43,37 @@ void LogDataLine::SetDuration(QN::UniString duration) {
 void LogDataLine::SetTime(QN::UniString time) {
   QN::strtovalue(time, time_);
   timeText_ = std::move(time);
-  RefreshTimeTexts();
+  timeTextIsValue_ = false;
 }
 
-void LogDataLine::SetSize(QN::UniString size) {
-  QN::strtovalue(size, size_);
-  RefreshSizeText();
-}
+void LogDataLine::SetSize(QN::UniString size) { QN::strtovalue(size, size_); }
 
 void LogDataLine::SetOperation(QN::UniString operation) {
   operation_ = std::move(operation);
-  RefreshOperationTexts();
+  LookUpOperation();
 }
 
-QN::UniString LogDataLine::GetTimeInDays() {
-  RefreshTimeTexts();
-  return timeInDays_;
+QN::UniString LogDataLine::GetTime() const { return timeTextIsValue_ ? QN::UniString::Printf("%d", time_) : timeText_; }
+
+QN::UniString LogDataLine::GetTimeString() const { return TIGetTimeString(time_, 0, TITimeWithSeconds); }
+
+QN::UniString LogDataLine::GetTimeInDays() const {
+  char buffer[UserUtils::kLastActivityBufferSize];
+  UserUtils::Instance().GetLastActivityStr(time_, buffer);
+  return QN::UniString::FromUtf8(buffer);
+}
+
+QN::UniString LogDataLine::GetSize() const {
+  if (size_ == 0) return {};
+  return GroupThousands(size_ < 1024 ? 1 : size_ / 1024) + " KB";
+}
+
+QN::UniString LogDataLine::GetOperationText() const {
+  if (textIndex_ == 0) return operation_;
+  // Read with the module named, not by making it active, so that rows can be shown from any thread.
+  QN::String text;
+  if (!RSGetIndString(text, ActionNameTranslator::kTextList, textIndex_, OVC::GetLibResModule())) return operation_;
+  return text.ToUniString();
 }
 
 VX::Icon LogDataLine::GetIcon() const { return HasIcon() ? VX::Icon(iconId_, OVC::GetLibResModule()) : VX::Icon(); }
@@ -75,8 +90,8 @@ bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField f
       return a.size_ < b.size_;
     case Operation:
       // The texts compare as the code page shows them.
-      return QN::CHCompareTexts(QN::String(a.operationText_).ToUniString(),
-                                QN::String(b.operationText_).ToUniString()) < 0;
+      return QN::CHCompareTexts(QN::String(a.GetOperationText()).ToUniString(),
+                                QN::String(b.GetOperationText()).ToUniString()) < 0;
     case Project:
       return a.project_ < b.project_;
     case Version:
@@ -112,42 +127,18 @@ void LogDataLine::Read(QN::IBinaryChannel& channel) {
   loginName_ = CacheRecord::ReadString(in);
   duration_ = CacheRecord::ReadString(in);
   operation_ = CacheRecord::ReadString(in);
+  LookUpOperation();
   project_ = CacheRecord::ReadString(in);
   projectId_ = CacheRecord::ReadString(in);
   size_ = in.ReadUInt();
   time_ = in.ReadInt();
+  timeTextIsValue_ = true;
   comment_ = CacheRecord::ReadString(in);
   version_ = in.ReadShort();
-  RefreshSizeText();
-  timeText_ = QN::UniString::Printf("%d", time_);
-  RefreshTimeTexts();
-  RefreshOperationTexts();
 }
 
-void LogDataLine::RefreshTimeTexts() {
-  char buffer[UserUtils::kLastActivityBufferSize];
-  UserUtils::Instance().GetLastActivityStr(time_, buffer);
-  timeInDays_ = QN::UniString::FromUtf8(buffer);
-  timeString_ = TIGetTimeString(time_, 0, TITimeWithSeconds);
-}
-
-void LogDataLine::RefreshSizeText() {
-  if (size_ == 0) {
-    sizeText_.Clear();
-  } else {
-    sizeText_ = GroupThousands(size_ < 1024 ? 1 : size_ / 1024) + " KB";
-  }
-}
-
-void LogDataLine::RefreshOperationTexts() {
+void LogDataLine::LookUpOperation() {
   const ActionNameTranslator& translator = ActionNameTranslator::GetInstance();
-  const int16_t textIndex = translator.GetTextResID(operation_);
+  textIndex_ = translator.GetTextResID(operation_);
   iconId_ = translator.GetIconResID(operation_);
-  operationText_ = operation_;
-  if (textIndex == 0) return;
-  // Read with the module named, not by making it active, so that rows can be made on any thread.
-  QN::String text;
-  if (RSGetIndString(text, ActionNameTranslator::kTextList, textIndex, OVC::GetLibResModule())) {
-    operationText_ = text.ToUniString();
-  }
 }

@@ -15,10 +15,12 @@
 // a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have the same
 // id only when one is a copy of the other.
 //
-// Derived texts: the setters of time, size and operation refresh them, and so does Read. The time in days
-// ("3 hours ago") and the time string come from the time value; the size text is the size in whole KB in
-// groups of three digits ("1 024 KB"; "1 KB" below 1024 bytes, empty for 0); the operation text is the
-// action's text of string list 32180 (ActionNameTranslator) or, for an unknown action, the raw name.
+// Derived texts follow the setters of time, size and operation and Read. The time in days ("3 hours ago")
+// and the time string come from the time value; the size text is the size in whole KB in groups of three
+// digits ("1 024 KB"; "1 KB" below 1024 bytes, empty for 0); the operation text is the action's text of
+// string list 32180 (ActionNameTranslator) or, for an unknown action, the raw name. They are built when
+// asked for, from the stored values, and never stored: reading a cache of a million rows builds none of
+// them, and a row holds no state that a getter changes.
 //
 // Stored record (Write, Read), little-endian, nothing before or after: user, login name, duration,
 // operation, project, project id (each a string), size (u32), time (i32), comment (string), version (i16).
@@ -45,6 +47,9 @@ class LogDataLine {
   LogDataLine();
   LogDataLine(const LogDataLine&) = default;
   LogDataLine& operator=(const LogDataLine&) = default;
+  // A moved row keeps its id, like a copy.
+  LogDataLine(LogDataLine&&) noexcept = default;
+  LogDataLine& operator=(LogDataLine&&) noexcept = default;
 
   void SetUser(QN::UniString user) { user_ = std::move(user); }
   void SetLoginName(QN::UniString login) { loginName_ = std::move(login); }
@@ -55,26 +60,26 @@ class LogDataLine {
   // Stores the text followed by "s"; "0s" for an empty text.
   void SetDuration(QN::UniString duration);
   // Keeps the text as the time text and reads it as a decimal time value (a text that is no number leaves
-  // the value as it was); refreshes the time texts.
+  // the value as it was).
   void SetTime(QN::UniString time);
-  // Reads the text as a decimal byte count (the text itself is not kept; no number: the value stays);
-  // refreshes the size text.
+  // Reads the text as a decimal byte count (the text itself is not kept; no number: the value stays).
   void SetSize(QN::UniString size);
-  // Keeps the raw action name; refreshes the operation text and the icon.
+  // Keeps the raw action name, which gives the operation text and the icon.
   void SetOperation(QN::UniString operation);
 
   QN::UniString GetUser() const { return user_; }
   QN::UniString GetLoginName() const { return loginName_; }
-  QN::UniString GetTime() const { return timeText_; }
+  // The text given to SetTime; after Read, the time value in decimal.
+  QN::UniString GetTime() const;
   int32_t GetTimeVal() const { return time_; }
-  QN::UniString GetTimeString() const { return timeString_; }
+  QN::UniString GetTimeString() const;
   // The age of the row as seen now ("5 minutes ago"), computed afresh on every call.
-  QN::UniString GetTimeInDays();
+  QN::UniString GetTimeInDays() const;
   QN::UniString GetDuration() const { return duration_; }
-  QN::UniString GetSize() const { return sizeText_; }
+  QN::UniString GetSize() const;
   uint32_t GetSizeVal() const { return size_; }
   QN::UniString GetOperation() const { return operation_; }
-  QN::UniString GetOperationText() const { return operationText_; }
+  QN::UniString GetOperationText() const;
   QN::UniString GetProject() const { return project_; }
   QN::UniString GetProjectId() const { return projectId_; }
   QN::UniString GetComment() const { return comment_; }
@@ -91,30 +96,28 @@ class LogDataLine {
 
   // Writes the record. Throws what the channel throws.
   void Write(QN::OBinaryChannel& channel) const;
-  // Reads a record into this row and refreshes the derived texts. A string whose bytes end before its count
+  // Reads a record into this row. A string whose bytes end before its count
   // throws QN::DataIntegrityException without a message, the row keeping the items read before; input that
   // ends inside a number throws QN::DataIntegrityException too. A forged count costs no allocation beyond
   // about twice the bytes really there.
   void Read(QN::IBinaryChannel& channel);
 
  private:
-  void RefreshTimeTexts();
-  void RefreshSizeText();
-  void RefreshOperationTexts();
+  void LookUpOperation();
 
   QN::UniString user_;
   QN::UniString loginName_;
+  // The text given to SetTime; unused while timeTextIsValue_ (after Read), when the text is the value's.
   QN::UniString timeText_;
+  bool timeTextIsValue_ = false;
   QN::UniString duration_;
-  QN::UniString sizeText_;
   QN::UniString operation_;
   QN::UniString project_;
-  QN::UniString timeInDays_;
+  // The operation's entries in ActionNameTranslator's table (0: none), looked up once per change.
+  int16_t textIndex_ = 0;
   int16_t iconId_ = 0;
   uint32_t size_ = 0;
   int32_t time_ = 0;
-  QN::UniString operationText_;
-  QN::UniString timeString_;
   QN::UniString projectId_;
   QN::UniString comment_;
   uint64_t id_;

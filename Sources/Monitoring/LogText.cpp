@@ -1,6 +1,7 @@
 #include "Monitoring/LogText.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -69,6 +70,21 @@ void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, Q
   fields.Push(QN::UniString(line.substr(start)));
 }
 
+bool NarrowAsciiText(std::u16string_view text, std::string& narrow) {
+  narrow.resize(text.size());
+  // Plain pointers that cannot overlap, so that the loop runs over whole vectors of units.
+  const char16_t* __restrict in = text.data();
+  char* __restrict out = narrow.data();
+  uint32_t any = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    any |= in[i];
+    out[i] = static_cast<char>(in[i]);
+  }
+  if ((any & ~uint32_t{0x7F}) == 0) return true;
+  std::string().swap(narrow);
+  return false;
+}
+
 size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
   if (from > text.size()) return kNotFound;
   if (part.empty()) return from;
@@ -90,4 +106,11 @@ size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t 
 
 QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field) {
   return field < fields.GetSize() ? fields[field] : QN::UniString();
+}
+
+size_t FindInLogText(std::string_view text, std::string_view part, size_t from) {
+  if (from > text.size()) return kNotFound;
+  if (part.empty()) return from;
+  const void* found = ::memmem(text.data() + from, text.size() - from, part.data(), part.size());
+  return found == nullptr ? kNotFound : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }

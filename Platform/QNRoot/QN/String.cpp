@@ -3,6 +3,8 @@
 #include <unicode/coll.h>
 #include <unicode/ucnv.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -23,11 +25,24 @@ std::unique_ptr<UConverter, ConverterCloser> OpenCodePage() {
   return converter;
 }
 
+// The code page agrees with Unicode below 128, so ASCII-only text (most stored texts) converts unit by unit,
+// without opening a converter.
+template <typename Unit>
+bool IsAscii(const Unit* text, size_t size) {
+  Unit any = 0;
+  for (size_t i = 0; i < size; ++i) any |= text[i];
+  return (static_cast<uint32_t>(any) & ~uint32_t{0x7F}) == 0;
+}
+
 }  // namespace
 
 String::String(const UniString& text) {
   const std::u16string& source = text.GetContent();
   if (source.empty()) return;
+  if (IsAscii(source.data(), source.size())) {
+    bytes_.assign(source.begin(), source.end());
+    return;
+  }
   auto converter = OpenCodePage();
   if (!converter) return;
   std::string out(source.size() * 2 + 1, '\0');
@@ -40,15 +55,18 @@ String::String(const UniString& text) {
   bytes_ = std::move(out);
 }
 
-UniString String::ToUniString() const {
-  if (bytes_.empty()) return {};
+UniString String::DecodeBytes(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (IsAscii(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    return UniString(std::u16string(bytes.begin(), bytes.end()));
+  }
   auto converter = OpenCodePage();
   if (!converter) return {};
-  std::u16string out(bytes_.size() + 1, u'\0');
+  std::u16string out(bytes.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   int32_t length =
       ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                    bytes_.data(), static_cast<int32_t>(bytes_.size()), &status);
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<size_t>(length));
   return UniString(std::move(out));

@@ -23,7 +23,9 @@ class String {
   explicit String(const UniString& text);
 
   static String FromUtf8(std::string_view utf8) { return String(UniString(utf8)); }
-  UniString ToUniString() const;
+  UniString ToUniString() const { return DecodeBytes(bytes_); }
+  // The Unicode text of bytes in the code page, as String(bytes).ToUniString() without the copy.
+  static UniString DecodeBytes(std::string_view bytes);
   std::string ToUtf8() const { return ToUniString().ToUtf8(); }
 
   const std::string& GetBytes() const { return bytes_; }

@@ -77,6 +77,22 @@ TEST(StringTest, CodePageConversion) {
   EXPECT_EQ(String(UniString("日本")).GetBytes(), "??") << "characters outside the code page";
 }
 
+TEST(StringTest, AsciiTextConvertsAsTheCodePageDoes) {
+  // A text with a character above 127 goes through the full code page; ASCII alone may not. Each unit must
+  // convert the same both ways, including NUL and the units just past ASCII.
+  for (char16_t unit = 0; unit < 0x100; ++unit) {
+    SCOPED_TRACE(static_cast<int>(unit));
+    const std::u16string alone(1, unit);
+    const std::string viaCodePage = String(UniString(alone + u"\u00e9")).GetBytes();
+    EXPECT_EQ(String(UniString(alone)).GetBytes() + "\xe9", viaCodePage);
+
+    const std::string byte(1, static_cast<char>(unit));
+    const std::u16string read = String(byte + "\xe9").ToUniString().GetContent();
+    EXPECT_EQ(String(byte).ToUniString().GetContent() + u"\u00e9", read);
+  }
+  EXPECT_EQ(String(UniString("plain text, then é")).ToUniString(), UniString("plain text, then é"));
+}
+
 TEST(StringTest, CollatedComparisonSortsLikeAPerson) {
   EXPECT_LT(CHCompareTexts("apple", "Banana"), 0);
   EXPECT_LT(CHCompareTexts("Äpfel", "Birnen"), 0);

@@ -117,6 +117,59 @@ TEST_F(BinCacheTest, WithoutThePerformanceFileNothingIsRead) {
   EXPECT_EQ(again.GetLastLogTime("P1"), 0);
 }
 
+// Rows read from the folder show what the rows written to it showed, getter by getter, whether their texts
+// are ASCII or not and whatever their length; writing them back gives the same bytes.
+TEST_F(BinCacheTest, ReadRowsShowWhatTheWrittenRowsShowed) {
+  std::vector<LogDataLine> written;
+  for (const char* text : {"plain", "Caf\u00e9 \u20ac5", ""}) {
+    for (const char* operation : {"GetChanges", "Shred", ""}) {
+      LogDataLine row = Row("P1", 1700000000 + static_cast<int32_t>(written.size()), QN::UniString(text) + "user");
+      row.SetProject(QN::UniString(text) + QN::UniString(std::string(300, 'p')));
+      row.SetComment(text);
+      row.SetOperation(operation);
+      row.SetSize(QN::UniString::Printf("%zu", 1000 * written.size()));
+      row.SetDuration(text);
+      row.SetVersion(static_cast<int16_t>(written.size()));
+      written.push_back(row);
+    }
+  }
+  {
+    BinCacheHandler cache("srv1");
+    BinCacheHandler::Rows rows;
+    for (const LogDataLine& row : written) rows.Push(row);
+    cache.SetProjectData(rows);
+  }
+  const std::string file = Content(ServerFolder("srv1") / "P1.che");
+  {
+    const BinCacheHandler cache("srv1");
+    BinCacheHandler::Rows read;
+    cache.GetProjectData(read);
+    ASSERT_EQ(read.GetSize(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      SCOPED_TRACE(i);
+      const LogDataLine& a = written[i];
+      const LogDataLine& b = read[i];
+      EXPECT_EQ(b.GetUser(), a.GetUser());
+      EXPECT_EQ(b.GetLoginName(), a.GetLoginName());
+      EXPECT_EQ(b.GetTime(), a.GetTime());
+      EXPECT_EQ(b.GetTimeVal(), a.GetTimeVal());
+      EXPECT_EQ(b.GetTimeString(), a.GetTimeString());
+      EXPECT_EQ(b.GetTimeInDays(), a.GetTimeInDays());
+      EXPECT_EQ(b.GetDuration(), a.GetDuration());
+      EXPECT_EQ(b.GetSize(), a.GetSize());
+      EXPECT_EQ(b.GetSizeVal(), a.GetSizeVal());
+      EXPECT_EQ(b.GetOperation(), a.GetOperation());
+      EXPECT_EQ(b.GetOperationText(), a.GetOperationText());
+      EXPECT_EQ(b.HasIcon(), a.HasIcon());
+      EXPECT_EQ(b.GetProject(), a.GetProject());
+      EXPECT_EQ(b.GetProjectId(), a.GetProjectId());
+      EXPECT_EQ(b.GetComment(), a.GetComment());
+      EXPECT_EQ(b.GetVersion(), a.GetVersion());
+    }
+  }
+  EXPECT_EQ(Content(ServerFolder("srv1") / "P1.che"), file) << "read and written back unchanged";
+}
+
 // Reading ends at the first damage: a refused version reads nothing; a row cut short keeps the rows before
 // it, and the files after it are not read.
 TEST_F(BinCacheTest, ReadingStopsAtTheFirstDamage) {

@@ -201,6 +201,54 @@ TEST_F(LogDataLineTest, ARecordReadsBackItsItemsAndRecomputesTheTexts) {
   EXPECT_EQ(bytes.size(), expected);
 }
 
+// Reading into a row that was set before: every text follows what was read, none stays from the setters;
+// a setter after reading takes over again.
+TEST_F(LogDataLineTest, ReadingReplacesWhatTheSettersGave) {
+  LogDataLine written;
+  written.SetOperation("Shred");
+  written.SetTime("1700000000");
+  const std::vector<std::byte> bytes = RecordOf(written);
+
+  LogDataLine row;
+  row.SetOperation("Send");
+  row.SetTime("01700000000");
+  row.SetSize("4096");
+  QN::MemoryIBinaryChannel in(bytes.data(), bytes.size());
+  row.Read(in);
+  EXPECT_EQ(row.GetTime(), QN::UniString("1700000000")) << "the value's text, not the text set before";
+  EXPECT_EQ(row.GetOperationText(), QN::UniString("Shred")) << "an unknown action shows its raw name";
+  EXPECT_FALSE(row.HasIcon());
+  EXPECT_EQ(row.GetSize(), QN::UniString());
+
+  row.SetTime("0042");
+  EXPECT_EQ(row.GetTime(), QN::UniString("0042"));
+  EXPECT_EQ(row.GetTimeString(), TIGetTimeString(42, 0, TITimeWithSeconds));
+}
+
+// Strings of every length read back as written, in ASCII and in the rest of the code page alike, and a string
+// cut by one byte is damaged data at every length.
+TEST_F(LogDataLineTest, StringsOfEveryLengthReadBackAndCutOnesAreDamaged) {
+  for (size_t length : {size_t{1}, size_t{255}, size_t{256}, size_t{257}, size_t{70000}}) {
+    for (const char* last : {"x", "\u00e9", "\u20ac"}) {
+      SCOPED_TRACE(testing::Message() << length << " " << last);
+      LogDataLine written;
+      written.SetComment(QN::UniString(std::string(length - 1, 'a')) + last);
+      written.SetVersion(7);
+      std::vector<std::byte> bytes = RecordOf(written);
+
+      QN::MemoryIBinaryChannel in(bytes.data(), bytes.size());
+      LogDataLine read;
+      read.Read(in);
+      EXPECT_EQ(read.GetComment(), written.GetComment());
+      EXPECT_EQ(read.GetVersion(), 7);
+
+      bytes.resize(bytes.size() - 3);  // the version and the comment's last byte
+      QN::MemoryIBinaryChannel cut(bytes.data(), bytes.size());
+      EXPECT_THROW(read.Read(cut), QN::DataIntegrityException);
+    }
+  }
+}
+
 TEST_F(LogDataLineTest, AStringShorterThanItsCountIsDamagedData) {
   LogDataLine original;
   original.SetUser("Anna");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +68,10 @@ TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
       {u"", u"a"},
       // A match of the bytes across two units is none.
       {u"\u4100\u0042\n\u4241", u"\u4241"},
+      {u"caf\u00e9\ncafe", u"cafe"},
+      {u"b\u4161n\nban", u"an"},
+      {u"roof\nroof", u"of"},
+      {u"aaa\naa", u"aa"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(QN::UniString(row.text + u" | " + row.part).ToUtf8());
@@ -78,8 +84,20 @@ TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
     std::vector<LogLine> lines;
     FindLogLines(row.text, lines);
     std::vector<size_t> found;
-    ForEachLogLineContaining(row.text, lines, row.part, [&](size_t line) { found.push_back(line); });
+    ForEachLogLineContaining<char16_t>(row.text, lines, row.part, [&](size_t line) { found.push_back(line); });
     EXPECT_EQ(found, expected);
+
+    // ASCII texts are searched in 8 bits too, with the same lines.
+    const auto ascii = [](std::u16string_view text) {
+      return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
+    };
+    std::string text;
+    std::string part;
+    ASSERT_EQ(NarrowAsciiText(row.text, text), ascii(row.text));
+    if (!NarrowAsciiText(row.part, part) || !ascii(row.text)) continue;
+    found.clear();
+    ForEachLogLineContaining<char>(text, lines, part, [&](size_t line) { found.push_back(line); });
+    EXPECT_EQ(found, expected) << "in 8 bits";
   }
 }
 
@@ -248,6 +266,35 @@ TEST_F(TextParserTest, FiltersNarrowAndAnEmptyMatchStaysEmpty) {
   EXPECT_EQ(times->GetData(true), (LogParser::Rows{0, 1, 2, 3}));
   parser->SetFilter("anna");
   EXPECT_EQ(times->GetData(false), (LogParser::Rows{3, 1, 0}));
+}
+
+// ASCII logs are searched in 8 bits. A log with other characters is not: 'ᅡ' (U+4161) cut to 8 bits would
+// read "a". A new fetch replaces what the last filter searched.
+TEST_F(TextParserTest, FiltersFindTheSameLinesInAsciiAndOtherLogs) {
+  auto parser = ProjectLog("P-TOWER");
+  auto* times = new StringIndex(0);
+  parser->AddIndex(times, /*makeDefault=*/true);
+  struct Case {
+    std::vector<QN::UniString> log;
+    const char* filter;
+    LogParser::Rows rows;
+  };
+  const Case cases[] = {
+      {{"1#!anna#!Send#!1#!roof", "2#!ben#!Send#!1#!tiles"}, "anna", {0}},
+      {{"1#!anna#!Send#!1#!roof", "2#!ben#!Send#!1#!tiles"}, "tiles", {1}},
+      {{"1#!anna#!Send#!1#!roof", "2#!b\u4161n#!Send#!1#!caf\u00e9"}, "an", {0}},
+      {{"1#!anna#!Send#!1#!roof", "2#!b\u4161n#!Send#!1#!caf\u00e9"}, "caf\u00e9", {1}},
+      {{"1#!anna#!Send#!1#!roof", "2#!ben#!Send#!1#!tiles"}, "caf\u00e9", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    SetTowerLog(c.log);
+    ASSERT_EQ(parser->GetLatestEvents(0, 10), 0);
+    parser->ParseLog();
+    parser->ResetFilter();
+    parser->SetFilter(c.filter);
+    EXPECT_EQ(times->GetData(true), c.rows);
+  }
 }
 
 TEST_F(TextParserTest, AnAnswerWithoutSeparatorFailsAndKeepsTheLines) {

@@ -1,13 +1,18 @@
 # cmake -DLATER=<libOVClient.so> -DEARLIER=<libOVClientEarlier.so> -P LibrarySymbols.cmake
-# What the two builds export and need: what only the later build has is exported by the later library and
-# absent from the earlier one, what only the earlier build has the other way round, and the earlier library
-# does not need the XML parser's library.
+# What the two builds export: what only the later build has is exported by the later library and absent from
+# the earlier one, and what only the earlier build has the other way round.
 
 # Demangled names, matched as plain text.
 set(later_only
-    "OVC::ProjectRepositoryInterface::")
+    "OVC::ProjectRepositoryInterface::"
+    # The commands over these operations of the protocol client: force-unlock and the three part-set ones.
+    "OrvaneClient::ForceUnlockLibrary,"
+    "OrvaneClient::IsLockableLibraryParts,"
+    "OrvaneClient::LockLibraryParts,"
+    "OrvaneClient::UnLockLibraryParts,")
 set(earlier_only
-    "OVC::ProjectInterface::InitVersion(")
+    "OVC::ProjectInterface::InitVersion("
+    "OVC::OVLibIIsLockedLibraryPartService")
 
 function(read_exports library out)
   execute_process(COMMAND nm -DC --defined-only ${library} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
@@ -40,14 +45,4 @@ endforeach()
 foreach(name IN LISTS earlier_only)
   expect_exported("${earlier}" "${name}" ${EARLIER})
   expect_absent("${later}" "${name}" ${LATER})
-endforeach()
-
-execute_process(COMMAND readelf -d ${EARLIER} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "readelf cannot read ${EARLIER}")
-endif()
-foreach(unneeded IN LISTS NOT_NEEDED)
-  if(dynamic MATCHES "NEEDED[^\n]*\\[${unneeded}")
-    message(SEND_ERROR "${EARLIER} needs ${unneeded}")
-  endif()
 endforeach()

@@ -1,7 +1,8 @@
 # ovc_add_test(NAME exe SOURCES ... LIBS ... [LABELS label...])
 # Builds one GoogleTest program and registers each of its tests with CTest. Every test runs with TZ=UTC and
 # with connections limited to this computer (OVC_LOOPBACK_ONLY=1, see IO::Socket::ConnectionPolicy). A program
-# that links OVClient starts with the library loaded but not attached (Tests/Support/LibraryStart).
+# that links OVClient or OVClientEarlier starts with the library loaded but not attached
+# (Tests/Support/LibraryStart). A program links one of the two, never both: they define the same symbols.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,8 +13,13 @@ function(ovc_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} OVCTestSupport GTest::gtest GTest::gmock)
+  # Tests of the earlier build are named "Earlier.<suite>.<test>": a shared test file runs against both.
+  set(prefix "")
   if("OVClient" IN_LIST ARG_LIBS)
     target_link_libraries(${ARG_NAME} PRIVATE OVCLibraryTestStart)
+  elseif("OVClientEarlier" IN_LIST ARG_LIBS)
+    target_link_libraries(${ARG_NAME} PRIVATE OVCEarlierLibraryTestStart)
+    set(prefix "Earlier.")
   endif()
   set(labels ${ARG_LABELS})
   if(NOT labels)
@@ -23,6 +29,7 @@ function(ovc_add_test)
     add_dependencies(ovc_threads_tests ${ARG_NAME})
   endif()
   gtest_discover_tests(${ARG_NAME}
+    TEST_PREFIX "${prefix}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC;OVC_LOOPBACK_ONLY=1" TIMEOUT 120)

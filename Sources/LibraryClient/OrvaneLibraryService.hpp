@@ -37,6 +37,9 @@ namespace OVC {
 // Exceptions of other kinds pass through. A command can run more than once; each run calls the server.
 //
 // REQUIRES: the held objects outlive every Invoke.
+// The earlier build (OVC_EARLIER_BUILD) has 17 of the later build's 21 commands: no force-unlock and no
+// part-set commands, and the locked-part test under its earlier name.
+//
 // Thread rules: one thread at a time.
 template <typename Operation, typename Arguments = typename Operation::Arguments>
 class OrvaneLibraryService;
@@ -96,7 +99,9 @@ using GetLibraryItemList =
     Read<&Client::GetLibraryItemList, QN::Guid, Filter, QN::PagedArray<Orvane::Client::LibraryPartInfo, 8>&>;
 using GetLibraryItem = Read<&Client::GetLibraryItem, QN::Guid, ItemId, Properties&, QN::OChannelX&, uint32_t&>;
 using IsLockableLibraryPart = Read<&Client::IsLockableLibraryPart, QN::Guid, ItemId, bool&, Conflict&>;
+#if !OVC_EARLIER_BUILD
 using IsLockableLibraryParts = Read<&Client::IsLockableLibraryParts, Parts, bool&, Conflicts&>;
+#endif
 using IsLockedLibraryPart = Read<&Client::IsLockedLibraryPart, QN::Guid, ItemId, bool&>;
 using GetLibraryChanges =
     Read<&Client::GetLibraryChanges, int64_t, QN::Guid, OrvaneLibraryDelta&, Filter, IO::Location, Progress>;
@@ -108,11 +113,15 @@ using PutLibraryItem =
 using DeleteLibraryItem = Write<&Client::DeleteLibraryItem, QN::Guid, ItemId>;
 using LockLibrary = Write<&Client::LockLibrary, QN::Guid, bool&, Conflicts&>;
 using UnLockLibrary = Write<&Client::UnLockLibrary, QN::Guid>;
+#if !OVC_EARLIER_BUILD
 using ForceUnlockLibrary = Write<&Client::ForceUnlockLibrary, QN::Guid, QN::Array<QN::UniString>>;
+#endif
 using LockLibraryPart = Write<&Client::LockLibraryPart, QN::Guid, ItemId, bool&, Conflict&>;
 using UnLockLibraryPart = Write<&Client::UnLockLibraryPart, QN::Guid, ItemId>;
+#if !OVC_EARLIER_BUILD
 using LockLibraryParts = Write<&Client::LockLibraryParts, Parts, bool&, Conflicts&>;
 using UnLockLibraryParts = Write<&Client::UnLockLibraryParts, Parts>;
+#endif
 using PutLibraryChanges = Write<&Client::PutLibraryChanges, QN::Guid, OrvaneLibraryDelta&, Progress>;
 
 }  // namespace LibraryOperations
@@ -123,8 +132,17 @@ using OVLibGetLibraryVersionService = OrvaneLibraryService<LibraryOperations::Ge
 using OVLibGetLibraryItemListService = OrvaneLibraryService<LibraryOperations::GetLibraryItemList>;
 using OVLibGetLibraryItemService = OrvaneLibraryService<LibraryOperations::GetLibraryItem>;
 using OVLibIsLockableLibraryPartService = OrvaneLibraryService<LibraryOperations::IsLockableLibraryPart>;
+#if OVC_EARLIER_BUILD
+// The earlier build's name of the locked-part test: a class of its own, exported by that name.
+class OVLibIIsLockedLibraryPartService : public OrvaneLibraryService<LibraryOperations::IsLockedLibraryPart> {
+ public:
+  using OrvaneLibraryService::OrvaneLibraryService;
+  ~OVLibIIsLockedLibraryPartService() override;
+};
+#else
 using OVLibIsLockableLibraryPartsService = OrvaneLibraryService<LibraryOperations::IsLockableLibraryParts>;
 using OVLibIsLockedLibraryPartService = OrvaneLibraryService<LibraryOperations::IsLockedLibraryPart>;
+#endif
 using OVGetLibraryChangesService = OrvaneLibraryService<LibraryOperations::GetLibraryChanges>;
 // Write commands.
 using OVLibCreateLibraryService = OrvaneLibraryService<LibraryOperations::CreateLibrary>;
@@ -134,11 +152,15 @@ using OVLibPutLibraryItemService = OrvaneLibraryService<LibraryOperations::PutLi
 using OVLibDeleteLibraryItemService = OrvaneLibraryService<LibraryOperations::DeleteLibraryItem>;
 using OVLibLockLibraryService = OrvaneLibraryService<LibraryOperations::LockLibrary>;
 using OVLibUnLockLibraryService = OrvaneLibraryService<LibraryOperations::UnLockLibrary>;
+#if !OVC_EARLIER_BUILD
 using OVLibForceUnlockLibraryService = OrvaneLibraryService<LibraryOperations::ForceUnlockLibrary>;
+#endif
 using OVLibLockLibraryPartService = OrvaneLibraryService<LibraryOperations::LockLibraryPart>;
 using OVLibUnLockLibraryPartService = OrvaneLibraryService<LibraryOperations::UnLockLibraryPart>;
+#if !OVC_EARLIER_BUILD
 using OVLibLockLibraryPartsService = OrvaneLibraryService<LibraryOperations::LockLibraryParts>;
 using OVLibUnLockLibraryPartsService = OrvaneLibraryService<LibraryOperations::UnLockLibraryParts>;
+#endif
 using OVPutLibraryChangesService = OrvaneLibraryService<LibraryOperations::PutLibraryChanges>;
 
 }  // namespace OVC

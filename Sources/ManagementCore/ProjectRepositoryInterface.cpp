@@ -11,9 +11,7 @@ ProjectRepositoryInterface::ProjectRepositoryInterface(V1Repository repository, 
 ProjectRepositoryInterface::ProjectRepositoryInterface(V2Repository repository, unsigned int moduleVersion)
     : moduleVersion_(moduleVersion), version_(RepositoryVersion2), v2_(std::move(repository)) {}
 
-QN::UniString ProjectRepositoryInterface::GetVersionString() const {
-  return QN::UniString::Printf("%u", moduleVersion_);
-}
+QN::UniString ProjectRepositoryInterface::GetVersionString() const { return ModuleVersionText(moduleVersion_); }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ConnectionTask.hpp"
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ProjectTaskParts.hpp"
 #include "ManagementCore/ServerQueries.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -49,14 +50,7 @@ class SetConnectionTask : public ConnectionTask<Manager::ParentTask> {
 
  protected:
   void Execute() override {
-    uint16_t scratchPort = 0;
-    const QN::UniString validatedHost =
-        OVCB::OrvaneClient::GetValidatedHost(host_, scratchPort, /*flag1=*/false, /*flag2=*/false);
-    Mgmt::V1::ProjectRepositoryProperties properties;
-    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryUrl,
-                           MakeManagementUrl(validatedHost, port_));
-    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryPrincipal, userName_);
-    properties.SetProperty(Mgmt::V1::ProjectRepositoryProperties::ProjectRepositoryCredentials, password_);
+    const auto properties = ProjectRepositoryConnection(host_, port_, userName_, password_);
     KeepConnection(moduleVersion_ == 13 ? Connect<Mgmt::V1::ProjectRepositoryFactory>(properties)
                                         : Connect<Mgmt::V2::ProjectRepositoryFactory>(properties));
   }
@@ -113,83 +107,16 @@ class ProjectLookupTask : public Manager::ParentTask {
   QN::UniString key_;
 };
 
-class GetCustomProjectCategoriesTask : public Manager::ParentTask {
- public:
-  using ParentTask::ParentTask;
-  Manager::CategoryList categories;
-
- protected:
-  void Execute() override {
-    auto repository = RequireRepository();
-    categories.Clear();
-    repository->GetCustomProjectCategories(categories);
-  }
-};
-
-class FindCustomProjectCategoryTask : public Manager::ParentTask {
- public:
-  FindCustomProjectCategoryTask(Manager::RepositoryRef repository, const QN::UniString& name)
-      : ParentTask(std::move(repository)), name_(name) {}
-  Manager::Category result;
-
- protected:
-  void Execute() override {
-    if (!RequireRepository()->FindCustomProjectCategory(name_, result)) throw TargetNotFoundException();
-  }
-
- private:
-  QN::UniString name_;
-};
-
-// Inserts, updates or deletes one category.
-class ChangeCustomProjectCategoryTask : public Manager::ParentTask {
- public:
-  enum class Change { Insert, Update, Delete };
-  ChangeCustomProjectCategoryTask(Manager::RepositoryRef repository, Change change, const Manager::Category& category,
-                                  const Manager::Category& updated = Manager::Category())
-      : ParentTask(std::move(repository)), change_(change), category_(category), updated_(updated) {}
-
- protected:
-  void Execute() override {
-    auto repository = RequireRepository();
-    switch (change_) {
-      case Change::Insert:
-        repository->InsertCustomProjectCategory(category_);
-        break;
-      case Change::Update:
-        repository->UpdateCustomProjectCategory(category_, updated_);
-        break;
-      case Change::Delete:
-        repository->DeleteCustomProjectCategory(category_);
-        break;
-    }
-  }
-
- private:
-  Change change_;
-  Manager::Category category_;
-  Manager::Category updated_;
-};
-using Change = ChangeCustomProjectCategoryTask::Change;
+using ListCategoriesTask = GetCustomProjectCategoriesTask<Manager::ParentTask>;
+using FindCategoryTask = FindCustomProjectCategoryTask<Manager::ParentTask>;
+using ChangeCategoryTask = ChangeCustomProjectCategoryTask<Manager::ParentTask>;
+using Change = CategoryChange;
 
 }  // namespace
 
 // --- ParentTask ---------------------------------------------------------------------------------------------
 
-ErrorType Manager::ParentTask::StatusOf(const QN::QNException& e) {
-  if (Is<TargetNotFoundException>(e)) return ServerConnectionManager::TargetNotFound;
-  if (Is<Mgmt::ProjectRepositoryObjectAlreadyExistsException>(e)) return ServerConnectionManager::ObjectAlreadyExists;
-  if (Is<Mgmt::ProjectRepositoryObjectNotFoundException>(e)) return ServerConnectionManager::ObjectNotFound;
-  if (Is<Mgmt::ProjectRepositoryValidatorException>(e)) return ServerConnectionManager::ValidationFailed;
-  if (Is<QN::InterruptedException>(e)) return ServerConnectionManager::ConnectionFailure;
-  if (Is<Mgmt::ProjectRepositoryException>(e)) {
-    QN::dbChannel.Print(e);
-    CloseRepository(GetRepository());
-    SetRepository(RepositoryRef());
-    return ServerConnectionManager::ConnectionFailure;
-  }
-  return ServerConnectionManager::OtherError;
-}
+ErrorType Manager::ParentTask::StatusOf(const QN::QNException& e) { return ProjectTaskStatus(*this, e, kCloseFailed); }
 
 // --- The manager --------------------------------------------------------------------------------------------
 
@@ -252,11 +179,7 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   }
   forgetNewServer.Cancel();
   connectedVersions_.Sort();
-  host_ = host;
-  userName_ = userName;
-  password_ = password;
-  factoryFlag_ = factoryFlag;
-  modules_ = modules;
+  stored_ = {host, userName, password, factoryFlag, modules};
   return true;
 }
 
@@ -267,14 +190,9 @@ bool Manager::SetConnection(const IO::Location& location, bool factoryFlag) {
 
 bool Manager::ResetConnection() {
   QN_CHECK_THREAD(threadChecker_);
-  if (host_.IsEmpty() || modules_.IsEmpty()) return false;
-  const ModuleList modules = modules_;
-  const QN::UniString host = host_, userName = userName_, password = password_;
-  const bool factoryFlag = factoryFlag_;
-  for (const auto& module : modules) {
-    if (SetConnection(host, SignedPortValue(module.GetModelPort()), userName, password, factoryFlag)) return true;
-  }
-  return false;
+  return stored_.Reconnect(
+      [this](const QN::UniString& host, short port, const QN::UniString& userName, const QN::UniString& password,
+             bool factoryFlag) { return SetConnection(host, port, userName, password, factoryFlag); });
 }
 
 bool Manager::IsConnected(unsigned int moduleVersion) const {
@@ -413,7 +331,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = QN::MakeCounted<GetCustomProjectCategoriesTask>(repository);
+  auto task = QN::MakeCounted<ListCategoriesTask>(repository);
   if (RunRequest(task).outcome != Outcome::Succeeded) return false;
   for (const auto& category : task->categories) categories.Push(category);
   return true;
@@ -423,7 +341,7 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = QN::MakeCounted<FindCustomProjectCategoryTask>(repository, name);
+  auto task = QN::MakeCounted<FindCategoryTask>(repository, name);
   if (RunRequest(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome != Outcome::Succeeded) {
     return false;
   }
@@ -432,23 +350,9 @@ bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& cat
 }
 
 bool Manager::InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion) {
-  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Insert, category);
-  RequestOptions options{.object = ServerConnectionManager::ProjectCategoryObject};
-  if (insertion == Insertion::One) {
-    options.name = &category.GetName();
-  } else {
-    options.silent = {ServerConnectionManager::ObjectAlreadyExists};
-  }
-  const RunResult run = RunRequest(task, options);
-  switch (run.outcome) {
-    case Outcome::Succeeded:
-    case Outcome::Silent:
-      return true;
-    case Outcome::ResetFailed:
-      return false;
-    default:
-      return run.status == ServerConnectionManager::ObjectAlreadyExists;
-  }
+  auto task = QN::MakeCounted<ChangeCategoryTask>(repository, Change::Insert, category);
+  const RequestOptions options = CategoryInsertionOptions(category, insertion == Insertion::Merging);
+  return InsertionDone(RunRequest(task, options), /*existingCounts=*/true);
 }
 
 bool Manager::InsertCustomProjectCategory(const Category& category) {
@@ -461,7 +365,7 @@ bool Manager::UpdateCustomProjectCategory(const Category& old, const Category& u
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Update, old, updated);
+  auto task = QN::MakeCounted<ChangeCategoryTask>(repository, Change::Update, old, updated);
   return RunRequest(task).outcome == Outcome::Succeeded;
 }
 
@@ -469,7 +373,7 @@ bool Manager::DeleteCustomProjectCategory(const Category& category) {
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = NewestRepository();
   if (repository.IsNull()) return false;
-  auto task = QN::MakeCounted<ChangeCustomProjectCategoryTask>(repository, Change::Delete, category);
+  auto task = QN::MakeCounted<ChangeCategoryTask>(repository, Change::Delete, category);
   const RequestOptions options{
       .object = ServerConnectionManager::ProjectCategoryObject,
       .silent = {ServerConnectionManager::TargetNotFound, ServerConnectionManager::ObjectNotFound}};

@@ -14,6 +14,7 @@
 #include "ManagementCore/AsyncTaskExecuting.hpp"
 #include "ManagementCore/ProjectInterface.hpp"
 #include "ManagementCore/ProjectRepositoryInterface.hpp"
+#include "ManagementCore/ProjectTaskParts.hpp"
 #include "ManagementCore/RepositoryTask.hpp"
 #include "ManagementCore/RetryingRequest.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
@@ -120,11 +121,7 @@ class ProjectRepositoryManager {
   enum class Insertion { One, Merging };
   bool InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion);
 
-  QN::UniString host_;
-  QN::UniString userName_;
-  QN::UniString password_;
-  bool factoryFlag_ = false;
-  ModuleList modules_;
+  StoredConnection stored_;
   QN::HashTable<uint32_t, RepositoryRef> repositories_;
   QN::Array<uint32_t> connectedVersions_;
   [[no_unique_address]] QN::ThreadChecker threadChecker_;

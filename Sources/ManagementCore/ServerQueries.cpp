@@ -11,6 +11,7 @@
 #include <QN/Log.hpp>
 
 #include "ManagementCore/ManagementAddress.hpp"
+#include "ManagementCore/ProjectInterface.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 
@@ -54,9 +55,9 @@ bool IsInGroup(const Orvane::Common::Containers::Properties& properties, const Q
   }
 }
 
-QN::UniString ModuleKey(const ServerModuleInfo& module) {
-  return QN::UniString::Printf("%u", module.GetModuleVersion());
-}
+// The key a project record's GetVersionString finds its module by, in this build's naming; empty for a
+// module this build leaves out.
+QN::UniString ModuleKey(const ServerModuleInfo& module) { return OVC::ModuleVersionText(module.GetModuleVersion()); }
 
 void AppendModules(const ServerConfigurationInfo& configuration, QN::PagedArray<ServerModuleInfo, 8>& modules) {
   for (const ServerModuleInfo& module : configuration.GetModules()) modules.Push(module);
@@ -123,7 +124,10 @@ bool GetServerModules(const QN::UniString& host, short port, QN::HashTable<QN::U
   modules.Clear();
   QN::PagedArray<ServerModuleInfo, 8> list;
   if (!GetServerModules(host, port, list)) return false;
-  for (const ServerModuleInfo& module : list) modules.Put(ModuleKey(module), module);
+  for (const ServerModuleInfo& module : list) {
+    const QN::UniString key = ModuleKey(module);
+    if (!key.IsEmpty()) modules.Put(key, module);
+  }
   return true;
 }
 
@@ -131,7 +135,10 @@ bool GetManagementPorts(const QN::UniString& host, short port, QN::HashTable<QN:
   ports.Clear();
   QN::PagedArray<ServerModuleInfo, 8> list;
   if (!GetServerModules(host, port, list)) return false;
-  for (const ServerModuleInfo& module : list) ports.Put(ModuleKey(module), module.GetManagementPort());
+  for (const ServerModuleInfo& module : list) {
+    const QN::UniString key = ModuleKey(module);
+    if (!key.IsEmpty()) ports.Put(key, module.GetManagementPort());
+  }
   return true;
 }
 

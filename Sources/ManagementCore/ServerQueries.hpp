@@ -43,7 +43,9 @@ bool GetServerConfiguration(const QN::UniString& host, short port, Orvane::Proto
 // False when a configuration cannot be read; `modules` then holds what it held.
 bool GetServerModules(const QN::UniString& host, short port,
                       QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>& modules);
-// The modules keyed by module version in decimal ("14"); a later module of one version replaces an earlier.
+// The modules keyed by OVC::ModuleVersionText of their version ("14"), the key OVC::ProjectInterface's
+// GetVersionString finds its module by; a module without a key is left out, and a later module of one version
+// replaces an earlier.
 // False (and `modules` empty) when they cannot be read.
 bool GetServerModules(const QN::UniString& host, short port,
                       QN::HashTable<QN::UniString, Orvane::Protocol::ServerModuleInfo>& modules);

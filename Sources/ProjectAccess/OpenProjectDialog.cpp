@@ -653,7 +653,7 @@ void OpenProjectDialog::ShowSelectedProjectVersion() {
   const ExtendedProjectConnectionInfo* row = SelectedRow();
   if (row == nullptr) return;
   QN::UniString version;
-  if (serverPopupManager_->IsSpecificServerSelected() && repositoryManager_.IsConnected(0)) {
+  if (serverPopupManager_->IsSpecificServerSelected() && repositoryManager_.IsConnected()) {
     for (const ProjectInterface& project : serverProjects_) {
       if (project.GetId() == row->projectId) {
         version = project.GetProjectVersion();

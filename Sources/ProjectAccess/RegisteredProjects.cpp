@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/Folder.hpp>
 #include <OVCB/ConnectionValidator.hpp>
@@ -11,11 +10,11 @@
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
-#include <QN/Thread.hpp>
 #include <QNXML/XmlText.hpp>
 
 #include "Base/FileException.hpp"
 #include "Base/LibraryExitList.hpp"
+#include "Base/LockFile.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "ProjectAccess/OVDataOptions.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
@@ -145,25 +144,13 @@ IO::Location RegisteredProjects::Synchronizer::GetLockFileLoc() {
 void RegisteredProjects::Synchronizer::WaitForLock() {
   const IO::Location file = GetLockFileLoc();
   if (file.IsEmpty()) return;  // no data folder yet: nothing to share
-  const int64_t deadline = QN::Clock::SteadyMillis() + kLockWaitMs;
-  int failedCreations = 0;
   try {
-    while (failedCreations < kLockFileAttempts) {
-      auto lock = std::make_unique<IO::File>(file, IO::File::CreateIfMissing);
-      const int32_t status = lock->GetStatus() == 0 ? lock->Open(IO::File::LockExclusive) : lock->GetStatus();
-      if (status == IO::Error::NoError) {
-        lockFile = std::move(lock);
-        // Another process may have written the options within the second of our last look.
-        Options().ForgetModificationTime();
-        Options().Refresh();
-        return;
-      }
-      if (status != IO::Error::InUse) {
-        ++failedCreations;
-        continue;
-      }
-      if (QN::Clock::SteadyMillis() >= deadline) break;
-      QN::Thread::Sleep(kLockStepMs);
+    const OVC::Inner::LockFileWait wait{kLockWaitMs, kLockStepMs, kLockFileAttempts};
+    if (OVC::Inner::AcquireLockFile(file, wait, lockFile) == OVC::Inner::LockFileResult::Held) {
+      // Another process may have written the options within the second of our last look.
+      Options().ForgetModificationTime();
+      Options().Refresh();
+      return;
     }
   } catch (const QN::InterruptedException&) {
     // Goes on without the lock, as after a wait that expired.

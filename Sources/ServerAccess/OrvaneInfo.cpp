@@ -24,6 +24,9 @@
 #include "Base/XMLOChannelFile.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
+#if OVC_EARLIER_BUILD
+#include "EarlierRelease/ServerAccess/OrvaneInfoLockFile.hpp"
+#endif
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -262,8 +265,14 @@ void OrvaneInfo::WriteToDisc() {
   OVC::Inner::XMLOChannelFile output(file_, OVC::Inner::FileAccess::OwnerOnly);
   // Before the lock: its alert must not keep other processes' saves waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file_);
+#if OVC_EARLIER_BUILD
+  // The earlier build's lock file covers what the named semaphore covers in the later build.
+  OrvaneInfoLockFile lock;
+  if (lock.GetState() == OrvaneInfoLockFile::State::HeldByAnother) throw Core::ErrorWritingFile(file_);
+#else
   QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
   if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
+#endif
   Settings saved = FileWithChanges();
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file_);

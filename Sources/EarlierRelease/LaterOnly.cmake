@@ -1,0 +1,5 @@
+# Sources of Sources/ that only the later build has, relative to Sources/. Configuring fails when one of
+# them does not exist, so a renamed file cannot slip back into the earlier build.
+set(OVC_LATER_ONLY_SOURCES
+    # The later manager's repository of either generation; the earlier manager holds one of each itself.
+    ManagementCore/ProjectRepositoryInterface.cpp)

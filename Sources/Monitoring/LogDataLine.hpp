@@ -45,6 +45,8 @@ class LogDataLine {
   LogDataLine();
   LogDataLine(const LogDataLine&) = default;
   LogDataLine& operator=(const LogDataLine&) = default;
+  LogDataLine(LogDataLine&&) = default;
+  LogDataLine& operator=(LogDataLine&&) = default;
 
   void SetUser(QN::UniString user) { user_ = std::move(user); }
   void SetLoginName(QN::UniString login) { loginName_ = std::move(login); }

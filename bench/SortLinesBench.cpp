@@ -74,16 +74,25 @@ SortFiles& Files() {
 
 void BM_SortLines(benchmark::State& state) {
   const Column& column = kColumns[state.range(0)];
+  EventLogUpdater::Rows rows;
   for (auto _ : state) {
+    // The copy to sort, made and its predecessor freed while the clock is stopped.
     state.PauseTiming();
-    EventLogUpdater::Rows rows = Files().lines;
+    rows = Files().lines;
     state.ResumeTiming();
     EventLogUpdater::SortLines(rows, column.field, /*ascending=*/true);
     benchmark::DoNotOptimize(rows.GetFirst());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_SortLines)->ArgName("column")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: the untimed copy of the rows would otherwise repeat without end around the comment column's
+// sort, which leaves the rows as they are at once.
+BENCHMARK(BM_SortLines)
+    ->ArgName("column")
+    ->DenseRange(0, 4)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SortTool(benchmark::State& state) {
   const Column& column = kColumns[state.range(0)];

@@ -16,32 +16,52 @@
 
 namespace {
 
-// For each line, the place of its action text in the order LogDataLine::Compare gives them; texts that
-// compare equal share a place.
-std::vector<uint32_t> RankOperations(const std::vector<const LogDataLine*>& lines) {
-  std::unordered_map<std::u16string, uint32_t> distinct;
-  // One line for each distinct text, which stands for the text in the comparisons.
-  std::vector<const LogDataLine*> texts;
-  std::vector<uint32_t> textOf;
-  for (const LogDataLine* line : lines) {
-    const auto [place, added] =
-        distinct.try_emplace(line->GetOperationText().GetContent(), static_cast<uint32_t>(texts.size()));
-    if (added) texts.push_back(line);
-    textOf.push_back(place->second);
+// The text that tells apart the values of a column compared as text (or, for the version, as a number).
+std::u16string ValueText(const LogDataLine& line, LogDataLine::LogField field) {
+  switch (field) {
+    case LogDataLine::User:
+      return line.GetUser().GetContent();
+    case LogDataLine::Operation:
+      return line.GetOperationText().GetContent();
+    case LogDataLine::Duration:
+      return line.GetDuration().GetContent();
+    case LogDataLine::Project:
+      return line.GetProject().GetContent();
+    default:
+      return QN::UniString(std::to_string(line.GetVersion())).GetContent();
   }
-  auto less = [&](uint32_t a, uint32_t b) {
-    return LogDataLine::Compare(*texts[a], *texts[b], LogDataLine::Operation);
-  };
-  std::vector<uint32_t> byText(texts.size());
-  std::iota(byText.begin(), byText.end(), 0);
-  std::stable_sort(byText.begin(), byText.end(), less);
-  std::vector<uint32_t> rankOfText(texts.size());
-  for (size_t i = 1; i < byText.size(); ++i) {
-    rankOfText[byText[i]] = rankOfText[byText[i - 1]] + (less(byText[i - 1], byText[i]) ? 1 : 0);
+}
+
+// For each line, the place of its value in the order LogDataLine::Compare gives the column's distinct values;
+// values that compare equal share a place.
+std::vector<uint32_t> RankValues(const std::vector<const LogDataLine*>& lines, LogDataLine::LogField field) {
+  std::unordered_map<std::u16string, uint32_t> distinct;
+  // One line for each distinct value, which stands for the value in the comparisons.
+  std::vector<const LogDataLine*> values;
+  std::vector<uint32_t> valueOf;
+  for (const LogDataLine* line : lines) {
+    const auto [place, added] = distinct.try_emplace(ValueText(*line, field), static_cast<uint32_t>(values.size()));
+    if (added) values.push_back(line);
+    valueOf.push_back(place->second);
+  }
+  auto less = [&](uint32_t a, uint32_t b) { return LogDataLine::Compare(*values[a], *values[b], field); };
+  std::vector<uint32_t> byValue(values.size());
+  std::iota(byValue.begin(), byValue.end(), 0);
+  std::stable_sort(byValue.begin(), byValue.end(), less);
+  std::vector<uint32_t> rankOfValue(values.size());
+  for (size_t i = 1; i < byValue.size(); ++i) {
+    rankOfValue[byValue[i]] = rankOfValue[byValue[i - 1]] + (less(byValue[i - 1], byValue[i]) ? 1 : 0);
   }
   std::vector<uint32_t> ranks;
-  for (uint32_t text : textOf) ranks.push_back(rankOfText[text]);
+  for (uint32_t value : valueOf) ranks.push_back(rankOfValue[value]);
   return ranks;
+}
+
+// Sorts `order` (places of the lines) stably by the lines' keys.
+template <typename Key>
+void SortByKeys(std::vector<uint32_t>& order, const std::vector<Key>& keys, bool ascending) {
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
 }
 
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
@@ -284,21 +304,25 @@ bool EventLogUpdater::GetProjectPorts(QN::UniString projectId, uint16_t& modelPo
 }
 
 void EventLogUpdater::SortLines(Rows& rows, LogDataLine::LogField field, bool ascending) {
-  // The rows' places are sorted rather than the rows, which are large to move, and the action texts are
-  // ranked once instead of being compared as the locale orders them at every step.
+  // Comments have no order: every pair compares equal and the rows stay as they are.
+  if (field == LogDataLine::Comment) return;
+  // The rows' places are sorted rather than the rows, which are large to move, by keys laid out side by side
+  // that order as the column's comparison does; text columns are ranked once, so that the locale's text
+  // comparison runs once per distinct value rather than at every step.
   std::vector<const LogDataLine*> lines;
   for (const LogDataLine& line : rows) lines.push_back(&line);
   std::vector<uint32_t> order(lines.size());
   std::iota(order.begin(), order.end(), 0);
-  auto sortBy = [&](auto less) {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return ascending ? less(a, b) : less(b, a); });
-  };
-  if (field == LogDataLine::Operation) {
-    const std::vector<uint32_t> ranks = RankOperations(lines);
-    sortBy([&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
+  if (field == LogDataLine::Time) {
+    std::vector<std::pair<int32_t, uint64_t>> keys;
+    for (const LogDataLine* line : lines) keys.emplace_back(line->GetTimeVal(), line->GetId());
+    SortByKeys(order, keys, ascending);
+  } else if (field == LogDataLine::Size) {
+    std::vector<uint32_t> keys;
+    for (const LogDataLine* line : lines) keys.push_back(line->GetSizeVal());
+    SortByKeys(order, keys, ascending);
   } else {
-    sortBy([&](uint32_t a, uint32_t b) { return LogDataLine::Compare(*lines[a], *lines[b], field); });
+    SortByKeys(order, RankValues(lines, field), ascending);
   }
   Rows sorted;
   for (uint32_t index : order) sorted.Push(std::move(rows[index]));

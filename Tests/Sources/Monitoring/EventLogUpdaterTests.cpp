@@ -52,10 +52,14 @@ TEST(EventLogUpdaterTest, SortLinesKeepsTheOrderOfAStableSortByTheColumnsCompari
     row.SetUser(QN::UniString("user " + std::to_string(random() % 5)));
     row.SetOperation(actions[random() % actions.size()]);
     row.SetSize(QN::UniString(std::to_string(random() % 4)));
+    row.SetProject(QN::UniString(random() % 2 == 0 ? "Tower" : "annex"));
+    row.SetDuration(QN::UniString(std::to_string(random() % 3)));
+    row.SetVersion(static_cast<int16_t>(13 + random() % 3));
     rows.Push(row);
   }
   for (LogDataLine::LogField field :
-       {LogDataLine::Time, LogDataLine::User, LogDataLine::Operation, LogDataLine::Size, LogDataLine::Comment}) {
+       {LogDataLine::Time, LogDataLine::User, LogDataLine::Duration, LogDataLine::Size, LogDataLine::Operation,
+        LogDataLine::Project, LogDataLine::Comment, LogDataLine::Version}) {
     for (bool ascending : {true, false}) {
       SCOPED_TRACE(std::to_string(field) + (ascending ? " ascending" : " descending"));
       std::vector<LogDataLine> expected(rows.begin(), rows.end());

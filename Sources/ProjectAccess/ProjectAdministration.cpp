@@ -267,7 +267,7 @@ void UpdateProjectSettings(const QN::UniString& projectName, OVCB::ProjectConnec
                         Core::IsUserInGroup(login.host, modelPort, login.userName, login.password,
                                             Core::UserGroupType::ProjectManagerGroup);
   const auto mode = editable ? GUI::ProjectSettingsDialogBase::Editable : GUI::ProjectSettingsDialogBase::ReadOnly;
-  if (project.GetVersionString() == QN::UniString("13")) {
+  if (project.GetVersionString() == ModuleVersionText(13)) {
     GUI::ProjectSettingsDialog_13::InvokeProjectSettingsDialog(project, GUI::ProjectSettingsDialogBase::ProjectSettings,
                                                                mode, /*hostProject=*/true);
   } else {

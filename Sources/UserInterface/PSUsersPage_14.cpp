@@ -466,7 +466,7 @@ void PSUsersPage_14::ForceToLeave() {
   const QN::UniString login = SelectedJoinedLogin();
   if (login.IsEmpty() || !forceButton_.IsEnabled()) return;
   if (OVC::LibResAlert(kForceToLeaveAlertId) != 1) return;
-  OVC::ProjectInterface project(0);
+  OVC::ProjectInterface project;
   int result = 0;
   {
     Core::ResourceSession<Core::ProjectRepositoryManager> manager =

@@ -148,7 +148,7 @@ bool ProjectSettingsDialogBase::IsNameAccepted() {
   // Like a category, a project needs a name; the pages leave telling it to the empty field.
   if (project_->GetName().IsEmpty()) return false;
   try {
-    OVC::ProjectInterface found(project_->GetModuleVersion());
+    OVC::ProjectInterface found;
     if (!Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindProject(project_->GetName(), found)) {
       return true;
     }
@@ -205,7 +205,7 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
     if (type_ == ProjectSettings) {
       written = *project_;
     } else {
-      written = OVC::ProjectInterface(0);
+      written = OVC::ProjectInterface();
       if (session->GetProject(newId, written) != Core::ProjectRepositoryManager::kFound) return false;
       PutSettingsOnto(written, *project_, newId, firstGeneration);
     }

@@ -23,8 +23,8 @@ namespace {
 
 const QN::LogLine kCloseFailed{"OVClient", QN::LogLevel::Error, "A project repository failed while closing."};
 
-// What differs between the two generations: the repository's factory, its project record, the module that
-// serves it and the record's generation.
+// What differs between the two generations: the repository's factory, its project record and the module that
+// serves it.
 template <typename Repository>
 struct Generation;
 
@@ -32,7 +32,6 @@ template <>
 struct Generation<Manager::V1Repository> {
   using Factory = Mgmt::V1::ProjectRepositoryFactory;
   using Project = Mgmt::V1::Project;
-  static constexpr OVC::RepositoryVersion version = OVC::RepositoryVersion1;
   static constexpr uint32_t module = 13;
 };
 
@@ -40,7 +39,6 @@ template <>
 struct Generation<Manager::V2Repository> {
   using Factory = Mgmt::V2::ProjectRepositoryFactory;
   using Project = Mgmt::V2::Project;
-  static constexpr OVC::RepositoryVersion version = OVC::RepositoryVersion2;
   static constexpr uint32_t module = 14;
 };
 

@@ -12,7 +12,8 @@ trap 'rm -f "$json"' EXIT
 "$build/bin/ovc_bench" --benchmark_filter='SortLines|SortTool' \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 
-time_of() { jq -r --arg n "$1" '.benchmarks[] | select(.name == $n) | .real_time' "$json"; }
+# Names are matched without a fixed iteration count, which the benchmark may set for its slow runs.
+time_of() { jq -r --arg n "$1" '.benchmarks[] | select((.name | sub("/iterations:[0-9]+"; "")) == $n) | .real_time' "$json"; }
 names=(time user action size comment)
 for column in 0 1 2 3 4; do
   subject=$(time_of "BM_SortLines/column:$column/real_time")

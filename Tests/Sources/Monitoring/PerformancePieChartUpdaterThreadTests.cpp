@@ -179,7 +179,9 @@ TEST_F(PerformancePieChartUpdaterTest, FirstGenerationModulesGiveEmptyPiesAndNoP
   }
   EXPECT_EQ(Series(data, EventLogObserver::CPUUse).GetName(), QN::UniString("CPU"));
   EXPECT_EQ(Series(data, EventLogObserver::ServerActions).GetUnit(), QN::UniString("pcs"));
-  EXPECT_EQ(observer_.Projects().back(), std::make_pair(int16_t(1), int16_t(0)));
+  // The second pass counts the project the first one cached; it reports the count after handing over the data.
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.Projects().size() >= 2; }));
+  EXPECT_EQ(observer_.Projects().at(1), std::make_pair(int16_t(1), int16_t(0)));
 }
 
 TEST_F(PerformancePieChartUpdaterTest, RowsOfOneTimeStampMakeOnePointAndTheNewestRowsFillThePies) {

@@ -9,6 +9,7 @@
 #include <VX/Testing/Driver.hpp>
 #include <VX/UserDataStore.hpp>
 
+#include "Base/UIUtilities.hpp"
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
@@ -35,6 +36,9 @@ constexpr VX::ResourceId kIdleIcon = 31112;
 // icon), the status column narrower, the date column wider (room for "2026-11-30 14:20"), so that every column
 // still fits the list. The next run finds them so.
 constexpr short kProjectColumnWidth = 142, kStatusColumnWidth = 76, kDateColumnWidth = 116;
+// The user pop-up's item that logs in someone else: the first text of the pop-up's list.
+constexpr int16_t kUserPopupTexts = 32111;
+constexpr int16_t kDifferentUserText = 1;
 // How long the user waits for the scans and the list: well inside the dialog driver's watchdog (10 s without
 // a step), so that a project the server lacks ends with the user cancelling, not with a driver fault.
 constexpr int64_t kScanWaitMs = 8000;
@@ -106,6 +110,39 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
   dialog.Click(OpenProjectDialog::kOpenButton);
 }
 
+// The number of the entry of the user control `item`'s menu that reads `text`; 0 when none does.
+short MenuEntryOf(const DialogDriver& dialog, short item, const QN::UniString& text) {
+  const std::vector<VX::UserControlModel::Entry> entries = dialog.MenuItems(item);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].text == text) return static_cast<short>(i + 1);
+  }
+  return 0;
+}
+
+// The other user at the same screen: logs in through the user pop-up, waits until both scans ended, looks for
+// the project and cancels.
+void LookAsTheOtherUser(DialogDriver& dialog, const OpeningScene& scene, const QN::UniString& project,
+                        HeadlessUser& user, std::FILE* out) {
+  const HostLogin& other = *scene.otherUser;
+  std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
+  VX::Testing::OnDialog(Login::kDialogId,
+                        [&](DialogDriver& login) { AnswerLoginDialog(login, ServerName(scene), other, user, out); });
+  const QN::UniString differentUser = OVC::GetLibResIndString(kUserPopupTexts, kDifferentUserText);
+  std::fprintf(out, "    the user picks \"%s\" in the user pop-up\n", differentUser.ToUtf8().c_str());
+  dialog.ChooseMenuItem(OpenProjectDialog::kUserPopup,
+                        MenuEntryOf(dialog, OpenProjectDialog::kUserPopup, differentUser));
+  std::fprintf(out, "    the dialog is now \"%s\"\n", dialog.Title().ToUtf8().c_str());
+  const VX::SingleSelListBox list(dialog.GetPanel(), OpenProjectDialog::kProjectList);
+  const bool listed = dialog.PumpUntil(
+      [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
+      kScanWaitMs);
+  PrintRows(dialog, out);
+  user.WritePicture(dialog);
+  std::fprintf(out, "    %s %s \"%s\" and cancels\n", other.login.ToUtf8().c_str(), listed ? "finds" : "does not find",
+               project.ToUtf8().c_str());
+  dialog.Click(OpenProjectDialog::kCancelButton);
+}
+
 void OpenForWriting(const IO::Location& location, std::FILE* out) {
   OVC::ClientProjectConnectionManager manager(location, /*primary=*/true);
   OVC::WriteProjectConnection connection(&manager, /*checkNow=*/true);
@@ -153,8 +190,26 @@ std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& doc
   ServerSim::Module* module = server.FindModule(version);
   const std::string where = "module " + std::to_string(version) + " of " + server.key.ToUtf8();
   if (module == nullptr) host.Refuse("the host of a server with a module " + std::to_string(version));
-  return OpeningScene{server.key,
-                      DeclaredProject(scene->At("project"), *module, where + ", the module the open dialog lists")};
+  OpeningScene opening{server.key,
+                       DeclaredProject(scene->At("project"), *module, where + ", the module the open dialog lists"),
+                       std::nullopt};
+  if (const std::optional<ServerSim::ScenarioValue> other = scene->Find("otherUser")) {
+    const std::vector<ServerSim::ScenarioValue> pair = other->Items(2);
+    opening.otherUser = HostLogin{DeclaredUser(pair[0], server), pair[1].Text()};
+  }
+  return opening;
+}
+
+void FindProjectAsTheOtherUser(const OpeningScene& scene, const QN::UniString& project, HeadlessUser& user,
+                               std::FILE* out) {
+  std::fprintf(out, "Looking for \"%s\" in the open dialog, as %s:\n", project.ToUtf8().c_str(),
+               scene.otherUser->login.ToUtf8().c_str());
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId,
+                        [&](DialogDriver& dialog) { LookAsTheOtherUser(dialog, scene, project, user, out); });
+  bool chosen = false;
+  IO::Location location;
+  OVC::BrowseProject(&chosen, &location, nullptr, nullptr, nullptr, OVC::BrowseProjectOptions());
+  user.ReportAlerts();
 }
 
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,

@@ -15,11 +15,13 @@
 namespace SampleHost {
 
 // The project the sample host opens through the open dialog: the "opening" member of the scenario document,
-// { "opening": { "server": "office-server", "project": "Old Harbour" } }. The user is the scenario's
-// "sampleHost" login.
+// { "opening": { "server": "office-server", "project": "Old Harbour", "otherUser": ["ben", "ben-demo"] } }.
+// The user is the scenario's "sampleHost" login; the optional other user, a user of the same server, looks
+// for the project the host shares.
 struct OpeningScene {
   QN::UniString server;
   QN::UniString project;
+  std::optional<HostLogin> otherUser;
 };
 
 // The scene of the scenario `document`; none when it has no "opening" member. The scene needs the scenario's
@@ -47,5 +49,13 @@ void ChooseServer(VX::Testing::DialogDriver& dialog, short popUp, const QN::UniS
 //
 // Thread rules: user-interface thread only.
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user, std::FILE* out);
+
+// The scene's other user looks for `project` in the open dialog: chooses the scene's server, picks "Different
+// user..." in the user pop-up and logs in, waits until both scans ended and cancels. Prints the rows and whether
+// the project was listed. Needs the scene's other user.
+//
+// Thread rules: user-interface thread only.
+void FindProjectAsTheOtherUser(const OpeningScene& scene, const QN::UniString& project, HeadlessUser& user,
+                               std::FILE* out);
 
 }  // namespace SampleHost

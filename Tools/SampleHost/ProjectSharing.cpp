@@ -62,6 +62,7 @@ void ShareProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& lo
   const std::optional<ServerSim::Server> server = ServerSim::World::Current()->GetServer(scene.server);
   if (server && !server->modules.empty())
     ListProjects(scene.server, server->modules.front().GetModelPort(), login, user, out);
+  if (scene.otherUser) FindProjectAsTheOtherUser(scene, name, user, out);
 }
 
 }  // namespace SampleHost

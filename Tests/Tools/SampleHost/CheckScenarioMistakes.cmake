@@ -38,6 +38,8 @@ check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "nowhere",
   [=[/opening/server: expected the host of a server the scenario declares, found "nowhere"]=])
 check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "office", "project": "Old" } }]=]
   [=[/opening/project: expected the name of a project in module 14 of office, the module the open dialog lists, found "Old"]=])
+check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "office", "project": "New", "otherUser": ["ben", "pw"] } }]=]
+  [=[/opening/otherUser/0: expected the login of a user of office, found "ben"]=])
 check_refused([=[{ "servers": [SERVER], "opening": { "server": "office", "project": "New" } }]=]
   [=[the document: expected a member "sampleHost", found none]=])
 check_refused([=[{ "sampleHost": { "login": "bob", "password": "pw" }, "servers": [SERVER] }]=]

@@ -365,6 +365,7 @@ bool Manager::DeleteProject(const OVC::ProjectInterface& project) { return Chang
 
 bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   QN_CHECK_THREAD(threadChecker_);
+  if (v2_.IsNull()) return false;
   auto task = QN::MakeCounted<Core::GetCustomProjectCategoriesTask<CategoryTask>>(v2_);
   if (RunRequest<V2Repository>(task, {}).outcome != Outcome::Succeeded) return false;
   for (const auto& category : task->categories) categories.Push(category);
@@ -373,6 +374,7 @@ bool Manager::GetCustomProjectCategories(CategoryList& categories) {
 
 bool Manager::FindCustomProjectCategory(const QN::UniString& name, Category& category) {
   QN_CHECK_THREAD(threadChecker_);
+  if (v2_.IsNull()) return false;
   auto task = QN::MakeCounted<Core::FindCustomProjectCategoryTask<CategoryTask>>(v2_, name);
   if (RunRequest<V2Repository>(task, {.silent = {ServerConnectionManager::TargetNotFound}}).outcome !=
       Outcome::Succeeded) {

@@ -80,7 +80,10 @@ class ProjectRepositoryManager {
   bool UpdateProject(const OVC::ProjectInterface& project);
   bool DeleteProject(const OVC::ProjectInterface& project);
 
-  // Category operations go to the second-generation repository; without one they fail with status 7.
+  // Category operations go to the second-generation repository. Without one the server keeps no categories:
+  // listing and finding answer false without a request or an alert (a first-generation project's settings
+  // page lists them on its own, and an alert there would greet every opening); the changes, which the user
+  // asked for, fail with status 7 and its alert.
   bool GetCustomProjectCategories(CategoryList& categories);
   bool FindCustomProjectCategory(const QN::UniString& name, Category& category);
   bool InsertCustomProjectCategory(const Category& category);

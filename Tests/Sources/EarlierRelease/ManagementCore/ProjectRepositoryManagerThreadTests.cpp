@@ -92,29 +92,38 @@ TEST_F(EarlierProjectRepositoryManagerTest, AServerWithOnlyModule13LeavesTheCate
 
   using Manager = ProjectRepositoryManager;
   const Manager::Category housing("Housing");
+  // Listing and finding come from pages that read the categories on their own (a first-generation project's
+  // settings): there is nothing to read, and nothing to tell. A change the user asked for is refused aloud.
   const struct {
     const char* name;
     std::function<bool(Manager&)> run;
+    bool alerted;
   } operations[] = {
       {"list",
        [](Manager& m) {
          Manager::CategoryList list;
          return m.GetCustomProjectCategories(list);
-       }},
+       },
+       false},
       {"find",
        [](Manager& m) {
          Manager::Category found;
          return m.FindCustomProjectCategory("Housing", found);
-       }},
-      {"insert", [&](Manager& m) { return m.InsertCustomProjectCategory(housing); }},
-      {"update", [&](Manager& m) { return m.UpdateCustomProjectCategory(housing, housing); }},
-      {"delete", [&](Manager& m) { return m.DeleteCustomProjectCategory(housing); }},
-      {"merge", [&](Manager& m) { return m.MergeCustomProjectCategories(Manager::CategoryList{housing}); }},
+       },
+       false},
+      {"insert", [&](Manager& m) { return m.InsertCustomProjectCategory(housing); }, true},
+      {"update", [&](Manager& m) { return m.UpdateCustomProjectCategory(housing, housing); }, true},
+      {"delete", [&](Manager& m) { return m.DeleteCustomProjectCategory(housing); }, true},
+      {"merge", [&](Manager& m) { return m.MergeCustomProjectCategories(Manager::CategoryList{housing}); }, true},
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.name);
     strategy_.alerts.clear();
     EXPECT_FALSE(operation.run(manager_));
+    if (!operation.alerted) {
+      EXPECT_TRUE(strategy_.alerts.empty());
+      continue;
+    }
     ASSERT_EQ(strategy_.alerts.size(), 1u);
     EXPECT_EQ(strategy_.alerts[0].error, E::OtherError);
   }

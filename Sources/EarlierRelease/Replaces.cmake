@@ -2,4 +2,6 @@
 # earlier build, relative to both folders. Configuring fails when either side does not exist.
 set(OVC_EARLIER_REPLACES
     ManagementCore/ProjectInterface.cpp
-    ManagementCore/ProjectRepositoryManager.cpp)
+    ManagementCore/ProjectRepositoryManager.cpp
+    # The signal client and observer the project member list is built on.
+    Messaging/MemberSignalClient.hpp)

@@ -93,7 +93,7 @@ QN::CountedPtr<Mgmt::V2::UserRepository> OpenUserRepository(const QN::UniString&
 
 // --- The list -------------------------------------------------------------------------------------------------
 
-ProjectMembers::ProjectMembers(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager)
+ProjectMembers::ProjectMembers(MemberSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager)
     : work_(new Work(signalClient, manager)) {
   work_->SetOwner(this, &work_);
 }
@@ -359,7 +359,7 @@ class ProjectMembers::Work::CheckConnectionTask : public OVCB::TaskOnIdentified<
   void RunOnTarget(Work& work) override { work.CheckConnectionAndFetch(); }
 };
 
-ProjectMembers::Work::Work(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager)
+ProjectMembers::Work::Work(MemberSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager)
     : signalClient_(signalClient), manager_(manager), executor_(std::make_unique<QN::PooledExecutor>(1, 1, 300000)) {
   signalClient_.Attach(*this);
 }

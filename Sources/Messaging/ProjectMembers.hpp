@@ -5,8 +5,6 @@
 #include <memory>
 
 #include <Gfx/Color.hpp>
-#include <OVCB/FDSignalClient.hpp>
-#include <OVCB/FDSignalClientObserver.hpp>
 #include <OVCB/Identified.hpp>
 #include <OVCB/ProjectConnectionManagerInterface.hpp>
 #include <OVCB/UserAttributes.hpp>
@@ -23,6 +21,7 @@
 #include <QN/UniString.hpp>
 #include <RodEruziri/NativeImage.hpp>
 
+#include "Messaging/MemberSignalClient.hpp"
 #include "Messaging/ProjectMembersObserver.hpp"
 
 namespace Orvane::Client {
@@ -107,7 +106,7 @@ class ProjectMembers : public QN::TS::EventSource {
   static RodEruziri::NativeImage DecodePhoto(const void* data, size_t size, RodEruziri::ImageFormat format);
 
   // REQUIRES: `manager` outlives the list; the signal client too, or it is destroyed first.
-  ProjectMembers(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager);
+  ProjectMembers(MemberSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager);
   // Returns once the worker's executor has ended; no notification follows.
   ~ProjectMembers() override;
   ProjectMembers(const ProjectMembers&) = delete;
@@ -165,9 +164,9 @@ class ProjectMembers : public QN::TS::EventSource {
 // Shared by counted reference between the list and the tasks, so it outlives a task that still runs.
 //
 // Thread rules: any thread. StartFetch and the connection check: user-interface thread only.
-class ProjectMembers::Work : public OVCB::FDSignalClientObserver, public OVCB::Identified {
+class ProjectMembers::Work : public MemberSignalObserver, public OVCB::Identified {
  public:
-  Work(OVCB::FDSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager);
+  Work(MemberSignalClient& signalClient, OVCB::ProjectConnectionManagerInterface* manager);
   ~Work() override;
   Work(const Work&) = delete;
   Work& operator=(const Work&) = delete;
@@ -210,7 +209,7 @@ class ProjectMembers::Work : public OVCB::FDSignalClientObserver, public OVCB::I
   void StopExecutor();
   bool IsStopped() const { return stopped_.load(); }
 
-  OVCB::FDSignalClient& signalClient_;
+  MemberSignalClient& signalClient_;
   OVCB::ProjectConnectionManagerInterface* const manager_;
   std::atomic<ProjectMembers*> owner_{nullptr};
   std::unique_ptr<QN::PooledExecutor> executor_;

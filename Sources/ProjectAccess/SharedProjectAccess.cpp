@@ -1,6 +1,7 @@
 #include "ProjectAccess/SharedProjectAccess.hpp"
 
 #include <OVCB/ConnectionValidator.hpp>
+#include <OVCB/FDSignalClient.hpp>
 #include <OVCB/ProjectClients.hpp>
 #include <OVCB/ProjectConnectionManagerInterface.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>

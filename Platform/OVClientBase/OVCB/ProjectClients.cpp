@@ -3,10 +3,10 @@
 #include <memory>
 
 #include <OVCB/Exceptions.hpp>
-#include <OVCB/FDSignalClient.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCB/SignalClient.hpp>
 
 namespace OVCB {
 
@@ -26,7 +26,7 @@ QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClient(const IO::Location& pro
                DecodePassword(projectLocation.GetPassword()));
 }
 
-QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClientOnOpenedProject(const FDSignalClient* signalClient,
+QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClientOnOpenedProject(const SignalClient* signalClient,
                                                                         const QN::UniString& host, uint16_t port,
                                                                         const QN::UniString& user,
                                                                         const QN::UniString& password) {

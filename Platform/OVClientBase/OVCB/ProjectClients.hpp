@@ -9,7 +9,7 @@
 
 namespace OVCB {
 
-class FDSignalClient;
+class SignalClient;
 
 // Protocol clients for the project's own work (Orvane::Client::OrvaneClient, made as OVCB::OrvaneClient):
 // connected and logged in with the server's version checked. They throw what OVCB::OrvaneClient throws:
@@ -23,7 +23,7 @@ QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClient(const IO::Location& pro
 
 // A client for the opened project of `signalClient` (may be null). Throws ForcedOfflineStateException,
 // without asking the server, while the signal client is forced offline.
-QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClientOnOpenedProject(const FDSignalClient* signalClient,
+QN::Ref<Orvane::Client::OrvaneClient> CreateOrvaneClientOnOpenedProject(const SignalClient* signalClient,
                                                                         const QN::UniString& host, uint16_t port,
                                                                         const QN::UniString& user,
                                                                         const QN::UniString& password);

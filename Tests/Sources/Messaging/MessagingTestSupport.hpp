@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <IO/Location.hpp>
 #include <OVCB/FDSignalClient.hpp>
@@ -20,6 +21,7 @@
 #include <ServerSim/Builder.hpp>
 
 #include "Messaging/ClientMail.hpp"
+#include "Messaging/ProjectMembersObserver.hpp"
 
 namespace OVCTest {
 
@@ -72,6 +74,20 @@ class FakeProjectManager : public OVCB::ProjectConnectionManagerInterface {
   QN::UniString login_;
   QN::UniString sessionId_;
   IO::Location cacheFolder_;
+};
+
+// Counts the member list's change notices and notes the thread of the last.
+class MembersObserver : public OVC::ProjectMembersObserver {
+ public:
+  ~MembersObserver() override { DetachFromAllSources(); }
+  int changes = 0;
+  std::thread::id thread;
+
+ protected:
+  void _ProjectMembersChanged(VM) override {
+    ++changes;
+    thread = std::this_thread::get_id();
+  }
 };
 
 // Pumps the user-interface message loop until `done` holds; false after the cap.

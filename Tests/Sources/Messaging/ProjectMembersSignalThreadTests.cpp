@@ -12,18 +12,7 @@
 
 namespace {
 
-class MembersObserver : public OVC::ProjectMembersObserver {
- public:
-  ~MembersObserver() override { DetachFromAllSources(); }
-  int changes = 0;
-  std::thread::id thread;
-
- protected:
-  void _ProjectMembersChanged(VM) override {
-    ++changes;
-    thread = std::this_thread::get_id();
-  }
-};
+using OVCTest::MembersObserver;
 
 // A connection manager that notes on which threads its descriptor is asked for: the check asks for it.
 class RecordingManager : public OVC::ClientProjectConnectionManager {

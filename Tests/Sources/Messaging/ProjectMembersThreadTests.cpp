@@ -17,19 +17,7 @@
 namespace {
 
 using OVC::ProjectMembers;
-
-class CountingObserver : public OVC::ProjectMembersObserver {
- public:
-  ~CountingObserver() override { DetachFromAllSources(); }
-  int changes = 0;
-  std::thread::id thread;
-
- protected:
-  void _ProjectMembersChanged(VM) override {
-    ++changes;
-    thread = std::this_thread::get_id();
-  }
-};
+using OVCTest::MembersObserver;
 
 // Tower's members: anna and ben work in it (ben twice, his first session as a viewer), carl has a session
 // without a computer name, dave none. anna has a PNG photo, ben a GIF, which is not taken.
@@ -75,7 +63,7 @@ class ProjectMembersTest : public ::testing::Test {
   }
 
   // A fetched list, its observer told.
-  std::unique_ptr<ProjectMembers> Fetched(CountingObserver& observer) {
+  std::unique_ptr<ProjectMembers> Fetched(MembersObserver& observer) {
     auto members = std::make_unique<ProjectMembers>(signalClient_, &manager_);
     members->Attach(observer);
     members->Init();
@@ -89,7 +77,7 @@ class ProjectMembersTest : public ::testing::Test {
 };
 
 TEST_F(ProjectMembersTest, AFetchListsTheMembersWithANormalSessionAndTheirFirstSessionsPermissions) {
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = Fetched(observer);
   EXPECT_EQ(observer.thread, std::this_thread::get_id());
   EXPECT_EQ(members->GetUserDataTable().GetSize(), 2u);
@@ -156,7 +144,7 @@ TEST_F(ProjectMembersTest, PhotosAreKeptScaledDownAndHugeOnesAreRefused) {
       if (user.login == QN::UniString("ben")) user.photo = {"image/png", OVCTest::PngBytes(2048, 2049)};
     }
   });
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = Fetched(observer);
   int16_t anna = 0;
   int16_t ben = 0;
@@ -179,7 +167,7 @@ TEST_F(ProjectMembersTest, PhotosAreKeptScaledDownAndHugeOnesAreRefused) {
 }
 
 TEST_F(ProjectMembersTest, TheMemberAndPhotoRecordsRestoreTheTables) {
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = Fetched(observer);
   IO::MemoryOChannel record;
   IO::MemoryOChannel photos;
@@ -208,7 +196,7 @@ TEST_F(ProjectMembersTest, TheMemberAndPhotoRecordsRestoreTheTables) {
 // A photo of a user not listed is passed over and the next one read; a stored size beyond the data is the
 // channel's error, and the photo stays as it was.
 TEST_F(ProjectMembersTest, ThePhotoRecordSkipsStrangersAndRefusesASizeBeyondItsData) {
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = Fetched(observer);
   int16_t anna = 0;
   members->GetUserIdFromLoginName("anna", anna);
@@ -238,7 +226,7 @@ TEST_F(ProjectMembersTest, ThePhotoRecordSkipsStrangersAndRefusesASizeBeyondItsD
 }
 
 TEST_F(ProjectMembersTest, ARefusedAttributeEndsTheFetchWithoutAChangeAndLogsIt) {
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = Fetched(observer);
   OVCTest::ScopedLogCapture log;
   world_->Inject(ServerSim::Fault::On("srv1", "GetSessionAttribute").Refuse(19));
@@ -255,7 +243,7 @@ TEST_F(ProjectMembersTest, ARefusedAttributeEndsTheFetchWithoutAChangeAndLogsIt)
 }
 
 TEST_F(ProjectMembersTest, DestroyingTheListDuringABlockedFetchReturnsAfterItsExecutorEnded) {
-  CountingObserver observer;
+  MembersObserver observer;
   auto members = std::make_unique<ProjectMembers>(signalClient_, &manager_);
   members->Attach(observer);
   std::shared_ptr<ServerSim::Gate> gate = world_->Hold("srv1", "GetSessions");
@@ -270,7 +258,7 @@ TEST_F(ProjectMembersTest, DestroyingTheListDuringABlockedFetchReturnsAfterItsEx
 TEST_F(ProjectMembersTest, NoFetchForASecondaryConnectionOrAForcedOfflineClient) {
   manager_.secondary = true;
   {
-    CountingObserver observer;
+    MembersObserver observer;
     ProjectMembers members(signalClient_, &manager_);
     members.Init();
   }

@@ -8,6 +8,7 @@
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCB/SignalClient.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
@@ -20,7 +21,7 @@ namespace {
 using Orvane::Protocol::SignalId;
 
 // What reached an observer of a signal client, and on which thread.
-class Recorder : public OVCB::FDSignalClientObserver, public OVCB::PresenceServiceObserver {
+class Recorder : public OVCB::SignalObserver, public OVCB::PresenceServiceObserver {
  public:
   ~Recorder() override { DetachFromAllSources(); }
 
@@ -36,9 +37,7 @@ class Recorder : public OVCB::FDSignalClientObserver, public OVCB::PresenceServi
   std::thread::id primaryThread;
 
  protected:
-  void _SignalReceived(FDSignalClientObserver::VM, SignalId signal, const QN::UniString&) override {
-    Record(signal, false);
-  }
+  void _SignalReceived(SignalObserver::VM, SignalId signal, const QN::UniString&) override { Record(signal, false); }
   void _ServiceStateChanged(PresenceServiceObserver::VM, int32_t state) override { Record(state, true); }
   void _PrimaryServiceStateChanged(PresenceServiceObserver::VM, int32_t) override {
     primaryThread = std::this_thread::get_id();
@@ -53,6 +52,8 @@ class Recorder : public OVCB::FDSignalClientObserver, public OVCB::PresenceServi
   std::vector<Seen> seen_;
 };
 
+// The earlier client and the later one, which is the earlier one with internal signals added, deliver alike.
+template <typename Client>
 class SignalDeliveryTest : public ::testing::Test {
  protected:
   SignalDeliveryTest()
@@ -83,10 +84,13 @@ class SignalDeliveryTest : public ::testing::Test {
   ServerSim::ScopedWorld world_;
 };
 
-TEST_F(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliveryThreadInOrder) {
-  OVCB::FDSignalClient annaTower(ProjectLocation("anna", "tower"));
-  OVCB::FDSignalClient annaAnnex(ProjectLocation("anna", "Annex"));
-  OVCB::FDSignalClient benTower(ProjectLocation("ben", "Tower"));
+using Clients = ::testing::Types<OVCB::SignalClient, OVCB::FDSignalClient>;
+TYPED_TEST_SUITE(SignalDeliveryTest, Clients);
+
+TYPED_TEST(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliveryThreadInOrder) {
+  TypeParam annaTower(this->ProjectLocation("anna", "tower"));
+  TypeParam annaAnnex(this->ProjectLocation("anna", "Annex"));
+  TypeParam benTower(this->ProjectLocation("ben", "Tower"));
   Recorder anna;
   Recorder annex;
   Recorder ben;
@@ -101,7 +105,7 @@ TEST_F(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliver
   message.SetMailId("M-1");
   QN::PagedArray<QN::UniString, 8> failures;
   sender.SendMail(session.id, {"anna"}, message, failures);  // new mail
-  world_->RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::MembersChanged);
+  this->world_->RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::MembersChanged);
 
   ASSERT_TRUE(OVCTest::PollUntil([&] { return anna.Get().size() == 3; }));
   const std::vector<Recorder::Seen> seen = anna.Get();
@@ -118,12 +122,12 @@ TEST_F(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliver
 
 // Who of the project is online follows its sessions on the server: read when the client is made, and again
 // when a session starts or ends (the members-changed signal), before the observers hear the signal.
-TEST_F(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
+TYPED_TEST(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
   Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "secret", true);
   Orvane::Protocol::SessionInfo session;
   ben.StartSession("P-TOWER", 0, session);
-  OVCB::FDSignalClient anna(ProjectLocation("anna", "Tower"));
-  OVCB::FDSignalClient annex(ProjectLocation("anna", "Annex"));
+  TypeParam anna(this->ProjectLocation("anna", "Tower"));
+  TypeParam annex(this->ProjectLocation("anna", "Annex"));
   const OVCB::PresenceService& presence = anna.GetPresenceService();
   EXPECT_TRUE(presence.IsOnline("ben"));
   EXPECT_FALSE(presence.IsOnline("anna")) << "no session of hers";
@@ -140,8 +144,8 @@ TEST_F(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
   anna.Detach(recorder);
 }
 
-TEST_F(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDeliveryThread) {
-  OVCB::FDSignalClient client(ProjectLocation("anna", "Tower"));
+TYPED_TEST(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDeliveryThread) {
+  TypeParam client(this->ProjectLocation("anna", "Tower"));
   Recorder recorder;
   client.GetPresenceService().Attach(&recorder);
   client.GetPresenceService().SetState(OVCB::PresenceService::Online);
@@ -155,10 +159,10 @@ TEST_F(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDeliveryThre
 
 // Observers come and go while signals stream in; none is reached after it detached, and destroying the client
 // with signals still queued ends its thread.
-TEST_F(SignalDeliveryTest, ObserversDetachAndTheClientGoesWhileSignalsArrive) {
-  auto client = std::make_unique<OVCB::FDSignalClient>(ProjectLocation("anna", "Tower"));
+TYPED_TEST(SignalDeliveryTest, ObserversDetachAndTheClientGoesWhileSignalsArrive) {
+  auto client = std::make_unique<TypeParam>(this->ProjectLocation("anna", "Tower"));
   std::thread raiser([&] {
-    for (int i = 0; i < 200; ++i) world_->RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
+    for (int i = 0; i < 200; ++i) this->world_->RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
   });
   for (int i = 0; i < 50; ++i) {
     Recorder recorder;

@@ -34,4 +34,7 @@ target_include_directories(OVClientEarlier PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(OVClientEarlier PUBLIC ${platform_libraries})
 # A platform library the earlier build uses no symbol of (the XML parser's) is not among its needed ones.
 target_link_options(OVClientEarlier PRIVATE -Wl,--as-needed)
-target_compile_definitions(OVClientEarlier PRIVATE OVC_VERSION_TEXT="${PROJECT_VERSION}" OVC_EARLIER_BUILD=1)
+target_compile_definitions(OVClientEarlier PRIVATE OVC_VERSION_TEXT="${PROJECT_VERSION}")
+# Public: a header that differs by it (a dialog's items, a class's members) reads the same in the library and
+# in the programs that link it.
+target_compile_definitions(OVClientEarlier PUBLIC OVC_EARLIER_BUILD=1)

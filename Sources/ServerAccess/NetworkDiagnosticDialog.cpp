@@ -27,6 +27,12 @@ constexpr short kRefuseEffect = 0;
 // The animation steps at most this often.
 constexpr uint64_t kAnimationStepsPerSecond = 10;
 constexpr uint32_t kLoopbackAddress = 0x7F000001;
+#if OVC_EARLIER_BUILD
+// For a given server the earlier build tests the one address chosen in the address-source pop-up.
+constexpr bool kFixedServerTestsCachedHosts = false;
+#else
+constexpr bool kFixedServerTestsCachedHosts = true;
+#endif
 
 QN::UniString PathText(const IO::Location& location) {
   QN::UniString text;
@@ -68,6 +74,9 @@ NetworkDiagnosticDialog::NetworkDiagnosticDialog(bool fixedServer)
   shortcutRadio_.Attach(*this);
   typedRadio_.Attach(*this);
   testList_.Attach(*this);
+#if OVC_EARLIER_BUILD
+  addressSources_.Attach(*this);
+#endif
   EnableDragAndDropEvent();
 }
 
@@ -82,6 +91,9 @@ NetworkDiagnosticDialog::~NetworkDiagnosticDialog() {
   shortcutRadio_.Detach(*this);
   typedRadio_.Detach(*this);
   testList_.Detach(*this);
+#if OVC_EARLIER_BUILD
+  addressSources_.Detach(*this);
+#endif
 }
 
 QN::String NetworkDiagnosticDialog::GetAvailableServerAddress() const {
@@ -106,6 +118,9 @@ void NetworkDiagnosticDialog::PanelOpened(const VX::PanelOpenEvent&) {
   } else {
     serverNameEdit_.Hide();
     fixedPortEdit_.Hide();
+#if OVC_EARLIER_BUILD
+    addressSources_.Hide();
+#endif
     addressEdit_.SetText(serverAddress_);
     portEdit_.SetValue(serverPort_);
   }
@@ -115,7 +130,11 @@ void NetworkDiagnosticDialog::PanelOpened(const VX::PanelOpenEvent&) {
 }
 
 void NetworkDiagnosticDialog::LayOutFixedServer() {
+#if OVC_EARLIER_BUILD
+  FillAddressSources();
+#else
   serverNameEdit_.SetText(OVCB::ConnectionValidator::GetInstance().GetServerNameForHost(serverAddress_.ToUniString()));
+#endif
   fixedPortEdit_.SetValue(serverPort_);
   for (VX::Item* item : {static_cast<VX::Item*>(&heading_), static_cast<VX::Item*>(&shortcutRadio_),
                          static_cast<VX::Item*>(&shortcutPath_), static_cast<VX::Item*>(&browseButton_),
@@ -130,6 +149,9 @@ void NetworkDiagnosticDialog::LayOutFixedServer() {
                          static_cast<VX::Item*>(&fixedPortEdit_), static_cast<VX::Item*>(&upperSeparator_),
                          static_cast<VX::Item*>(&resultsLabel_), static_cast<VX::Item*>(&testButton_)})
     item->Move(0, dy);
+#if OVC_EARLIER_BUILD
+  addressSources_.Move(0, dy);
+#endif
   resultList_.MoveAndResize(0, dy, 0, -dy);
 }
 
@@ -164,7 +186,7 @@ bool NetworkDiagnosticDialog::PrepareShortcutFileTest() {
 }
 
 void NetworkDiagnosticDialog::PrepareTypedTest() {
-  if (fixedServer_) {
+  if (fixedServer_ && kFixedServerTestsCachedHosts) {
     const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
     const QN::UniString host = serverAddress_.ToUniString();
     OVC::ConnectionTest::Addresses external;
@@ -250,12 +272,17 @@ void NetworkDiagnosticDialog::PanelIdle(const VX::PanelIdleEvent&) {
 
 void NetworkDiagnosticDialog::PanelResized(const VX::PanelResizeEvent& event) {
   using OVC::Follow;
+  // One rule a line, the earlier build's pop-up beside the edit whose place it shares.
+  // clang-format off
   OVC::ApplyResizeTable(*this, event,
                         {{okButton_, Follow::MoveX | Follow::MoveY},
                          {cancelButton_, Follow::MoveX | Follow::MoveY},
                          {shortcutPath_, Follow::GrowX},
                          {addressEdit_, Follow::GrowX},
                          {serverNameEdit_, Follow::GrowX},
+#if OVC_EARLIER_BUILD
+                         {addressSources_, Follow::GrowX},
+#endif
                          {upperSeparator_, Follow::GrowX},
                          {browseButton_, Follow::MoveX},
                          {portLabel_, Follow::MoveX},
@@ -264,6 +291,7 @@ void NetworkDiagnosticDialog::PanelResized(const VX::PanelResizeEvent& event) {
                          {testButton_, Follow::MoveX},
                          {resultList_, Follow::GrowX | Follow::GrowY},
                          {lowerSeparator_, Follow::MoveY | Follow::GrowX}});
+  // clang-format on
   testList_.ResizeTabFields(static_cast<short>(event.GetHorizontalChange()));
 }
 
@@ -314,5 +342,33 @@ void NetworkDiagnosticDialog::TestHasFinished(const NetworkTestList&) {
   testButton_.SetText(testText_);
   SetItemsStatus();
 }
+
+#if OVC_EARLIER_BUILD
+void NetworkDiagnosticDialog::FillAddressSources() {
+  const OVCB::ConnectionValidator& validator = OVCB::ConnectionValidator::GetInstance();
+  const QN::UniString host = serverAddress_.ToUniString();
+  const QN::UniString internalHost = validator.GetInternalHostForHost(host);
+  const QN::UniString externalHost = validator.GetExternalHostForHost(host);
+  const QN::UniString directHost = validator.GetDirectHostForHost(host);
+  if (externalHost.IsEmpty() && directHost.IsEmpty()) {
+    addressSources_.Hide();
+    serverNameEdit_.SetText(internalHost);
+    return;
+  }
+  serverNameEdit_.Hide();
+  addressSources_.DeleteAllItems();
+  addressSources_.AppendItem(internalHost);
+  for (const QN::UniString* other : {&externalHost, &directHost})
+    if (!other->IsEmpty()) addressSources_.AppendItem(*other);
+  addressSources_.SelectItem(1);
+}
+
+void NetworkDiagnosticDialog::PopUpChanged(const VX::PopUpChangeEvent& event) {
+  if (event.GetSource() != &addressSources_ || !typedRadio_.IsSelected()) return;
+  // The entries are the hosts themselves: the internal one, then those of the others that are known.
+  serverAddress_ = QN::String(addressSources_.GetItemText(addressSources_.GetSelectedItem()));
+  SetItemsStatus();
+}
+#endif
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -11,6 +11,7 @@
 #include <VX/ListBox.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/PanelObserver.hpp>
+#include <VX/PopUp.hpp>
 #include <VX/PosIntEdit.hpp>
 #include <VX/RadioButton.hpp>
 #include <VX/Separator.hpp>
@@ -35,6 +36,11 @@ namespace Orvane::Server::ManagementTool::GUI {
 // items are hidden, "Velmo Server:" and the server's name stand at the top, the result list takes the room,
 // drops are refused, and the addresses tested are the cached internal and external hosts of the server.
 //
+// The earlier build's fixed-server mode shows the server's cached hosts instead of its name: the internal
+// host alone in kInternalAddressEdit when the cache knows no external and no direct host, otherwise all of
+// them in the address-source pop-up, whose choice (while kTypedRadio is selected) is the one address the next
+// test tries.
+//
 // Thread rules: user-interface thread only.
 class NetworkDiagnosticDialog : public VX::ModalDialog,
                                 public VX::PanelObserver,
@@ -42,10 +48,14 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
                                 public VX::TextEditObserver,
                                 public VX::PosIntEditObserver,
                                 public VX::RadioItemObserver,
+#if OVC_EARLIER_BUILD
+                                public VX::PopUpObserver,
+#endif
                                 public NetworkTestListObserver {
  public:
   static constexpr VX::ResourceId kDialogId = 32500;
-  // The fixed-server mode shows kServerNameEdit and kFixedPortEdit in place of kAddressEdit and kPortEdit.
+  // The fixed-server mode shows kServerNameEdit and kFixedPortEdit in place of kAddressEdit and kPortEdit. The
+  // items after kServerNameEdit are numbered on from it, one higher in the earlier build's layout.
   enum Item : short {
     kOkButton = 1,
     kCancelButton = 2,
@@ -57,14 +67,18 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
     kAddressLabel = 8,
     kAddressEdit = 9,
     kServerNameEdit = 10,
-    kPortLabel = 11,
-    kPortEdit = 12,
-    kFixedPortEdit = 13,
-    kUpperSeparator = 14,
-    kResultsLabel = 15,
-    kTestButton = 16,
-    kResultList = 17,
-    kLowerSeparator = 18,
+#if OVC_EARLIER_BUILD
+    kInternalAddressEdit = kServerNameEdit,
+    kAddressSourcePopUp = 11,
+#endif
+    kPortLabel,
+    kPortEdit,
+    kFixedPortEdit,
+    kUpperSeparator,
+    kResultsLabel,
+    kTestButton,
+    kResultList,
+    kLowerSeparator,
   };
 
   explicit NetworkDiagnosticDialog(bool fixedServer = false);
@@ -92,6 +106,12 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
   void PosIntEditChanged(const VX::PosIntEditChangeEvent& event) override;
   void RadioItemChanged(const VX::RadioItemChangeEvent& event) override;
   void TestHasFinished(const NetworkTestList& list) override;
+#if OVC_EARLIER_BUILD
+  // The address-source pop-up's choice becomes the address to test, while kTypedRadio is selected.
+  void PopUpChanged(const VX::PopUpChangeEvent& event) override;
+  // Asks the connection cache for the server's hosts and offers them (fixed-server mode).
+  void FillAddressSources();
+#endif
 
   void LayOutFixedServer();
   void StartTest();
@@ -134,6 +154,9 @@ class NetworkDiagnosticDialog : public VX::ModalDialog,
   unsigned short serverPort_ = 0;
   IO::Location shortcutFile_;
   bool dropRefused_ = false;
+#if OVC_EARLIER_BUILD
+  VX::PopUp addressSources_{*this, kAddressSourcePopUp};
+#endif
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -24,6 +24,17 @@ OVProjectCategoryPopupManager::OVProjectCategoryPopupManager(VX::PopUp& popUp, O
   popUp_->Attach(*this);
 }
 
+#if OVC_EARLIER_BUILD
+OVProjectCategoryPopupManager::OVProjectCategoryPopupManager(const OVProjectCategoryPopupManager& other)
+    : QN::EventSource(other), VX::PopUpObserver(), popUp_(other.popUp_), project_(other.project_) {
+  QN::Synchronized source(other.lock_);
+  QN::Synchronized hold(lock_);
+  session_ = other.session_;
+  names_ = other.names_;
+  selectedName_ = other.selectedName_;
+}
+#endif
+
 // The link to the pop-up ends with the observer's own links; the pop-up may be gone already.
 OVProjectCategoryPopupManager::~OVProjectCategoryPopupManager() = default;
 

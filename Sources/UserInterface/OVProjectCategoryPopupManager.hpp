@@ -30,6 +30,11 @@ class OVProjectCategoryPopupManager : public QN::EventSource, public VX::PopUpOb
   // Fills `popUp` from the server, with `project`'s category (null: none given) chosen, and watches it.
   // REQUIRES: `popUp` and `project` outlive the manager.
   OVProjectCategoryPopupManager(VX::PopUp& popUp, OVC::ProjectInterface* project);
+#if OVC_EARLIER_BUILD
+  // The earlier build's copy: the same pop-up and record, session, names read and choice, without observers
+  // and without watching the pop-up, whose choices only the manager that filled it follows.
+  OVProjectCategoryPopupManager(const OVProjectCategoryPopupManager& other);
+#endif
   ~OVProjectCategoryPopupManager() override;
 
   // Reads the server's categories again, and takes the record's category (none without a record) as the

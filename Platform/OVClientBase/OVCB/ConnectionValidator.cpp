@@ -90,6 +90,8 @@ auto WriteWorld(F f) {
   return ServerSim::World::Current()->Write(f);
 }
 
+// A server without an internal alias is reached inside at its cached host; one without an external alias
+// has no external host.
 QN::UniString AliasFor(const QN::UniString& host, bool internal) {
   return ReadWorld([&](const State& state) {
     const KnownServer* known = KnownForHost(state, host);
@@ -99,7 +101,7 @@ QN::UniString AliasFor(const QN::UniString& host, bool internal) {
       const auto& aliases = internal ? server->internalHosts : server->externalHosts;
       if (!aliases.empty()) return aliases.front();
     }
-    return known->host;
+    return internal ? known->host : QN::UniString();
   });
 }
 

@@ -57,11 +57,12 @@ class ConnectionValidator {
   // Empty texts when the host belongs to no cached server.
   QN::UniString GetServerIdForHost(const QN::UniString& host) const;
   QN::UniString GetServerNameForHost(const QN::UniString& host) const;
-  // The cached server's first internal (external) alias, or its cached host when it has none; empty for a
-  // host of no cached server.
+  // The cached server's first internal alias, or its cached host when it has none; empty for a host of no
+  // cached server.
   QN::UniString GetInternalHostForHost(const QN::UniString& host) const;
+  // The cached server's first external alias; empty when it has none or the host belongs to no cached server.
   QN::UniString GetExternalHostForHost(const QN::UniString& host) const;
-  // The host the cache reaches the server at directly.
+  // The host the cache reaches the server at directly (its cached host); empty for a host of no cached server.
   QN::UniString GetDirectHostForHost(const QN::UniString& host) const;
   // Whether two hosts name one server: equal texts (without regard to case), or hosts the same simulated
   // server answers to. `lookUp` is accepted for the caller.

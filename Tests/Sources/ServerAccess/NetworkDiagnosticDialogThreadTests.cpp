@@ -29,6 +29,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "NetworkDiagnosticsLoopbackTest.hpp"
 #include "NetworkDiagnosticsTestSupport.hpp"
 #include "ServerAccess/NetworkDiagnosticDialog.hpp"
 #include "ServerAccess/NetworkInfo.hpp"
@@ -49,35 +50,19 @@ constexpr uint16_t kManagementPort = 5001;
 // Inside the status text field of the result list (it begins at 24 + 350 + 40).
 constexpr int kStatusTextX = 430;
 
-InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
-
 // The server "srv1" answers at 127.0.0.1 (its internal host) and, as "public.example", at 127.0.0.2 (its
-// external host), with real loopback listeners behind its ports. The engine's workers are detached; the
-// fixture waits for them through the thread count.
-class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
+// external host).
+class NetworkDiagnosticDialogTest : public LoopbackServerTest {
  protected:
-  void SetUp() override {
-    OVCTest::LibraryResourcesTest::SetUp();
-    VXEnableRunnableMessageProcessing();
-    IO::Socket::ConnectionPolicy::SetLoopbackOnly(true);
-    IO::Socket::HostTable::Add(u"public.example", Address("127.0.0.2"));
-    NetworkInterface ethernet;
-    ethernet.name = u"eth0";
-    ethernet.flags = NetworkInterface::Up | NetworkInterface::IPv4Network;
-    ethernet.addresses = {{Address("192.168.1.20"), 24}};
-    NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{ethernet});
-    ports.emplace(*world, u"srv1");
-    runningBefore = QN::Thread::CountRunning();
-  }
-  void TearDown() override {
-    world->OpenAllGates();
-    EXPECT_TRUE(OVCTest::PollUntil([this] { return QN::Thread::CountRunning() == runningBefore; }));
-    QN::MessageLoop::GetInstance().Pump();
-    ports.reset();
-    NetworkInterface::SetTableForTesting(std::nullopt);
-    IO::Socket::HostTable::Clear();
-    OVCTest::LibraryResourcesTest::TearDown();
-  }
+  NetworkDiagnosticDialogTest()
+      : LoopbackServerTest(ServerSim::World::Builder()
+                               .Server("srv1", kModelPort)
+                               .Name("Main Office")
+                               .InternalHost("127.0.0.1")
+                               .ExternalHost("public.example")
+                               .ExternalHost("127.0.0.2")
+                               .Build(),
+                           u"srv1", "127.0.0.2") {}
 
   // A link file of the server for this client version: its networks (127.0.0.1 and 127.0.0.2) and, when
   // given, its external address.
@@ -93,9 +78,6 @@ class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
     return file;
   }
 
-  static bool RunEnded(const DialogDriver& d) {
-    return d.Text(Diagnostic::kTestButton).ToUtf8() == "Test again" && !RowsOf(d).empty();
-  }
   // Expects the error dialog to open and reads its title line and shown explanation.
   static void ExpectErrorDialog(std::string& title, std::string& explanation) {
     VX::Testing::OnDialog(ErrorDetails::kDialogId, [&title, &explanation](DialogDriver& e) {
@@ -106,16 +88,7 @@ class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
     });
   }
 
-  ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", kModelPort)
-                                   .Name("Main Office")
-                                   .InternalHost("127.0.0.1")
-                                   .ExternalHost("public.example")
-                                   .ExternalHost("127.0.0.2")
-                                   .Build()};
-  std::optional<ServerSim::LoopbackPorts> ports;
   OVCTest::TempFolder folder;
-  uint32_t runningBefore = 0;
 };
 
 TEST_F(NetworkDiagnosticDialogTest, ASingleServerFailureOpensItsExplanationWithThePort) {
@@ -208,8 +181,7 @@ TEST_F(NetworkDiagnosticDialogTest, ALinkFileTestsInternalAddressesFirstAndOkGiv
     EXPECT_TRUE(d.IsChecked(Diagnostic::kLinkFileRadio));
     EXPECT_EQ(d.Text(Diagnostic::kTestButton).ToUtf8(), "Cancel Test");
     ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
-    for (const DialogDriver::RowView& row : d.Rows(Diagnostic::kResultList))
-      if (row.fontStyle == 16) groups.push_back(row.texts[1].ToUtf8());
+    groups = GroupsOf(d);
     EXPECT_TRUE(d.IsEnabled(Diagnostic::kOkButton));
     d.Click(Diagnostic::kOkButton);
   });
@@ -332,8 +304,7 @@ TEST_F(NetworkDiagnosticDialogTest, TheFixedServerModeTestsTheCachedHostsOfTheSe
       EXPECT_EQ(d.RectOf(Diagnostic::kResultList).GetHeight(), 170 + 130);
       EXPECT_EQ(d.DropFiles({u"/tmp/server.ovlink"}), 0);
       ASSERT_TRUE(d.PumpUntil([&] { return RunEnded(d); }));
-      for (const DialogDriver::RowView& view : d.Rows(Diagnostic::kResultList))
-        if (view.fontStyle == 16) groups.push_back(view.texts[1].ToUtf8());
+      groups = GroupsOf(d);
       rowCount = d.Rows(Diagnostic::kResultList).size();
       d.Close(VX::kCancel);
     });

@@ -14,8 +14,8 @@ constexpr size_t kBlock = 64 * 1024;
 
 }  // namespace
 
-ComparingOBinaryChannel::ComparingOBinaryChannel(const IO::Location& download, const IO::Location& local)
-    : download_(download, IO::File::CreateIfMissing), local_(local) {
+ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& download, const IO::Location& local)
+    : download_(download), local_(local) {
   downloadStatus_ = download_.GetStatus();
   if (downloadStatus_ == 0) downloadStatus_ = download_.Open(IO::File::ReadWrite, IO::ReportAccessDenied);
   localStatus_ = local_.Open(IO::File::ReadOnly);

@@ -9,9 +9,12 @@
 
 namespace OVC {
 
-// Takes a downloaded item's bytes: writes them into a file of the private download folder and compares
-// them, as they arrive, with a local file, a block at a time (neither file is ever held whole in memory).
+// Takes a downloaded item's bytes: writes them over the start of a file of the private download folder and
+// compares them, as they arrive, with a local file, a block at a time (neither file is ever held whole in
+// memory). One download file serves every item of a comparison: it is overwritten in place, never truncated
+// or made anew, so a comparison neither makes nor deletes a file per item.
 //
+//   IO::File downloadFile(downloadLocation, IO::File::CreateIfMissing);
 //   OVC::ComparingOBinaryChannel channel(downloadFile, localFile);
 //   ... download into the channel ...
 //   if (channel.Finish() == 0 && channel.Differs()) { ... the local file is not the server's copy ... }
@@ -22,14 +25,15 @@ namespace OVC {
 // Thread rules: one thread at a time.
 class ComparingOBinaryChannel : public QN::OBinaryChannel {
  public:
-  // Creates the download file (it must not exist) and opens the local file.
-  ComparingOBinaryChannel(const IO::Location& download, const IO::Location& local);
+  // Opens the download file (held, not owned) for writing at its start, and the local file.
+  // REQUIRES: `download` is not open; it outlives the channel.
+  ComparingOBinaryChannel(IO::File& download, const IO::Location& local);
   ComparingOBinaryChannel(const ComparingOBinaryChannel&) = delete;
   ComparingOBinaryChannel& operator=(const ComparingOBinaryChannel&) = delete;
 
   void Write(const void* data, size_t size) override;
-  // After the download: checks that the local file holds no more bytes and closes both files. 0, or the
-  // first failure of either file.
+  // After the download: checks that the local file holds no more bytes and closes both files (the download
+  // file stays, to serve the next item). 0, or the first failure of either file.
   int32_t Finish();
   // The bytes seen so far differ from the local file's (after Finish: the local file is longer, too).
   bool Differs() const { return differs_; }
@@ -41,7 +45,7 @@ class ComparingOBinaryChannel : public QN::OBinaryChannel {
  private:
   void Compare(const std::byte* data, size_t size);
 
-  IO::File download_;
+  IO::File& download_;
   IO::File local_;
   int32_t downloadStatus_ = 0;
   int32_t localStatus_ = 0;

@@ -4,13 +4,13 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
-#include <IOUtil/LibrarySource.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
 #include <QN/ScopeExit.hpp>
 
 #include "LibraryClient/ComparingOBinaryChannel.hpp"
+#include "LibraryClient/LibraryItemSource.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
 #include "LibraryClient/OrvaneLibraryReadConnection.hpp"
@@ -23,7 +23,8 @@ namespace {
 using Orvane::Client::LibraryPartInfo;
 using Orvane::Client::LibraryProperties;
 
-// A server item as the comparison keeps it, by library source text. Only the presence of a key is used.
+// A server item as the comparison keeps it, by the key of its local file (LibraryItemSource.hpp). Only the presence of
+// a key is used.
 struct OVLibItemRefreshStruct {
   QN::UniString modificationTime;
   QN::UniString itemId;
@@ -38,29 +39,19 @@ struct DeltaContext {
   int32_t walkStatus = 0;  // the first failure of a sub-folder's walk
 };
 
-// The local file a server item names, and its library source text; false when it names none below the
-// root. "LibrarySource3" is read first.
+// The local file a server item names, and its key (LibraryItemSource.hpp); false when it names none below the
+// root.
 bool FindLocalFile(const DeltaContext& context, const LibraryProperties& properties, IO::Location& file,
-                   QN::UniString& source) {
-  QN::UniString value;
-  if (properties.Get("LibrarySource3", &value)) {
-    source = value;
-    if (IOUtil::SourceToLocation(source, file) != IO::Error::NoError) return false;
-  } else if (properties.Get("LibrarySource", &value)) {
-    if (file.SetObsolete(value) != IO::Error::NoError) return false;
-    source = IOUtil::LocationToSource(file, /*withPassword=*/false);
-  } else {
-    return false;
-  }
+                   QN::UniString& key) {
+  if (!FindItemSource(properties, file, key)) return false;
   // The server names the file: one outside the local folder is never read, so never uploaded.
   IO::RelativeLocation below;
   return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty();
 }
 
-// Downloads the item into `download` while comparing it with `file`; adds it as modified when they differ.
-int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
-                          const IO::Location& file, const IO::Location& download) {
-  QN::ScopeExit removeDownload([&] { IO::fileSystem.Delete(download); });
+// Downloads the item into `download` while comparing it with `file`; `differs` tells whether they differ.
+int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnection& connection,
+                          const LibraryPartInfo& item, const IO::Location& file, IO::File& download, bool& differs) {
   ComparingOBinaryChannel channel(download, file);
   if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
   if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
@@ -73,7 +64,30 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
   if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
   if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
   if (!downloaded) return CreateDeltaError::DownloadFailed;
-  if (channel.Differs()) {
+  differs = channel.Differs();
+  return 0;
+}
+
+// Compares the item with `file`, by its stored fingerprint when it has one, else by download; adds it as
+// modified when they differ.
+int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
+                          const IO::Location& file, IO::File& download) {
+  bool differs = false;
+  switch (CompareStoredFingerprint(item.properties, file)) {
+    case StoredFingerprint::Absent:
+      if (const int32_t status = CompareByDownload(context, connection, item, file, download, differs); status != 0) {
+        return status;
+      }
+      break;
+    case StoredFingerprint::Equal:
+      break;
+    case StoredFingerprint::Different:
+      differs = true;
+      break;
+    case StoredFingerprint::LocalUnreadable:
+      return CreateDeltaError::LocalFileUnreadable;
+  }
+  if (differs) {
     LibraryProperties properties;
     GetLibraryItemProperties(file, properties);
     context.changes.AddModifiedItem(OrvaneLibraryDelta::ModifiedItem(context.library, item.itemId, properties, file));
@@ -83,14 +97,14 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
 
 // The server's items: deleted where the local file is missing, modified where its bytes differ.
 int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection& connection,
-                              const QN::PagedArray<LibraryPartInfo, 8>& items, const IO::Location& download) {
+                              const QN::PagedArray<LibraryPartInfo, 8>& items, IO::File& download) {
   for (const LibraryPartInfo& item : items) {
     IO::Location file;
-    QN::UniString source;
-    if (!FindLocalFile(context, item.properties, file, source)) continue;
+    QN::UniString key;
+    if (!FindLocalFile(context, item.properties, file, key)) continue;
     QN::UniString time;
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
-    context.serverItems.Put(source, {time, item.itemId.GetText()});
+    context.serverItems.Put(key, {time, item.itemId.GetText()});
     if (IO::File(file).GetStatus() != IO::Error::NoError) {
       context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
       continue;
@@ -112,7 +126,7 @@ bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& en
     return status == 0;
   }
   if (entry.name.GetExtension() == "version") return true;
-  if (context.serverItems.ContainsKey(IOUtil::LocationToSource(entry.location, /*withPassword=*/false))) return true;
+  if (context.serverItems.ContainsKey(GetItemSourceKey(entry.location))) return true;
   IO::RelativeLocation relative;
   if (entry.location.GetDifference(context.root, relative) != IO::Error::NoError) return true;
   LibraryProperties properties;
@@ -145,8 +159,10 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   IO::Location downloads;
   if (MakeDownloadFolder(downloads) != IO::Error::NoError) return CreateDeltaError::NoDownloadFile;
   QN::ScopeExit removeDownloads([&] { IO::fileSystem.Delete(downloads); });
-  IO::Location download = downloads;
-  download.AppendLocalName("item");
+  IO::Location item = downloads;
+  item.AppendLocalName("item");
+  IO::File download(item, IO::File::CreateIfMissing);
+  if (download.GetStatus() != IO::Error::NoError) return CreateDeltaError::NoDownloadFile;
 
   DeltaContext context{*changes, local, library, {}, 0};
   int32_t status = CreateDeltaServerPass(context, connection, items, download);

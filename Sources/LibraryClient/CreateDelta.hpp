@@ -27,10 +27,12 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 
 // Compares the local folder `local` with the server's copy of `library` (at `server`, an "orvane" location
 // as for the connections) and adds the differences to `changes`, keeping what it held:
-//  - a server item whose local file (named by its "LibrarySource3", else "LibrarySource" property) is
+//  - a server item whose local file (named by its properties, FindItemSource of LibraryItemSource.hpp) is
 //    missing: a deleted item;
 //  - one whose local file's bytes differ from the server's: a modified item, with the local file's
-//    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times;
+//    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times. In the
+//    earlier build an item that carries the fingerprint of its bytes ("MD5") is compared by fingerprint
+//    instead, without a download;
 //  - a local file (but "*.version" files) that no server item names: a new item, its id the file's path
 //    below `local`.
 // Server items without either property, or naming a file outside `local`, are passed over (a file at that

@@ -8,12 +8,12 @@
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
-#include <IOUtil/LibrarySource.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
 
 #include "LibraryClient/AtomicFileOBinaryChannel.hpp"
 #include "LibraryClient/LibraryItemLocation.hpp"
+#include "LibraryClient/LibraryItemSource.hpp"
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
 #include "LibraryClient/OrvaneLibraryReadConnection.hpp"
 #include "LibraryClient/OrvaneLibraryService.hpp"
@@ -43,10 +43,7 @@ void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryP
   int64_t time = 0;
   IO::File(file).GetModificationTime(time);
   properties.Put("ModificationTime", QN::UniString::Printf("%d", static_cast<int32_t>(time)));
-  QN::UniString obsolete;
-  file.ToPathObsolete(obsolete);
-  properties.Put("LibrarySource", obsolete);
-  properties.Put("LibrarySource3", IOUtil::LocationToSource(file, /*withPassword=*/false));
+  PutItemSourceProperties(file, properties);
 }
 
 bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,

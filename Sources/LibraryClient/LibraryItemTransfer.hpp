@@ -9,8 +9,9 @@
 namespace OVC {
 
 // Fills `properties` for a local file, replacing values already there: "mime-type" (the file type manager's
-// MIME text; left out when the type is unknown or has none), "ModificationTime" (seconds, "%d"),
-// "LibrarySource" (the older path form) and "LibrarySource3" (IOUtil::LocationToSource without password).
+// MIME text; left out when the type is unknown or has none), "ModificationTime" (seconds, "%d") and those that
+// name the file (PutItemSourceProperties: "LibrarySource" and "LibrarySource3" in the later build,
+// "LibrarySource" and "MD5" in the earlier one).
 void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties);
 
 // Downloads one item into `root`, through a read connection of its own on `server` (opened, logged in and

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <MD5/FingerPrint.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Guid.hpp>
 
@@ -460,6 +461,14 @@ World::Builder& World::Builder::LibraryItem(const QN::UniString& itemId, std::st
 
 World::Builder& World::Builder::ItemProperty(const QN::UniString& name, const QN::UniString& value) {
   CurrentLibraryItem().properties[name] = value;
+  return *this;
+}
+
+World::Builder& World::Builder::ItemMD5() {
+  ServerSim::LibraryItem& item = CurrentLibraryItem();
+  MD5::FingerPrint print;
+  print.Add(item.bytes.data(), item.bytes.size());
+  item.properties["MD5"] = QN::UniString(print.Hex());
   return *this;
 }
 

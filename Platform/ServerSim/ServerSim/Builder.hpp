@@ -111,6 +111,9 @@ class World::Builder {
   Builder& LibraryLockedBy(const QN::UniString& login);
   Builder& LibraryItem(const QN::UniString& itemId, std::string bytes);
   Builder& ItemProperty(const QN::UniString& name, const QN::UniString& value);
+  // The current item's "MD5" property: the fingerprint of its bytes as 32 lower-case hexadecimal digits, as the
+  // earlier build's clients store it beside a "LibrarySource" that holds the file's plain path.
+  Builder& ItemMD5();
   Builder& ItemLockedBy(const QN::UniString& login);
 
   // The client machine: its name, a running server service, a server the client base already knows.

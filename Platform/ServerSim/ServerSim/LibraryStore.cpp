@@ -15,9 +15,29 @@ auto FindById(Items& items, const QN::UniString& id) -> decltype(items.data()) {
 
 }  // namespace
 
-LibraryItem* Library::FindItem(const QN::UniString& itemId) { return FindById(items, itemId); }
+LibraryItem* Library::FindItem(const QN::UniString& itemId) {
+  return const_cast<LibraryItem*>(FindIndexed(itemId));  // the item is this library's own
+}
 
-const LibraryItem* Library::FindItem(const QN::UniString& itemId) const { return FindById(items, itemId); }
+const LibraryItem* Library::FindItem(const QN::UniString& itemId) const { return FindIndexed(itemId); }
+
+// The item where the index places it, when it is still there.
+const LibraryItem* Library::IndexedAt(const QN::UniString& itemId) const {
+  auto found = index_.find(itemId);
+  if (found == index_.end() || found->second >= items.size() || items[found->second].id != itemId) return nullptr;
+  return &items[found->second];
+}
+
+const LibraryItem* Library::FindIndexed(const QN::UniString& itemId) const {
+  if (const LibraryItem* item = IndexedAt(itemId)) return item;
+  // An unknown id costs the search it always did; a known one that the index misses means that the items
+  // changed since it was made.
+  const LibraryItem* item = FindById(items, itemId);
+  if (item == nullptr) return nullptr;
+  index_.clear();
+  for (size_t i = 0; i < items.size(); ++i) index_.emplace(items[i].id, i);  // the first of equal ids, as found
+  return item;
+}
 
 void Library::PutItem(LibraryItem item) {
   ++version;

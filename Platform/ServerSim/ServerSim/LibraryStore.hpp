@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <QN/Hashable.hpp>
 #include <QN/UniString.hpp>
 
 namespace ServerSim {
@@ -33,12 +35,19 @@ struct Library {
   std::vector<LibraryItem> items;
   std::vector<LibraryChange> history;
 
+  // By a hashed index of `items`, which callers may change directly: a stale index is made afresh.
   LibraryItem* FindItem(const QN::UniString& itemId);
   const LibraryItem* FindItem(const QN::UniString& itemId) const;
   // Stores the item (replacing one of the same id) and records the change under the next library version.
   void PutItem(LibraryItem item);
   // Removes the item and records the change; false when there is none.
   bool DeleteItem(const QN::UniString& itemId);
+
+ private:
+  const LibraryItem* FindIndexed(const QN::UniString& itemId) const;
+  const LibraryItem* IndexedAt(const QN::UniString& itemId) const;
+
+  mutable std::unordered_map<QN::UniString, size_t, QN::Hash> index_;  // item id -> position in items
 };
 
 // The changes of one write transaction, kept apart from the store until the transaction commits.

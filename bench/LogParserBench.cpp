@@ -77,19 +77,28 @@ LogFiles& Files() {
   return files;
 }
 
-// A parser holding the whole log, fetched once from a simulated server's performance log (which carries rows
-// of the same form) and split into lines; the world is emptied again so the rows are kept once.
+// A simulated server whose performance log holds the whole log (its rows have the same form).
+std::shared_ptr<ServerSim::World> LogWorld() {
+  auto world = ServerSim::World::Builder().Server("srv1", 5678).User("anna", "pw").Administrator().Build();
+  world->Write([](ServerSim::State& state) {
+    QN::Array<QN::UniString> rows;
+    SplitLogLines(QN::UniString(Files().text), rows);
+    state.FindServer("srv1")->performanceLog.rows.assign(rows.begin(), rows.end());
+  });
+  return world;
+}
+
+std::unique_ptr<TextParser> MakeLogParser() {
+  return std::make_unique<TextParser>("", "srv1", "anna", "pw", 5678, TextParser::PerformanceLog,
+                                      /*findModule13Port=*/false);
+}
+
+// A parser holding the whole log, fetched once and split into lines; the world goes again so the rows are
+// kept once.
 TextParser& Parser() {
   static std::unique_ptr<TextParser> parser = [] {
-    auto world = ServerSim::World::Builder().Server("srv1", 5678).User("anna", "pw").Administrator().Build();
-    world->Write([](ServerSim::State& state) {
-      QN::Array<QN::UniString> rows;
-      SplitLogLines(QN::UniString(Files().text), rows);
-      state.FindServer("srv1")->performanceLog.rows.assign(rows.begin(), rows.end());
-    });
-    ServerSim::ScopedWorld scope(world);
-    auto made = std::make_unique<TextParser>("", "srv1", "anna", "pw", 5678, TextParser::PerformanceLog,
-                                             /*findModule13Port=*/false);
+    ServerSim::ScopedWorld scope(LogWorld());
+    auto made = MakeLogParser();
     made->GetLatestEvents(INT_MIN, INT_MAX);
     return made;
   }();
@@ -179,24 +188,21 @@ void BM_SetFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_SetFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The 8-bit copy of an ASCII log that the first filter after a fetch makes, and later filters search: into
-// a fresh block (the first fetch) or into the block of the copy before (later fetches, fresh:0).
-void BM_NarrowLogText(benchmark::State& state) {
-  const std::u16string text = QN::UniString(Files().text).GetContent();
-  std::string narrow;
-  if (state.range(0) == 0) NarrowAsciiText(text, narrow);
+// The usual way: a fetch, then a filter. Each round fetches the log anew (not timed) and filters it once, so
+// that the filter starts from nothing an earlier one left.
+void BM_FirstFilterAfterFetch(benchmark::State& state) {
+  ServerSim::ScopedWorld scope(LogWorld());
+  const std::unique_ptr<TextParser> parser = MakeLogParser();
   for (auto _ : state) {
-    if (state.range(0) != 0) {
-      state.PauseTiming();
-      std::string().swap(narrow);
-      state.ResumeTiming();
-    }
-    if (!NarrowAsciiText(text, narrow)) state.SkipWithError("the log is not ASCII");
-    benchmark::DoNotOptimize(narrow.data());
+    state.PauseTiming();
+    parser->ResetFilter();
+    if (parser->GetLatestEvents(INT_MIN, INT_MAX) != 0) state.SkipWithError("the fetch failed");
+    state.ResumeTiming();
+    parser->SetFilter(kToken);
   }
   SetLogBytes(state);
 }
-BENCHMARK(BM_NarrowLogText)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstFilterAfterFetch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepToken(benchmark::State& state) {
   Files();

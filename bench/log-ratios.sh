@@ -8,7 +8,7 @@ build=${1:-build/release}
 shift || true
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-"$build/bin/ovc_bench" --benchmark_filter='SplitLines|MawkLineCount|SplitFields|MawkFieldSplit|BuildIndex|SortColumn|SetFilter|NarrowLogText|GrepToken' \
+"$build/bin/ovc_bench" --benchmark_filter='SplitLines|MawkLineCount|SplitFields|MawkFieldSplit|BuildIndex|SortColumn|SetFilter|FirstFilterAfterFetch|GrepToken' \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 
 time_of() { jq -r --arg n "$1" '.benchmarks[] | select(.name == $n) | .real_time' "$json"; }
@@ -26,12 +26,5 @@ for field in 0 1 2 3 4 5; do
   ratio "index of field $field / sort" "BM_BuildIndex/field:$field/real_time" "BM_SortColumn/field:$field/real_time"
 done
 ratio "filter / grep -F -c" "BM_SetFilter/real_time" "BM_GrepToken/real_time"
-# The first filter after a fetch also makes the 8-bit copy of an ASCII log, into the block of the copy before
-# (or, after the first fetch, into a fresh one).
-for fresh in 0 1; do
-  first=$(awk -v f="$(time_of BM_SetFilter/real_time)" -v n="$(time_of BM_NarrowLogText/fresh:$fresh/real_time)" \
-    'BEGIN { print f + n }')
-  awk -v s="$first" -v f="$(time_of BM_GrepToken/real_time)" -v label="first filter (fresh:$fresh) / grep" \
-    'BEGIN { printf "%-32s %9.2f ms / %8.2f ms = %6.2fx\n", label, s, f, s / f }'
-done
+ratio "first filter after fetch / grep" "BM_FirstFilterAfterFetch/iterations:5/real_time" "BM_GrepToken/real_time"
 jq -r '.benchmarks[] | select(.name == "BM_SplitLines/real_time") | "line split: \(.bytes_per_second / 1e6 | floor) MB/s"' "$json"

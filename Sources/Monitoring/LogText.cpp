@@ -1,9 +1,9 @@
 #include "Monitoring/LogText.hpp"
 
-#include <array>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -27,6 +27,33 @@ size_t FindLineFeed(std::u16string_view text, size_t from) {
 size_t SkipLineFeeds(std::u16string_view text, size_t from) {
   while (from < text.size() && text[from] == u'\n') ++from;
   return from;
+}
+
+// The search looks at this many positions at once: enough for whole vectors of units, few enough that a block
+// holding a near miss costs little to look through.
+constexpr size_t kBlock = 64;
+
+// Whether some position of the block at `units` starts a window whose first and last units are those of
+// `part`. One loop without a way out, so that the compiler compares whole vectors of units at a time.
+// Inlined into each built form of the search, so that it compares with that form's vectors.
+// REQUIRES: `part` is not empty; kBlock + part.size() - 1 units can be read at `units`.
+[[gnu::always_inline]] inline bool BlockMayHoldMatch(const char16_t* units, std::u16string_view part) {
+  const char16_t first = part.front();
+  const char16_t last = part.back();
+  const char16_t* lasts = units + part.size() - 1;
+  // As wide as a unit, so that the vectors hold as many flags as units.
+  uint16_t any = 0;
+  for (size_t i = 0; i < kBlock; ++i) any |= static_cast<uint16_t>((units[i] == first) & (lasts[i] == last));
+  return any != 0;
+}
+
+// The first position in [at, stop) where `part` starts, or npos.
+// REQUIRES: `part` is not empty; stop + part.size() - 1 <= text.size().
+size_t FindMatchBetween(std::u16string_view text, std::u16string_view part, size_t at, size_t stop) {
+  for (; at < stop; ++at) {
+    if (text[at] == part.front() && text.compare(at, part.size(), part) == 0) return at;
+  }
+  return kNotFound;
 }
 
 }  // namespace
@@ -70,47 +97,41 @@ void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, Q
   fields.Push(QN::UniString(line.substr(start)));
 }
 
-bool NarrowAsciiText(std::u16string_view text, std::string& narrow) {
-  narrow.resize(text.size());
-  // Plain pointers that cannot overlap, so that the loop runs over whole vectors of units.
-  const char16_t* __restrict in = text.data();
-  char* __restrict out = narrow.data();
-  uint32_t any = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    any |= in[i];
-    out[i] = static_cast<char>(in[i]);
-  }
-  if ((any & ~uint32_t{0x7F}) == 0) return true;
-  std::string().swap(narrow);
-  return false;
-}
-
-size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
+// Built twice where the processor family allows: once for its 256-bit vectors, which compare twice the units
+// of the baseline's at a time, and once for the baseline. The loader takes the form the processor runs.
+#if defined(__x86_64__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+size_t
+FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
   if (from > text.size()) return kNotFound;
   if (part.empty()) return from;
-  const size_t length = part.size();
-  // A skip search on the last unit of each window (Horspool's), with the skips kept by the low byte of a
-  // unit: units sharing it take the shortest skip of any of them, which never steps over a match.
-  std::array<size_t, 256> skip;
-  skip.fill(length);
-  for (size_t i = 0; i + 1 < length; ++i) skip[part[i] & 0xFF] = length - 1 - i;
-  const char16_t last = part[length - 1];
-  const size_t headBytes = (length - 1) * sizeof(char16_t);
-  for (size_t at = from; at + length <= text.size();) {
-    const char16_t unit = text[at + length - 1];
-    if (unit == last && std::memcmp(text.data() + at, part.data(), headBytes) == 0) return at;
-    at += skip[unit & 0xFF];
+  if (part.size() > text.size() - from) return kNotFound;
+  // One past the last position a match can start at.
+  const size_t end = text.size() - part.size() + 1;
+  size_t at = from;
+  for (; at + kBlock <= end; at += kBlock) {
+    if (!BlockMayHoldMatch(text.data() + at, part)) continue;
+    const size_t found = FindMatchBetween(text, part, at, at + kBlock);
+    if (found != kNotFound) return found;
   }
-  return kNotFound;
+  return FindMatchBetween(text, part, at, end);
+}
+
+size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, size_t end) {
+  const auto endsBefore = [end](const LogLine& line) { return line.start + line.length < end; };
+  // Doubling steps find a stretch that holds the line; halving ones find it in the stretch.
+  size_t low = from;
+  size_t step = 1;
+  while (low + step <= lines.size() && endsBefore(lines[low + step - 1])) {
+    low += step;
+    step *= 2;
+  }
+  const auto first = lines.begin() + static_cast<std::ptrdiff_t>(low);
+  const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(low + step, lines.size()));
+  return static_cast<size_t>(std::partition_point(first, last, endsBefore) - lines.begin());
 }
 
 QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field) {
   return field < fields.GetSize() ? fields[field] : QN::UniString();
-}
-
-size_t FindInLogText(std::string_view text, std::string_view part, size_t from) {
-  if (from > text.size()) return kNotFound;
-  if (part.empty()) return from;
-  const void* found = ::memmem(text.data() + from, text.size() - from, part.data(), part.size());
-  return found == nullptr ? kNotFound : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <QN/Array.hpp>
@@ -33,27 +31,27 @@ void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, Q
 // Field `field` of a split line; empty for a line with fewer fields.
 QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field);
 
-// `text` in 8 bits into `narrow`, unit for unit, when every unit is ASCII; false (and `narrow` empty)
-// otherwise.
-bool NarrowAsciiText(std::u16string_view text, std::string& narrow);
-
-// The position of the first `part` in `text` at or after `from`, or npos; fast over long texts. The 8-bit
-// form serves texts that are ASCII only, which need half the bytes read.
+// The position of the first `part` in `text` at or after `from`, or npos; `from` itself for an empty `part`
+// (npos past the end). Units are compared whole, as std::u16string_view::find compares them, and as fast as
+// the memory delivers them over long texts.
 size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from);
-size_t FindInLogText(std::string_view text, std::string_view part, size_t from);
+
+// The first line of `lines` at or after `from` that ends at or past `end`; lines.size() when none does. As quick
+// for the next line as for one far ahead, without reading the lines between.
+// REQUIRES: `lines` in order, as FindLogLines finds them; from <= lines.size().
+size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, size_t end);
 
 // Calls `found(i)` once, in order, for each line i of `lines` (as FindLogLines found them in `text`) that
 // contains `part`. An empty `part` is in every line; one holding a line feed is in none. The text is searched
-// as a whole, so lines without `part` cost no more than reading them. An 8-bit `text` is an ASCII-only text
-// unit for unit, so `lines` hold for it unchanged.
-template <typename Unit, typename Found>
-void ForEachLogLineContaining(std::basic_string_view<Unit> text, const std::vector<LogLine>& lines,
-                              std::type_identity_t<std::basic_string_view<Unit>> part, Found found) {
-  if (part.find(Unit('\n')) != std::basic_string_view<Unit>::npos) return;
+// as a whole, so lines without `part` cost no more than reading them.
+template <typename Found>
+void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLine>& lines, std::u16string_view part,
+                              Found found) {
+  if (part.find(u'\n') != std::u16string_view::npos) return;
   size_t line = 0;
-  for (size_t at = FindInLogText(text, part, 0); at != std::basic_string_view<Unit>::npos && line < lines.size();) {
+  for (size_t at = FindInLogText(text, part, 0); at != std::u16string_view::npos && line < lines.size();) {
     // A match holds no line feed, so it lies inside the line whose end is the first one past it.
-    while (line < lines.size() && lines[line].start + lines[line].length < at + part.size()) ++line;
+    line = FirstLineEndingAtOrAfter(lines, line, at + part.size());
     if (line == lines.size()) return;
     found(line);
     const size_t next = lines[line].start + lines[line].length;

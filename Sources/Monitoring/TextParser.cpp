@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <string>
 
 #include <IO/Location.hpp>
 #include <OVCB/GetLogEventsService.hpp>
@@ -84,8 +83,6 @@ int TextParser::GetLatestEvents(int from, int to) {
   FindLogLines(data.GetContent(), lines);
   text_ = std::move(data);
   lines_ = std::move(lines);
-  // The copy's memory stays for the next one: a fresh block of tens of megabytes costs more than the copy.
-  asciiCopy_ = AsciiCopy::NotMade;
   separator_ = std::move(separator);
   return 0;
 }
@@ -175,13 +172,8 @@ void TextParser::SetFilter(QN::UniString text) {
       if (line < lines_.size() && LineAt(line).find(part) != std::u16string_view::npos) matching.Push(line);
     }
   } else {
-    const auto push = [&](size_t line) { matching.Push(static_cast<uint32_t>(line)); };
-    std::string narrowPart;
-    if (NarrowAsciiText(part, narrowPart) && HasAsciiCopy()) {
-      ForEachLogLineContaining<char>(asciiText_, lines_, narrowPart, push);
-    } else {
-      ForEachLogLineContaining<char16_t>(text_.GetContent(), lines_, part, push);
-    }
+    ForEachLogLineContaining(text_.GetContent(), lines_, part,
+                             [&](size_t line) { matching.Push(static_cast<uint32_t>(line)); });
   }
   filteredRows_ = std::move(matching);
   filterOn_ = true;
@@ -190,13 +182,6 @@ void TextParser::SetFilter(QN::UniString text) {
 
 std::u16string_view TextParser::LineAt(uint32_t line) const {
   return std::u16string_view(text_.GetContent()).substr(lines_[line].start, lines_[line].length);
-}
-
-bool TextParser::HasAsciiCopy() {
-  if (asciiCopy_ == AsciiCopy::NotMade) {
-    asciiCopy_ = NarrowAsciiText(text_.GetContent(), asciiText_) ? AsciiCopy::Made : AsciiCopy::NotAscii;
-  }
-  return asciiCopy_ == AsciiCopy::Made;
 }
 
 void TextParser::ResetFilter() {

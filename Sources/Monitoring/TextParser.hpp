@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,19 +68,12 @@ class TextParser : public LogParser {
   void AddToIndexes(uint32_t line, const Fields& fields, const QN::Array<QN::Array<uint32_t>>& indexedFields);
   // REQUIRES: line < lines_.size().
   std::u16string_view LineAt(uint32_t line) const;
-  // Whether asciiText_ holds the text; makes it on first use.
-  bool HasAsciiCopy();
 
   std::unique_ptr<OVCB::TemporaryProjectConnectionManager> manager_;
   std::unique_ptr<OVCB::TemporaryReadProjectConnection> connection_;
   // The text of the last good fetch, and its lines as places in it.
   QN::UniString text_;
   std::vector<LogLine> lines_;
-  // The text in 8 bits, made by the first filter over all its lines when the text is ASCII only: searching
-  // it reads half the bytes.
-  enum class AsciiCopy { NotMade, Made, NotAscii };
-  AsciiCopy asciiCopy_ = AsciiCopy::NotMade;
-  std::string asciiText_;
   uint32_t parsedLineCount_ = 0;
   uint32_t readCursor_ = 0;
   uint32_t rowCursor_ = 0;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <Communication/CommunicationException.hpp>
@@ -50,13 +50,15 @@ TEST(LogTextTest, LinesEndAtRunsOfLineFeeds) {
   }
 }
 
+// A text to search and the part to find in it.
+struct TextAndPart {
+  std::u16string text;
+  std::u16string part;
+};
+
 // The filter searches the whole text and maps each match to its line; line by line is the plain way.
 TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
-  struct Case {
-    std::u16string text;
-    std::u16string part;
-  };
-  const Case cases[] = {
+  const TextAndPart cases[] = {
       {u"roof\nwall\nroof tiles\n", u"roof"},
       {u"\n\nroof", u"roof"},
       {u"\nx", u""},
@@ -73,7 +75,7 @@ TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
       {u"roof\nroof", u"of"},
       {u"aaa\naa", u"aa"},
   };
-  for (const Case& row : cases) {
+  for (const TextAndPart& row : cases) {
     SCOPED_TRACE(QN::UniString(row.text + u" | " + row.part).ToUtf8());
     QN::Array<QN::UniString> texts;
     SplitLogLines(QN::UniString(row.text), texts);
@@ -84,20 +86,94 @@ TEST(LogTextTest, LinesContainingAPartAreThoseALineByLineSearchFinds) {
     std::vector<LogLine> lines;
     FindLogLines(row.text, lines);
     std::vector<size_t> found;
-    ForEachLogLineContaining<char16_t>(row.text, lines, row.part, [&](size_t line) { found.push_back(line); });
+    ForEachLogLineContaining(row.text, lines, row.part, [&](size_t line) { found.push_back(line); });
     EXPECT_EQ(found, expected);
+  }
+}
 
-    // ASCII texts are searched in 8 bits too, with the same lines.
-    const auto ascii = [](std::u16string_view text) {
-      return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
-    };
-    std::string text;
-    std::string part;
-    ASSERT_EQ(NarrowAsciiText(row.text, text), ascii(row.text));
-    if (!NarrowAsciiText(row.part, part) || !ascii(row.text)) continue;
-    found.clear();
-    ForEachLogLineContaining<char>(text, lines, part, [&](size_t line) { found.push_back(line); });
-    EXPECT_EQ(found, expected) << "in 8 bits";
+// Where the search of a log text and the plain search of the standard library part: the first start from which
+// they answer differently, or npos.
+size_t FirstStartAnsweredDifferently(std::u16string_view text, std::u16string_view part) {
+  for (size_t from = 0; from <= text.size() + 1; ++from) {
+    if (FindInLogText(text, part, from) != text.find(part, from)) return from;
+  }
+  return std::u16string_view::npos;
+}
+
+// The log search looks at blocks of positions at a time and at the short rest past the last whole block on its
+// own: each case is searched from every start, with filler before it and after it, so that its matches fall at
+// every place of a block, across two blocks and in the rest.
+TEST(LogTextTest, TheLogSearchFindsWhatThePlainSearchFinds) {
+  const TextAndPart cases[] = {
+      {u"XTOKENX at the start", u"XTOKENX"},
+      {u"at the end XTOKENX", u"XTOKENX"},
+      {u"one\nXTOKENX starts a line\nXTOKENX", u"XTOKENX"},
+      {u"a line ends with XTOKENX\nnext", u"XTOKENX"},
+      // The first and last units in place with others between them.
+      {u"XTOKEXX XTOKENX", u"XTOKENX"},
+      // Prefixes of the part that overlap a match.
+      {u"aaab", u"aab"},
+      {u"abababcab", u"ababc"},
+      {u"aaaa", u"aa"},
+      // Units whose low byte is an ASCII letter ('X' 0x58, 'a' 0x61, 'b' 0x62) are other units.
+      {u"\u0158TOKEN\u0158 \u4161b ab", u"ab"},
+      {u"\u0158TOKEN\u0158 XTOKENX", u"XTOKENX"},
+      {u"\u4161\u4162", u"\u4161\u4162"},
+      // A pair of surrogates is found whole, and each half of it alone.
+      {u"a\U0001F600b \U0001F601", u"\U0001F601"},
+      {u"a\U0001F600b", u"\xD83D"},
+      {u"a\U0001F600b",
+       u"\xDE00"
+       u"b"},
+      {u"a\U0001F600b", u"a\xD83D"},
+      {u"roof", u""},
+      {u"", u""},
+      {u"", u"x"},
+      {u"ro", u"roof"},
+  };
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    for (size_t before : {0, 1, 31, 63, 64, 65, 127, 130}) {
+      for (size_t after : {0, 1, 64, 200}) {
+        // Texts with halves of pairs have no UTF-8 form: the case is named by its place in the table.
+        SCOPED_TRACE("case " + std::to_string(row) + " with " + std::to_string(before) + " units before and " +
+                     std::to_string(after) + " after");
+        const std::u16string text = std::u16string(before, u'.') + cases[row].text + std::u16string(after, u'.');
+        EXPECT_EQ(FirstStartAnsweredDifferently(text, cases[row].part), std::u16string_view::npos);
+      }
+    }
+  }
+}
+
+// Random texts over a few units that look alike in some way (the same low byte, halves of pairs), with parts
+// taken from them or made up; the lines holding a part are those a line-by-line search finds.
+TEST(LogTextTest, TheLogSearchFindsWhatThePlainSearchFindsInRandomTexts) {
+  const std::u16string units = u"abX\n\u4161\u0162\xD83D\xDE00";
+  std::mt19937 random(4817);
+  const auto unit = [&] { return units[random() % units.size()]; };
+  for (int round = 0; round < 1000; ++round) {
+    std::u16string text;
+    for (size_t length = random() % 300; text.size() < length;) text += unit();
+    std::u16string part;
+    const size_t length = 1 + random() % 6;
+    if (random() % 2 == 0 && text.size() >= length) {
+      part = text.substr(random() % (text.size() - length + 1), length);
+    } else {
+      while (part.size() < length) part += unit();
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(FirstStartAnsweredDifferently(text, part), std::u16string_view::npos);
+
+    std::vector<LogLine> lines;
+    FindLogLines(text, lines);
+    std::vector<size_t> expected;
+    for (size_t line = 0; line < lines.size(); ++line) {
+      if (std::u16string_view(text).substr(lines[line].start, lines[line].length).find(part) != std::u16string::npos) {
+        expected.push_back(line);
+      }
+    }
+    std::vector<size_t> found;
+    ForEachLogLineContaining(text, lines, part, [&](size_t line) { found.push_back(line); });
+    ASSERT_EQ(found, expected);
   }
 }
 
@@ -268,8 +344,8 @@ TEST_F(TextParserTest, FiltersNarrowAndAnEmptyMatchStaysEmpty) {
   EXPECT_EQ(times->GetData(false), (LogParser::Rows{3, 1, 0}));
 }
 
-// ASCII logs are searched in 8 bits. A log with other characters is not: 'ᅡ' (U+4161) cut to 8 bits would
-// read "a". A new fetch replaces what the last filter searched.
+// Filters compare whole units: 'ᅡ' (U+4161) holds the byte of "a" but is no "a". A new fetch replaces what the
+// last filter searched.
 TEST_F(TextParserTest, FiltersFindTheSameLinesInAsciiAndOtherLogs) {
   auto parser = ProjectLog("P-TOWER");
   auto* times = new StringIndex(0);

@@ -1,0 +1,175 @@
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Communication/ConnectionTest.hpp>
+#include <Communication/ServerShortcutData.hpp>
+#include <IO/Location.hpp>
+#include <IO/Socket/ConnectionPolicy.hpp>
+#include <IO/Socket/HostTable.hpp>
+#include <IO/Socket/InternetAddress.hpp>
+#include <IO/Socket/NetworkInterface.hpp>
+#include <IO/Socket/SubnetMask.hpp>
+#include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/MessageLoop.hpp>
+#include <QN/Thread.hpp>
+#include <SU/ProductVersionInfo.hpp>
+#include <ServerSim/Builder.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/LoopbackPorts.hpp>
+#include <ServerSim/World.hpp>
+#include <VX/SystemDialogs.hpp>
+#include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
+
+#include "../../ServerAccess/NetworkDiagnosticsTestSupport.hpp"
+#include "ServerAccess/ConnectionTest.hpp"
+#include "ServerAccess/NetworkDiagnosticDialog.hpp"
+#include "ServerAccess/ServerShortcutData.hpp"
+
+// The earlier build's link files and connection tests are the communication library's: the network
+// diagnostics of the earlier library read a link file written with it and run its connection test against the
+// simulated server.
+namespace Orvane::Server::ManagementTool::GUI {
+namespace {
+
+static_assert(std::is_same_v<OVC::ServerShortcutData, Communication::ServerShortcutData>);
+static_assert(std::is_same_v<OVC::ConnectionTest, Communication::ConnectionTest>);
+
+using IO::Socket::InternetAddress;
+using IO::Socket::NetworkInterface;
+using VX::Testing::DialogDriver;
+using namespace NetworkDiagnosticsTestSupport;
+
+constexpr uint16_t kModelPort = 5000;
+constexpr uint16_t kMessagingPort = 5002;
+
+InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
+
+// The server "srv1" at 127.0.0.1 (internal) and, as "public.example", at 127.0.0.2 (external), with real
+// loopback listeners behind its ports; the engine's detached workers are waited for through the thread count.
+class EarlierLinkFileTest : public OVCTest::LibraryResourcesTest {
+ protected:
+  void SetUp() override {
+    OVCTest::LibraryResourcesTest::SetUp();
+    VXEnableRunnableMessageProcessing();
+    IO::Socket::ConnectionPolicy::SetLoopbackOnly(true);
+    IO::Socket::HostTable::Add(u"public.example", Address("127.0.0.2"));
+    NetworkInterface ethernet;
+    ethernet.name = u"eth0";
+    ethernet.flags = NetworkInterface::Up | NetworkInterface::IPv4Network;
+    ethernet.addresses = {{Address("192.168.1.20"), 24}};
+    NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{ethernet});
+    ports.emplace(*world, u"srv1");
+    runningBefore = QN::Thread::CountRunning();
+  }
+  void TearDown() override {
+    world->OpenAllGates();
+    EXPECT_TRUE(OVCTest::PollUntil([this] { return QN::Thread::CountRunning() == runningBefore; }));
+    QN::MessageLoop::GetInstance().Pump();
+    ports.reset();
+    NetworkInterface::SetTableForTesting(std::nullopt);
+    IO::Socket::HostTable::Clear();
+    OVCTest::LibraryResourcesTest::TearDown();
+  }
+
+  // A link file naming the server's two networks and its external address, with the model port under this
+  // client's version and another port under a version no client has.
+  IO::Location WriteLinkFile() const {
+    OVC::ServerShortcutData data;
+    data.SetExternalAddress("public.example");
+    data.SetExternalPort(kModelPort);
+    for (const char* network : {"127.0.0.1", "127.0.0.2"})
+      data.AddNetworkInfo(OVC::NetworkInfo(Address(network), IO::Socket::SubnetMask(8)));
+    data.AddServerPortInfo({1, 4000, {}});
+    data.AddServerPortInfo({OwnVersion(), kModelPort, {kMessagingPort}});
+    const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+    EXPECT_EQ(data.WriteXML(file), 0);
+    return file;
+  }
+  static uint32_t OwnVersion() {
+    return SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
+  }
+
+  // Runs the diagnostics on `file` to the end of its test; returns the result rows.
+  static Rows RunDiagnostics(const IO::Location& file, NetworkDiagnosticDialog& dialog) {
+    Rows rows;
+    VX::Testing::OnDialog(Diagnostic::kDialogId, [&rows](DialogDriver& d) {
+      ASSERT_TRUE(d.PumpUntil([&] { return d.Text(Diagnostic::kTestButton).ToUtf8() == "Test again"; }));
+      rows = RowsOf(d);
+      d.Click(d.IsEnabled(Diagnostic::kOkButton) ? Diagnostic::kOkButton : Diagnostic::kCancelButton);
+    });
+    dialog.SetShortcutFile(file);
+    dialog.Invoke();
+    return rows;
+  }
+
+  ServerSim::ScopedWorld world{ServerSim::World::Builder()
+                                   .Server("srv1", kModelPort)
+                                   .InternalHost("127.0.0.1")
+                                   .ExternalHost("public.example")
+                                   .ExternalHost("127.0.0.2")
+                                   .Build()};
+  std::optional<ServerSim::LoopbackPorts> ports;
+  OVCTest::TempFolder folder;
+  uint32_t runningBefore = 0;
+};
+
+TEST_F(EarlierLinkFileTest, AWrittenLinkFileReadsBackWholeWithTheOwnVersionsPorts) {
+  const IO::Location file = WriteLinkFile();
+  OVC::ServerShortcutData read;
+  read.SetOwnVersion(OwnVersion());
+  ASSERT_EQ(read.ReadXML(file), 0);
+  EXPECT_EQ(read.GetExternalAddress().ToUtf8(), "public.example");
+  EXPECT_EQ(read.GetExternalPort(), kModelPort);
+  ASSERT_EQ(read.GetNetworkInfos().GetSize(), 2u);
+  EXPECT_EQ(read.GetNetworkInfos()[1].GetAddress(), Address("127.0.0.2"));
+  EXPECT_EQ(read.GetServerModelPort(), kModelPort);
+  EXPECT_EQ(read.GetServerOtherPorts(), OVC::ServerShortcutData::Ports{kMessagingPort});
+  EXPECT_EQ(read.GetServerPortInfos().GetSize(), 2u);
+}
+
+TEST_F(EarlierLinkFileTest, TheDiagnosticsTestTheLinkFilesAddressesAgainstTheServer) {
+  struct Row {
+    const char* name;
+    std::function<void(ServerSim::World&, ServerSim::LoopbackPorts&)> arrange;
+    const char* serverCase;  // the result row of the server's case for 127.0.0.2
+    const char* available;   // the address the dialog gives back
+  };
+  const std::vector<Row> rows = {
+      {"every service answers", [](ServerSim::World&, ServerSim::LoopbackPorts&) {}, "Orvane Communication |  | 32500",
+       "127.0.0.2"},
+      {"a service of the link file's table refuses",
+       [](ServerSim::World&, ServerSim::LoopbackPorts& listening) { listening.Refuse(kMessagingPort); },
+       "Orvane Communication | Details... | 32501", ""},
+      {"the server does not give its ports",
+       [](ServerSim::World& sim, ServerSim::LoopbackPorts&) {
+         sim.Inject(ServerSim::Fault::On("srv1", "GetServicePortList").Always().Unreachable());
+       },
+       "Orvane Communication | Details... | 32501", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ports.emplace(*world, u"srv1");
+    world->ClearFaults();
+    row.arrange(*world, *ports);
+    NetworkDiagnosticDialog dialog;
+    const Rows shown = RunDiagnostics(WriteLinkFile(), dialog);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[1], "127.0.0.2 (Internal) |  | 0");
+    EXPECT_EQ(shown[3], row.serverCase);
+    EXPECT_EQ(dialog.GetAvailableServerAddress().ToUtf8(), row.available);
+    if (*row.available != 0) {
+      EXPECT_EQ(dialog.GetAvailableServerPort(), kModelPort);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Orvane::Server::ManagementTool::GUI

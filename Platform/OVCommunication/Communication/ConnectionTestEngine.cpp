@@ -186,7 +186,8 @@ void ConnectionTestEngine::ConnectionTestExecutor::TestAddress(const QN::String&
   Post(Event(Kind::TestEnd, address, passed));
 }
 
-std::optional<IO::Socket::InternetAddress> ConnectionTestEngine::ConnectionTestExecutor::Resolve(const QN::UniString& text) {
+std::optional<IO::Socket::InternetAddress> ConnectionTestEngine::ConnectionTestExecutor::Resolve(
+    const QN::UniString& text) {
   // A numeric address is converted without a case of its own; one that cannot be converted fails only
   // itself, as a name that does not resolve does.
   const bool numeric = IO::Socket::InternetAddress::IsHostAddress(text);
@@ -219,7 +220,7 @@ void ConnectionTestEngine::ConnectionTestExecutor::ProbePath(const IO::Socket::I
 }
 
 bool ConnectionTestEngine::ConnectionTestExecutor::ProbeServer(const QN::String& addressText,
-                                                         const IO::Socket::InternetAddress& address, bool local) {
+                                                               const IO::Socket::InternetAddress& address, bool local) {
   StartCase(OrvaneCommunication);
   uint16_t failedPort = 0;
   try {

@@ -11,9 +11,9 @@
 
 namespace Communication {
 
-// The content of a server link file (".ovlink"), and its reading and writing: how a client reaches one server. The server's networks (address, subnet
-// mask, gateways), an optional external address and port for access from outside, and the server's ports per
-// client version. An XML document:
+// The content of a server link file (".ovlink"), and its reading and writing: how a client reaches one server. The
+// server's networks (address, subnet mask, gateways), an optional external address and port for access from outside,
+// and the server's ports per client version. An XML document:
 //
 //   <ServerShortcutData Version="2">
 //     <ExternalAddress>office.example.com</ExternalAddress>   (both only when there is an external address)
@@ -92,7 +92,7 @@ class LinkFileData {
   // other ports become that entry's. Otherwise nothing changes.
   void Refresh();
 
-protected:
+ protected:
   // Reads a link file into this object, starting from Clear(). Returns 0; the file library's error code when
   // the file cannot be read; kDocumentError when it is not a well-formed link file of version 1 or 2 (a
   // missing attribute, an address, mask or port that does not parse, a document type declaration, which link

@@ -6,8 +6,8 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 
-#include <Communication/NetworkInfo.hpp>
 #include <Communication/LinkFileData.hpp>
+#include <Communication/NetworkInfo.hpp>
 
 namespace Communication {
 

@@ -29,6 +29,7 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "NetworkDiagnosticsServerSupport.hpp"
 #include "NetworkDiagnosticsTestSupport.hpp"
 #include "ServerAccess/NetworkDiagnosticDialog.hpp"
 #include "ServerAccess/NetworkInfo.hpp"
@@ -42,43 +43,11 @@ using IO::Socket::NetworkInterface;
 using VX::Testing::DialogDriver;
 using namespace NetworkDiagnosticsTestSupport;
 
-// The simulated server's model port; its management service listens on the next port, messaging on the one
-// after.
-constexpr uint16_t kModelPort = 5000;
-constexpr uint16_t kManagementPort = 5001;
 // Inside the status text field of the result list (it begins at 24 + 350 + 40).
 constexpr int kStatusTextX = 430;
 
-InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
-
-// The server "srv1" answers at 127.0.0.1 (its internal host) and, as "public.example", at 127.0.0.2 (its
-// external host), with real loopback listeners behind its ports. The engine's workers are detached; the
-// fixture waits for them through the thread count.
-class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
+class NetworkDiagnosticDialogTest : public LoopbackServerTest {
  protected:
-  void SetUp() override {
-    OVCTest::LibraryResourcesTest::SetUp();
-    VXEnableRunnableMessageProcessing();
-    IO::Socket::ConnectionPolicy::SetLoopbackOnly(true);
-    IO::Socket::HostTable::Add(u"public.example", Address("127.0.0.2"));
-    NetworkInterface ethernet;
-    ethernet.name = u"eth0";
-    ethernet.flags = NetworkInterface::Up | NetworkInterface::IPv4Network;
-    ethernet.addresses = {{Address("192.168.1.20"), 24}};
-    NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{ethernet});
-    ports.emplace(*world, u"srv1");
-    runningBefore = QN::Thread::CountRunning();
-  }
-  void TearDown() override {
-    world->OpenAllGates();
-    EXPECT_TRUE(OVCTest::PollUntil([this] { return QN::Thread::CountRunning() == runningBefore; }));
-    QN::MessageLoop::GetInstance().Pump();
-    ports.reset();
-    NetworkInterface::SetTableForTesting(std::nullopt);
-    IO::Socket::HostTable::Clear();
-    OVCTest::LibraryResourcesTest::TearDown();
-  }
-
   // A link file of the server for this client version: its networks (127.0.0.1 and 127.0.0.2) and, when
   // given, its external address.
   IO::Location WriteLinkFile(const char* externalAddress, const std::vector<const char*>& networks) const {
@@ -86,9 +55,8 @@ class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
     if (externalAddress != nullptr) data.SetExternalAddress(externalAddress);
     for (const char* network : networks)
       data.AddNetworkInfo(OVC::NetworkInfo(Address(network), IO::Socket::SubnetMask(8)));
-    const uint32_t version = SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
-    data.AddServerPortInfo({version, kModelPort, {}});
-    const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+    data.AddServerPortInfo({OwnVersion(), kModelPort, {}});
+    const IO::Location file = LinkFileLocation();
     EXPECT_EQ(data.WriteXML(file), 0);
     return file;
   }
@@ -105,17 +73,6 @@ class NetworkDiagnosticDialogTest : public OVCTest::LibraryResourcesTest {
       e.Click(ErrorDetails::kCloseButton);
     });
   }
-
-  ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", kModelPort)
-                                   .Name("Main Office")
-                                   .InternalHost("127.0.0.1")
-                                   .ExternalHost("public.example")
-                                   .ExternalHost("127.0.0.2")
-                                   .Build()};
-  std::optional<ServerSim::LoopbackPorts> ports;
-  OVCTest::TempFolder folder;
-  uint32_t runningBefore = 0;
 };
 
 TEST_F(NetworkDiagnosticDialogTest, ASingleServerFailureOpensItsExplanationWithThePort) {

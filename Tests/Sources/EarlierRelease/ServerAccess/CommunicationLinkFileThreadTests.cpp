@@ -1,6 +1,4 @@
 #include <functional>
-#include <optional>
-#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -9,25 +7,14 @@
 #include <Communication/ConnectionTest.hpp>
 #include <Communication/ServerShortcutData.hpp>
 #include <IO/Location.hpp>
-#include <IO/Socket/ConnectionPolicy.hpp>
-#include <IO/Socket/HostTable.hpp>
-#include <IO/Socket/InternetAddress.hpp>
-#include <IO/Socket/NetworkInterface.hpp>
 #include <IO/Socket/SubnetMask.hpp>
-#include <OVCTest/LibraryResourcesTest.hpp>
-#include <OVCTest/PollUntil.hpp>
-#include <OVCTest/TempFolder.hpp>
-#include <QN/MessageLoop.hpp>
-#include <QN/Thread.hpp>
-#include <SU/ProductVersionInfo.hpp>
-#include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/LoopbackPorts.hpp>
 #include <ServerSim/World.hpp>
-#include <VX/SystemDialogs.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "../../ServerAccess/NetworkDiagnosticsServerSupport.hpp"
 #include "../../ServerAccess/NetworkDiagnosticsTestSupport.hpp"
 #include "ServerAccess/ConnectionTest.hpp"
 #include "ServerAccess/NetworkDiagnosticDialog.hpp"
@@ -42,43 +29,12 @@ namespace {
 static_assert(std::is_same_v<OVC::ServerShortcutData, Communication::ServerShortcutData>);
 static_assert(std::is_same_v<OVC::ConnectionTest, Communication::ConnectionTest>);
 
-using IO::Socket::InternetAddress;
-using IO::Socket::NetworkInterface;
 using VX::Testing::DialogDriver;
 using namespace NetworkDiagnosticsTestSupport;
 
-constexpr uint16_t kModelPort = 5000;
-constexpr uint16_t kMessagingPort = 5002;
-
-InternetAddress Address(const char* text) { return InternetAddress::GetByAddress(QN::UniString(text)); }
-
-// The server "srv1" at 127.0.0.1 (internal) and, as "public.example", at 127.0.0.2 (external), with real
-// loopback listeners behind its ports; the engine's detached workers are waited for through the thread count.
-class EarlierLinkFileTest : public OVCTest::LibraryResourcesTest {
+// Runs the earlier library's network diagnostics against the simulated server.
+class EarlierLinkFileTest : public LoopbackServerTest {
  protected:
-  void SetUp() override {
-    OVCTest::LibraryResourcesTest::SetUp();
-    VXEnableRunnableMessageProcessing();
-    IO::Socket::ConnectionPolicy::SetLoopbackOnly(true);
-    IO::Socket::HostTable::Add(u"public.example", Address("127.0.0.2"));
-    NetworkInterface ethernet;
-    ethernet.name = u"eth0";
-    ethernet.flags = NetworkInterface::Up | NetworkInterface::IPv4Network;
-    ethernet.addresses = {{Address("192.168.1.20"), 24}};
-    NetworkInterface::SetTableForTesting(std::vector<NetworkInterface>{ethernet});
-    ports.emplace(*world, u"srv1");
-    runningBefore = QN::Thread::CountRunning();
-  }
-  void TearDown() override {
-    world->OpenAllGates();
-    EXPECT_TRUE(OVCTest::PollUntil([this] { return QN::Thread::CountRunning() == runningBefore; }));
-    QN::MessageLoop::GetInstance().Pump();
-    ports.reset();
-    NetworkInterface::SetTableForTesting(std::nullopt);
-    IO::Socket::HostTable::Clear();
-    OVCTest::LibraryResourcesTest::TearDown();
-  }
-
   // A link file naming the server's two networks and its external address, with the model port under this
   // client's version and another port under a version no client has.
   IO::Location WriteLinkFile() const {
@@ -89,12 +45,9 @@ class EarlierLinkFileTest : public OVCTest::LibraryResourcesTest {
       data.AddNetworkInfo(OVC::NetworkInfo(Address(network), IO::Socket::SubnetMask(8)));
     data.AddServerPortInfo({1, 4000, {}});
     data.AddServerPortInfo({OwnVersion(), kModelPort, {kMessagingPort}});
-    const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+    const IO::Location file = LinkFileLocation();
     EXPECT_EQ(data.WriteXML(file), 0);
     return file;
-  }
-  static uint32_t OwnVersion() {
-    return SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
   }
 
   // Runs the diagnostics on `file` to the end of its test; returns the result rows.
@@ -109,16 +62,6 @@ class EarlierLinkFileTest : public OVCTest::LibraryResourcesTest {
     dialog.Invoke();
     return rows;
   }
-
-  ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", kModelPort)
-                                   .InternalHost("127.0.0.1")
-                                   .ExternalHost("public.example")
-                                   .ExternalHost("127.0.0.2")
-                                   .Build()};
-  std::optional<ServerSim::LoopbackPorts> ports;
-  OVCTest::TempFolder folder;
-  uint32_t runningBefore = 0;
 };
 
 TEST_F(EarlierLinkFileTest, AWrittenLinkFileReadsBackWholeWithTheOwnVersionsPorts) {
@@ -145,7 +88,7 @@ TEST_F(EarlierLinkFileTest, TheDiagnosticsTestTheLinkFilesAddressesAgainstTheSer
   const std::vector<Row> rows = {
       {"every service answers", [](ServerSim::World&, ServerSim::LoopbackPorts&) {}, "Orvane Communication |  | 32500",
        "127.0.0.2"},
-      {"a service of the link file's table refuses",
+      {"the messaging service refuses",
        [](ServerSim::World&, ServerSim::LoopbackPorts& listening) { listening.Refuse(kMessagingPort); },
        "Orvane Communication | Details... | 32501", ""},
       {"the server does not give its ports",

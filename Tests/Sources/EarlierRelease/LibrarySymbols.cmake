@@ -1,6 +1,7 @@
 # cmake -DLATER=<libOVClient.so> -DEARLIER=<libOVClientEarlier.so> -P LibrarySymbols.cmake
 # What the two builds export: what only the later build has is exported by the later library and absent from
-# the earlier one, and what only the earlier build has the other way round.
+# the earlier one, and what only the earlier build has the other way round. And what the earlier library
+# needs: not the XML parser, which only the link-file classes it takes from the communication library use.
 
 # Demangled names, matched as plain text.
 set(later_only
@@ -9,7 +10,10 @@ set(later_only
     "OrvaneClient::ForceUnlockLibrary,"
     "OrvaneClient::IsLockableLibraryParts,"
     "OrvaneClient::LockLibraryParts,"
-    "OrvaneClient::UnLockLibraryParts,")
+    "OrvaneClient::UnLockLibraryParts,"
+    # The library's own link file and connection test; the earlier build takes the communication library's.
+    "OVC::ServerShortcutData::"
+    "OVC::ConnectionTest::")
 set(earlier_only
     "OVC::ProjectInterface::InitVersion("
     "OVC::OVLibIIsLockedLibraryPartService")
@@ -46,3 +50,13 @@ foreach(name IN LISTS earlier_only)
   expect_exported("${earlier}" "${name}" ${EARLIER})
   expect_absent("${later}" "${name}" ${LATER})
 endforeach()
+
+# Linked with --as-needed, the earlier library needs the XML parser only when its own code uses a symbol of it.
+execute_process(COMMAND readelf -d ${EARLIER} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "readelf cannot read ${EARLIER}")
+endif()
+string(REGEX MATCH "NEEDED\\)[^\n]*libxerces-c[^\n]*" xerces "${dynamic}")
+if(xerces)
+  message(SEND_ERROR "${EARLIER} needs the XML parser itself: ${xerces}")
+endif()

@@ -43,10 +43,6 @@ using IO::Socket::NetworkInterface;
 using VX::Testing::DialogDriver;
 using namespace NetworkDiagnosticsTestSupport;
 
-// The simulated server's model port; its management service listens on the next port, messaging on the one
-// after.
-constexpr uint16_t kModelPort = 5000;
-constexpr uint16_t kManagementPort = 5001;
 // Inside the status text field of the result list (it begins at 24 + 350 + 40).
 constexpr int kStatusTextX = 430;
 
@@ -54,15 +50,7 @@ constexpr int kStatusTextX = 430;
 // external host).
 class NetworkDiagnosticDialogTest : public LoopbackServerTest {
  protected:
-  NetworkDiagnosticDialogTest()
-      : LoopbackServerTest(ServerSim::World::Builder()
-                               .Server("srv1", kModelPort)
-                               .Name("Main Office")
-                               .InternalHost("127.0.0.1")
-                               .ExternalHost("public.example")
-                               .ExternalHost("127.0.0.2")
-                               .Build(),
-                           u"srv1", "127.0.0.2") {}
+  NetworkDiagnosticDialogTest() : LoopbackServerTest(MainOfficeWorld(), u"srv1", "127.0.0.2") {}
 
   // A link file of the server for this client version: its networks (127.0.0.1 and 127.0.0.2) and, when
   // given, its external address.
@@ -71,9 +59,8 @@ class NetworkDiagnosticDialogTest : public LoopbackServerTest {
     if (externalAddress != nullptr) data.SetExternalAddress(externalAddress);
     for (const char* network : networks)
       data.AddNetworkInfo(OVC::NetworkInfo(Address(network), IO::Socket::SubnetMask(8)));
-    const uint32_t version = SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
-    data.AddServerPortInfo({version, kModelPort, {}});
-    const IO::Location file = IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+    data.AddServerPortInfo({OwnVersion(), kModelPort, {}});
+    const IO::Location file = LinkFileLocation();
     EXPECT_EQ(data.WriteXML(file), 0);
     return file;
   }
@@ -87,8 +74,6 @@ class NetworkDiagnosticDialogTest : public LoopbackServerTest {
       e.Click(ErrorDetails::kCloseButton);
     });
   }
-
-  OVCTest::TempFolder folder;
 };
 
 TEST_F(NetworkDiagnosticDialogTest, ASingleServerFailureOpensItsExplanationWithThePort) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,14 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <IO/Location.hpp>
 #include <IO/Socket/ConnectionPolicy.hpp>
 #include <IO/Socket/HostTable.hpp>
 #include <IO/Socket/InternetAddress.hpp>
 #include <IO/Socket/NetworkInterface.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/TempFolder.hpp>
 #include <QN/MessageLoop.hpp>
 #include <QN/Thread.hpp>
+#include <SU/ProductVersionInfo.hpp>
+#include <ServerSim/Builder.hpp>
 #include <ServerSim/LoopbackPorts.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/SystemDialogs.hpp>
@@ -23,10 +28,29 @@
 
 #include "NetworkDiagnosticsTestSupport.hpp"
 
+// The server the network diagnostic tests run their connection tests against (in either build).
 namespace NetworkDiagnosticsTestSupport {
+
+// The simulated server's model port; its management service listens on the next port, messaging on the one
+// after.
+constexpr uint16_t kModelPort = 5000;
+constexpr uint16_t kManagementPort = 5001;
+constexpr uint16_t kMessagingPort = 5002;
 
 inline IO::Socket::InternetAddress Address(const char* text) {
   return IO::Socket::InternetAddress::GetByAddress(QN::UniString(text));
+}
+
+// The server "srv1", "Main Office", which answers at 127.0.0.1 (its internal host) and, as "public.example",
+// at 127.0.0.2 (its external host) when the fixture resolves that name there.
+inline std::shared_ptr<ServerSim::World> MainOfficeWorld() {
+  return ServerSim::World::Builder()
+      .Server("srv1", kModelPort)
+      .Name("Main Office")
+      .InternalHost("127.0.0.1")
+      .ExternalHost("public.example")
+      .ExternalHost("127.0.0.2")
+      .Build();
 }
 
 // A diagnostic dialog test whose run reaches a simulated server through real loopback listeners behind its
@@ -71,8 +95,18 @@ class LoopbackServerTest : public OVCTest::LibraryResourcesTest {
     return groups;
   }
 
+  // This client's version in link files, major * 100 + minor.
+  static uint32_t OwnVersion() {
+    return SU::ProductVersionInfo::GetVersionNum1() * 100 + SU::ProductVersionInfo::GetVersionNum2();
+  }
+  // Where a test writes its link file.
+  IO::Location LinkFileLocation() const {
+    return IO::LocationFromPath(QN::UniString((folder.Path() / "server.ovlink").string()));
+  }
+
   ServerSim::ScopedWorld world;
   std::optional<ServerSim::LoopbackPorts> ports;
+  OVCTest::TempFolder folder;
 
  private:
   QN::UniString serverKey_;

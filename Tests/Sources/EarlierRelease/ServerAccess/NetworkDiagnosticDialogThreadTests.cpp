@@ -18,8 +18,6 @@ namespace {
 using VX::Testing::DialogDriver;
 using namespace NetworkDiagnosticsTestSupport;
 
-constexpr uint16_t kModelPort = 5000;
-
 // The server "srv1" answers at 127.0.0.1, at its internal host 127.0.0.2 and at its external hosts
 // "public.example" and 127.0.0.3, which the name resolves to.
 class AddressSourcesTest : public LoopbackServerTest {

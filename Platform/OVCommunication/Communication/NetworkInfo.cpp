@@ -1,8 +1,8 @@
-#include "ServerAccess/NetworkInfo.hpp"
+#include <Communication/NetworkInfo.hpp>
 
 #include <IO/Socket/NetworkInterface.hpp>
 
-namespace OVC {
+namespace Communication {
 
 uint32_t NetworkInfo::GetNetworkInfos(QN::PagedArray<NetworkInfo, 8>& infos) {
   QN::Array<IO::Socket::NetworkInterface> interfaces;
@@ -23,4 +23,4 @@ uint32_t NetworkInfo::GetNetworkInfos(QN::PagedArray<NetworkInfo, 8>& infos) {
   return appended;
 }
 
-}  // namespace OVC
+}  // namespace Communication

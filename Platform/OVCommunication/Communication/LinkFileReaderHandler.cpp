@@ -1,4 +1,4 @@
-#include "ServerAccess/ServerShortcutDataReaderHandler.hpp"
+#include <Communication/LinkFileReaderHandler.hpp>
 
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMNode.hpp>
@@ -9,7 +9,7 @@
 #include <QN/UniString.hpp>
 #include <QN/Values.hpp>
 
-namespace OVC {
+namespace Communication {
 namespace {
 
 [[noreturn]] void Fail(const char* message) { QN_THROW(QN::IllegalTypeException, message); }
@@ -44,7 +44,7 @@ bool IsText(const xercesc::DOMNode& node) {
 
 }  // namespace
 
-void ServerShortcutDataReaderHandler::Read(const xercesc::DOMElement& root) {
+void LinkFileReaderHandler::Read(const xercesc::DOMElement& root) {
   if (!IsNamed(root, u"ServerShortcutData")) Fail("ServerShortcutData expected");
   StartElement(root);
   // Document order without recursion: a forged file may nest elements deeper than any stack.
@@ -75,7 +75,7 @@ void ServerShortcutDataReaderHandler::Read(const xercesc::DOMElement& root) {
   EndDocument();
 }
 
-void ServerShortcutDataReaderHandler::StartElement(const xercesc::DOMElement& element) {
+void LinkFileReaderHandler::StartElement(const xercesc::DOMElement& element) {
   TakeText();
   if (IsNamed(element, u"ServerShortcutData")) {
     QN::UniString version = RequiredAttribute(element, u"Version", "ServerShortcutData has no Version attribute");
@@ -98,7 +98,7 @@ void ServerShortcutDataReaderHandler::StartElement(const xercesc::DOMElement& el
     state_ = State::Gateway;
   } else if (IsNamed(element, u"ServerModul")) {
     QN::UniString infoVersion = RequiredAttribute(element, u"InfoVersion", "ServerModul has no InfoVersion attribute");
-    ServerShortcutData::PortInfo info;
+    LinkFileData::PortInfo info;
     if (!QN::strtovalue(infoVersion, info.infoVersion)) info.infoVersion = 0;
     pendingPortInfo_ = info;
   } else if (IsNamed(element, u"ServerPort")) {
@@ -111,20 +111,20 @@ void ServerShortcutDataReaderHandler::StartElement(const xercesc::DOMElement& el
   }
 }
 
-void ServerShortcutDataReaderHandler::EndElement(const xercesc::DOMElement& element) {
+void LinkFileReaderHandler::EndElement(const xercesc::DOMElement& element) {
   TakeText();
   if (IsNamed(element, u"ServerNetworkInfo")) FlushNetworkInfo();
   if (IsNamed(element, u"ServerModul")) FlushPortInfo();
   state_ = State::Ignore;
 }
 
-void ServerShortcutDataReaderHandler::EndDocument() {
+void LinkFileReaderHandler::EndDocument() {
   FlushNetworkInfo();
   FlushPortInfo();
   data_.Refresh();
 }
 
-void ServerShortcutDataReaderHandler::TakeText() {
+void LinkFileReaderHandler::TakeText() {
   if (!hasText_) return;
   QN::UniString text(std::move(text_));
   text_.clear();
@@ -149,7 +149,7 @@ void ServerShortcutDataReaderHandler::TakeText() {
   }
 }
 
-void ServerShortcutDataReaderHandler::TakePort(uint16_t port) {
+void LinkFileReaderHandler::TakePort(uint16_t port) {
   bool model = state_ == State::ModelPort;
   if (data_.GetShortcutDataVersion() == 2) {
     if (!pendingPortInfo_) Fail("Wrong port format in CDATA section");
@@ -165,16 +165,16 @@ void ServerShortcutDataReaderHandler::TakePort(uint16_t port) {
   }
 }
 
-void ServerShortcutDataReaderHandler::FlushNetworkInfo() {
+void LinkFileReaderHandler::FlushNetworkInfo() {
   if (!pendingNetworkInfo_) return;
   data_.AddNetworkInfo(*pendingNetworkInfo_);
   pendingNetworkInfo_.reset();
 }
 
-void ServerShortcutDataReaderHandler::FlushPortInfo() {
+void LinkFileReaderHandler::FlushPortInfo() {
   if (!pendingPortInfo_) return;
   data_.AddServerPortInfo(*pendingPortInfo_);
   pendingPortInfo_.reset();
 }
 
-}  // namespace OVC
+}  // namespace Communication

@@ -1,0 +1,9 @@
+#include <Communication/ServerShortcutData.hpp>
+
+namespace Communication {
+
+int32_t ServerShortcutData::ReadXML(const IO::Location& location) { return ReadLinkFile(location); }
+
+int32_t ServerShortcutData::WriteXML(const IO::Location& location) const { return WriteLinkFile(location); }
+
+}  // namespace Communication

@@ -222,6 +222,9 @@ void PerformancePieChartUpdater::Start() {
 }
 
 PerformancePieChartUpdater::Next PerformancePieChartUpdater::RunPass(int64_t& passTime) {
+  // Cleared before the pass, not during it: a request made while the pass runs hands its data over at once,
+  // with the next pass, instead of 15 seconds later.
+  fetchNow_ = false;
   passTime = TIGetTime();
   try {
     PerformanceData data;
@@ -248,7 +251,6 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::Pass(PerformanceDat
   for (ChartDataLine& line : series) line.ShiftToNow();
   const int64_t now = TIGetTime();
   passTime = now;
-  fetchNow_ = false;
   if (CountUsersAndProjects(data) == Next::Leave || AddServerActions(data, series, now) == Next::Leave || finish_ ||
       AddLongestTransactions(series[kLongest], now) == Next::Leave) {
     return Next::Leave;

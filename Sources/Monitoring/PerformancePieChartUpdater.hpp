@@ -51,7 +51,8 @@ class PerformancePieChartUpdater : public QN::Runnable {
   // The server to watch, and points the presence manager of its model port at it (failures are ignored).
   // `secondPort` is kept and not used.
   void SetConnection(QN::UniString host, short modelPort, short secondPort, QN::UniString user, QN::UniString password);
-  // Ends the current wait within a second; the argument is not used.
+  // Ends the current wait within a second; during a pass, the next pass follows as soon as this one ends. The
+  // argument is not used.
   void FetchImmediately(uint32_t token);
   void Finish() QN_EXCLUDES(lock_);
 

@@ -1,5 +1,7 @@
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,8 +34,11 @@ using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
 class PerformanceObserver : public EventLogObserver {
  public:
   void Refresh(PerformanceData data) override {
-    QN::Synchronized hold(lock_);
-    data_.push_back(std::move(data));
+    {
+      QN::Synchronized hold(lock_);
+      data_.push_back(std::move(data));
+    }
+    if (onRefresh) onRefresh();
   }
   void RefreshUserInfo(int16_t members, int16_t online) override {
     QN::Synchronized hold(lock_);
@@ -65,6 +70,9 @@ class PerformanceObserver : public EventLogObserver {
     QN::Synchronized hold(lock_);
     return projects_;
   }
+
+  // Called on the updater's thread after each handover; set before the updater starts.
+  std::function<void()> onRefresh;
 
  private:
   mutable QN::Lock lock_;
@@ -119,14 +127,18 @@ class PerformancePieChartUpdaterTest : public OVCTest::LibraryResourcesTest {
     connection.SetPassword("pw");
     connection.SetConnection("srv1", 5678, ServerConnectionManager::UserRepositoryConnection);
   }
-  PerformancePieChartUpdater* Start() {
+  PerformancePieChartUpdater* Make() {
     auto* updater = new PerformancePieChartUpdater(&observer_, cpu_, memory_,
                                                    OVC::BinCacheHandlerRef(new OVC::BinCacheHandler("srv1")));
     updater->SetConnection("srv1", 5678, 0, "anna", "pw");
+    return updater;
+  }
+  PerformancePieChartUpdater* Start(PerformancePieChartUpdater* updater) {
     thread_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
     thread_->Start();
     return updater;
   }
+  PerformancePieChartUpdater* Start() { return Start(Make()); }
   static void WaitUntilAsleep() {
     ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
   }
@@ -235,6 +247,18 @@ TEST_F(PerformancePieChartUpdaterTest, FetchImmediatelyStartsTheNextPassWithinAS
   EXPECT_EQ(observer_.Data().size(), 1U) << "the pass period is 15 s";
   updater->FetchImmediately(0);
   QN::TestClock::Advance(1000);
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 2; }));
+}
+
+// A request made while a pass hands its data over is not lost: the next pass follows this one at once, with no
+// clock time passing.
+TEST_F(PerformancePieChartUpdaterTest, AFetchRequestedDuringAPassStartsTheNextPassWhenItEnds) {
+  OpenWorld({14}, {}, {At(now_ - 30, "cpu#!60#!80")});
+  PerformancePieChartUpdater* updater = Make();
+  observer_.onRefresh = [updater, requested = false]() mutable {
+    if (!std::exchange(requested, true)) updater->FetchImmediately(0);
+  };
+  Start(updater);
   EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 2; }));
 }
 

@@ -97,9 +97,11 @@ void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, Q
   fields.Push(QN::UniString(line.substr(start)));
 }
 
-// Built twice where the processor family allows: once for its 256-bit vectors, which compare twice the units
-// of the baseline's at a time, and once for the baseline. The loader takes the form the processor runs.
-#if defined(__x86_64__)
+// Built twice where the processor family and compiler allow: once for its 256-bit vectors, which compare twice
+// the units of the baseline's at a time, and once for the baseline. The loader takes the form the processor
+// runs. Clang's build of the shared library left the function's symbol undefined, so clang builds keep the
+// baseline.
+#if defined(__x86_64__) && !defined(__clang__)
 [[gnu::target_clones("avx2", "default")]]
 #endif
 size_t

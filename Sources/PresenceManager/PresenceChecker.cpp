@@ -27,11 +27,14 @@ PresenceChecker::~PresenceChecker() { Stop(); }
 
 void PresenceChecker::Stop() {
   if (stopped_.exchange(true)) return;
-  // A pass holds the lock, possibly inside a call of the messaging client; it reads the flag when it is back.
-  // Only a checker waiting on the condition (which gives the lock up) needs the notification.
-  if (!lock_.TryAcquire()) return;
+  // A pass may hold the lock inside a call of the messaging client, so the stop does not take it. Every wait
+  // of the checker asks the flag itself, so the flag set here is seen even when the checker was about to
+  // wait; the notification wakes a checker that already waits.
   condition_.Notify();
-  lock_.Release();
+}
+
+void PresenceChecker::WaitUnlessStopped(int64_t timeoutMs) {
+  condition_.WaitFor(timeoutMs, [this] { return stopped_.load(); });
 }
 
 void PresenceChecker::Run() {
@@ -40,7 +43,7 @@ void PresenceChecker::Run() {
     while (!stopped_) {
       CheckPresence();
       if (stopped_) break;
-      condition_.WaitFor(intervalMs_);
+      WaitUnlessStopped(intervalMs_);
     }
   } catch (const QN::QNException&) {
     // Interrupted, or the base library failed: the checker ends.
@@ -54,7 +57,7 @@ void PresenceChecker::CheckPresence() {
     if (client.IsNull()) return;
     const int64_t start = QN::System::GetCurrentTimeMillis();
     if (!client->HasMessage()) {
-      condition_.WaitFor(kFirstMessageWaitMs);
+      WaitUnlessStopped(kFirstMessageWaitMs);
       if (stopped_) return;
     }
     Drain(*client, start, ids);

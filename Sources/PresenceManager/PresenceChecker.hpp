@@ -43,6 +43,8 @@ class PresenceChecker : public QN::Runnable {
  private:
   // One pass; publishes what it collected unless that is nothing.
   void CheckPresence() QN_REQUIRES(lock_);
+  // Gives the lock up for at most `timeoutMs`, or until Stop, whenever Stop came.
+  void WaitUnlessStopped(int64_t timeoutMs) QN_REQUIRES(lock_);
   // Collects into `ids` until the queue is empty, the drain limit passed or a stop was asked for.
   void Drain(Orvane::Messaging::Client::MessagingClient& client, int64_t start, QN::HashSet<QN::UniString>& ids)
       QN_REQUIRES(lock_);
@@ -51,8 +53,8 @@ class PresenceChecker : public QN::Runnable {
   int32_t intervalMs_;
   QN::Lock lock_;
   QN::Condition condition_{lock_};
-  // Set under no lock, so that Stop never waits behind a pass held in a call of the messaging client; the
-  // notification that wakes a waiting checker is sent under the lock.
+  // Set under no lock, so that Stop never waits behind a pass held in a call of the messaging client; every
+  // wait of the checker asks it, so a stop that came during a pass is never slept through.
   std::atomic<bool> stopped_{false};
 };
 

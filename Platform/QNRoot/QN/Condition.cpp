@@ -5,7 +5,7 @@
 
 namespace QN {
 
-bool Condition::WaitUntil(Deadline deadline, bool interruptible) {
+bool Condition::WaitUntil(Deadline deadline, bool interruptible, const std::function<bool()>& stop) {
   uint64_t seen = 0;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -14,7 +14,7 @@ bool Condition::WaitUntil(Deadline deadline, bool interruptible) {
   bool released = false;
   uint32_t levels = 0;
   return detail::BlockingWait(
-      mutex_, cv_, deadline, interruptible, [this, seen] { return notifications_ != seen; },
+      mutex_, cv_, deadline, interruptible, [this, seen, &stop] { return notifications_ != seen || (stop && stop()); },
       [this, &released, &levels] {
         ReleaseBoundLock(levels);
         released = true;
@@ -24,11 +24,15 @@ bool Condition::WaitUntil(Deadline deadline, bool interruptible) {
       });
 }
 
-void Condition::Wait(bool interruptible) { WaitUntil(Deadline::Never(), interruptible); }
+void Condition::Wait(bool interruptible) { WaitUntil(Deadline::Never(), interruptible, /*stop=*/nullptr); }
 
 int64_t Condition::WaitFor(int64_t timeoutMs, bool interruptible) {
+  return WaitFor(timeoutMs, /*stop=*/nullptr, interruptible);
+}
+
+int64_t Condition::WaitFor(int64_t timeoutMs, const std::function<bool()>& stop, bool interruptible) {
   const Deadline deadline = Deadline::At(Clock::SteadyMillis() + timeoutMs);
-  if (!WaitUntil(deadline, interruptible)) return 0;
+  if (!WaitUntil(deadline, interruptible, stop)) return 0;
   const int64_t remaining = deadline.RemainingMs();
   return remaining > 0 ? remaining : 1;
 }

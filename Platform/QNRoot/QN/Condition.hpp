@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <QN/Deadline.hpp>
@@ -17,6 +18,8 @@ namespace QN {
 // Waits obey the process clock (a test can make a 30000 ms wait take milliseconds, or jump over it), and an
 // interruptible wait ends with QN::InterruptedException as soon as the waiting thread is cancelled
 // (QN::Thread::Cancel). A wait may return without a notification: callers re-check what they wait for.
+// A notification sent before a wait starts is not kept for it: a waiter that must not miss a flag set
+// without the bound lock passes the flag as the `stop` of WaitFor.
 //
 // Thread rules: any thread. REQUIRES: the caller of Wait/WaitFor holds the bound lock; Notify and NotifyAll
 // should be called with it held so that no notification falls between a waiter's check and its wait.
@@ -32,12 +35,17 @@ class Condition {
   // Waits at most `timeoutMs` of clock time. Returns the time that remained when the wait ended (> 0 after a
   // notification, 0 when the time ran out).
   int64_t WaitFor(int64_t timeoutMs, bool interruptible = true);
+  // As WaitFor, but also ends as soon as `stop` returns true; `stop` is asked before the wait starts and at
+  // every wake-up, under the condition's own mutex. So a flag that another thread sets before it calls Notify
+  // is never missed, even when that thread cannot take the bound lock (its owner may be busy holding it).
+  // `stop` must not block or take locks.
+  int64_t WaitFor(int64_t timeoutMs, const std::function<bool()>& stop, bool interruptible = true);
 
   void Notify();
   void NotifyAll();
 
  private:
-  bool WaitUntil(Deadline deadline, bool interruptible);
+  bool WaitUntil(Deadline deadline, bool interruptible, const std::function<bool()>& stop);
   void ReleaseBoundLock(uint32_t& levels) QN_NO_THREAD_SAFETY_ANALYSIS;
   void AcquireBoundLock(uint32_t levels) QN_NO_THREAD_SAFETY_ANALYSIS;
 

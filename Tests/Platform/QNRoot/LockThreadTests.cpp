@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QN/Condition.hpp>
@@ -115,6 +116,34 @@ TEST_F(LockTest, TimedWaitReportsTheTimeThatRemains) {
   waiter.Join();
   EXPECT_GT(remaining, 0);
   EXPECT_LE(remaining, 600000);
+}
+
+TEST_F(LockTest, AStopFlagSetBeforeTheWaitStartsEndsTheWait) {
+  TestClock::Reset();  // the clock stands still: only the flag can end the wait
+  Lock lock;
+  Condition condition(lock);
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> remaining{-1};
+  Thread waiter(RunnableTask::FromFunction([&] {
+    Synchronized hold(lock);
+    // The stop and its notification come while this thread holds the lock and has not started to wait, as
+    // when a worker is stopped in the middle of its work.
+    Thread stopper(RunnableTask::FromFunction([&] {
+      stop = true;
+      condition.Notify();
+    }));
+    stopper.Start();
+    stopper.Join(false);
+    remaining = condition.WaitFor(600000, [&] { return stop.load(); });
+  }));
+  waiter.Start();
+  Stopwatch watch;
+  while (remaining.load() < 0 && watch.Elapsed() < 30s) std::this_thread::yield();
+  const bool ended = remaining.load() >= 0;
+  if (!ended) TestClock::Advance(600000);  // lets a waiter that slept through the stop end the test
+  waiter.Join();
+  EXPECT_TRUE(ended) << "the wait slept through a stop that came before it";
+  EXPECT_GT(remaining, 0);
 }
 
 TEST_F(LockTest, InterruptedWaitThrowsWithTheLockHeldAgain) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/NoDiskFlush.hpp>
 #include <OVCTest/Pipe.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -78,6 +79,7 @@ constexpr int kWrites = 40;
 // Sets one field to "<prefix>-0" ... "<prefix>-39", one write each, in a descriptor read before the other
 // process wrote anything. Exits 0 when no write showed an alert.
 int WriteOneField(const IO::Location& folder, bool role, const OVCTest::Pipe& go) {
+  const OVCTest::NoDiskFlush noFlush;  // eighty locked writes in a row, on a disk the other tests keep busy
   CachedProjectInfo descriptor(folder);
   if (!go.Receive()) return 2;
   for (int i = 0; i < kWrites; ++i) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +17,9 @@
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
+#include <QN/PooledExecutor.hpp>
+#include <QN/RunnableTask.hpp>
+#include <QN/Thread.hpp>
 #include <RS/ResourceManager.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/ClientMachine.hpp>
@@ -165,6 +171,26 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
       EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), version);
     }
     EXPECT_EQ(Sim().CountCalls(server, "ProjectRepository.Connect"), connects + (shown ? 1 : 0));
+  }
+  // The logins at `server`, after its first `since` ones, that came from the two threads a version lookup
+  // runs on: the dialog's own and the management connection's one worker. The scans and the server pop-up's
+  // status checks log in from threads of their own, whenever they get to it, and may still be doing so.
+  size_t LookupLogins(const char* server, size_t since) {
+    const uint64_t dialogThread = QN::Thread::GetCurrentThreadId();
+    const uint64_t worker = ManagementWorker();
+    const std::vector<ServerSim::CallRecord> logins = Sim().FindCalls(server, "Authenticate");
+    return static_cast<size_t>(std::count_if(
+        logins.begin() + static_cast<std::ptrdiff_t>(std::min(since, logins.size())), logins.end(),
+        [&](const ServerSim::CallRecord& call) { return call.thread == dialogThread || call.thread == worker; }));
+  }
+  // The thread of the management connection's executor, which keeps its one worker for the process.
+  static uint64_t ManagementWorker() {
+    std::atomic<uint64_t> thread{0};
+    QN::PooledExecutor& executor =
+        *Orvane::Server::ManagementTool::Core::ServerConnectionManager::GetInstance().GetExecutor();
+    executor.Execute(QN::RunnableTask::FromFunction([&thread] { thread = QN::Thread::GetCurrentThreadId(); }));
+    executor.Wait();
+    return thread.load();
   }
   static short RowOf(DialogDriver& dialog, const char* name) {
     const Strings names = Names(dialog);
@@ -474,9 +500,9 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
     ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"Lanside", "Tower", "Vault"}; }, kLongClockMs));
     for (const Case& c : cases) {
       SCOPED_TRACE(c.project);
-      const uint32_t logins = Sim().CountCalls(c.server, "Authenticate");
+      const size_t logins = Sim().CountCalls(c.server, "Authenticate");
       ExpectVersionOfSelectedRow(dialog, c.project, c.server, c.version);
-      EXPECT_EQ(Sim().CountCalls(c.server, "Authenticate"), logins);
+      EXPECT_EQ(LookupLogins(c.server, logins), 0u) << "the lookup logs in nowhere";
     }
     dialog.Click(kCancelButton);
   });

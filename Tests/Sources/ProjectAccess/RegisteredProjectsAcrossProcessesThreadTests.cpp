@@ -1,4 +1,3 @@
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include <OVCTest/ChildProcesses.hpp>
 #include <OVCTest/Pipe.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/Clock.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -43,8 +43,11 @@ TEST_F(RegisterAcrossProcessesTest, AnotherProcessHoldingTheLockIsWaitedForAndIt
   const pid_t holder = StartHolder(45, ready, release);
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(ready.Receive());
+  // The holder lets go once this thread waits for the lock: every other thread of the process asleep, this
+  // one in its poll of the lock file.
   std::thread releaser([&release] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (!OVCTest::OtherThreadsAsleep()) {
+    }
     release.Send();
   });
   {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/NoDiskFlush.hpp>
 #include <OVCTest/Pipe.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -28,6 +29,7 @@ std::string UserName(int writer, int user) { return "w" + std::to_string(writer)
 // Adds its users one save at a time, each in a settings object of its own; the last save waits until the
 // gate opens. Exits 0 when no save showed an alert.
 int AddUsers(int writer, const OVCTest::Pipe& lastSave) {
+  const OVCTest::NoDiskFlush noFlush;  // sixty locked saves in a row, on a disk the other tests keep busy
   for (int user = 0; user < kUsersEach; ++user) {
     if (user == kUsersEach - 1 && !lastSave.Receive()) return 2;
     OrvaneInfo info;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QN/Clock.hpp>
+#include <ServerSim/Fault.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -54,17 +55,28 @@ struct SettingsCase {
   const char* project;
   const char* opened;  // "first", "second" or "none"
   bool editable;
+  bool lookupFails = false;  // the server fails the look-up by name, and the user cancels its alert
 };
 
+// A project that is not found, or whose look-up fails, opens no dialog over an empty record; none is written.
 TEST_F(UpdateProjectSettingsTest, TheModulesGenerationAndTheUsersGroupsDecideTheDialog) {
   const std::vector<SettingsCase> cases = {
-      {13, "anna", "Tower", "first", true},  {14, "anna", "Tower", "second", true},
-      {14, "carl", "Tower", "second", true}, {14, "ben", "Tower", "second", false},
-      {13, "ben", "Tower", "first", false},  {14, "anna", "Nowhere", "none", false},
+      {13, "anna", "Tower", "first", true},
+      {14, "anna", "Tower", "second", true},
+      {14, "carl", "Tower", "second", true},
+      {14, "ben", "Tower", "second", false},
+      {13, "ben", "Tower", "first", false},
+      {14, "anna", "Nowhere", "none", false},
+      {14, "anna", "Tower", "none", false, /*lookupFails=*/true},
   };
   for (const SettingsCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.moduleVersion) + " " + c.user + " " + c.project);
+    SCOPED_TRACE(std::to_string(c.moduleVersion) + " " + c.user + " " + c.project + (c.lookupFails ? " failing" : ""));
     OpenWorld(c.moduleVersion);
+    if (c.lookupFails) {
+      World().Inject(
+          ServerSim::Fault::On("srv", "ProjectRepository.FindProjectByName").Fail(ServerSim::FailureKind::Generic));
+      VX::Testing::ExpectAlert(32013, 2);
+    }
     auto manager = Manager("Tower", c.user);
     std::string opened = "none";
     bool editable = false;
@@ -80,6 +92,7 @@ TEST_F(UpdateProjectSettingsTest, TheModulesGenerationAndTheUsersGroupsDecideThe
     OVC::UpdateProjectSettings(c.project, manager.get());
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(editable, c.editable);
+    EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.UpdateProject"), 0u);
     VX::Testing::Reset();
   }
   OVC::UpdateProjectSettings("Tower", nullptr);  // a strict driver fails any dialog it opened

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,15 +21,12 @@
 #include <WR/RollDownModalDialog.hpp>
 
 #include "ManagementWorldTest.hpp"
-#include "UserInterface/EditCustomRoleDialog.hpp"
 #include "UserInterface/PSUsersPage_13.hpp"
 #include "UsersPageTestSupport.hpp"
 
 namespace {
 
-using Orvane::Server::ManagementTool::GUI::EditCustomRoleDialog;
 using Orvane::Server::ManagementTool::GUI::PSUsersPage_13;
-using OVCTest::EntryOf;
 using OVCTest::MemberSet;
 using OVCTest::MenuTexts;
 using OVCTest::RowOf;
@@ -44,34 +42,38 @@ class UsersPage13Test : public OVCTest::ManagementWorldTest {
  protected:
   void SetUp() override {
     OVCTest::ManagementWorldTest::SetUp();
-    Open(ServerSim::World::Builder()
-             .Server("srv1", 5678)
-             .Version(13, 0)
-             .Module(13, 5678)
-             .Permission("P-READ", "Read")
-             .Permission("P-WRITE", "Write")
-             .PermissionSet("S-ALL", "All", {"P-READ", "P-WRITE"})
-             .Role("Designer", {"P-READ", "P-WRITE"})
-             .Role("Viewer", {"P-READ"})
-             .User("anna", "pw")
-             .UserId("U-ANNA")
-             .FullName("Anna", "Berg")
-             .Administrator()
-             .DefaultRole("Designer")
-             .User("carl", "pw")
-             .UserId("U-CARL")
-             .FullName("Carl", "Moe")
-             .User("cmoe", "pw")
-             .UserId("U-CMOE")
-             .FullName("Carl", "Moe")
-             .Project("Tower")
-             .ProjectId("P-TOWER")
-             .Member("anna")
-             .Member("carl", "Designer")
-             .MemberGroup(ServerSim::GroupIds::EveryOne)
-             .Grant("P-WRITE")
-             .Build());
+    Open(Builder().Build());
     members_ = OVCTest::MembersOf(World(), "P-TOWER");
+  }
+
+  static ServerSim::World::Builder Builder() {
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678)
+        .Version(13, 0)
+        .Module(13, 5678)
+        .Permission("P-READ", "Read")
+        .Permission("P-WRITE", "Write")
+        .PermissionSet("S-ALL", "All", {"P-READ", "P-WRITE"})
+        .Role("Designer", {"P-READ", "P-WRITE"})
+        .Role("Viewer", {"P-READ"})
+        .User("anna", "pw")
+        .UserId("U-ANNA")
+        .FullName("Anna", "Berg")
+        .Administrator()
+        .DefaultRole("Designer")
+        .User("carl", "pw")
+        .UserId("U-CARL")
+        .FullName("Carl", "Moe")
+        .User("cmoe", "pw")
+        .UserId("U-CMOE")
+        .FullName("Carl", "Moe")
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("anna")
+        .Member("carl", "Designer")
+        .MemberGroup(ServerSim::GroupIds::EveryOne)
+        .Grant("P-WRITE");
+    return builder;
   }
 
   // Opens the page in a host dialog, runs `script` on it and closes the host.
@@ -113,15 +115,25 @@ TEST_F(UsersPage13Test, DefaultForEveryoneKeepsItsPermissions) {
   EXPECT_FALSE(changed_);
 }
 
-TEST_F(UsersPage13Test, CustomForAUserWithoutADefaultRoleKeepsTheRoleStoredBefore) {
-  Run(Page::OpenMode::Editable, [](DialogDriver& page) {
-    page.SelectRow(Page::kUsersList, RowOf(page, Page::kUsersList, "Carl Moe"));
-    VX::Testing::OnDialog(EditCustomRoleDialog::kDialogId,
-                          [](DialogDriver& d) { d.Click(EditCustomRoleDialog::kCancelButton); });
-    page.ChooseMenuItem(Page::kRolePopUp, EntryOf(page, Page::kRolePopUp, "Custom"));
-    EXPECT_EQ(RowTexts(page, Page::kUsersList)[1], "Carl Moe | Custom");
-  });
-  EXPECT_EQ(OVCTest::Find(members_, "U-CARL")->GetRoleId(), OVCTest::RoleId(World(), "Designer"));
+// After the custom-role edit the user is looked up again (the cases say when the member stays); a member that
+// stays keeps the role stored before.
+TEST_F(UsersPage13Test, CustomForAUserWithoutADefaultRoleKeepsTheRoleStoredBeforeUnlessTheUserIsGone) {
+  for (const OVCTest::CustomRoleEditCase& c : OVCTest::CustomRoleEditCases("carl")) {
+    SCOPED_TRACE(c.what);
+    Open(Builder().Build());
+    members_ = OVCTest::MembersOf(World(), "P-TOWER");
+    Run(Page::OpenMode::Editable, [&](DialogDriver& page) {
+      OVCTest::ChooseCustomRole<Page>(page, "Carl Moe", World(), c.meanwhile);
+      const std::vector<std::string> rows = RowTexts(page, Page::kUsersList);
+      EXPECT_EQ(std::count(rows.begin(), rows.end(), "Carl Moe | Custom"), c.kept ? 1 : 0);
+      EXPECT_EQ(rows.size(), c.kept ? 3u : 2u);
+    });
+    const OVCTest::ProjectMember* carl = OVCTest::Find(members_, "U-CARL");
+    ASSERT_EQ(carl != nullptr, c.kept);
+    if (c.kept) {
+      EXPECT_EQ(carl->GetRoleId(), OVCTest::RoleId(World(), "Designer"));
+    }
+  }
 }
 
 TEST_F(UsersPage13Test, AFailedReadLeavesTheListEmptyAndDisabled) {

@@ -260,40 +260,12 @@ TEST_F(UsersPage14Test, CustomThenCancelLeavesTheRowCustomOnTheDefaultRoleWithou
 // After a custom-role edit the user is looked up again: only the server's answer that nobody has the login
 // drops the member; a lookup that failed keeps it.
 TEST_F(UsersPage14Test, AfterACustomRoleEditOnlyAUserTheServerNoLongerHasLeavesTheMembers) {
-  struct Case {
-    const char* what;
-    std::function<void(ServerSim::World&)> meanwhile;
-    bool kept;
-  };
-  const std::vector<Case> cases = {
-      {"the user still exists", [](ServerSim::World&) {}, true},
-      {"the user was deleted",
-       [](ServerSim::World& world) {
-         world.Write([](ServerSim::State& state) {
-           std::vector<ServerSim::User>& users = state.FindServer("srv1")->users.users;
-           std::erase_if(users, [](const ServerSim::User& user) { return user.login == "bert"; });
-         });
-       },
-       false},
-      {"the lookup failed and was not retried",
-       [](ServerSim::World& world) {
-         world.Inject(ServerSim::Fault::On("srv1", "UserRepository.FindUserByLoginName")
-                          .Fail(ServerSim::FailureKind::ConnectionLost));
-         VX::Testing::ExpectAlert(32013, 2);
-       },
-       true},
-  };
-  for (const Case& c : cases) {
+  for (const OVCTest::CustomRoleEditCase& c : OVCTest::CustomRoleEditCases("bert")) {
     SCOPED_TRACE(c.what);
     Open(Members().Build());
     MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
     Run(members, [&](DialogDriver& page) {
-      page.SelectRow(Page::kUsersList, RowOf(page, Page::kUsersList, "Bert Lund"));
-      VX::Testing::OnDialog(EditCustomRoleDialog::kDialogId, [&](DialogDriver& d) {
-        c.meanwhile(World());
-        d.Click(EditCustomRoleDialog::kCancelButton);
-      });
-      page.ChooseMenuItem(Page::kRolePopUp, EntryOf(page, Page::kRolePopUp, "Custom"));
+      OVCTest::ChooseCustomRole<Page>(page, "Bert Lund", World(), c.meanwhile);
       EXPECT_EQ(RowOf(page, Page::kUsersList, "Bert Lund") != 0, c.kept);
     });
     EXPECT_EQ(OVCTest::Find(members, "U-BERT") != nullptr, c.kept);

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <Orvane/Server/Management/V1/ProjectMember.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
+#include <ServerSim/Fault.hpp>
+#include <ServerSim/UserStore.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/Testing/DialogDriver.hpp>
+#include <VX/Testing/Driver.hpp>
 
+#include "UserInterface/EditCustomRoleDialog.hpp"
 #include "UserInterface/UsersPageMembers.hpp"
 
 namespace OVCTest {
@@ -91,6 +96,50 @@ inline std::vector<std::string> Sorted(const QN::HashSet<QN::UniString>& ids) {
   for (const QN::UniString& id : ids) sorted.push_back(id.ToUtf8());
   std::sort(sorted.begin(), sorted.end());
   return sorted;
+}
+
+// What may happen on "srv1" while the custom-role dialog of the user `login` is open, and whether the member
+// stays: only the server's answer that nobody has the login drops it, a lookup that failed (the alert 32013
+// answered Cancel) keeps it.
+struct CustomRoleEditCase {
+  const char* what;
+  std::function<void(ServerSim::World&)> meanwhile;
+  bool kept;
+};
+inline std::vector<CustomRoleEditCase> CustomRoleEditCases(const char* login) {
+  const QN::UniString deleted(login);
+  return {
+      {"the user still exists", [](ServerSim::World&) {}, true},
+      {"the user was deleted",
+       [deleted](ServerSim::World& world) {
+         world.Write([&](ServerSim::State& state) {
+           std::erase_if(state.FindServer("srv1")->users.users,
+                         [&](const ServerSim::User& user) { return user.login == deleted; });
+         });
+       },
+       false},
+      {"the lookup failed and was not retried",
+       [](ServerSim::World& world) {
+         world.Inject(ServerSim::Fault::On("srv1", "UserRepository.FindUserByLoginName")
+                          .Fail(ServerSim::FailureKind::ConnectionLost));
+         VX::Testing::ExpectAlert(32013, 2);
+       },
+       true},
+  };
+}
+
+// Chooses "Custom" for the row `name` of a users page of class `Page`; `meanwhile` runs on `world` while the
+// custom-role dialog is open, which is then cancelled.
+template <typename Page>
+void ChooseCustomRole(VX::Testing::DialogDriver& page, const char* name, ServerSim::World& world,
+                      const std::function<void(ServerSim::World&)>& meanwhile) {
+  using Orvane::Server::ManagementTool::GUI::EditCustomRoleDialog;
+  page.SelectRow(Page::kUsersList, RowOf(page, Page::kUsersList, name));
+  VX::Testing::OnDialog(EditCustomRoleDialog::kDialogId, [&](VX::Testing::DialogDriver& d) {
+    meanwhile(world);
+    d.Click(EditCustomRoleDialog::kCancelButton);
+  });
+  page.ChooseMenuItem(Page::kRolePopUp, EntryOf(page, Page::kRolePopUp, "Custom"));
 }
 
 inline const ProjectMember* Find(const MemberSet& members, const char* id) { return members.Find(ProjectMember(id)); }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <ServerSim/Builder.hpp>
+#include <ServerSim/Gate.hpp>
 
 #include "../../ManagementCore/ScriptedStrategy.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -201,6 +204,28 @@ TEST_F(EarlierProjectRepositoryManagerTest, ProjectChangesKeepTheirOwnAlertRules
             0u)
       << "a record of no generation sends nothing";
   EXPECT_TRUE(strategy_.alerts.empty());
+}
+
+// The session pool may delete a manager while a request its user stopped waiting for still runs on the worker:
+// the request goes on with its own reference to the repository (closed by the destruction), and the worker
+// serves the next request once it has ended.
+TEST_F(EarlierProjectRepositoryManagerTest, AnAbandonedRequestOutlivesItsManager) {
+  std::optional<ProjectRepositoryManager> released(std::in_place);
+  ASSERT_TRUE(released->SetConnection("srv1", 5678, "anna", kPassword, false));
+  auto gate = std::make_shared<ServerSim::Gate>();
+  world_->Inject(Fault::On("srv1", "ProjectRepository.FindProjectByName").Hold(gate));
+  strategy_.abandonNext = true;
+  OVC::ProjectInterface abandoned(OVC::RepositoryVersion2);
+  EXPECT_FALSE(released->FindProject("Tower", abandoned));
+  gate->WaitForArrivals();
+  released.reset();
+  EXPECT_EQ(Calls("ProjectRepository.Close"), 2u) << "both generations";
+  gate->Open();
+  ASSERT_TRUE(Connect());
+  OVC::ProjectInterface found(OVC::RepositoryVersion2);
+  ASSERT_TRUE(manager_.FindProject("Tower", found));
+  EXPECT_EQ(found.GetName(), QN::UniString("Tower"));
+  EXPECT_EQ(Calls("ProjectRepository.FindProjectByName"), 2u);
 }
 
 TEST_F(EarlierProjectRepositoryManagerTest, ResetWithoutAConnectionSendsNothing) {

@@ -1,19 +1,29 @@
 #include "BinCacheHandler/BinCacheHandler.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/FileOBinaryChannel.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
+#include <IO/ThrowIfFailed.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/BufferedOBinaryChannel.hpp>
 #include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
+#include <QN/RunnableTask.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 
 #include "BinCacheHandler/CacheNames.hpp"
 
@@ -26,6 +36,12 @@ const IO::Name kLockFile("che.lck");
 // system call of every few rows.
 constexpr size_t kBlockSize = 256 * 1024;
 constexpr Orvane::Common::IO::FileShare kDefaultShare{0};
+// Each file is on the disk before it replaces the old one; the folder, which makes the replacements
+// durable, is flushed once after the last of them.
+constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
+// Threads that write project files beside the flushing one: while one waits for its file to reach the disk,
+// the others write theirs. A few are enough to keep the disk busy.
+constexpr size_t kHelperWriters = 3;
 
 const QN::LogLine kOtherWriter{"OVClient", QN::LogLevel::Information,
                                "The monitoring cache % is being written by another process; this cache writes "
@@ -38,6 +54,75 @@ IO::Location Child(const IO::Location& folder, const IO::Name& name, const char*
   IO::Location child = folder;
   if (child.AppendLocalName(name) != 0) OVC_CACHE_THROW(failure);
   return child;
+}
+
+// A project's file and the indexes of its rows in the list, in list order.
+struct ProjectFile {
+  IO::Location location;
+  std::vector<size_t> rows;
+};
+
+// Each project's file with its rows, in the order of their first rows.
+std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const IO::Location& folder) {
+  std::vector<ProjectFile> files;
+  QN::HashTable<QN::UniString, size_t> fileOfProject;
+  for (size_t i = 0; i < rows.GetSize(); ++i) {
+    const QN::UniString& id = rows[i].GetProjectId();
+    size_t file = files.size();
+    if (!fileOfProject.Get(id, &file)) {
+      files.push_back(
+          {Child(folder, CacheNames::ProjectFile(id), "Failed to  to create project cache file location."), {}});
+      fileOfProject.Put(id, file);
+    }
+    files[file].rows.push_back(i);
+  }
+  return files;
+}
+
+void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& project) {
+  IO::FileOBinaryChannel file(project.location, kFolderSyncedOnce);
+  QN::BufferedOBinaryChannel out(file, kBlockSize);
+  for (size_t index : project.rows) rows[index].Write(out);
+  out.Close();
+}
+
+// Writes every project's file, on the calling thread and up to kHelperWriters others, one file at a time
+// each (a server of thousands of projects needs no more descriptors than one of a few). The first failure
+// stops the files not yet begun and is thrown once every writer has stopped.
+void WriteProjectFiles(const BinCacheHandler::Rows& rows, const std::vector<ProjectFile>& projects) {
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::exception_ptr> failures(kHelperWriters + 1);
+  auto writer = [&](size_t writerIndex) {
+    try {
+      for (size_t project = next++; project < projects.size() && !failed; project = next++) {
+        WriteProjectFile(rows, projects[project]);
+      }
+    } catch (...) {
+      failures[writerIndex] = std::current_exception();
+      failed = true;
+    }
+  };
+  {
+    std::vector<std::unique_ptr<QN::Thread>> helpers;
+    // The helpers use this frame: they are joined before it goes, whatever happens.
+    QN::ScopeExit join([&] {
+      for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
+    });
+    for (size_t i = 1; i <= std::min(kHelperWriters, projects.size() / 2); ++i) {
+      helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([&writer, i] { writer(i); }),
+                                                     "Monitoring cache writer"));
+      try {
+        helpers.back()->Start();
+      } catch (const std::system_error&) {
+        break;  // the writers started so far do the work
+      }
+    }
+    writer(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 void CheckLocation(const IO::Location& location) {
@@ -160,34 +245,16 @@ void BinCacheHandler::FlushCacheData() {
 
 void BinCacheHandler::WriteFiles() {
   // The performance file is put in place last: a failed flush leaves it as it was.
-  Orvane::Common::IO::FileOBinaryChannel performanceFile(
+  IO::FileOBinaryChannel performanceFile(
       Child(location_, kPerformanceFile,
             "Failed to create performance cache: failed to create performance cache file location."),
-      /*append=*/false, kDefaultShare);
+      kFolderSyncedOnce);
   QN::BufferedOBinaryChannel performance(performanceFile, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
-
-  // One file at a time, each with its project's rows in list order: a server of thousands of projects
-  // needs no more descriptors than one of a few.
-  QN::HashTable<QN::UniString, std::vector<size_t>> rowsByProject;
-  for (size_t i = 0; i < rows_.GetSize(); ++i) {
-    const QN::UniString id = rows_[i].GetProjectId();
-    if (std::vector<size_t>* indexes = rowsByProject.GetPtr(id)) {
-      indexes->push_back(i);
-    } else {
-      rowsByProject.Put(id, {i});
-    }
-  }
-  for (const auto& [projectId, indexes] : rowsByProject) {
-    Orvane::Common::IO::FileOBinaryChannel projectFile(
-        Child(location_, CacheNames::ProjectFile(projectId), "Failed to  to create project cache file location."),
-        /*append=*/false, kDefaultShare);
-    QN::BufferedOBinaryChannel project(projectFile, kBlockSize);
-    for (size_t index : indexes) rows_[index].Write(project);
-    project.Close();
-  }
+  WriteProjectFiles(rows_, ProjectFiles(rows_, location_));
   performance.Close();
+  IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(location_), "Cannot write the cache folder", location_);
 }
 
 int32_t BinCacheHandler::GetLastLogTime(const QN::UniString& projectId) const {

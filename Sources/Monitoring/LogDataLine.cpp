@@ -138,7 +138,7 @@ void LogDataLine::Read(QN::IBinaryChannel& channel) {
 }
 
 void LogDataLine::LookUpOperation() {
-  const ActionNameTranslator& translator = ActionNameTranslator::GetInstance();
-  textIndex_ = translator.GetTextResID(operation_);
-  iconId_ = translator.GetIconResID(operation_);
+  const ActionNameTranslator::Ids ids = ActionNameTranslator::IdsOf(operation_);
+  textIndex_ = ids.text;
+  iconId_ = ids.icon;
 }

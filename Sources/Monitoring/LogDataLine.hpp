@@ -81,7 +81,8 @@ class LogDataLine {
   QN::UniString GetOperation() const { return operation_; }
   QN::UniString GetOperationText() const;
   QN::UniString GetProject() const { return project_; }
-  QN::UniString GetProjectId() const { return projectId_; }
+  // By reference: the cache groups and counts a million rows by it. Valid while the row lives unchanged.
+  const QN::UniString& GetProjectId() const { return projectId_; }
   QN::UniString GetComment() const { return comment_; }
   uint64_t GetId() const { return id_; }
   int16_t GetVersion() const { return version_; }

@@ -1,5 +1,6 @@
 #include "Monitoring/LogDataLine.hpp"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -22,28 +23,38 @@ namespace {
 
 std::atomic<uint64_t> nextId{0};
 
-// The text last read for a field of the record on this thread, with its stored bytes.
-struct RecentText {
-  std::string bytes;
-  std::shared_ptr<const QN::UniString> text;
-};
+// The texts last read for a field of the record on this thread, with their stored bytes: the rows of a cache
+// repeat a few names (its projects, their members, the actions), often interleaved.
 struct RecentTexts {
-  RecentText user, loginName, duration, operation, project, comment;
-  // The bytes of the text being read (their memory reused from row to row).
+  static constexpr size_t kKept = 8;
+  struct Text {
+    std::string bytes;
+    std::shared_ptr<const QN::UniString> text;
+  };
+  std::array<Text, kKept> texts;
+  // The one replaced next.
+  size_t next = 0;
+};
+struct RecordTexts {
+  RecentTexts user, loginName, duration, operation, project, comment;
+  // The bytes of the string being read (their memory reused from row to row).
   std::string read;
 };
-thread_local RecentTexts recentTexts;
+thread_local RecordTexts recordTexts;
 
-// The next string of the record as a shared text: the one read before for the field when the stored bytes
-// are the same (the rows of a cache repeat a few names), else a new one. Null for an empty string.
-std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentText& recent, std::string& bytes) {
+// The next string of the record as a shared text: a recent one of the field when the stored bytes are the
+// same, else a new one. Null for an empty string.
+std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& bytes) {
   CacheRecord::ReadBytes(in, bytes);
   if (bytes.empty()) return nullptr;
-  if (recent.text == nullptr || bytes != recent.bytes) {
-    recent.text = std::make_shared<const QN::UniString>(QN::String::DecodeBytes(bytes));
-    recent.bytes = bytes;
+  for (const RecentTexts::Text& kept : recent.texts) {
+    if (kept.text != nullptr && kept.bytes == bytes) return kept.text;
   }
-  return recent.text;
+  RecentTexts::Text& replaced = recent.texts[recent.next];
+  recent.next = (recent.next + 1) % RecentTexts::kKept;
+  replaced.text = std::make_shared<const QN::UniString>(QN::String::DecodeBytes(bytes));
+  replaced.bytes = bytes;
+  return replaced.text;
 }
 
 // k written in groups of three digits counted from the right, separated by blanks: 1024 is "1 024".
@@ -150,7 +161,7 @@ void LogDataLine::Write(QN::OBinaryChannel& channel) const {
 
 void LogDataLine::Read(QN::IBinaryChannel& channel) {
   QN::IChannelX in(channel);
-  RecentTexts& recent = recentTexts;
+  RecordTexts& recent = recordTexts;
   user_ = ReadText(in, recent.user, recent.read);
   loginName_ = ReadText(in, recent.loginName, recent.read);
   duration_ = ReadText(in, recent.duration, recent.read);

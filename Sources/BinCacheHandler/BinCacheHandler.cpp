@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -39,9 +40,8 @@ constexpr Orvane::Common::IO::FileShare kDefaultShare{0};
 // Each file is on the disk before it replaces the old one; the folder, which makes the replacements
 // durable, is flushed once after the last of them.
 constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
-// Threads that write project files beside the flushing one: while one waits for its file to reach the disk,
-// the others write theirs. A few are enough to keep the disk busy.
-constexpr size_t kHelperWriters = 3;
+// Threads that read or write project files beside the calling one. A few are enough to keep the disk busy.
+constexpr size_t kHelpers = 3;
 
 const QN::LogLine kOtherWriter{"OVClient", QN::LogLevel::Information,
                                "The monitoring cache % is being written by another process; this cache writes "
@@ -86,42 +86,55 @@ void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& proj
   out.Close();
 }
 
-// Writes every project's file, on the calling thread and up to kHelperWriters others, one file at a time
-// each (a server of thousands of projects needs no more descriptors than one of a few). The first failure
-// stops the files not yet begun and is thrown once every writer has stopped.
-void WriteProjectFiles(const BinCacheHandler::Rows& rows, const std::vector<ProjectFile>& projects) {
+// Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
+// i at a time each: while one waits for the disk the others go on. Returns what each i threw (null for an i
+// that succeeded or never ran): after the first failure no further i begins, so every i before a failed one
+// has run.
+std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work) {
+  std::vector<std::exception_ptr> failures(count);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  std::vector<std::exception_ptr> failures(kHelperWriters + 1);
-  auto writer = [&](size_t writerIndex) {
-    try {
-      for (size_t project = next++; project < projects.size() && !failed; project = next++) {
-        WriteProjectFile(rows, projects[project]);
+  auto worker = [&] {
+    for (size_t i = next++; i < count && !failed; i = next++) {
+      try {
+        work(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+        failed = true;
       }
-    } catch (...) {
-      failures[writerIndex] = std::current_exception();
-      failed = true;
     }
   };
-  {
-    std::vector<std::unique_ptr<QN::Thread>> helpers;
-    // The helpers use this frame: they are joined before it goes, whatever happens.
-    QN::ScopeExit join([&] {
-      for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
-    });
-    for (size_t i = 1; i <= std::min(kHelperWriters, projects.size() / 2); ++i) {
-      helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([&writer, i] { writer(i); }),
-                                                     "Monitoring cache writer"));
-      try {
-        helpers.back()->Start();
-      } catch (const std::system_error&) {
-        break;  // the writers started so far do the work
-      }
+  std::vector<std::unique_ptr<QN::Thread>> helpers;
+  // The helpers use this frame: they are joined before it goes, whatever happens.
+  QN::ScopeExit join([&] {
+    for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
+  });
+  for (size_t i = 0; i < std::min(kHelpers, count / 2); ++i) {
+    helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction(worker), "Monitoring cache file"));
+    try {
+      helpers.back()->Start();
+    } catch (const std::system_error&) {
+      break;  // the threads started so far do the work
     }
-    writer(0);
   }
+  worker();
+  return failures;
+}
+
+void RethrowFirst(const std::vector<std::exception_ptr>& failures) {
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// The rows of a project file, in their order, up to its end or to the first damage, which throws.
+void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& rows) {
+  Orvane::Common::IO::FileIBinaryChannel file(location, kDefaultShare);
+  QN::BufferedIBinaryChannel in(file, kBlockSize);
+  while (!in.IsAtEnd()) {
+    LogDataLine row;
+    row.Read(in);
+    rows.push_back(std::move(row));
   }
 }
 
@@ -180,13 +193,15 @@ void BinCacheHandler::GetCacheData() {
   if (!hasPerformance) return;
   try {
     ReadPerformanceFile();
+    std::vector<IO::Location> projectFiles;
     for (const IO::Name& name : names) {
       // The lock file is empty, and opening it would wait for its writer.
       if (name.IsEmpty() || name.GetText() == kPerformanceFile.GetText() || name.GetText() == kLockFile.GetText()) {
         continue;
       }
-      ReadProjectFile(name);
+      projectFiles.push_back(Child(location_, name, "Failed to  to create project cache file location."));
     }
+    ReadProjectFiles(projectFiles);
   } catch (const BinCacheHandlerException&) {
     throw;
   } catch (const QN::QNException& e) {
@@ -201,14 +216,16 @@ void BinCacheHandler::ReadPerformanceFile() {
   performance_.Read(in);
 }
 
-void BinCacheHandler::ReadProjectFile(const IO::Name& name) {
-  Orvane::Common::IO::FileIBinaryChannel file(
-      Child(location_, name, "Failed to  to create project cache file location."), kDefaultShare);
-  QN::BufferedIBinaryChannel in(file, kBlockSize);
-  while (!in.IsAtEnd()) {
-    LogDataLine row;
-    row.Read(in);
-    AddRow(std::move(row));
+void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
+  // Read on a few threads at once, then added in the order of the files up to the first damage, as one
+  // reader would have added them.
+  std::vector<std::vector<LogDataLine>> rowsOfFiles(files.size());
+  const std::vector<std::exception_ptr> failures =
+      ForEachOnFewThreads(files.size(), [&](size_t i) { ReadProjectFile(files[i], rowsOfFiles[i]); });
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (LogDataLine& row : rowsOfFiles[i]) AddRow(std::move(row));
+    rowsOfFiles[i] = {};
+    if (failures[i]) std::rethrow_exception(failures[i]);
   }
 }
 
@@ -252,7 +269,11 @@ void BinCacheHandler::WriteFiles() {
   QN::BufferedOBinaryChannel performance(performanceFile, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
-  WriteProjectFiles(rows_, ProjectFiles(rows_, location_));
+  // One file at a time on each thread: a server of thousands of projects needs no more descriptors than one
+  // of a few.
+  const std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
+  const Rows& rows = rows_;
+  RethrowFirst(ForEachOnFewThreads(projects.size(), [&](size_t i) { WriteProjectFile(rows, projects[i]); }));
   performance.Close();
   IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(location_), "Cannot write the cache folder", location_);
 }

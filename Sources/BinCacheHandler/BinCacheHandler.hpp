@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <QN/Array.hpp>
@@ -49,7 +50,8 @@ class BinCacheHandler {
   BinCacheHandler(const BinCacheHandler&) = delete;
   BinCacheHandler& operator=(const BinCacheHandler&) = delete;
 
-  // Reads the folder into the cache, adding to what is there. Nothing is read without "performance.che".
+  // Reads the folder into the cache, adding to what is there (the project files on a few threads at once, their
+  // rows added in the order of the files). Nothing is read without "performance.che".
   // Failures throw BinCacheHandlerException with the failing file's message; what was read before stays.
   void GetCacheData();
   // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time
@@ -72,7 +74,9 @@ class BinCacheHandler {
   void AddRow(LogDataLine&& row) QN_REQUIRES(lock_);
   void RaiseNewestTime(const LogDataLine& row) QN_REQUIRES(lock_);
   void ReadPerformanceFile() QN_REQUIRES(lock_);
-  void ReadProjectFile(const IO::Name& name) QN_REQUIRES(lock_);
+  // Reads the project files on a few threads at once and adds their rows in the order of the files; the
+  // first damage throws, the rows before it kept.
+  void ReadProjectFiles(const std::vector<IO::Location>& files) QN_REQUIRES(lock_);
   void WriteFiles() QN_REQUIRES(lock_);
 
   IO::Location location_;

@@ -94,8 +94,12 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
   std::vector<std::exception_ptr> failures(count);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
+  // An i is taken only while nothing failed, and runs once taken: an i below a failed one was taken before
+  // it, so it runs.
   auto worker = [&] {
-    for (size_t i = next++; i < count && !failed; i = next++) {
+    while (!failed) {
+      const size_t i = next++;
+      if (i >= count) return;
       try {
         work(i);
       } catch (...) {

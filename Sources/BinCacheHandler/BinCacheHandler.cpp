@@ -66,13 +66,19 @@ struct ProjectFile {
 std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const IO::Location& folder) {
   std::vector<ProjectFile> files;
   QN::HashTable<QN::UniString, size_t> fileOfProject;
+  const QN::UniString* lastId = nullptr;
+  size_t file = 0;
   for (size_t i = 0; i < rows.GetSize(); ++i) {
     const QN::UniString& id = rows[i].GetProjectId();
-    size_t file = files.size();
-    if (!fileOfProject.Get(id, &file)) {
-      files.push_back(
-          {Child(folder, CacheNames::ProjectFile(id), "Failed to  to create project cache file location."), {}});
-      fileOfProject.Put(id, file);
+    // Rows of one project often follow each other: the table is asked only when the project changes.
+    if (lastId == nullptr || id != *lastId) {
+      lastId = &id;
+      file = files.size();
+      if (!fileOfProject.Get(id, &file)) {
+        files.push_back(
+            {Child(folder, CacheNames::ProjectFile(id), "Failed to  to create project cache file location."), {}});
+        fileOfProject.Put(id, file);
+      }
     }
     files[file].rows.push_back(i);
   }
@@ -227,7 +233,7 @@ void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
   const std::vector<std::exception_ptr> failures =
       ForEachOnFewThreads(files.size(), [&](size_t i) { ReadProjectFile(files[i], rowsOfFiles[i]); });
   for (size_t i = 0; i < files.size(); ++i) {
-    for (LogDataLine& row : rowsOfFiles[i]) AddRow(std::move(row));
+    AddRows(rowsOfFiles[i]);
     rowsOfFiles[i] = {};
     if (failures[i]) std::rethrow_exception(failures[i]);
   }
@@ -297,7 +303,7 @@ void BinCacheHandler::GetProjectData(Rows& rows) const {
 void BinCacheHandler::SetProjectData(const Rows& rows) {
   QN::Synchronized hold(lock_);
   rows_ = rows;
-  for (const LogDataLine& row : rows) RaiseNewestTime(row);
+  for (const LogDataLine& row : rows) RaiseNewestTime(row.GetProjectId(), row.GetTimeVal());
 }
 
 void BinCacheHandler::GetPerformanceData(PerformanceData& data) const {
@@ -310,17 +316,27 @@ void BinCacheHandler::SetPerformanceData(const PerformanceData& data) {
   performance_ = data;
 }
 
-void BinCacheHandler::AddRow(LogDataLine&& row) {
-  RaiseNewestTime(row);
-  rows_.Push(std::move(row));
+void BinCacheHandler::AddRows(std::vector<LogDataLine>& rows) {
+  // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
+  // rows of one project.
+  for (size_t run = 0; run < rows.size();) {
+    const QN::UniString& projectId = rows[run].GetProjectId();
+    int32_t newest = rows[run].GetTimeVal();
+    size_t end = run + 1;
+    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
+      newest = std::max(newest, rows[end].GetTimeVal());
+    }
+    RaiseNewestTime(projectId, newest);
+    for (; run < end; ++run) rows_.Push(std::move(rows[run]));
+  }
 }
 
-void BinCacheHandler::RaiseNewestTime(const LogDataLine& row) {
-  int32_t* newest = newestTimes_.GetPtr(row.GetProjectId());
+void BinCacheHandler::RaiseNewestTime(const QN::UniString& projectId, int32_t time) {
+  int32_t* newest = newestTimes_.GetPtr(projectId);
   if (newest == nullptr) {
-    newestTimes_.Put(row.GetProjectId(), row.GetTimeVal());
-  } else if (row.GetTimeVal() > *newest) {
-    *newest = row.GetTimeVal();
+    newestTimes_.Put(projectId, time);
+  } else if (time > *newest) {
+    *newest = time;
   }
 }
 

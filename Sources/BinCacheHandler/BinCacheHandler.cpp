@@ -1,19 +1,30 @@
 #include "BinCacheHandler/BinCacheHandler.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/FileOBinaryChannel.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
+#include <IO/ThrowIfFailed.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/BufferedOBinaryChannel.hpp>
 #include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
+#include <QN/RunnableTask.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
+#include <QN/Thread.hpp>
 
 #include "BinCacheHandler/CacheNames.hpp"
 
@@ -26,6 +37,11 @@ const IO::Name kLockFile("che.lck");
 // system call of every few rows.
 constexpr size_t kBlockSize = 256 * 1024;
 constexpr Orvane::Common::IO::FileShare kDefaultShare{0};
+// Each file is on the disk before it replaces the old one; the folder, which makes the replacements
+// durable, is flushed once after the last of them.
+constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
+// Threads that read or write project files beside the calling one. A few are enough to keep the disk busy.
+constexpr size_t kHelpers = 3;
 
 const QN::LogLine kOtherWriter{"OVClient", QN::LogLevel::Information,
                                "The monitoring cache % is being written by another process; this cache writes "
@@ -38,6 +54,98 @@ IO::Location Child(const IO::Location& folder, const IO::Name& name, const char*
   IO::Location child = folder;
   if (child.AppendLocalName(name) != 0) OVC_CACHE_THROW(failure);
   return child;
+}
+
+// A project's file and the indexes of its rows in the list, in list order.
+struct ProjectFile {
+  IO::Location location;
+  std::vector<size_t> rows;
+};
+
+// Each project's file with its rows, in the order of their first rows.
+std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const IO::Location& folder) {
+  std::vector<ProjectFile> files;
+  QN::HashTable<QN::UniString, size_t> fileOfProject;
+  const QN::UniString* lastId = nullptr;
+  size_t file = 0;
+  for (size_t i = 0; i < rows.GetSize(); ++i) {
+    const QN::UniString& id = rows[i].GetProjectId();
+    // Rows of one project often follow each other: the table is asked only when the project changes.
+    if (lastId == nullptr || id != *lastId) {
+      lastId = &id;
+      file = files.size();
+      if (!fileOfProject.Get(id, &file)) {
+        files.push_back(
+            {Child(folder, CacheNames::ProjectFile(id), "Failed to  to create project cache file location."), {}});
+        fileOfProject.Put(id, file);
+      }
+    }
+    files[file].rows.push_back(i);
+  }
+  return files;
+}
+
+void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& project) {
+  IO::FileOBinaryChannel file(project.location, kFolderSyncedOnce);
+  QN::BufferedOBinaryChannel out(file, kBlockSize);
+  for (size_t index : project.rows) rows[index].Write(out);
+  out.Close();
+}
+
+// Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
+// i at a time each: while one waits for the disk the others go on. Returns what each i threw (null for an i
+// that succeeded or never ran): after the first failure no further i begins, so every i before a failed one
+// has run.
+std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work) {
+  std::vector<std::exception_ptr> failures(count);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  // An i is taken only while nothing failed, and runs once taken: an i below a failed one was taken before
+  // it, so it runs.
+  auto worker = [&] {
+    while (!failed) {
+      const size_t i = next++;
+      if (i >= count) return;
+      try {
+        work(i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  std::vector<std::unique_ptr<QN::Thread>> helpers;
+  // The helpers use this frame: they are joined before it goes, whatever happens.
+  QN::ScopeExit join([&] {
+    for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
+  });
+  for (size_t i = 0; i < std::min(kHelpers, count / 2); ++i) {
+    helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction(worker), "Monitoring cache file"));
+    try {
+      helpers.back()->Start();
+    } catch (const std::system_error&) {
+      break;  // the threads started so far do the work
+    }
+  }
+  worker();
+  return failures;
+}
+
+void RethrowFirst(const std::vector<std::exception_ptr>& failures) {
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// The rows of a project file, in their order, up to its end or to the first damage, which throws.
+void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& rows) {
+  Orvane::Common::IO::FileIBinaryChannel file(location, kDefaultShare);
+  QN::BufferedIBinaryChannel in(file, kBlockSize);
+  while (!in.IsAtEnd()) {
+    LogDataLine row;
+    row.Read(in);
+    rows.push_back(std::move(row));
+  }
 }
 
 void CheckLocation(const IO::Location& location) {
@@ -95,13 +203,15 @@ void BinCacheHandler::GetCacheData() {
   if (!hasPerformance) return;
   try {
     ReadPerformanceFile();
+    std::vector<IO::Location> projectFiles;
     for (const IO::Name& name : names) {
       // The lock file is empty, and opening it would wait for its writer.
       if (name.IsEmpty() || name.GetText() == kPerformanceFile.GetText() || name.GetText() == kLockFile.GetText()) {
         continue;
       }
-      ReadProjectFile(name);
+      projectFiles.push_back(Child(location_, name, "Failed to  to create project cache file location."));
     }
+    ReadProjectFiles(projectFiles);
   } catch (const BinCacheHandlerException&) {
     throw;
   } catch (const QN::QNException& e) {
@@ -116,14 +226,16 @@ void BinCacheHandler::ReadPerformanceFile() {
   performance_.Read(in);
 }
 
-void BinCacheHandler::ReadProjectFile(const IO::Name& name) {
-  Orvane::Common::IO::FileIBinaryChannel file(
-      Child(location_, name, "Failed to  to create project cache file location."), kDefaultShare);
-  QN::BufferedIBinaryChannel in(file, kBlockSize);
-  while (!in.IsAtEnd()) {
-    LogDataLine row;
-    row.Read(in);
-    AddRow(std::move(row));
+void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
+  // Read on a few threads at once, then added in the order of the files up to the first damage, as one
+  // reader would have added them.
+  std::vector<std::vector<LogDataLine>> rowsOfFiles(files.size());
+  const std::vector<std::exception_ptr> failures =
+      ForEachOnFewThreads(files.size(), [&](size_t i) { ReadProjectFile(files[i], rowsOfFiles[i]); });
+  for (size_t i = 0; i < files.size(); ++i) {
+    AddRows(rowsOfFiles[i]);
+    rowsOfFiles[i] = {};
+    if (failures[i]) std::rethrow_exception(failures[i]);
   }
 }
 
@@ -160,34 +272,20 @@ void BinCacheHandler::FlushCacheData() {
 
 void BinCacheHandler::WriteFiles() {
   // The performance file is put in place last: a failed flush leaves it as it was.
-  Orvane::Common::IO::FileOBinaryChannel performanceFile(
+  IO::FileOBinaryChannel performanceFile(
       Child(location_, kPerformanceFile,
             "Failed to create performance cache: failed to create performance cache file location."),
-      /*append=*/false, kDefaultShare);
+      kFolderSyncedOnce);
   QN::BufferedOBinaryChannel performance(performanceFile, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
-
-  // One file at a time, each with its project's rows in list order: a server of thousands of projects
-  // needs no more descriptors than one of a few.
-  QN::HashTable<QN::UniString, std::vector<size_t>> rowsByProject;
-  for (size_t i = 0; i < rows_.GetSize(); ++i) {
-    const QN::UniString id = rows_[i].GetProjectId();
-    if (std::vector<size_t>* indexes = rowsByProject.GetPtr(id)) {
-      indexes->push_back(i);
-    } else {
-      rowsByProject.Put(id, {i});
-    }
-  }
-  for (const auto& [projectId, indexes] : rowsByProject) {
-    Orvane::Common::IO::FileOBinaryChannel projectFile(
-        Child(location_, CacheNames::ProjectFile(projectId), "Failed to  to create project cache file location."),
-        /*append=*/false, kDefaultShare);
-    QN::BufferedOBinaryChannel project(projectFile, kBlockSize);
-    for (size_t index : indexes) rows_[index].Write(project);
-    project.Close();
-  }
+  // One file at a time on each thread: a server of thousands of projects needs no more descriptors than one
+  // of a few.
+  const std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
+  const Rows& rows = rows_;
+  RethrowFirst(ForEachOnFewThreads(projects.size(), [&](size_t i) { WriteProjectFile(rows, projects[i]); }));
   performance.Close();
+  IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(location_), "Cannot write the cache folder", location_);
 }
 
 int32_t BinCacheHandler::GetLastLogTime(const QN::UniString& projectId) const {
@@ -205,7 +303,7 @@ void BinCacheHandler::GetProjectData(Rows& rows) const {
 void BinCacheHandler::SetProjectData(const Rows& rows) {
   QN::Synchronized hold(lock_);
   rows_ = rows;
-  for (const LogDataLine& row : rows) RaiseNewestTime(row);
+  for (const LogDataLine& row : rows) RaiseNewestTime(row.GetProjectId(), row.GetTimeVal());
 }
 
 void BinCacheHandler::GetPerformanceData(PerformanceData& data) const {
@@ -218,17 +316,27 @@ void BinCacheHandler::SetPerformanceData(const PerformanceData& data) {
   performance_ = data;
 }
 
-void BinCacheHandler::AddRow(LogDataLine&& row) {
-  RaiseNewestTime(row);
-  rows_.Push(std::move(row));
+void BinCacheHandler::AddRows(std::vector<LogDataLine>& rows) {
+  // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
+  // rows of one project.
+  for (size_t run = 0; run < rows.size();) {
+    const QN::UniString& projectId = rows[run].GetProjectId();
+    int32_t newest = rows[run].GetTimeVal();
+    size_t end = run + 1;
+    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
+      newest = std::max(newest, rows[end].GetTimeVal());
+    }
+    RaiseNewestTime(projectId, newest);
+    for (; run < end; ++run) rows_.Push(std::move(rows[run]));
+  }
 }
 
-void BinCacheHandler::RaiseNewestTime(const LogDataLine& row) {
-  int32_t* newest = newestTimes_.GetPtr(row.GetProjectId());
+void BinCacheHandler::RaiseNewestTime(const QN::UniString& projectId, int32_t time) {
+  int32_t* newest = newestTimes_.GetPtr(projectId);
   if (newest == nullptr) {
-    newestTimes_.Put(row.GetProjectId(), row.GetTimeVal());
-  } else if (row.GetTimeVal() > *newest) {
-    *newest = row.GetTimeVal();
+    newestTimes_.Put(projectId, time);
+  } else if (time > *newest) {
+    *newest = time;
   }
 }
 

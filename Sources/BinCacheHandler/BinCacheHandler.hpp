@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <QN/Array.hpp>
@@ -30,7 +31,8 @@ namespace OVC {
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,
 // now or later (writer seen), and logs it; a "che.lck" that nobody holds (left by a process that died) is
 // taken over. Every file is replaced as a whole (IO::AtomicFileWriter), so a reader sees the old file or the
-// new one; readers never open "che.lck" and so never wait for a writer.
+// new one, and a file the folder lacked appears only whole (a flush cut short leaves no empty file); readers never open
+// "che.lck" and so never wait for a writer.
 //
 // Thread rules: any thread. The constructor and GetCacheData run before the cache is shared; share it as
 // BinCacheHandlerRef, whose count is safe across threads.
@@ -48,13 +50,16 @@ class BinCacheHandler {
   BinCacheHandler(const BinCacheHandler&) = delete;
   BinCacheHandler& operator=(const BinCacheHandler&) = delete;
 
-  // Reads the folder into the cache, adding to what is there. Nothing is read without "performance.che".
+  // Reads the folder into the cache, adding to what is there (the project files on a few threads at once, their
+  // rows added in the order of the files). Nothing is read without "performance.che".
   // Failures throw BinCacheHandlerException with the failing file's message; what was read before stays.
   void GetCacheData();
-  // Writes the cache into the folder: "performance.che", then each project's file, one at a time. Writes
-  // nothing once another process's lock was found. A row with an empty project id throws
-  // BinCacheHandlerException "Project id is empty" before any file is touched; any other failure throws
-  // BinCacheHandlerException with its message, and the file being written keeps its previous content.
+  // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time
+  // each), then "performance.che" is put in place and the folder is flushed to the disk. Writes nothing once
+  // another process's lock was found. A row with an empty project id throws BinCacheHandlerException
+  // "Project id is empty" before any file is touched; any other failure throws BinCacheHandlerException with
+  // its message: the files being written keep their previous content (so does "performance.che"), and a
+  // folder that cannot be flushed is a failure too, since its new files might not outlive a crash.
   void FlushCacheData();
 
   // The newest row time seen for the project (seconds); 0 for a project never seen.
@@ -66,10 +71,13 @@ class BinCacheHandler {
   void SetPerformanceData(const PerformanceData& data);
 
  private:
-  void AddRow(LogDataLine&& row) QN_REQUIRES(lock_);
-  void RaiseNewestTime(const LogDataLine& row) QN_REQUIRES(lock_);
+  // Moves the rows to the end of the list, raising their projects' newest times.
+  void AddRows(std::vector<LogDataLine>& rows) QN_REQUIRES(lock_);
+  void RaiseNewestTime(const QN::UniString& projectId, int32_t time) QN_REQUIRES(lock_);
   void ReadPerformanceFile() QN_REQUIRES(lock_);
-  void ReadProjectFile(const IO::Name& name) QN_REQUIRES(lock_);
+  // Reads the project files on a few threads at once and adds their rows in the order of the files; the
+  // first damage throws, the rows before it kept.
+  void ReadProjectFiles(const std::vector<IO::Location>& files) QN_REQUIRES(lock_);
   void WriteFiles() QN_REQUIRES(lock_);
 
   IO::Location location_;

@@ -44,12 +44,11 @@ ActionNameTranslator& ActionNameTranslator::GetInstance() {
   return QN::Singleton<ActionNameTranslator, QN::LazyInstantiationPolicy, QN::Synchronized>::GetInstance();
 }
 
-int16_t ActionNameTranslator::GetTextResID(const QN::UniString& actionName) const {
+ActionNameTranslator::Ids ActionNameTranslator::IdsOf(const QN::UniString& actionName) {
   const Action* action = Find(actionName);
-  return action != nullptr ? action->text : 0;
+  return action != nullptr ? Ids{action->text, action->icon} : Ids{};
 }
 
-int16_t ActionNameTranslator::GetIconResID(const QN::UniString& actionName) const {
-  const Action* action = Find(actionName);
-  return action != nullptr ? action->icon : 0;
-}
+int16_t ActionNameTranslator::GetTextResID(const QN::UniString& actionName) const { return IdsOf(actionName).text; }
+
+int16_t ActionNameTranslator::GetIconResID(const QN::UniString& actionName) const { return IdsOf(actionName).icon; }

@@ -17,7 +17,16 @@ class ActionNameTranslator {
   // The string list of the action texts.
   static constexpr int16_t kTextList = 32180;
 
+  // An action's text index and icon id.
+  struct Ids {
+    int16_t text = 0;
+    int16_t icon = 0;
+  };
+
   static ActionNameTranslator& GetInstance();
+  // Both ids in one search of the table, without the instance and so without QN::SingletonLock: a row asks
+  // for each action name it is given, a cache of a million rows as often.
+  static Ids IdsOf(const QN::UniString& actionName);
 
   ActionNameTranslator(const ActionNameTranslator&) = delete;
   ActionNameTranslator& operator=(const ActionNameTranslator&) = delete;

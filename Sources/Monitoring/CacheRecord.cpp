@@ -1,6 +1,6 @@
 #include "Monitoring/CacheRecord.hpp"
 
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include <QN/BlockReading.hpp>
@@ -16,16 +16,22 @@ void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
 }
 
 QN::UniString ReadString(QN::IChannelX& channel) {
+  std::string bytes;
+  ReadBytes(channel, bytes);
+  return QN::String::DecodeBytes(bytes);
+}
+
+void ReadBytes(QN::IChannelX& channel, std::string& bytes) {
   const uint32_t count = channel.ReadUInt();
-  // Nearly every string of a cache is short: those are read on the stack, the rest into a buffer that grows
-  // with the bytes really there.
+  // Nearly every string of a cache is short: those are read straight into `bytes`, the rest into a buffer
+  // that grows with the bytes really there.
   constexpr uint32_t kShort = 256;
-  char shortBytes[kShort];
   std::vector<std::byte> longBytes;
   try {
     if (count <= kShort) {
-      channel.Read(shortBytes, count);
-      return QN::String::DecodeBytes(std::string_view(shortBytes, count));
+      bytes.resize(count);
+      channel.Read(bytes.data(), count);
+      return;
     }
     QN::ReadBlockGrowing(longBytes, count, [&](std::byte* data, size_t size) {
       channel.Read(data, size);
@@ -35,7 +41,7 @@ QN::UniString ReadString(QN::IChannelX& channel) {
     // The channel ran dry before the count: the record is damaged, whatever the channel said.
     throw QN::DataIntegrityException();
   }
-  return QN::String::DecodeBytes(std::string_view(reinterpret_cast<const char*>(longBytes.data()), longBytes.size()));
+  bytes.assign(reinterpret_cast<const char*>(longBytes.data()), longBytes.size());
 }
 
 }  // namespace CacheRecord

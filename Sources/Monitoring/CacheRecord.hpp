@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QN/IChannelX.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/UniString.hpp>
@@ -15,5 +17,7 @@ void WriteString(QN::OChannelX& channel, const QN::UniString& text);
 // A string whose bytes end before its count throws QN::DataIntegrityException without a message. The count
 // comes from the file: memory grows with the bytes that really arrive, never with the count alone.
 QN::UniString ReadString(QN::IChannelX& channel);
+// The stored bytes of a string, as ReadString reads them, into `bytes` (whose memory is reused).
+void ReadBytes(QN::IChannelX& channel, std::string& bytes);
 
 }  // namespace CacheRecord

@@ -1,6 +1,9 @@
 #include "Monitoring/LogDataLine.hpp"
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <QN/Clock.hpp>
@@ -20,6 +23,40 @@ namespace {
 
 std::atomic<uint64_t> nextId{0};
 
+// The texts last read for a field of the record on this thread, with their stored bytes: the rows of a cache
+// repeat a few names (its projects, their members, the actions), often interleaved.
+struct RecentTexts {
+  static constexpr size_t kKept = 8;
+  struct Text {
+    std::string bytes;
+    std::shared_ptr<const QN::UniString> text;
+  };
+  std::array<Text, kKept> texts;
+  // The one replaced next.
+  size_t next = 0;
+};
+struct RecordTexts {
+  RecentTexts user, loginName, duration, operation, project, comment;
+  // The bytes of the string being read (their memory reused from row to row).
+  std::string read;
+};
+thread_local RecordTexts recordTexts;
+
+// The next string of the record as a shared text: a recent one of the field when the stored bytes are the
+// same, else a new one. Null for an empty string.
+std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& bytes) {
+  CacheRecord::ReadBytes(in, bytes);
+  if (bytes.empty()) return nullptr;
+  for (const RecentTexts::Text& kept : recent.texts) {
+    if (kept.text != nullptr && kept.bytes == bytes) return kept.text;
+  }
+  RecentTexts::Text& replaced = recent.texts[recent.next];
+  recent.next = (recent.next + 1) % RecentTexts::kKept;
+  replaced.text = std::make_shared<const QN::UniString>(QN::String::DecodeBytes(bytes));
+  replaced.bytes = bytes;
+  return replaced.text;
+}
+
 // k written in groups of three digits counted from the right, separated by blanks: 1024 is "1 024".
 QN::UniString GroupThousands(uint32_t k) {
   std::vector<uint32_t> groups;
@@ -37,7 +74,7 @@ QN::UniString GroupThousands(uint32_t k) {
 LogDataLine::LogDataLine() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
 
 void LogDataLine::SetDuration(QN::UniString duration) {
-  duration_ = duration.IsEmpty() ? QN::UniString("0s") : duration + "s";
+  duration_ = Share(duration.IsEmpty() ? QN::UniString("0s") : duration + "s");
 }
 
 void LogDataLine::SetTime(QN::UniString time) {
@@ -49,7 +86,7 @@ void LogDataLine::SetTime(QN::UniString time) {
 void LogDataLine::SetSize(QN::UniString size) { QN::strtovalue(size, size_); }
 
 void LogDataLine::SetOperation(QN::UniString operation) {
-  operation_ = std::move(operation);
+  operation_ = Share(std::move(operation));
   LookUpOperation();
 }
 
@@ -69,10 +106,11 @@ QN::UniString LogDataLine::GetSize() const {
 }
 
 QN::UniString LogDataLine::GetOperationText() const {
-  if (textIndex_ == 0) return operation_;
+  if (textIndex_ == 0) return TextOf(operation_);
   // Read with the module named, not by making it active, so that rows can be shown from any thread.
   QN::String text;
-  if (!RSGetIndString(text, ActionNameTranslator::kTextList, textIndex_, OVC::GetLibResModule())) return operation_;
+  if (!RSGetIndString(text, ActionNameTranslator::kTextList, textIndex_, OVC::GetLibResModule()))
+    return TextOf(operation_);
   return text.ToUniString();
 }
 
@@ -83,9 +121,9 @@ bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField f
     case Time:
       return a.time_ != b.time_ ? a.time_ < b.time_ : a.id_ < b.id_;
     case User:
-      return a.user_ < b.user_;
+      return TextOf(a.user_) < TextOf(b.user_);
     case Duration:
-      return a.duration_ < b.duration_;
+      return TextOf(a.duration_) < TextOf(b.duration_);
     case Size:
       return a.size_ < b.size_;
     case Operation:
@@ -93,7 +131,7 @@ bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField f
       return QN::CHCompareTexts(QN::String(a.GetOperationText()).ToUniString(),
                                 QN::String(b.GetOperationText()).ToUniString()) < 0;
     case Project:
-      return a.project_ < b.project_;
+      return TextOf(a.project_) < TextOf(b.project_);
     case Version:
       return a.version_ < b.version_;
     case Comment:
@@ -103,42 +141,52 @@ bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField f
 }
 
 bool LogDataLine::operator!=(const LogDataLine& other) const {
-  return time_ != other.time_ || loginName_ != other.loginName_ || projectId_ != other.projectId_ ||
-         operation_ != other.operation_ || id_ != other.id_;
+  return time_ != other.time_ || TextOf(loginName_) != TextOf(other.loginName_) || projectId_ != other.projectId_ ||
+         TextOf(operation_) != TextOf(other.operation_) || id_ != other.id_;
 }
 
 void LogDataLine::Write(QN::OBinaryChannel& channel) const {
   QN::OChannelX out(channel);
-  CacheRecord::WriteString(out, user_);
-  CacheRecord::WriteString(out, loginName_);
-  CacheRecord::WriteString(out, duration_);
-  CacheRecord::WriteString(out, operation_);
-  CacheRecord::WriteString(out, project_);
+  CacheRecord::WriteString(out, TextOf(user_));
+  CacheRecord::WriteString(out, TextOf(loginName_));
+  CacheRecord::WriteString(out, TextOf(duration_));
+  CacheRecord::WriteString(out, TextOf(operation_));
+  CacheRecord::WriteString(out, TextOf(project_));
   CacheRecord::WriteString(out, projectId_);
   out.Write(size_);
   out.Write(time_);
-  CacheRecord::WriteString(out, comment_);
+  CacheRecord::WriteString(out, TextOf(comment_));
   out.Write(version_);
 }
 
 void LogDataLine::Read(QN::IBinaryChannel& channel) {
   QN::IChannelX in(channel);
-  user_ = CacheRecord::ReadString(in);
-  loginName_ = CacheRecord::ReadString(in);
-  duration_ = CacheRecord::ReadString(in);
-  operation_ = CacheRecord::ReadString(in);
+  RecordTexts& recent = recordTexts;
+  user_ = ReadText(in, recent.user, recent.read);
+  loginName_ = ReadText(in, recent.loginName, recent.read);
+  duration_ = ReadText(in, recent.duration, recent.read);
+  operation_ = ReadText(in, recent.operation, recent.read);
   LookUpOperation();
-  project_ = CacheRecord::ReadString(in);
+  project_ = ReadText(in, recent.project, recent.read);
   projectId_ = CacheRecord::ReadString(in);
   size_ = in.ReadUInt();
   time_ = in.ReadInt();
   timeTextIsValue_ = true;
-  comment_ = CacheRecord::ReadString(in);
+  comment_ = ReadText(in, recent.comment, recent.read);
   version_ = in.ReadShort();
 }
 
+LogDataLine::Text LogDataLine::Share(QN::UniString text) {
+  return text.IsEmpty() ? nullptr : std::make_shared<const QN::UniString>(std::move(text));
+}
+
+const QN::UniString& LogDataLine::TextOf(const Text& text) {
+  static const QN::UniString kEmpty;
+  return text != nullptr ? *text : kEmpty;
+}
+
 void LogDataLine::LookUpOperation() {
-  const ActionNameTranslator& translator = ActionNameTranslator::GetInstance();
-  textIndex_ = translator.GetTextResID(operation_);
-  iconId_ = translator.GetIconResID(operation_);
+  const ActionNameTranslator::Ids ids = ActionNameTranslator::IdsOf(TextOf(operation_));
+  textIndex_ = ids.text;
+  iconId_ = ids.icon;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <QN/IBinaryChannel.hpp>
 #include <QN/OBinaryChannel.hpp>
@@ -28,7 +29,8 @@
 // terminator. The derived texts and the id are not stored.
 //
 // Thread rules: one thread at a time (a value type). Rows are made on any thread; the counter hands out
-// distinct ids across threads.
+// distinct ids across threads. Copies share their texts, which never change, so copies of a row may be used
+// on different threads.
 class LogDataLine {
  public:
   // The column by which Compare orders rows.
@@ -51,11 +53,11 @@ class LogDataLine {
   LogDataLine(LogDataLine&&) noexcept = default;
   LogDataLine& operator=(LogDataLine&&) noexcept = default;
 
-  void SetUser(QN::UniString user) { user_ = std::move(user); }
-  void SetLoginName(QN::UniString login) { loginName_ = std::move(login); }
-  void SetProject(QN::UniString project) { project_ = std::move(project); }
+  void SetUser(QN::UniString user) { user_ = Share(std::move(user)); }
+  void SetLoginName(QN::UniString login) { loginName_ = Share(std::move(login)); }
+  void SetProject(QN::UniString project) { project_ = Share(std::move(project)); }
   void SetProjectId(QN::UniString projectId) { projectId_ = std::move(projectId); }
-  void SetComment(QN::UniString comment) { comment_ = std::move(comment); }
+  void SetComment(QN::UniString comment) { comment_ = Share(std::move(comment)); }
   void SetVersion(int16_t version) { version_ = version; }
   // Stores the text followed by "s"; "0s" for an empty text.
   void SetDuration(QN::UniString duration);
@@ -67,22 +69,23 @@ class LogDataLine {
   // Keeps the raw action name, which gives the operation text and the icon.
   void SetOperation(QN::UniString operation);
 
-  QN::UniString GetUser() const { return user_; }
-  QN::UniString GetLoginName() const { return loginName_; }
+  QN::UniString GetUser() const { return TextOf(user_); }
+  QN::UniString GetLoginName() const { return TextOf(loginName_); }
   // The text given to SetTime; after Read, the time value in decimal.
   QN::UniString GetTime() const;
   int32_t GetTimeVal() const { return time_; }
   QN::UniString GetTimeString() const;
   // The age of the row as seen now ("5 minutes ago"), computed afresh on every call.
   QN::UniString GetTimeInDays() const;
-  QN::UniString GetDuration() const { return duration_; }
+  QN::UniString GetDuration() const { return TextOf(duration_); }
   QN::UniString GetSize() const;
   uint32_t GetSizeVal() const { return size_; }
-  QN::UniString GetOperation() const { return operation_; }
+  QN::UniString GetOperation() const { return TextOf(operation_); }
   QN::UniString GetOperationText() const;
-  QN::UniString GetProject() const { return project_; }
-  QN::UniString GetProjectId() const { return projectId_; }
-  QN::UniString GetComment() const { return comment_; }
+  QN::UniString GetProject() const { return TextOf(project_); }
+  // By reference: the cache groups and counts a million rows by it. Valid while the row lives unchanged.
+  const QN::UniString& GetProjectId() const { return projectId_; }
+  QN::UniString GetComment() const { return TextOf(comment_); }
   uint64_t GetId() const { return id_; }
   int16_t GetVersion() const { return version_; }
   bool HasIcon() const { return iconId_ != 0; }
@@ -103,23 +106,29 @@ class LogDataLine {
   void Read(QN::IBinaryChannel& channel);
 
  private:
+  // A text of the row, shared by the rows that hold the same one (copies, and rows read one after another
+  // from a cache, which repeat a few names): immutable, so the sharing never shows. Null for an empty text.
+  using Text = std::shared_ptr<const QN::UniString>;
+  static Text Share(QN::UniString text);
+  static const QN::UniString& TextOf(const Text& text);
+
   void LookUpOperation();
 
-  QN::UniString user_;
-  QN::UniString loginName_;
+  Text user_;
+  Text loginName_;
   // The text given to SetTime; unused while timeTextIsValue_ (after Read), when the text is the value's.
   QN::UniString timeText_;
   bool timeTextIsValue_ = false;
-  QN::UniString duration_;
-  QN::UniString operation_;
-  QN::UniString project_;
+  Text duration_;
+  Text operation_;
+  Text project_;
   // The operation's entries in ActionNameTranslator's table (0: none), looked up once per change.
   int16_t textIndex_ = 0;
   int16_t iconId_ = 0;
   uint32_t size_ = 0;
   int32_t time_ = 0;
   QN::UniString projectId_;
-  QN::UniString comment_;
+  Text comment_;
   uint64_t id_;
   int16_t version_ = 0;
 };

@@ -55,6 +55,14 @@ pid_t WriterOfTemporary(const std::string& file, const std::string& name) {
   return pid;
 }
 
+// Flushes the entries of the folder at `path`: see AtomicFileWriter::SyncFolder.
+int32_t SyncFolderAt(const std::string& path) {
+  FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.IsOpen()) return Error::FromErrno(errno);
+  if (SystemCalls::Current().Fsync(folder.Get()) != 0 && errno != EINVAL) return Error::IOFailure;
+  return Error::NoError;
+}
+
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // Removes what writers that died left of their replacements of the file `name` in `folder`: temporary
@@ -79,7 +87,7 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const Location& target, Options options) {
+AtomicFileWriter::AtomicFileWriter(const Location& target, Options options) : folderSync_(options.folderSync) {
   Name name;
   if (!target.IsLocalPath() || target.GetLastLocalName(name) != Error::NoError) {
     status_ = Error::IllegalLocation;
@@ -146,10 +154,8 @@ int32_t AtomicFileWriter::Commit() {
     return error;
   }
   temporaryPath_.clear();
-  FileDescriptor folder(::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.IsOpen()) SystemCalls::Current().Fsync(folder.Get());  // makes the rename itself durable
-  status_ = Error::NotOpen;                                         // finished
-  return Error::NoError;
+  status_ = Error::NotOpen;  // finished
+  return folderSync_ == FolderSync::AtCommit ? SyncFolderAt(folderPath_) : Error::NoError;
 }
 
 void AtomicFileWriter::Discard() {
@@ -162,6 +168,11 @@ void AtomicFileWriter::RemoveTemporary() {
   if (temporaryPath_.empty()) return;
   ::unlink(temporaryPath_.c_str());
   temporaryPath_.clear();
+}
+
+int32_t AtomicFileWriter::SyncFolder(const Location& folder) {
+  if (!folder.IsLocalPath()) return Error::IllegalLocation;
+  return SyncFolderAt(folder.ToNativePath());
 }
 
 int32_t AtomicFileWriter::ReplaceContent(const Location& target, std::string_view content, Options options) {

@@ -14,7 +14,8 @@ namespace IO {
 // goes through it:
 //  1. the new content is written to a temporary file in the target's folder (named ".ovc-tmp-...", which
 //     folder enumerations pass over),
-//  2. Commit() flushes it to the disk (fsync) and renames it over the target, then flushes the folder;
+//  2. Commit() flushes it to the disk (fsync) and renames it over the target, then flushes the folder, which
+//     makes the rename itself durable (or leaves that to the caller, Options::folderSync);
 //  3. on any failure, or when the writer is destroyed or discarded without a commit, the temporary file is
 //     removed and the target keeps its previous content.
 // The new file takes the permission bits of the file it replaces, and its owner and group where the system
@@ -30,8 +31,13 @@ namespace IO {
 // Thread rules: one thread at a time.
 class AtomicFileWriter {
  public:
+  // Who flushes the folder after the rename: Commit itself, or the caller, who replaces many files of one
+  // folder and flushes it once with SyncFolder after the last commit, before it reports them written (the
+  // folder of the file replaced: a target that is a link to another folder is the caller's to know).
+  enum class FolderSync { AtCommit, ByCaller };
   struct Options {
     bool ownerOnly = false;
+    FolderSync folderSync = FolderSync::AtCommit;
   };
 
   // REQUIRES: target.IsLocalPath(), with at least one local name; otherwise GetStatus() reports
@@ -45,8 +51,10 @@ class AtomicFileWriter {
   // 0 while the replacement can still succeed; otherwise the first error met.
   int32_t GetStatus() const { return status_; }
   int32_t Write(const void* data, size_t size);
-  // Makes the written content the target's. After a failed write nothing is replaced and the first error is
-  // returned. The writer is finished afterwards either way.
+  // Makes the written content the target's. After a failed write, flush or rename nothing is replaced and
+  // the first error is returned. A failed flush of the folder after the rename (FolderSync::AtCommit) is
+  // returned too (IO::Error::IOFailure): the target then shows the new content, whole and on the disk, but a
+  // crash may still bring back the previous one. The writer is finished afterwards either way.
   int32_t Commit();
   // Drops the written content; the target is left as it is.
   void Discard();
@@ -56,6 +64,10 @@ class AtomicFileWriter {
   static int32_t ReplaceContent(const Location& target, std::string_view content) {
     return ReplaceContent(target, content, Options());
   }
+  // Flushes the folder's entries to the disk, making the renames of the commits made in it durable: 0, or the
+  // error of the open or the flush (IO::Error::IOFailure for the flush). A file system that cannot flush a
+  // folder (EINVAL) keeps its renames as it can, and that is no failure.
+  static int32_t SyncFolder(const Location& folder);
 
  private:
   int32_t CreateTemporary(const std::string& folder, const std::string& name, Options options);
@@ -66,6 +78,7 @@ class AtomicFileWriter {
   std::string targetPath_;
   std::string folderPath_;
   std::string temporaryPath_;
+  FolderSync folderSync_ = FolderSync::AtCommit;
   FileDescriptor temporary_;
   int32_t status_ = 0;
 };

@@ -1,22 +1,61 @@
 #include <IO/FileOBinaryChannel.hpp>
 
+#include <exception>
+
+#include <IO/Errors.hpp>
 #include <IO/ThrowIfFailed.hpp>
 #include <QN/ChannelStatus.hpp>
 
 namespace IO {
 
 FileOBinaryChannel::FileOBinaryChannel(const Location& location, bool append, FileShare)
-    : file_(location, File::CreateIfMissing) {
-  ThrowIfFailed(file_.Open(append ? File::Append : File::ReplaceContent), "Cannot open the file for writing", location);
+    : location_(location), uncaughtAtOpen_(std::uncaught_exceptions()) {
+  if (!append) {
+    replacement_ = std::make_unique<AtomicFileWriter>(location);
+    ThrowIfFailed(replacement_->GetStatus(), "Cannot open the file for writing", location);
+    return;
+  }
+  appended_ = std::make_unique<File>(location, File::CreateIfMissing);
+  ThrowIfFailed(appended_->Open(File::Append), "Cannot open the file for writing", location);
+}
+
+FileOBinaryChannel::FileOBinaryChannel(const Location& location, AtomicFileWriter::Options options)
+    : location_(location),
+      replacement_(std::make_unique<AtomicFileWriter>(location, options)),
+      uncaughtAtOpen_(std::uncaught_exceptions()) {
+  ThrowIfFailed(replacement_->GetStatus(), "Cannot open the file for writing", location);
+}
+
+FileOBinaryChannel::~FileOBinaryChannel() {
+  if (replacement_ == nullptr) return;
+  // A writer cut short by an exception leaves the file as it was.
+  if (std::uncaught_exceptions() > uncaughtAtOpen_) {
+    replacement_->Discard();
+  } else {
+    replacement_->Commit();
+  }
 }
 
 void FileOBinaryChannel::Write(const void* data, size_t size) {
-  if (!file_.IsOpen()) ThrowIfFailed(QN::ChannelStatus::Closed, "The file is closed", file_.GetLocation());
-  ThrowIfFailed(file_.Write(data, size), "Cannot write the file", file_.GetLocation());
+  int32_t status = QN::ChannelStatus::Closed;
+  if (replacement_ != nullptr) {
+    status = replacement_->Write(data, size);
+  } else if (appended_ != nullptr && appended_->IsOpen()) {
+    status = appended_->Write(data, size);
+  }
+  ThrowIfFailed(status, status == QN::ChannelStatus::Closed ? "The file is closed" : "Cannot write the file",
+                location_);
 }
 
 void FileOBinaryChannel::Close() {
-  if (file_.IsOpen()) ThrowIfFailed(file_.Close(), "Cannot write the file", file_.GetLocation());
+  int32_t status = Error::NoError;
+  if (replacement_ != nullptr) {
+    status = replacement_->Commit();
+    replacement_.reset();
+  } else if (appended_ != nullptr && appended_->IsOpen()) {
+    status = appended_->Close();
+  }
+  ThrowIfFailed(status, "Cannot write the file", location_);
 }
 
 }  // namespace IO

@@ -135,6 +135,27 @@ TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFileWholeAndLeavesNoTemporar
   EXPECT_EQ(temp_.Read("OVDataOptions.xml"), next);
 }
 
+// A replacement whose rename cannot be made durable (the folder will not flush) is no success: the commit
+// reports it, or, when the caller flushes the folder after many commits, that flush does. The file then
+// holds the new content, whole.
+TEST_F(FilesTest, AFolderThatWillNotFlushFailsTheReplacement) {
+  using FolderSync = IO::AtomicFileWriter::FolderSync;
+  for (FolderSync folderSync : {FolderSync::AtCommit, FolderSync::ByCaller}) {
+    SCOPED_TRACE(folderSync == FolderSync::AtCommit ? "flushed at the commit" : "flushed by the caller");
+    temp_.Write("performance.che", "previous");
+    IO::AtomicFileWriter::Options options;
+    options.folderSync = folderSync;
+    IO::Testing::FailingSystemCalls failing(IO::Testing::FailingSystemCalls::Call::FolderFsync);
+    const int32_t committed = IO::AtomicFileWriter::ReplaceContent(temp_.At("performance.che"), "next", options);
+    const int32_t synced = IO::AtomicFileWriter::SyncFolder(temp_.Root());
+    EXPECT_EQ(folderSync == FolderSync::AtCommit ? committed : synced, IO::Error::IOFailure);
+    EXPECT_EQ(committed == IO::Error::NoError, folderSync == FolderSync::ByCaller);
+    EXPECT_EQ(temp_.Read("performance.che"), "next");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("")), {}), 1);
+  }
+  EXPECT_EQ(IO::AtomicFileWriter::SyncFolder(temp_.Root()), IO::Error::NoError);
+}
+
 TEST_F(FilesTest, AReplacementThatCannotBeMadeReportsWhyAndLeavesEverythingAsItWas) {
   std::filesystem::create_directories(temp_.PathOf("Projects/Tower"));
   temp_.Write("Projects/Tower/CacheInfo.xml", "kept");

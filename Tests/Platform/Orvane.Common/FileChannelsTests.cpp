@@ -48,6 +48,21 @@ TEST(FileChannels, AFailedWriteKeepsThePreviousContent) {
   EXPECT_EQ(OVCTest::ReadFileText(path), "old");
 }
 
+// The content goes to a temporary file first: until the close, a file that was missing is still missing, so
+// a process that dies while it writes leaves no empty file behind.
+TEST(FileChannels, ANewFileAppearsOnlyWhole) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending" : "replacing");
+    OVCTest::TempFolder temp;
+    auto path = temp.Path() / "performance.che";
+    CIO::FileOBinaryChannel out(CIO::LocationFromPath(QN::UniString(path.string())), append, CIO::FileShare{});
+    out.Write("abc", 3);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    out.Close();
+    EXPECT_EQ(OVCTest::ReadFileText(path), "abc");
+  }
+}
+
 TEST(FileChannels, MissingFilesThrowOrMeasureZero) {
   OVCTest::TempFolder temp;
   auto location = CIO::LocationFromPath(QN::UniString((temp.Path() / "missing").string()));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <IO/Testing/FailingSystemCalls.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
 
 #include "BinCacheHandler/BinCacheHandler.hpp"
@@ -223,6 +224,33 @@ TEST_F(BinCacheTest, ARowWithoutProjectIdChangesNoFile) {
   EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P1.che", "P2.che", "performance.che"}));
   EXPECT_EQ(Content(ServerFolder("srv1") / "P1.che"), p1);
   EXPECT_EQ(Content(ServerFolder("srv1") / "performance.che"), performance);
+}
+
+// A flush that fails into an empty folder leaves no file it did not finish (an empty "performance.che" would
+// stop the next reading), and a folder that will not flush to the disk fails the flush too.
+TEST_F(BinCacheTest, AFailedFlushLeavesNoUnfinishedFileAndIsReported) {
+  using IO::Testing::FailingSystemCalls;
+  struct Case {
+    const char* what;
+    FailingSystemCalls::Call call;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases{
+      {"writes fail", FailingSystemCalls::Call::Write, {}},
+      {"the folder will not flush", FailingSystemCalls::Call::FolderFsync, {"P1.che", "P2.che", "performance.che"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ServerFolder("srv1"));
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P2", 50)}));
+    cache.SetPerformanceData(OneProject());
+    {
+      FailingSystemCalls failing(c.call);
+      EXPECT_THROW(cache.FlushCacheData(), OVC::BinCacheHandlerException);
+    }
+    EXPECT_EQ(FileNames(ServerFolder("srv1")), c.files);
+  }
 }
 
 TEST_F(BinCacheTest, OfTwoCachesOfOneServerTheLastDestroyedDecides) {

@@ -249,6 +249,42 @@ TEST_F(LogDataLineTest, StringsOfEveryLengthReadBackAndCutOnesAreDamaged) {
   }
 }
 
+// Rows read one after another share the texts they repeat; each still reads back its own, however the names
+// repeat: in runs, interleaved, or more of them in turn than a reader keeps.
+TEST_F(LogDataLineTest, RowsReadInTurnKeepTheirOwnTexts) {
+  std::vector<QN::UniString> names;
+  for (int i = 0; i < 12; ++i) names.push_back(QN::UniString::Printf("member number %d", i));
+  struct Case {
+    const char* what;
+    std::vector<size_t> order;
+  };
+  const std::vector<Case> cases{
+      {"in runs", {0, 0, 0, 1, 1, 2, 0}},
+      {"interleaved", {0, 1, 0, 2, 1, 0, 2}},
+      {"many in turn", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 11, 1, 10, 2, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QN::MemoryOBinaryChannel out;
+    for (size_t name : c.order) {
+      LogDataLine row;
+      row.SetUser(names[name]);
+      row.SetProject(names[(name + 1) % names.size()]);
+      row.SetOperation(name % 2 == 0 ? "GetChanges" : "Project Backup");
+      row.Write(out);
+    }
+    const std::vector<std::byte> bytes = out.TakeContent();
+    QN::MemoryIBinaryChannel in(bytes.data(), bytes.size());
+    for (size_t name : c.order) {
+      LogDataLine row;
+      row.Read(in);
+      EXPECT_EQ(row.GetUser(), names[name]);
+      EXPECT_EQ(row.GetProject(), names[(name + 1) % names.size()]);
+      EXPECT_EQ(row.GetOperation(), QN::UniString(name % 2 == 0 ? "GetChanges" : "Project Backup"));
+    }
+  }
+}
+
 TEST_F(LogDataLineTest, AStringShorterThanItsCountIsDamagedData) {
   LogDataLine original;
   original.SetUser("Anna");

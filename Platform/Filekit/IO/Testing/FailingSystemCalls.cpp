@@ -1,5 +1,7 @@
 #include <IO/Testing/FailingSystemCalls.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -12,6 +14,11 @@ namespace {
 int Fail(int error) {
   errno = error;
   return -1;
+}
+
+bool IsFolder(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -33,7 +40,10 @@ ssize_t FailingSystemCalls::Write(int fd, const void* data, size_t size) {
   return SystemCalls::Write(fd, data, granted);
 }
 
-int FailingSystemCalls::Fsync(int fd) { return call_ == Call::Fsync ? Fail(EIO) : SystemCalls::Fsync(fd); }
+int FailingSystemCalls::Fsync(int fd) {
+  const bool fails = call_ == Call::Fsync || (call_ == Call::FolderFsync && IsFolder(fd));
+  return fails ? Fail(EIO) : SystemCalls::Fsync(fd);
+}
 
 int FailingSystemCalls::Rename(const char* from, const char* to) {
   return call_ == Call::Rename ? Fail(EIO) : SystemCalls::Rename(from, to);

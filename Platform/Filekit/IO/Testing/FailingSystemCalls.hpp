@@ -19,7 +19,8 @@ namespace IO::Testing {
 // Thread rules: any thread. Objects nest: each restores the one installed before it.
 class FailingSystemCalls : public SystemCalls {
  public:
-  enum class Call { Write, Fsync, Rename };
+  // FolderFsync: only the flushes of folders, which make renames durable, fail (files flush as usual).
+  enum class Call { Write, Fsync, Rename, FolderFsync };
 
   // Fails every `call`: a write with ENOSPC once `allowedBytes` have been written (a disk that fills up),
   // a flush or a rename with EIO.

@@ -43,28 +43,25 @@ void FileIBinaryChannel::Close() {
   file_.reset();
 }
 
-FileOBinaryChannel::FileOBinaryChannel(const ::IO::Location& location, bool append, FileShare)
-    : file_(std::make_unique<::IO::File>(location, ::IO::File::CreateIfMissing)) {
-  Check(file_->GetStatus(), "The file cannot be created.");
+FileOBinaryChannel::FileOBinaryChannel(const ::IO::Location& location, bool append, FileShare) {
   std::string previous;
   if (append) {
     ::IO::File old(location, ::IO::File::FailIfMissing);
     if (old.GetStatus() == 0 && old.Open(::IO::File::ReadOnly) == 0) previous = ReadAll(old);
   }
-  Check(file_->Open(::IO::File::ReplaceContent), "The file cannot be written.");
+  file_ = std::make_unique<::IO::FileOBinaryChannel>(location, /*append=*/false);
   if (!previous.empty()) Write(previous.data(), previous.size());
 }
 
 void FileOBinaryChannel::Write(const void* data, size_t size) {
   if (!file_) QN_THROW(QN::IOException, "The channel is closed.");
-  Check(file_->Write(data, size), "The file cannot be written.");
+  file_->Write(data, size);
 }
 
 void FileOBinaryChannel::Close() {
   if (!file_) return;
-  int32_t status = file_->Close();
-  file_.reset();
-  Check(status, "The file cannot be written.");
+  const std::unique_ptr<::IO::FileOBinaryChannel> file = std::move(file_);
+  file->Close();
 }
 
 uint64_t GetFileSize(const ::IO::Location& location) {

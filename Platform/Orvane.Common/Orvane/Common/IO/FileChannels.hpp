@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <IO/File.hpp>
+#include <IO/FileOBinaryChannel.hpp>
 #include <IO/Location.hpp>
 #include <QN/IBinaryChannel.hpp>
 #include <QN/OBinaryChannel.hpp>
@@ -31,9 +32,10 @@ class FileIBinaryChannel : public QN::IBinaryChannel {
 };
 
 // Writes a file's new content, which replaces the old content as a whole when the channel is closed (or
-// destroyed without an exception unwinding): a failed write never leaves half a file. With `append` the
-// new content starts with the old one. Failures throw QN::IOException whose id is the file library's error
-// code.
+// destroyed without an exception unwinding), through a temporary file (IO::FileOBinaryChannel): a failed
+// write, or a process that dies while it writes, never leaves half a file, nor an empty one where there was
+// none. With `append` the new content starts with the old one. Failures throw QN::IOException whose id is
+// the file library's error code.
 class FileOBinaryChannel : public QN::OBinaryChannel {
  public:
   FileOBinaryChannel(const ::IO::Location& location, bool append, FileShare share);
@@ -41,7 +43,7 @@ class FileOBinaryChannel : public QN::OBinaryChannel {
   void Close() override;
 
  private:
-  std::unique_ptr<::IO::File> file_;
+  std::unique_ptr<::IO::FileOBinaryChannel> file_;
 };
 
 // The file's size in bytes; 0 when it cannot be read.

@@ -14,16 +14,11 @@ constexpr size_t kBlock = 64 * 1024;
 
 }  // namespace
 
-ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& download, const IO::Location& local)
-    : download_(download), local_(local) {
-  downloadStatus_ = download_.GetStatus();
-  if (downloadStatus_ == 0) downloadStatus_ = download_.Open(IO::File::ReadWrite, IO::ReportAccessDenied);
+ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& local) : local_(local) {
   localStatus_ = local_.Open(IO::File::ReadOnly);
 }
 
 void ComparingOBinaryChannel::Write(const void* data, size_t size) {
-  if (downloadStatus_ == 0) downloadStatus_ = download_.Write(data, size);
-  if (downloadStatus_ != 0) QN_THROW(QN::IOException, "The downloaded item cannot be written.");
   Compare(static_cast<const std::byte*>(data), size);
   if (localStatus_ != 0) QN_THROW(QN::IOException, "The local file cannot be read.");
 }
@@ -48,10 +43,8 @@ int32_t ComparingOBinaryChannel::Finish() {
     localStatus_ = local_.Read(&more, 1, &done);
     differs_ = done != 0;
   }
-  const int32_t closed = download_.IsOpen() ? download_.Close() : 0;
-  if (downloadStatus_ == 0) downloadStatus_ = closed;
   if (local_.IsOpen()) local_.Close();
-  return downloadStatus_ != 0 ? downloadStatus_ : localStatus_;
+  return localStatus_;
 }
 
 }  // namespace OVC

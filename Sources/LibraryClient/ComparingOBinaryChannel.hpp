@@ -4,50 +4,45 @@
 #include <cstdint>
 
 #include <IO/File.hpp>
-#include <IO/Location.hpp>
 #include <QN/OBinaryChannel.hpp>
 
 namespace OVC {
 
-// Takes a downloaded item's bytes: writes them over the start of a file of the private download folder and
-// compares them, as they arrive, with a local file, a block at a time (neither file is ever held whole in
-// memory). One download file serves every item of a comparison: it is overwritten in place, never truncated
-// or made anew, so a comparison neither makes nor deletes a file per item.
+// Takes a downloaded item's bytes and compares them, as they arrive, with a local file read a block at a time:
+// the download is kept nowhere (no file is written, neither side is ever held whole in memory). Once the bytes
+// differ the local file is read no further, and the rest of the download is taken and dropped, so the
+// connection stays ready for the next item.
 //
-//   IO::File downloadFile(downloadLocation, IO::File::CreateIfMissing);
-//   OVC::ComparingOBinaryChannel channel(downloadFile, localFile);
+//   IO::File localFile(localLocation);
+//   OVC::ComparingOBinaryChannel channel(localFile);
 //   ... download into the channel ...
 //   if (channel.Finish() == 0 && channel.Differs()) { ... the local file is not the server's copy ... }
 //
-// Failures: a write of the download file or a read of the local file that fails throws QN::IOException
-// and is kept: GetDownloadStatus, GetLocalStatus.
+// Failures: a local file that cannot be opened or read throws QN::IOException from Write (so the download
+// stops) and is kept: GetLocalStatus.
 //
 // Thread rules: one thread at a time.
 class ComparingOBinaryChannel : public QN::OBinaryChannel {
  public:
-  // Opens the download file (held, not owned) for writing at its start, and the local file.
-  // REQUIRES: `download` is not open; it outlives the channel.
-  ComparingOBinaryChannel(IO::File& download, const IO::Location& local);
+  // Opens the local file (held, not owned) for reading from its start.
+  // REQUIRES: `local` is not open; it outlives the channel.
+  explicit ComparingOBinaryChannel(IO::File& local);
   ComparingOBinaryChannel(const ComparingOBinaryChannel&) = delete;
   ComparingOBinaryChannel& operator=(const ComparingOBinaryChannel&) = delete;
 
   void Write(const void* data, size_t size) override;
-  // After the download: checks that the local file holds no more bytes and closes both files (the download
-  // file stays, to serve the next item). 0, or the first failure of either file.
+  // After the download: checks that the local file holds no more bytes and closes it. 0, or the local file's
+  // first failure.
   int32_t Finish();
   // The bytes seen so far differ from the local file's (after Finish: the local file is longer, too).
   bool Differs() const { return differs_; }
-  // 0, or why the download file could not be made or written.
-  int32_t GetDownloadStatus() const { return downloadStatus_; }
   // 0, or why the local file could not be opened or read.
   int32_t GetLocalStatus() const { return localStatus_; }
 
  private:
   void Compare(const std::byte* data, size_t size);
 
-  IO::File& download_;
-  IO::File local_;
-  int32_t downloadStatus_ = 0;
+  IO::File& local_;
   int32_t localStatus_ = 0;
   bool differs_ = false;
 };

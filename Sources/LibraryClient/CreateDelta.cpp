@@ -2,12 +2,10 @@
 
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
-#include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
-#include <QN/ScopeExit.hpp>
 
 #include "LibraryClient/ComparingOBinaryChannel.hpp"
 #include "LibraryClient/LibraryItemSource.hpp"
@@ -49,33 +47,31 @@ bool FindLocalFile(const DeltaContext& context, const LibraryProperties& propert
   return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty();
 }
 
-// Downloads the item into `download` while comparing it with `file`; `differs` tells whether they differ.
+// Downloads the item while comparing it with the local file; `differs` tells whether they differ.
 int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnection& connection,
-                          const LibraryPartInfo& item, const IO::Location& file, IO::File& download, bool& differs) {
-  ComparingOBinaryChannel channel(download, file);
-  if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
+                          const LibraryPartInfo& item, IO::File& local, bool& differs) {
+  ComparingOBinaryChannel channel(local);
   if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
   QN::OChannelX content(channel, QN::GetBinOProtocolX());
   LibraryProperties scratch;
   uint32_t size = 0;
   OVLibGetLibraryItemService get(context.library, item.itemId, scratch, content, size);
   const bool downloaded = connection.Invoke(get);
-  channel.Finish();
-  if (channel.GetDownloadStatus() != 0) return CreateDeltaError::NoDownloadFile;
-  if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
+  if (channel.Finish() != 0) return CreateDeltaError::LocalFileUnreadable;
   if (!downloaded) return CreateDeltaError::DownloadFailed;
   differs = channel.Differs();
   return 0;
 }
 
-// Compares the item with `file`, by its stored fingerprint when it has one, else by download; adds it as
-// modified when they differ.
+// Compares the item with the local file, by its stored fingerprint when it has one, else by download; adds it
+// as modified when they differ.
 int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
-                          const IO::Location& file, IO::File& download) {
+                          IO::File& local) {
+  const IO::Location& file = local.GetLocation();
   bool differs = false;
   switch (CompareStoredFingerprint(item.properties, file)) {
     case StoredFingerprint::Absent:
-      if (const int32_t status = CompareByDownload(context, connection, item, file, download, differs); status != 0) {
+      if (const int32_t status = CompareByDownload(context, connection, item, local, differs); status != 0) {
         return status;
       }
       break;
@@ -97,7 +93,7 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
 
 // The server's items: deleted where the local file is missing, modified where its bytes differ.
 int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection& connection,
-                              const QN::PagedArray<LibraryPartInfo, 8>& items, IO::File& download) {
+                              const QN::PagedArray<LibraryPartInfo, 8>& items) {
   for (const LibraryPartInfo& item : items) {
     IO::Location file;
     QN::UniString key;
@@ -105,11 +101,12 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
     QN::UniString time;
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
     context.serverItems.Put(key, {time, item.itemId.GetText()});
-    if (IO::File(file).GetStatus() != IO::Error::NoError) {
+    IO::File local(file);
+    if (local.GetStatus() != IO::Error::NoError) {
       context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
       continue;
     }
-    const int32_t status = CompareWithServer(context, connection, item, file, download);
+    const int32_t status = CompareWithServer(context, connection, item, local);
     if (status != 0) return status;
   }
   return 0;
@@ -118,10 +115,11 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
 // One entry of the local folder's walk: sub-folders are walked, files that no server item names are new.
 bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& entry) {
   if (entry.isFolder) {
-    if (IO::File(entry.location).GetStatus() == IO::Error::NoError) return true;
-    const int32_t status = IO::Folder(entry.location).Enumerate([&](const IO::Folder::Entry& inner) {
-      return CreateDeltaFolderVisitor(context, inner);
-    });
+    const IO::Folder inner(entry.location);
+    // Replaced by a file since it was listed: nothing to walk.
+    if (inner.GetStatus() == IO::Error::WrongEntryType) return true;
+    const int32_t status = inner.Enumerate(
+        [&](const IO::Folder::Entry& innerEntry) { return CreateDeltaFolderVisitor(context, innerEntry); });
     if (status != 0 && context.walkStatus == 0) context.walkStatus = status;
     return status == 0;
   }
@@ -134,13 +132,6 @@ bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& en
   context.changes.AddNewItem(OrvaneLibraryDelta::NewItem(context.library, Orvane::Client::OrvaneLibraryItemId(relative),
                                                          properties, entry.location));
   return true;
-}
-
-// Makes the call's private download folder; 0 or the failure.
-int32_t MakeDownloadFolder(IO::Location& folder) {
-  IO::Location temporary;
-  int32_t status = IO::fileSystem.GetSpecialLocation(IO::FileSystem::TemporaryFolder, temporary);
-  return status != 0 ? status : IO::fileSystem.CreateUniqueFolder(temporary, "fdlib", folder);
 }
 
 }  // namespace
@@ -156,16 +147,9 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   Orvane::Client::LibraryFilter everything{QN::UniString(), LibraryProperties()};
   OVLibGetLibraryItemListService list(library, everything, items);
   if (!connection.Invoke(list)) return CreateDeltaError::NoItemList;
-  IO::Location downloads;
-  if (MakeDownloadFolder(downloads) != IO::Error::NoError) return CreateDeltaError::NoDownloadFile;
-  QN::ScopeExit removeDownloads([&] { IO::fileSystem.Delete(downloads); });
-  IO::Location item = downloads;
-  item.AppendLocalName("item");
-  IO::File download(item, IO::File::CreateIfMissing);
-  if (download.GetStatus() != IO::Error::NoError) return CreateDeltaError::NoDownloadFile;
 
   DeltaContext context{*changes, local, library, {}, 0};
-  int32_t status = CreateDeltaServerPass(context, connection, items, download);
+  int32_t status = CreateDeltaServerPass(context, connection, items);
   if (status != 0) return status;
   status = folder.Enumerate([&](const IO::Folder::Entry& entry) { return CreateDeltaFolderVisitor(context, entry); });
   return context.walkStatus != 0 ? context.walkStatus : status;

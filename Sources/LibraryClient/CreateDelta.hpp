@@ -16,7 +16,8 @@ namespace CreateDeltaError {
 inline constexpr int32_t NoServer = -7003;
 // The server's item list of the library cannot be had (no such library, or the request failed).
 inline constexpr int32_t NoItemList = -7010;
-// The private download folder, or a download file in it, cannot be made or written.
+// Reserved: the comparison once downloaded into a file of its own, which could fail; it writes no file now,
+// and the value stays apart so that no other failure takes it.
 inline constexpr int32_t NoDownloadFile = -7011;
 // An item's download from the server failed.
 inline constexpr int32_t DownloadFailed = -7012;
@@ -36,9 +37,9 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 //  - a local file (but "*.version" files) that no server item names: a new item, its id the file's path
 //    below `local`.
 // Server items without either property, or naming a file outside `local`, are passed over (a file at that
-// place counts as new). Each server item whose local file exists is downloaded, through the one read
-// connection of the call, into a private folder "fdlib-XXXXXX" of the temporary folder that the call makes
-// for itself and deletes at its end, and compared as it streams in.
+// place counts as new). Each server item whose local file exists is downloaded through the one read
+// connection of the call and compared with that file as it streams in (ComparingOBinaryChannel): nothing is
+// written, and the local file is read no further than the first difference.
 //
 // Returns 0 when the walk completed, else: the local folder's status when it cannot be opened (checked
 // first: nothing is added then); a CreateDeltaError code; or the status of a sub-folder that cannot be

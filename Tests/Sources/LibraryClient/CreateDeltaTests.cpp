@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -53,6 +57,19 @@ Lists ListsOf(const Delta& delta) {
   return {Ids(added), Ids(modified), Ids(deleted)};
 }
 
+// A socket bound at `path` (and closed again): it stays in the folder as an entry that no one can open.
+void MakeSocket(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  ASSERT_LT(text.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(socket);
+}
+
 // Local: a (as on the server), b (changed), d (new), Sub/c (as on the server), Sub/v.version. Server: a, b,
 // Sub/c, e (gone locally). The server's times differ from the local ones throughout.
 class CreateDeltaTest : public LibraryTest::LibraryTest {
@@ -80,15 +97,6 @@ class CreateDeltaTest : public LibraryTest::LibraryTest {
   }
 
   int32_t Run(Delta& delta) { return OVC::CreateDelta(&delta, Local(), Server(), kLibrary); }
-
-  // The private download folders left in the temporary folder.
-  size_t DownloadFolders() const {
-    const std::filesystem::path temporary = temp_.Path() / "Temp";
-    if (!std::filesystem::exists(temporary)) return 0;
-    return static_cast<size_t>(
-        std::count_if(std::filesystem::directory_iterator(temporary), std::filesystem::directory_iterator(),
-                      [](const auto& entry) { return entry.path().filename().string().starts_with("fdlib-"); }));
-  }
 };
 
 TEST_F(CreateDeltaTest, FindsTheNewTheModifiedAndTheDeletedItems) {
@@ -100,7 +108,6 @@ TEST_F(CreateDeltaTest, FindsTheNewTheModifiedAndTheDeletedItems) {
   EXPECT_EQ(modified[0].content, Local("b.gsm"));
   EXPECT_EQ(modified[0].properties.Get("LibrarySource3"),
             IOUtil::LocationToSource(Local("b.gsm"), /*withPassword=*/false));
-  EXPECT_EQ(DownloadFolders(), 0u) << "the private download folder goes with the call";
   EXPECT_EQ(World().CountCalls("srv1", "Connect"), 1u) << "one connection for the whole comparison";
 }
 
@@ -144,16 +151,26 @@ TEST_F(CreateDeltaTest, EachFailureHasItsOwnCode) {
     World().Inject(row.fault);
     Delta delta;
     EXPECT_EQ(Run(delta), row.result);
-    EXPECT_EQ(DownloadFolders(), 0u);
   }
 }
 
-TEST_F(CreateDeltaTest, WithoutAPrivateDownloadFolderItStopsWithItsCode) {
+TEST_F(CreateDeltaTest, NeedsNoTemporaryFolder) {
   IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::TemporaryFolder, true);
   Delta delta;
-  EXPECT_EQ(Run(delta), OVC::CreateDeltaError::NoDownloadFile);
+  const int32_t status = Run(delta);
   IO::fileSystem.SetSpecialLocationFailure(IO::FileSystem::TemporaryFolder, false);
-  EXPECT_TRUE(delta.IsEmpty());
+  EXPECT_EQ(status, 0) << "the downloads are compared as they stream, never written";
+  EXPECT_EQ(ListsOf(delta), (Lists{{"d.gsm"}, {"b.gsm"}, {"e.gsm"}}));
+}
+
+TEST_F(CreateDeltaTest, ALocalFileThatCannotBeReadStopsItWithItsCode) {
+  // A socket where a.gsm was: it is there, but opening it for reading fails whoever runs the test.
+  std::filesystem::remove(LocalPath("a.gsm"));
+  MakeSocket(LocalPath("a.gsm"));
+  Delta delta;
+  EXPECT_EQ(Run(delta), OVC::CreateDeltaError::LocalFileUnreadable);
+  EXPECT_TRUE(delta.IsEmpty()) << "a.gsm is the server's first item";
+  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 0u) << "nothing is downloaded that cannot be compared";
 }
 
 TEST_F(CreateDeltaTest, AMissingLocalFolderFailsWithoutDeletingTheServerLibrary) {

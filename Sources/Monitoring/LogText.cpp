@@ -4,6 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include <QN/RunnableTask.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Thread.hpp>
 
 namespace {
 
@@ -54,6 +61,23 @@ size_t FindMatchBetween(std::u16string_view text, std::u16string_view part, size
     if (text[at] == part.front() && text.compare(at, part.size(), part) == 0) return at;
   }
   return kNotFound;
+}
+
+// Below this many units a stretch is searched sooner than a thread is made for it.
+constexpr size_t kUnitsPerRange = size_t{1} << 20;
+
+// The first line of each of `ranges` stretches of about equal length, cut at line ends, then lines.size().
+// Stretches may be empty when lines are long.
+std::vector<size_t> RangeBounds(std::u16string_view text, const std::vector<LogLine>& lines, size_t ranges) {
+  std::vector<size_t> bounds{0};
+  for (size_t range = 1; range < ranges; ++range) {
+    const size_t cut = text.size() / ranges * range;
+    const auto startsBefore = [cut](const LogLine& line) { return line.start < cut; };
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(bounds.back());
+    bounds.push_back(static_cast<size_t>(std::partition_point(first, lines.end(), startsBefore) - lines.begin()));
+  }
+  bounds.push_back(lines.size());
+  return bounds;
 }
 
 }  // namespace
@@ -132,6 +156,55 @@ size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, 
   const auto first = lines.begin() + static_cast<std::ptrdiff_t>(low);
   const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(low + step, lines.size()));
   return static_cast<size_t>(std::partition_point(first, last, endsBefore) - lines.begin());
+}
+
+std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,
+                                         std::u16string_view part, size_t ranges) {
+  const std::vector<size_t> bounds = RangeBounds(text, lines, ranges);
+  // A stretch's lines and whether its search ended: written by the stretch's own thread only, and read after
+  // that thread has been joined.
+  struct Stretch {
+    std::vector<uint32_t> lines;
+    bool done = false;
+  };
+  std::vector<Stretch> stretches(ranges);
+  const auto search = [&](size_t range) {
+    Stretch& stretch = stretches[range];
+    stretch.lines.clear();
+    ForEachLogLineContainingIn(text, lines, bounds[range], bounds[range + 1], part,
+                               [&stretch](size_t line) { stretch.lines.push_back(static_cast<uint32_t>(line)); });
+    stretch.done = true;
+  };
+  {
+    std::vector<std::unique_ptr<QN::Thread>> threads;
+    threads.reserve(ranges);
+    // The threads read the caller's text and write its stretches: they end before the block does, also when the
+    // calling thread's own search throws.
+    const QN::ScopeExit joinAll([&threads] {
+      for (const std::unique_ptr<QN::Thread>& thread : threads) thread->Join(/*interruptible=*/false);
+    });
+    for (size_t range = 1; range < ranges; ++range) {
+      threads.push_back(std::make_unique<QN::Thread>(
+          QN::RunnableTask::FromFunction([&search, range] { search(range); }), "log search"));
+      try {
+        threads.back()->Start();
+      } catch (const std::system_error&) {
+        // Left undone: searched below.
+      }
+    }
+    search(0);
+  }
+  std::vector<uint32_t> rows;
+  for (size_t range = 0; range < ranges; ++range) {
+    if (!stretches[range].done) search(range);
+    rows.insert(rows.end(), stretches[range].lines.begin(), stretches[range].lines.end());
+  }
+  return rows;
+}
+
+size_t LogSearchRangesFor(size_t units) {
+  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return std::clamp<size_t>(units / kUnitsPerRange, 1, processors);
 }
 
 QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -41,21 +42,44 @@ size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t 
 // REQUIRES: `lines` in order, as FindLogLines finds them; from <= lines.size().
 size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, size_t end);
 
-// Calls `found(i)` once, in order, for each line i of `lines` (as FindLogLines found them in `text`) that
-// contains `part`. An empty `part` is in every line; one holding a line feed is in none. The text is searched
-// as a whole, so lines without `part` cost no more than reading them.
+// Calls `found(i)` once, in order, for each line i among the lines [first, end) of `lines` (as FindLogLines
+// found them in `text`) that contains `part`. An empty `part` is in every line; one holding a line feed is in
+// none. The text of those lines is searched as a whole, so lines without `part` cost no more than reading them;
+// the text before the first and after the last is not read.
+// REQUIRES: first <= end <= lines.size().
 template <typename Found>
-void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLine>& lines, std::u16string_view part,
-                              Found found) {
-  if (part.find(u'\n') != std::u16string_view::npos) return;
-  size_t line = 0;
-  for (size_t at = FindInLogText(text, part, 0); at != std::u16string_view::npos && line < lines.size();) {
-    // A match holds no line feed, so it lies inside the line whose end is the first one past it.
+void ForEachLogLineContainingIn(std::u16string_view text, const std::vector<LogLine>& lines, size_t first, size_t end,
+                                std::u16string_view part, Found found) {
+  if (first >= end || part.find(u'\n') != std::u16string_view::npos) return;
+  // A match holds no line feed, so none that starts in these lines ends past the last of them.
+  const std::u16string_view stretch = text.substr(0, lines[end - 1].start + lines[end - 1].length);
+  size_t line = first;
+  for (size_t at = FindInLogText(stretch, part, lines[first].start); at != std::u16string_view::npos && line < end;) {
+    // The match lies inside the line whose end is the first one past it.
     line = FirstLineEndingAtOrAfter(lines, line, at + part.size());
-    if (line == lines.size()) return;
+    if (line >= end) return;
     found(line);
     const size_t next = lines[line].start + lines[line].length;
     ++line;
-    at = FindInLogText(text, part, next);
+    at = FindInLogText(stretch, part, next);
   }
 }
+
+// The same over all the lines.
+template <typename Found>
+void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLine>& lines, std::u16string_view part,
+                              Found found) {
+  ForEachLogLineContainingIn(text, lines, 0, lines.size(), part, found);
+}
+
+// The lines ForEachLogLineContaining finds, in order. The text is cut at line ends into `ranges` stretches of
+// about equal length; all but the first are searched on threads of their own while the calling thread searches
+// the first, and the call returns once every thread has ended. A stretch whose thread could not be made or
+// did not finish is searched by the calling thread.
+// REQUIRES: ranges >= 1.
+std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,
+                                         std::u16string_view part, size_t ranges);
+
+// How many stretches LogLinesContaining searches a text of `units` code units in: one per processor, but few
+// enough that each is long enough to repay its thread.
+size_t LogSearchRangesFor(size_t units);

@@ -172,8 +172,8 @@ void TextParser::SetFilter(QN::UniString text) {
       if (line < lines_.size() && LineAt(line).find(part) != std::u16string_view::npos) matching.Push(line);
     }
   } else {
-    ForEachLogLineContaining(text_.GetContent(), lines_, part,
-                             [&](size_t line) { matching.Push(static_cast<uint32_t>(line)); });
+    const std::u16string_view text = text_.GetContent();
+    for (uint32_t line : LogLinesContaining(text, lines_, part, LogSearchRangesFor(text.size()))) matching.Push(line);
   }
   filteredRows_ = std::move(matching);
   filterOn_ = true;

@@ -201,6 +201,15 @@ uint32_t UniString::GenerateHashValue() const {
 
 int32_t UniString::Write(OChannel& channel) const {
   if (text_.size() > std::numeric_limits<uint32_t>::max()) return ChannelStatus::Misuse;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The usual case: the count and the units fit where the channel's bytes go, and are put there at once.
+    const size_t unitBytes = text_.size() * sizeof(char16_t);
+    if (std::byte* at = channel.TakeRoom(sizeof(uint32_t) + unitBytes); at != nullptr) {
+      EncodeNumber(static_cast<uint32_t>(text_.size()), ByteOrder::LittleEndian, at);
+      if (unitBytes != 0) std::memcpy(at + sizeof(uint32_t), text_.data(), unitBytes);
+      return ChannelStatus::OK;
+    }
+  }
   int32_t status = channel.Write(static_cast<uint32_t>(text_.size()));
   if (status != ChannelStatus::OK) return status;
   if constexpr (std::endian::native == std::endian::little) {

@@ -107,18 +107,21 @@ class OChannel {
   // Opens a frame and writes its header, `head` (the bytes before the body length, QN::ClassInfo's
   // GetFrameHead), and room for the body length. Returns the frame's depth.
   size_t BeginFrame(std::span<const std::byte> head) {
-    size_t depth = BeginFrame();
-    std::byte* at = TakeRoom(head.size() + sizeof(uint32_t));
-    if (at == nullptr) {
-      Write(head.data(), head.size());
-      BeginBody();
-      return depth;
+    const size_t size = head.size() + sizeof(uint32_t);
+    // The usual case: an outermost frame whose header fits in the device's memory starts there, in one copy.
+    if (frameStarts_.empty() && size <= window_->Room()) {
+      frameTarget_ = window_;
+      frameBase_ = window_->next;
+      std::memcpy(frameBase_, head.data(), head.size());
+      std::memset(frameBase_ + head.size(), 0, sizeof(uint32_t));
+      window_->next += size;
+      frameStarts_.push_back(head.size());
+      return 1;
     }
-    std::memcpy(at, head.data(), head.size());
-    std::memset(at + head.size(), 0, sizeof(uint32_t));
-    frameStarts_.back() = FrameBytesUsed() - sizeof(uint32_t);
-    return depth;
+    return BeginFrameAnywhere(head);
   }
+  // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
+  size_t BeginFrameAnywhere(std::span<const std::byte> head);
   // Puts a fixed-size field at `at`, as Write stores it; returns the byte after it.
   template <ChannelValue T>
   static std::byte* PutValue(T value, std::byte* at) {

@@ -27,17 +27,13 @@ struct Record {
 
   int32_t WriteFields(QN::OChannel& channel) const {
     int32_t status;
-    if ((status = channel.Write(id)) != 0) return status;
-    if ((status = channel.Write(flag)) != 0) return status;
-    if ((status = channel.Write(time)) != 0) return status;
+    if ((status = channel.WriteValues(id, flag, time)) != 0) return status;
     if ((status = name.Write(channel)) != 0) return status;
     return channel.Write(value);
   }
   int32_t ReadFields(QN::IChannel& channel) {
     int32_t status;
-    if ((status = channel.Read(id)) != 0) return status;
-    if ((status = channel.Read(flag)) != 0) return status;
-    if ((status = channel.Read(time)) != 0) return status;
+    if ((status = channel.ReadValues(id, flag, time)) != 0) return status;
     if ((status = name.Read(channel)) != 0) return status;
     return channel.Read(value);
   }

@@ -17,6 +17,14 @@ enum class ByteOrder { LittleEndian, BigEndian };
 template <typename T>
 concept ChannelNumber = (std::integral<T> || std::floating_point<T>)&&!std::same_as<T, bool> && sizeof(T) <= 8;
 
+// The fixed-size fields of the stored records: the numbers, and bool (one byte, 0 or 1).
+template <typename T>
+concept ChannelValue = ChannelNumber<T> || std::same_as<T, bool>;
+
+// How many bytes a fixed-size field takes on a channel.
+template <ChannelValue T>
+inline constexpr size_t kStoredSize = std::same_as<T, bool> ? 1 : sizeof(T);
+
 namespace ByteOrderDetail {
 
 template <typename T>

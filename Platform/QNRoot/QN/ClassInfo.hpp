@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include <QN/UniString.hpp>
 
@@ -26,16 +29,23 @@ class ClassVersion {
 // Thread rules: immutable. Static instances are built when the library loads.
 class ClassInfo {
  public:
-  ClassInfo(const UniString& name, ClassVersion version) : name_(name), version_(version) {}
+  // REQUIRES: the name has at most 2^32 - 1 units (a frame's count field); otherwise throws
+  // QN::IllegalArgumentException.
+  ClassInfo(const UniString& name, ClassVersion version);
 
   const UniString& GetName() const { return name_; }
   ClassVersion GetVersion() const { return version_; }
   uint16_t GetMajorVersion() const { return version_.GetMajor(); }
   uint16_t GetMinorVersion() const { return version_.GetMinor(); }
+  // The bytes of a versioned frame's header before its body length, as stored: the tag, the name as a string
+  // record and the two versions. Built once, so a frame writes its header in one copy and a reader checks it
+  // with one comparison.
+  std::span<const std::byte> GetFrameHead() const { return frameHead_; }
 
  private:
   UniString name_;
   ClassVersion version_;
+  std::vector<std::byte> frameHead_;
 };
 
 }  // namespace QN

@@ -53,6 +53,21 @@ class IChannel {
   }
   // An unsigned 32-bit count.
   int32_t ReadULong(uint32_t& value) { return Read(value); }
+  // Several numbers and bools in a row, exactly as a Read of each in turn would read them (an error leaves
+  // the values from the failing one on unchanged), but with one bounds check and the values taken in place
+  // when the window holds them all (the usual case).
+  template <ChannelValue... T>
+  requires(sizeof...(T) > 0) int32_t ReadValues(T&... values) {
+    constexpr size_t size = (kStoredSize<T> + ...);
+    if (const std::byte* at = PeekInPlace(size); at != nullptr && StoredBoolsValid<T...>(at)) {
+      Consume(size);
+      ((at = TakeValue(values, at)), ...);
+      return ChannelStatus::OK;
+    }
+    int32_t status = ChannelStatus::OK;
+    ((status = status != ChannelStatus::OK ? status : Read(values)), ...);
+    return status;
+  }
   // Exactly `size` raw bytes. Input that ends first gives EndOfInput (DamagedData inside a frame).
   int32_t Read(void* data, size_t size) {
     if (TakeFromWindow(data, size)) return ChannelStatus::OK;
@@ -116,6 +131,23 @@ class IChannel {
     const std::byte* at = PeekInPlace(size);
     if (at != nullptr) Consume(size);
     return at;
+  }
+  // Whether every bool among the fields stored at `at` is 0 or 1.
+  template <ChannelValue... T>
+  static bool StoredBoolsValid(const std::byte* at) {
+    bool valid = true;
+    ((valid = valid && (!std::same_as<T, bool> || *at <= std::byte{1}), at += kStoredSize<T>), ...);
+    return valid;
+  }
+  // Takes a fixed-size field stored at `at`; returns the byte after it. REQUIRES: a bool's byte is 0 or 1.
+  template <ChannelValue T>
+  static const std::byte* TakeValue(T& value, const std::byte* at) {
+    if constexpr (std::same_as<T, bool>) {
+      value = *at == std::byte{1};
+    } else {
+      value = DecodeNumber<T>(at, ByteOrder::LittleEndian);
+    }
+    return at + kStoredSize<T>;
   }
   int32_t ReadOutsideWindow(void* data, size_t size, int32_t shortStatus);
   // Opens a frame whose body is the next `bodyLength` bytes. Returns the frame's depth, or 0 when the body

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <span>
 #include <utility>
 
 #include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
-#include <QN/FrameTag.hpp>
 #include <QN/IChannel.hpp>
 
 namespace QN {
@@ -58,22 +56,17 @@ class InputFrame {
  private:
   int32_t ReadHeader(const ClassInfo& classInfo) {
     // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
-    // place, with one bounds check, and taken at once. Anything else (another class, a wrong tag, a header
-    // cut short or across the end of a block, a big-endian host) is read field by field, from the same place.
-    if constexpr (std::endian::native == std::endian::little) {
-      const std::u16string& name = classInfo.GetName().GetContent();
-      const size_t nameBytes = name.size() * sizeof(char16_t);
-      const size_t headerSize = FrameHeadBytes(name.size()) + sizeof(uint32_t);  // and the body length
-      const std::byte* header = channel_.PeekInPlace(headerSize);
-      if (header != nullptr && DecodeNumber<uint32_t>(header, ByteOrder::LittleEndian) == kFrameTag &&
-          DecodeNumber<uint32_t>(header + sizeof(uint32_t), ByteOrder::LittleEndian) == name.size() &&
-          std::memcmp(header + 2 * sizeof(uint32_t), name.data(), nameBytes) == 0) {
-        const std::byte* versions = header + 2 * sizeof(uint32_t) + nameBytes;
-        channel_.Consume(headerSize);
-        return OpenBody(true, DecodeNumber<uint16_t>(versions, ByteOrder::LittleEndian),
-                        DecodeNumber<uint16_t>(versions + sizeof(uint16_t), ByteOrder::LittleEndian),
-                        DecodeNumber<uint32_t>(versions + 2 * sizeof(uint16_t), ByteOrder::LittleEndian));
-      }
+    // place against the class's own header bytes, with one bounds check and one comparison, and taken at once.
+    // Anything else (another class, a wrong tag, a header cut short or across the end of a block) is read
+    // field by field, from the same place.
+    std::span<const std::byte> head = classInfo.GetFrameHead();
+    const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
+    const std::byte* header = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
+    if (header != nullptr && std::memcmp(header, head.data(), nameEnd) == 0) {
+      channel_.Consume(head.size() + sizeof(uint32_t));
+      return OpenBody(true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
+                      DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian),
+                      DecodeNumber<uint32_t>(header + head.size(), ByteOrder::LittleEndian));
     }
     return ReadHeaderByFields(classInfo);
   }

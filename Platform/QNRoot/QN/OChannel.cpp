@@ -21,6 +21,20 @@ int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
   return ChannelStatus::OK;
 }
 
+size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head) {
+  size_t depth = BeginFrame();
+  std::byte* at = TakeRoom(head.size() + sizeof(uint32_t));
+  if (at == nullptr) {
+    Write(head.data(), head.size());
+    BeginBody();
+    return depth;
+  }
+  std::memcpy(at, head.data(), head.size());
+  std::memset(at + head.size(), 0, sizeof(uint32_t));
+  frameStarts_.back() = FrameBytesUsed() - sizeof(uint32_t);
+  return depth;
+}
+
 int32_t OChannel::MoveFramesToBlock(size_t more) {
   size_t used = FrameBytesUsed();
   try {

@@ -3,7 +3,9 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <QN/ByteOrder.hpp>
@@ -51,6 +53,18 @@ class OChannel {
   }
   // An unsigned 32-bit count.
   int32_t WriteULong(uint32_t value) { return Write(value); }
+  // Several numbers and bools in a row, exactly as a Write of each in turn would write them, but with one
+  // bounds check and the values put in place when they all fit in the window (the usual case).
+  template <ChannelValue... T>
+  requires(sizeof...(T) > 0) int32_t WriteValues(T... values) {
+    if (std::byte* at = TakeRoom((kStoredSize<T> + ...)); at != nullptr) {
+      ((at = PutValue(values, at)), ...);
+      return ChannelStatus::OK;
+    }
+    int32_t status = ChannelStatus::OK;
+    ((status = status != ChannelStatus::OK ? status : Write(values)), ...);
+    return status;
+  }
   // `size` raw bytes.
   int32_t Write(const void* data, size_t size) {
     // The window is empty after an error, so a value put here never follows one.
@@ -75,6 +89,7 @@ class OChannel {
 
  private:
   friend class OutputFrame;
+  friend class UniString;
 
   // Opens a frame: from here on the bytes are held back. Returns the frame's depth.
   size_t BeginFrame() {
@@ -88,6 +103,34 @@ class OChannel {
     frameStarts_.push_back(FrameBytesUsed());
     ChooseWindow();
     return frameStarts_.size();
+  }
+  // Opens a frame and writes its header, `head` (the bytes before the body length, QN::ClassInfo's
+  // GetFrameHead), and room for the body length. Returns the frame's depth.
+  size_t BeginFrame(std::span<const std::byte> head) {
+    const size_t size = head.size() + sizeof(uint32_t);
+    // The usual case: an outermost frame whose header fits in the device's memory starts there, in one copy.
+    if (frameStarts_.empty() && size <= window_->Room()) {
+      frameTarget_ = window_;
+      frameBase_ = window_->next;
+      std::memcpy(frameBase_, head.data(), head.size());
+      std::memset(frameBase_ + head.size(), 0, sizeof(uint32_t));
+      window_->next += size;
+      frameStarts_.push_back(head.size());
+      return 1;
+    }
+    return BeginFrameAnywhere(head);
+  }
+  // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
+  size_t BeginFrameAnywhere(std::span<const std::byte> head);
+  // Puts a fixed-size field at `at`, as Write stores it; returns the byte after it.
+  template <ChannelValue T>
+  static std::byte* PutValue(T value, std::byte* at) {
+    if constexpr (std::same_as<T, bool>) {
+      *at = std::byte{static_cast<unsigned char>(value ? 1 : 0)};
+    } else {
+      EncodeNumber(value, ByteOrder::LittleEndian, at);
+    }
+    return at + kStoredSize<T>;
   }
   // Room for the next `size` bytes in the window, taken: the caller fills them in. nullptr, taking nothing,
   // when they do not fit (always after an error).

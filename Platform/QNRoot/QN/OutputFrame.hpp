@@ -27,7 +27,8 @@ namespace QN {
 // Thread rules: one thread at a time (the channel's).
 class OutputFrame {
  public:
-  OutputFrame(OChannel& channel, const ClassInfo& classInfo);
+  OutputFrame(OChannel& channel, const ClassInfo& classInfo)
+      : channel_(channel), version_(classInfo.GetVersion()), depth_(channel.BeginFrame(classInfo.GetFrameHead())) {}
   OutputFrame(const OutputFrame&) = delete;
   OutputFrame& operator=(const OutputFrame&) = delete;
   // Closes the frame when Close was not called; its status then stays in the channel.
@@ -49,9 +50,6 @@ class OutputFrame {
   int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
-  // Writes the header up to the body length: the tag, the class name and the versions.
-  void WriteHeader(const UniString& className);
-
   OChannel& channel_;
   ClassVersion version_;
   size_t depth_ = 0;

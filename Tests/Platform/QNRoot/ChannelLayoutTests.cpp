@@ -1,8 +1,8 @@
-// The stored byte layouts, pinned byte for byte: one record of each kind (numbers of every width, bools, a
-// string record, an identifier, nested versioned frames) and the throwing channels in both byte orders. Files
-// written by any build must read in any other, so every way of writing them must give these bytes and every
-// way of reading them must take them back: straight into memory, through a buffer small enough to split each
-// value, and through a device that offers no memory of its own.
+// The stored byte layouts, pinned byte for byte: one record of each kind (numbers of every width, bools, some
+// of them written and read together, a string record, an identifier, nested versioned frames) and the throwing channels
+// in both byte orders. Files written by any build must read in any other, so every way of writing them must give these
+// bytes and every way of reading them must take them back: straight into memory, through a buffer small enough to split
+// each value, and through a device that offers no memory of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,10 +79,7 @@ int32_t WriteRecord(OChannel& channel) {
   step(channel.Write(uint16_t{0x1234}));
   step(channel.Write(int32_t{-2}));
   step(channel.Write(uint64_t{0x0102030405060708}));
-  step(channel.Write(1.5f));
-  step(channel.Write(-2.0));
-  step(channel.Write(true));
-  step(channel.Write(false));
+  step(channel.WriteValues(1.5f, -2.0, true, false));
   step(UniString(u"Zü😀").Write(channel));
   step(Guid::Parse(kGuidText).Write(channel));
   OutputFrame outer(channel, outerInfo);
@@ -111,10 +108,7 @@ void ExpectRecord(IChannel& channel) {
   EXPECT_EQ(channel.Read(u16), 0);
   EXPECT_EQ(channel.Read(i32), 0);
   EXPECT_EQ(channel.Read(u64), 0);
-  EXPECT_EQ(channel.Read(f), 0);
-  EXPECT_EQ(channel.Read(d), 0);
-  EXPECT_EQ(channel.Read(yes), 0);
-  EXPECT_EQ(channel.Read(no), 0);
+  EXPECT_EQ(channel.ReadValues(f, d, yes, no), 0);
   EXPECT_EQ(text.Read(channel), 0);
   EXPECT_EQ(guid.Read(channel), 0);
   EXPECT_EQ(i8, -1);

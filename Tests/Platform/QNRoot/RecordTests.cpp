@@ -244,6 +244,20 @@ TEST(RecordChannelTest, FirstErrorSticks) {
   });
 }
 
+// Fields read together fail as the same fields read one by one: the values before a damaged bool are read,
+// the bool and the values after it stay unchanged, wherever the bytes lie.
+TEST(RecordChannelTest, FieldsReadTogetherFailAsSingleReads) {
+  ForEachInput({std::byte{7}, std::byte{2}, std::byte{9}, std::byte{0}}, [](IChannel& in) {
+    uint8_t first = 0;
+    bool flag = true;
+    uint16_t last = 5;
+    EXPECT_EQ(in.ReadValues(first, flag, last), ChannelStatus::DamagedData) << "a bool byte of 2";
+    EXPECT_EQ(first, 7);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(last, 5);
+  });
+}
+
 // Devices with memory ready (a window of four bytes) whose calls fail: after the failure the window still
 // has room, or still holds bytes, and the channel must not use it.
 struct FailingTargetWithRoom : OBinaryChannel {

@@ -188,8 +188,6 @@ class NestedRefreshTest : public CategoryPopupTest {
     builder.Server("srv1", 5678).Module(14).User("anna", "pw").Administrator().Category("Alpha").Category("Beta");
     builder.Server("srv2", 5678).Module(14).User("anna", "pw").Administrator().Category("Gamma");
     Open(builder.Build());
-    // Clock time runs fast, so the waiting dialog's delay passes while the read is held.
-    QN::TestClock::SetScale(1000);
   }
   void TearDown() override {
     World().OpenAllGates();
@@ -227,6 +225,9 @@ TEST_F(NestedRefreshTest, ARefreshDuringTheWaitNeitherBlocksNorLetsAnOlderAnswer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Connected before the clock runs fast, so that only the held read shows the waiting dialog.
+    QN::TestClock::SetScale(0.001);
+    OVProjectCategoryPopupManager::Session nested = SessionTo(c.nestedServer);
     QN::TestClock::SetScale(1000);
     OVProjectCategoryPopupManager manager(popUp_, nullptr);
     auto held = World().Hold("srv1", "ProjectRepository.GetCustomProjectCategories");
@@ -239,7 +240,7 @@ TEST_F(NestedRefreshTest, ARefreshDuringTheWaitNeitherBlocksNorLetsAnOlderAnswer
         held->Open();
         QN::TestClock::SetScale(0.001);
       }
-      Refresh(manager, SessionTo(c.nestedServer));
+      Refresh(manager, nested);
       held->Open();
     });
     Refresh(manager, Core::ServerConnectionManager::GetInstance().GetProjectManager());

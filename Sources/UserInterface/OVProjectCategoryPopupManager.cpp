@@ -32,6 +32,8 @@ OVProjectCategoryPopupManager::OVProjectCategoryPopupManager(const OVProjectCate
   session_ = other.session_;
   names_ = other.names_;
   selectedName_ = other.selectedName_;
+  readsBegun_ = other.readsBegun_;
+  namesRead_ = other.namesRead_;
 }
 #endif
 
@@ -39,31 +41,59 @@ OVProjectCategoryPopupManager::OVProjectCategoryPopupManager(const OVProjectCate
 OVProjectCategoryPopupManager::~OVProjectCategoryPopupManager() = default;
 
 void OVProjectCategoryPopupManager::FillCategoryNameList() {
-  QN::Synchronized hold(lock_);
-  if (project_ != nullptr) session_ = Core::ServerConnectionManager::GetInstance().GetProjectManager();
-  if (session_.IsNull()) return;
-  try {
-    names_.Clear();
+  Session session;
+  uint64_t read = 0;
+  {
+    QN::Synchronized hold(lock_);
+    if (project_ != nullptr) session_ = Core::ServerConnectionManager::GetInstance().GetProjectManager();
+    if (session_.IsNull()) return;
     selectedName_ = project_ != nullptr ? project_->GetProjectCategory() : QN::UniString();
+    session = session_;
+    read = ++readsBegun_;
+  }
+  // Asked without the lock: a slow answer shows the waiting dialog, whose message loop may refresh this
+  // manager again on this thread.
+  QN::Array<QN::UniString> names;
+  const bool answered = ReadNames(*session, names);
+  QN::Synchronized hold(lock_);
+  if (answered && read > namesRead_) {
+    names_ = std::move(names);
+    namesRead_ = read;
+  } else if (!answered && read == readsBegun_) {
+    names_.Clear();
+  }
+}
+
+bool OVProjectCategoryPopupManager::ReadNames(Core::ProjectRepositoryManager& repository,
+                                              QN::Array<QN::UniString>& names) {
+  try {
     Core::ProjectRepositoryManager::CategoryList categories;
-    if (session_->GetCustomProjectCategories(categories)) {
-      for (const auto& category : categories) names_.Push(category.GetName());
-    }
+    if (!repository.GetCustomProjectCategories(categories)) return false;
+    for (const auto& category : categories) names.Push(category.GetName());
+    return true;
   } catch (...) {
-    // The repository manager told the user; the list keeps what was read.
+    // The repository manager told the user.
+    return false;
   }
 }
 
 void OVProjectCategoryPopupManager::FillPopup() {
-  QN::Synchronized hold(lock_);
+  QN::Array<QN::UniString> names;
+  QN::UniString selectedName;
+  {
+    QN::Synchronized hold(lock_);
+    names = names_;
+    selectedName = selectedName_;
+  }
+  // Filled without the lock: the pop-up may tell its observers, this manager among them.
   popUp_->DeleteAllItems();
-  for (const QN::UniString& name : names_) {
+  for (const QN::UniString& name : names) {
     const short item = popUp_->AppendItem(name);
-    if (name == selectedName_) popUp_->SelectItem(item);
+    if (name == selectedName) popUp_->SelectItem(item);
   }
   popUp_->AppendSeparator();
   const short noCategory = popUp_->AppendItem(OVC::GetLibResIndString(kManagementStrings, kNoCategoryString));
-  if (selectedName_.IsEmpty()) popUp_->SelectItem(noCategory);
+  if (selectedName.IsEmpty()) popUp_->SelectItem(noCategory);
   popUp_->AppendItem(OVC::GetLibResIndString(kManagementStrings, kNewCategoryString));
 }
 
@@ -95,22 +125,33 @@ void OVProjectCategoryPopupManager::CreateCategory() {
                                           ProjectCategorySettingsDialog_13::kProposedName));
   ProjectCategorySettingsDialog_13 dialog(name, /*create=*/true);
   if (dialog.Invoke()) {
-    QN::Synchronized hold(lock_);
-    selectedName_ = name.ToUniString();
-    if (!session_.IsNull()) {
-      try {
-        Core::ProjectRepositoryManager::Category existing;
-        // Only a category the server now has joins the list; otherwise the name stays the choice alone.
-        if (!session_->FindCustomProjectCategory(selectedName_, existing) &&
-            session_->InsertCustomProjectCategory(Core::ProjectRepositoryManager::Category(selectedName_))) {
-          names_.Push(selectedName_);
-        }
-      } catch (...) {
-        // The repository manager told the user; the choice stays the name given.
-      }
+    const QN::UniString chosen = name.ToUniString();
+    Session session;
+    {
+      QN::Synchronized hold(lock_);
+      selectedName_ = chosen;
+      session = session_;
+    }
+    // Only a category the server now has joins the list; otherwise the name stays the choice alone. Asked
+    // without the lock, as the read of the list.
+    if (!session.IsNull() && CreateOnServer(*session, chosen)) {
+      QN::Synchronized hold(lock_);
+      if (!names_.Contains(chosen)) names_.Push(chosen);
     }
   }
   FillPopup();
+}
+
+bool OVProjectCategoryPopupManager::CreateOnServer(Core::ProjectRepositoryManager& repository,
+                                                   const QN::UniString& name) {
+  try {
+    Core::ProjectRepositoryManager::Category existing;
+    return !repository.FindCustomProjectCategory(name, existing) &&
+           repository.InsertCustomProjectCategory(Core::ProjectRepositoryManager::Category(name));
+  } catch (...) {
+    // The repository manager told the user; the choice stays the name given.
+    return false;
+  }
 }
 
 void OVProjectCategoryPopupManager::NotifySelectionChanged() {

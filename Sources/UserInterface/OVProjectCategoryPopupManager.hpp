@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QN/Array.hpp>
 #include <QN/EventSource.hpp>
 #include <QN/Lock.hpp>
@@ -20,7 +22,10 @@ namespace Orvane::Server::ManagementTool::GUI {
 // every choice. The categories are read through the project repository session it holds: with a record, the
 // calling thread's session of the current server, taken anew by each FillCategoryNameList; without one, the
 // session handed over with SetProjectRepositoryManager (none: the list stays empty, and a new category is
-// only taken as the choice). Failed reads keep what was read; the repository manager tells the user.
+// only taken as the choice). No server request runs under the manager's lock, so a refresh from the message
+// loop of a waiting dialog (a nested refresh) is safe. Of reads that overlap so, the newest one answered wins:
+// an older answer arriving later is dropped. A failed read empties the list unless a newer read has begun;
+// the repository manager tells the user.
 //
 // Thread rules: user-interface thread only.
 class OVProjectCategoryPopupManager : public QN::EventSource, public VX::PopUpObserver {
@@ -53,6 +58,10 @@ class OVProjectCategoryPopupManager : public QN::EventSource, public VX::PopUpOb
   // Asks for a new category's name and creates it on the server; the choice becomes the name given.
   void CreateCategory();
   void NotifySelectionChanged();
+  // The names of `repository`'s categories; false when the server gave none.
+  static bool ReadNames(Core::ProjectRepositoryManager& repository, QN::Array<QN::UniString>& names);
+  // Whether `name` was new to `repository` and is now created there.
+  static bool CreateOnServer(Core::ProjectRepositoryManager& repository, const QN::UniString& name);
 
   VX::PopUp* popUp_;
   OVC::ProjectInterface* project_;
@@ -60,6 +69,9 @@ class OVProjectCategoryPopupManager : public QN::EventSource, public VX::PopUpOb
   Session session_ QN_GUARDED_BY(lock_);
   QN::Array<QN::UniString> names_ QN_GUARDED_BY(lock_);
   QN::UniString selectedName_ QN_GUARDED_BY(lock_);
+  // Numbers the reads of the list as they begin; names_ holds the answer of read namesRead_.
+  uint64_t readsBegun_ QN_GUARDED_BY(lock_) = 0;
+  uint64_t namesRead_ QN_GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

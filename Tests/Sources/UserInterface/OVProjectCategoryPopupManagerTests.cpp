@@ -9,7 +9,11 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "HostDialog.hpp"
+#include "ManagementCore/AsyncTaskDialog.hpp"
+#include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectInterface.hpp"
+#include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "ManagementWorldTest.hpp"
 #include "UserInterface/OVProjectCategoryPopupManager.hpp"
 #include "UserInterface/ProjectCategorySettingsDialog_13.hpp"
@@ -168,6 +172,82 @@ TEST_F(CategoryPopupTest, WithoutASessionTheListIsEmptyAndANewNameIsOnlyTakenAsT
   host_.RunOpen([&](DialogDriver& d) {
     EXPECT_EQ(Entries(d), (std::vector<std::string>{"Alpha", "-", "No Category*", "New Category..."}));
   });
+}
+
+// The share dialog refreshes its pop-up again when the server search ends, and that can come from the
+// message loop of the waiting dialog of a refresh still running. The nested refresh must not block, and of
+// the two reads the newest one answered decides the list: the nested read's own wait is turned away while
+// the held one keeps the worker, so the held read's answer stays; a nested read of another server that is
+// answered first is not overwritten by the older answer.
+class NestedRefreshTest : public CategoryPopupTest {
+ protected:
+  void SetUp() override {
+    CategoryPopupTest::SetUp();
+    SetAsyncTaskDialogExecutingImplementationForCore();
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678).Module(14).User("anna", "pw").Administrator().Category("Alpha").Category("Beta");
+    builder.Server("srv2", 5678).Module(14).User("anna", "pw").Administrator().Category("Gamma");
+    Open(builder.Build());
+  }
+  void TearDown() override {
+    World().OpenAllGates();
+    Core::SetUserAsyncTaskExecutingImplementation(nullptr);
+    CategoryPopupTest::TearDown();
+  }
+  // A session of its own to `server`, beside the connection manager's one.
+  static OVProjectCategoryPopupManager::Session SessionTo(const char* server) {
+    auto repository = QN::MakeCounted<Core::ProjectRepositoryManager>();
+    EXPECT_TRUE(repository->SetConnection(server, 5678, "anna", "pw", /*factoryFlag=*/false));
+    return OVProjectCategoryPopupManager::Session(repository, nullptr);
+  }
+  // What the share dialog does for each server chosen.
+  static void Refresh(OVProjectCategoryPopupManager& manager, OVProjectCategoryPopupManager::Session session) {
+    manager.SetProjectRepositoryManager(std::move(session));
+    manager.FillCategoryNameList();
+    manager.FillPopup();
+    manager.SetProjectRepositoryManager({});
+  }
+};
+
+TEST_F(NestedRefreshTest, ARefreshDuringTheWaitNeitherBlocksNorLetsAnOlderAnswerWin) {
+  struct Case {
+    const char* what;
+    const char* nestedServer;
+    bool answeredFirst;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"same server, nested wait turned away",
+       "srv1",
+       false,
+       {"Alpha", "Beta", "-", "No Category*", "New Category..."}},
+      {"other server answered first", "srv2", true, {"Gamma", "-", "No Category*", "New Category..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Connected before the clock runs fast, so that only the held read shows the waiting dialog.
+    QN::TestClock::SetScale(0.001);
+    OVProjectCategoryPopupManager::Session nested = SessionTo(c.nestedServer);
+    QN::TestClock::SetScale(1000);
+    OVProjectCategoryPopupManager manager(popUp_, nullptr);
+    auto held = World().Hold("srv1", "ProjectRepository.GetCustomProjectCategories");
+    bool waited = false;
+    VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
+      waited = true;
+      held->WaitForArrivals();
+      if (c.answeredFirst) {
+        // The held read ends first at the server, then the nested one is answered within its wait.
+        held->Open();
+        QN::TestClock::SetScale(0.001);
+      }
+      Refresh(manager, nested);
+      held->Open();
+    });
+    Refresh(manager, Core::ServerConnectionManager::GetInstance().GetProjectManager());
+    EXPECT_TRUE(waited) << "the held read showed the waiting dialog";
+    host_.RunOpen([&](DialogDriver& d) { EXPECT_EQ(Entries(d), c.entries); });
+    VX::Testing::VerifyAllUsed();
+  }
 }
 
 class CategoryDialogTest : public OVCTest::ManagementWorldTest {

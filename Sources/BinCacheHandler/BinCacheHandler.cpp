@@ -282,8 +282,10 @@ void BinCacheHandler::WriteFiles() {
   // One file at a time on each thread: a server of thousands of projects needs no more descriptors than one
   // of a few.
   const std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
-  const Rows& rows = rows_;
-  RethrowFirst(ForEachOnFewThreads(projects.size(), [&](size_t i) { WriteProjectFile(rows, projects[i]); }));
+  // The helpers read the rows while this thread holds the lock for them, and they end before it is let go.
+  const Rows* rows = &rows_;
+  RethrowFirst(
+      ForEachOnFewThreads(projects.size(), [&projects, rows](size_t i) { WriteProjectFile(*rows, projects[i]); }));
   performance.Close();
   IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(location_), "Cannot write the cache folder", location_);
 }

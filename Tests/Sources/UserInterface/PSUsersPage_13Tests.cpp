@@ -48,19 +48,7 @@ class UsersPage13Test : public OVCTest::ManagementWorldTest {
 
   static ServerSim::World::Builder Builder() {
     ServerSim::World::Builder builder;
-    builder.Server("srv1", 5678)
-        .Version(13, 0)
-        .Module(13, 5678)
-        .Permission("P-READ", "Read")
-        .Permission("P-WRITE", "Write")
-        .PermissionSet("S-ALL", "All", {"P-READ", "P-WRITE"})
-        .Role("Designer", {"P-READ", "P-WRITE"})
-        .Role("Viewer", {"P-READ"})
-        .User("anna", "pw")
-        .UserId("U-ANNA")
-        .FullName("Anna", "Berg")
-        .Administrator()
-        .DefaultRole("Designer")
+    OVCTest::ServerWithRolesAndAnna(builder, 13)
         .User("carl", "pw")
         .UserId("U-CARL")
         .FullName("Carl", "Moe")

@@ -61,19 +61,7 @@ class UsersPage14Test : public OVCTest::ManagementWorldTest {
   // bert as Designer, and so is Everyone; carl and cmoe share the display name "Carl Moe".
   static ServerSim::World::Builder Members() {
     ServerSim::World::Builder builder;
-    builder.Server("srv1", 5678)
-        .Version(14, 0)
-        .Module(14, 5678)
-        .Permission("P-READ", "Read")
-        .Permission("P-WRITE", "Write")
-        .PermissionSet("S-ALL", "All", {"P-READ", "P-WRITE"})
-        .Role("Designer", {"P-READ", "P-WRITE"})
-        .Role("Viewer", {"P-READ"})
-        .User("anna", "pw")
-        .UserId("U-ANNA")
-        .FullName("Anna", "Berg")
-        .Administrator()
-        .DefaultRole("Designer")
+    OVCTest::ServerWithRolesAndAnna(builder, 14)
         .User("bert", "pw")
         .UserId("U-BERT")
         .FullName("Bert", "Lund")

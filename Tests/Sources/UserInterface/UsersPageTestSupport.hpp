@@ -8,6 +8,7 @@
 #include <Orvane/Server/Management/V1/ProjectMember.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
+#include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/UserStore.hpp>
 #include <ServerSim/World.hpp>
@@ -18,6 +19,24 @@
 #include "UserInterface/UsersPageMembers.hpp"
 
 namespace OVCTest {
+
+// srv1 of the given generation, with the roles Designer (Read and Write) and Viewer (Read) and the
+// administrator anna, whose default role is Designer; the caller adds the rest of its world.
+inline ServerSim::World::Builder& ServerWithRolesAndAnna(ServerSim::World::Builder& builder, uint32_t generation) {
+  return builder.Server("srv1", 5678)
+      .Version(generation, 0)
+      .Module(generation, 5678)
+      .Permission("P-READ", "Read")
+      .Permission("P-WRITE", "Write")
+      .PermissionSet("S-ALL", "All", {"P-READ", "P-WRITE"})
+      .Role("Designer", {"P-READ", "P-WRITE"})
+      .Role("Viewer", {"P-READ"})
+      .User("anna", "pw")
+      .UserId("U-ANNA")
+      .FullName("Anna", "Berg")
+      .Administrator()
+      .DefaultRole("Designer");
+}
 
 using UsersPageMembers = Orvane::Server::ManagementTool::GUI::UsersPageMembers;
 using ProjectMember = UsersPageMembers::ProjectMember;

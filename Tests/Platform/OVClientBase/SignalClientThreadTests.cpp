@@ -6,10 +6,9 @@
 
 #include <IO/FileSystem.hpp>
 #include <OVCB/FDSignalClient.hpp>
-#include <OVCB/Locations.hpp>
-#include <OVCB/PasswordCoding.hpp>
 #include <OVCB/SignalClient.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ProjectLocation.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/Lock.hpp>
@@ -70,17 +69,6 @@ class SignalDeliveryTest : public ::testing::Test {
                    .Member("anna")
                    .Build()) {}
 
-  static IO::Location ProjectLocation(const char* user, const char* project) {
-    IO::Location location;
-    location.SetScheme("orvane");
-    location.SetUserName(user);
-    location.SetPassword(OVCB::CodePassword("pw"));
-    location.SetPort(5678);
-    OVCB::SetServerName(location, "srv1");
-    OVCB::SetProjectName(location, project);
-    return location;
-  }
-
   ServerSim::ScopedWorld world_;
 };
 
@@ -88,9 +76,9 @@ using Clients = ::testing::Types<OVCB::SignalClient, OVCB::FDSignalClient>;
 TYPED_TEST_SUITE(SignalDeliveryTest, Clients);
 
 TYPED_TEST(SignalDeliveryTest, ServerSignalsReachTheProjectsOtherClientsOnTheDeliveryThreadInOrder) {
-  TypeParam annaTower(this->ProjectLocation("anna", "tower"));
-  TypeParam annaAnnex(this->ProjectLocation("anna", "Annex"));
-  TypeParam benTower(this->ProjectLocation("ben", "Tower"));
+  TypeParam annaTower(OVCTest::ProjectLocation("anna", "tower"));
+  TypeParam annaAnnex(OVCTest::ProjectLocation("anna", "Annex"));
+  TypeParam benTower(OVCTest::ProjectLocation("ben", "Tower"));
   Recorder anna;
   Recorder annex;
   Recorder ben;
@@ -126,8 +114,8 @@ TYPED_TEST(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
   Orvane::Client::OrvaneClient ben("srv1", 5678, "ben", "secret", true);
   Orvane::Protocol::SessionInfo session;
   ben.StartSession("P-TOWER", 0, session);
-  TypeParam anna(this->ProjectLocation("anna", "Tower"));
-  TypeParam annex(this->ProjectLocation("anna", "Annex"));
+  TypeParam anna(OVCTest::ProjectLocation("anna", "Tower"));
+  TypeParam annex(OVCTest::ProjectLocation("anna", "Annex"));
   const OVCB::PresenceService& presence = anna.GetPresenceService();
   EXPECT_TRUE(presence.IsOnline("ben"));
   EXPECT_FALSE(presence.IsOnline("anna")) << "no session of hers";
@@ -145,7 +133,7 @@ TYPED_TEST(SignalDeliveryTest, WhoIsOnlineFollowsTheProjectsSessions) {
 }
 
 TYPED_TEST(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDeliveryThread) {
-  TypeParam client(this->ProjectLocation("anna", "Tower"));
+  TypeParam client(OVCTest::ProjectLocation("anna", "Tower"));
   Recorder recorder;
   client.GetPresenceService().Attach(&recorder);
   client.GetPresenceService().SetState(OVCB::PresenceService::Online);
@@ -160,7 +148,7 @@ TYPED_TEST(SignalDeliveryTest, PresenceChangesAreToldAtOnceAndAgainOnTheDelivery
 // Observers come and go while signals stream in; none is reached after it detached, and destroying the client
 // with signals still queued ends its thread.
 TYPED_TEST(SignalDeliveryTest, ObserversDetachAndTheClientGoesWhileSignalsArrive) {
-  auto client = std::make_unique<TypeParam>(this->ProjectLocation("anna", "Tower"));
+  auto client = std::make_unique<TypeParam>(OVCTest::ProjectLocation("anna", "Tower"));
   std::thread raiser([&] {
     for (int i = 0; i < 200; ++i) this->world_->RaiseSignal("srv1", "P-TOWER", ServerSim::Signal::NewMail);
   });

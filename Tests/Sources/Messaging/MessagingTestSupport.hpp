@@ -13,6 +13,7 @@
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCB/ProjectConnectionManagerInterface.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ProjectLocation.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/Guid.hpp>
 #include <QN/MessageLoop.hpp>
@@ -24,18 +25,6 @@
 #include "Messaging/ProjectMembersObserver.hpp"
 
 namespace OVCTest {
-
-// A project location of server "srv1" on port 5678 for `user` with password "pw".
-inline IO::Location ProjectLocation(const char* user, const char* project) {
-  IO::Location location;
-  location.SetScheme("orvane");
-  location.SetUserName(user);
-  location.SetPassword(OVCB::CodePassword("pw"));
-  location.SetPort(5678);
-  OVCB::SetServerName(location, "srv1");
-  OVCB::SetProjectName(location, project);
-  return location;
-}
 
 // The connection manager of an opened project as the messaging classes read it: fixed connection data, a
 // cache folder and a signal client of the test's own.

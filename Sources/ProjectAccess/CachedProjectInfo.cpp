@@ -160,14 +160,6 @@ CachedProjectInfo::CachedProjectInfo(const Inner::ProjectConnectionInfo& connect
   TakeConnection(connection);
   const IO::Name name =
       Inner::CacheFolderName(connection.serverName + u"_" + connection.projectName + u"_" + connection.userName);
-  // Held until the file exists, so that no other process takes the same folder meanwhile. A lock that cannot
-  // be had in time does not keep the project from being opened.
-  QN::NamedSemaphore parentLock(LockName(parentFolder));
-  try {
-    (void)Core::AcquireWithinBound(parentLock);
-  } catch (const QN::InterruptedException&) {
-    // Goes on without the lock, as after a wait that expired.
-  }
   MakeCacheFolder(name, parentFolder);
   WriteToDiscIfComplete(/*force=*/true);
 }
@@ -186,21 +178,10 @@ CachedProjectInfo::~CachedProjectInfo() {
 }
 
 void CachedProjectInfo::MakeCacheFolder(const IO::Name& baseName, const IO::Location& parentFolder) {
-  IO::Folder parent(parentFolder, IO::Folder::CreateIfMissing);
-  bool exists = false;
-  bool taken = parent.Contains(baseName, exists) != 0;
-  if (!taken && exists) {
-    IO::Location existing = parentFolder;
-    taken = existing.AppendLocalName(baseName) != 0;
-    bool holdsDescriptor = false;
-    if (!taken) taken = IO::Folder(existing).Contains(kFileName, holdsDescriptor) != 0 || holdsDescriptor;
-  }
-  IO::Name name = baseName;
-  if (taken && parent.GetUnusedName(baseName, name) != 0) return;
-  IO::Location folder = parentFolder;
-  if (folder.AppendLocalName(name) != 0) return;
-  cacheFolder_ = folder;
-  IO::fileSystem.CreateFolderTree(cacheFolder_);
+  // The exclusive create, not a look first, keeps the folder this descriptor's own: a folder of the name
+  // without a descriptor file may be one that another process has just made and not yet written.
+  // A folder that cannot be made leaves the descriptor without one.
+  (void)IO::Folder(parentFolder, IO::Folder::CreateIfMissing).CreateUnusedFolder(baseName, cacheFolder_);
 }
 
 bool CachedProjectInfo::CachedProjectInfoExist(const IO::Location& folder) {

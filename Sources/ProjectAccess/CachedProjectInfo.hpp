@@ -54,15 +54,16 @@ namespace OVC {
 // not, ends with the pending mark cleared and one broadcast.
 //
 // Folder naming and the reading contract (for the project register and anyone else who looks for caches).
-// A new descriptor makes its folder directly inside the parent folder it is given, under the parent's
-// inter-process lock (GetSemaphoreName of the parent) held until its file is first written, so that two
-// processes never take one folder. The name is server name + "_" + project name + "_" + user name, cleaned
+// A new descriptor makes its folder directly inside the parent folder it is given with an exclusive create
+// (IO::Folder::CreateUnusedFolder), so that two descriptors, in one process or several, never take one
+// folder. The name is server name + "_" + project name + "_" + user name, cleaned
 // so that it is one portable file name (IO::Name::IsMultiplatform): every control character, path separator,
 // reserved character (< > : " / \ | ? *) and unpaired surrogate becomes "_", and so do trailing spaces and
 // dots; then it is cut to 128 UTF-16 units and to 249 UTF-8 bytes, so that with the unused variant's suffix it
-// fits the 255 bytes file systems hold (never inside a character). When a folder of that name holds
-// "CacheInfo.xml" (or cannot be asked), the file library's unused variant is taken ("name 2", "name 3", ...,
-// placed before what follows the last '.'); a folder of that name without "CacheInfo.xml" is reused as it is.
+// fits the 255 bytes file systems hold (never inside a character). When anything of that name is there
+// already, the file library's first unused variant is taken ("name 2", "name 3", ..., placed before what
+// follows the last '.'). That includes a folder without "CacheInfo.xml": it may be another process's new
+// folder whose file is not written yet, or one a failed first write left; it is passed over and left as it is.
 // So names are not unique keys and cannot be computed back: a folder is a project cache exactly when it holds
 // a file "CacheInfo.xml" (CachedProjectInfoExist), and the descriptor built from the folder (the constructor
 // from a cache folder) tells whose cache it is. That constructor throws FileOpenningError for a missing
@@ -221,7 +222,7 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   static uint16_t ReadDocument(QN::XMLIChannel* channel, Fields& fields);
   static void WriteDocument(QN::XMLOChannel* channel, const Fields& fields);
 
-  // Makes the cache folder inside `parentFolder`; the parent's lock is held by the caller.
+  // Makes the cache folder inside `parentFolder`.
   void MakeCacheFolder(const IO::Name& baseName, const IO::Location& parentFolder);
   // Assigns the connection's four fields without writing; whether one changed. Stores the password.
   bool TakeConnection(const Inner::ProjectConnectionInfo& connection);

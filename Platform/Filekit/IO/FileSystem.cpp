@@ -9,6 +9,7 @@
 
 #include <IO/Errors.hpp>
 #include <IO/FileDescriptor.hpp>
+#include <IO/SystemCalls.hpp>
 #include <QN/Synchronized.hpp>
 
 namespace IO {
@@ -120,6 +121,12 @@ int32_t FileSystem::CreateFolderTree(const Location& location) const {
   std::filesystem::create_directories(path, error);
   if (error) return Error::FromErrno(error.value());
   return std::filesystem::is_directory(path, error) ? Error::NoError : Error::WrongEntryType;
+}
+
+int32_t FileSystem::CreateFolder(const Location& location) const {
+  if (!location.IsLocalPath()) return Error::IllegalLocation;
+  if (SystemCalls::Current().Mkdir(location.ToNativePath().c_str(), 0777) != 0) return Error::FromErrno(errno);
+  return Error::NoError;
 }
 
 int32_t FileSystem::CreateUniqueFolder(const Location& parent, const Name& prefix, Location& created) const {

@@ -40,6 +40,10 @@ class FileSystem {
   int32_t GetType(const Location& location, EntryType* type = nullptr) const;
   // Creates the folder and every missing parent; 0 when it exists afterwards.
   int32_t CreateFolderTree(const Location& location) const;
+  // Creates the one folder, its parent being there (mkdir). IO::Error::AlreadyExists when an entry of that
+  // name is there already, a folder or not: of several callers, in this or other processes, exactly one gets
+  // the folder.
+  int32_t CreateFolder(const Location& location) const;
   // Whether the location belongs to this file system: a legal location that is not a URL.
   bool Contains(const Location& location) const;
   // Makes a new folder "<prefix>-XXXXXX" in `parent`, the X's chosen so that the name was not in use, readable

@@ -60,6 +60,26 @@ int32_t ReadEntries(const Location& folder, Folder::LinkProcessing links, std::v
   return Error::NoError;
 }
 
+// Offers `base`, "base 2", "base 3", ... (the number placed before the extension: "notes 2.txt") to `take`
+// until it takes one (IO::Error::NoError) or fails otherwise than with IO::Error::AlreadyExists.
+int32_t TakeVariant(const Name& base, const std::function<int32_t(const Name& candidate)>& take) {
+  if (!base.IsLegal()) return Error::IllegalName;
+  QN::UniString extension = base.GetExtension();
+  QN::UniString stem = base.GetText();
+  if (!extension.IsEmpty()) stem = stem.GetSubstring(0, stem.GetLength() - extension.GetLength() - 1);
+  for (uint32_t number = 1; number < 100000; ++number) {
+    Name candidate = base;
+    if (number > 1) {
+      QN::UniString text = stem + QN::UniString::Printf(" %u", number);
+      if (!extension.IsEmpty()) text += QN::UniString(u".") + extension;
+      candidate = Name(text);
+    }
+    int32_t status = take(candidate);
+    if (status != Error::AlreadyExists) return status;
+  }
+  return Error::AlreadyExists;
+}
+
 }  // namespace
 
 Folder::Folder(const Location& location, OnNotFound onNotFound)
@@ -120,26 +140,25 @@ int32_t Folder::GetDataSize(uint64_t& bytes) const {
 }
 
 int32_t Folder::GetUnusedName(const Name& base, Name& unused) const {
-  if (!base.IsLegal()) return Error::IllegalName;
-  QN::UniString extension = base.GetExtension();
-  QN::UniString stem = base.GetText();
-  if (!extension.IsEmpty()) stem = stem.GetSubstring(0, stem.GetLength() - extension.GetLength() - 1);
-  for (uint32_t number = 1; number < 100000; ++number) {
-    Name candidate = base;
-    if (number > 1) {
-      QN::UniString text = stem + QN::UniString::Printf(" %u", number);
-      if (!extension.IsEmpty()) text += QN::UniString(u".") + extension;
-      candidate = Name(text);
-    }
+  return TakeVariant(base, [&](const Name& candidate) {
     bool taken = false;
     int32_t status = Contains(candidate, taken);
     if (status != Error::NoError) return status;
-    if (!taken) {
-      unused = candidate;
-      return Error::NoError;
-    }
-  }
-  return Error::AlreadyExists;
+    if (taken) return Error::AlreadyExists;
+    unused = candidate;
+    return Error::NoError;
+  });
+}
+
+int32_t Folder::CreateUnusedFolder(const Name& base, Location& created) const {
+  if (status_ != Error::NoError) return status_;
+  return TakeVariant(base, [&](const Name& candidate) {
+    Location child = location_;
+    int32_t status = child.AppendLocalName(candidate);
+    if (status == Error::NoError) status = fileSystem.CreateFolder(child);
+    if (status == Error::NoError) created = child;
+    return status;
+  });
 }
 
 int32_t Folder::Delete(const Name& name, DataSafety safety, AccessDeniedTreatment treatment) const {

@@ -55,6 +55,11 @@ class Folder {
   // A name not yet used here: `base` itself when free, otherwise "base 2", "base 3", ... (before the
   // extension: "notes 2.txt").
   int32_t GetUnusedName(const Name& base, Name& unused) const;
+  // Makes a new folder here named `base`, or else the first of its variants above whose create succeeds, and
+  // sets `created` to it. Each create is exclusive (FileSystem::CreateFolder): an entry of the name, however
+  // it came there and whatever it holds, is passed over and left as it is, so another caller, in this or
+  // another process, never gets the same folder. `created` is left as it was on failure.
+  int32_t CreateUnusedFolder(const Name& base, Location& created) const;
   // Deletes the entry of that name: a file unless held open (IO::Error::InUse), a folder with everything
   // in it (stopping at the first entry that cannot be deleted).
   int32_t Delete(const Name& name, DataSafety safety = PlainDelete,

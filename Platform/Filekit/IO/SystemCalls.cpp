@@ -1,5 +1,6 @@
 #include <IO/SystemCalls.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,8 @@ int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
 int SystemCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 
 int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
+int SystemCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
 SystemCalls& SystemCalls::Current() {
   static SystemCalls real;

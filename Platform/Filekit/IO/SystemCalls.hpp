@@ -6,9 +6,11 @@
 
 namespace IO {
 
-// The system calls through which the file library writes, flushes, replaces and deletes files: the one
-// platform seam of the library. Tests install a fault-injecting double to show that a failed write, flush or
-// rename never costs the previous content of a file, or a watching double to see when a file is deleted.
+// The system calls through which the file library writes, flushes, replaces and deletes files and makes
+// folders one at a time: the one platform seam of the library. Tests install a fault-injecting double to show
+// that a failed write, flush or rename never costs the previous content of a file, a watching double to see
+// when a file is deleted, or one that makes a folder first, as another process could, to show that a folder
+// is claimed by one caller only.
 //
 // Each call behaves like the POSIX call of the same name: -1 with errno set on failure.
 //
@@ -22,6 +24,7 @@ class SystemCalls {
   virtual int Fsync(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual int Mkdir(const char* path, mode_t mode);
 
   static SystemCalls& Current();
   // Makes `calls` current (nullptr: the real system calls) and returns the previously installed object

@@ -244,6 +244,14 @@ TEST_F(FilesTest, FoldersAnswerContainsGiveUnusedNamesAndDeleteWholeTrees) {
   EXPECT_EQ(unused.GetText(), QN::UniString(u"notes 2.txt"));
   EXPECT_EQ(folder.GetUnusedName(IO::Name(u"free"), unused), IO::Error::NoError);
   EXPECT_EQ(unused.GetText(), QN::UniString(u"free"));
+  // A folder of its own, never an entry that is there, whatever it is.
+  Location created;
+  EXPECT_EQ(folder.CreateUnusedFolder(IO::Name(u"notes.txt"), created), IO::Error::NoError);
+  EXPECT_EQ(created, temp_.At("notes 2.txt"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp_.PathOf("notes 2.txt")));
+  EXPECT_EQ(folder.CreateUnusedFolder(IO::Name(u"srv1_Tower_anna"), created), IO::Error::NoError);
+  EXPECT_EQ(created, temp_.At("srv1_Tower_anna 2"));
+  EXPECT_TRUE(std::filesystem::exists(temp_.PathOf("srv1_Tower_anna/deep/file")));
 
   EXPECT_EQ(folder.Delete(IO::Name(u"srv1_Tower_anna")), IO::Error::NoError);
   EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("srv1_Tower_anna")));
@@ -277,6 +285,10 @@ TEST_F(FilesTest, TheFileSystemTellsTypesCreatesTreesAndKnowsItsLocations) {
   EXPECT_EQ(IO::fileSystem.GetType(temp_.At("OrvaneServer.config.xml")), IO::Error::NotFound);
   EXPECT_EQ(IO::Error::NotFound, static_cast<int32_t>(0x81010302u));
   EXPECT_EQ(IO::fileSystem.CreateFolderTree(temp_.At("a/b/c")), IO::Error::NoError);
+  EXPECT_EQ(IO::fileSystem.CreateFolderTree(temp_.At("a/b/c")), IO::Error::NoError);
+  EXPECT_EQ(IO::fileSystem.CreateFolder(temp_.At("a/b/c")), IO::Error::AlreadyExists);
+  EXPECT_EQ(IO::fileSystem.CreateFolder(temp_.At("a/b/d")), IO::Error::NoError);
+  EXPECT_EQ(IO::fileSystem.CreateFolder(temp_.At("a/missing/e")), IO::Error::NotFound);
   EXPECT_EQ(IO::fileSystem.GetType(temp_.At("a/b"), &type), IO::Error::NoError);
   EXPECT_EQ(type, IO::FileSystem::FolderEntry);
   EXPECT_TRUE(IO::fileSystem.Contains(temp_.Root()));

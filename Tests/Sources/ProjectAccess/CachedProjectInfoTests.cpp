@@ -312,17 +312,69 @@ TEST_F(CachedProjectInfoTest, EachNewCacheFolderIsOnePortableNameDirectlyInsideT
   }
 }
 
-TEST_F(CachedProjectInfoTest, ATakenNameGetsAnUnusedVariantAndALeftoverFolderIsReused) {
-  const CachedProjectInfo first = NewDescriptor();
-  const CachedProjectInfo second = NewDescriptor();
-  EXPECT_EQ(FolderOf(first), Parent() / "srv_Tower_anna");
-  EXPECT_EQ(FolderOf(second), Parent() / "srv_Tower_anna 2");
+// Makes a folder of the given name just before the file library's own create of it, as another process can
+// between a look at the parent folder and the create.
+class FolderMadeFirst : public IO::SystemCalls {
+ public:
+  explicit FolderMadeFirst(std::string name) : name_(std::move(name)), previous_(IO::SystemCalls::Install(this)) {}
+  ~FolderMadeFirst() override { IO::SystemCalls::Install(previous_); }
+  FolderMadeFirst(const FolderMadeFirst&) = delete;
+  FolderMadeFirst& operator=(const FolderMadeFirst&) = delete;
 
-  std::filesystem::create_directories(Parent() / "srv_Hall_anna");
-  OVCTest::WriteFileText(Parent() / "srv_Hall_anna" / "notes.txt", "kept");
-  const CachedProjectInfo leftover(Connection("srv", 5678, "Hall", "anna", "pw"), ParentLocation());
-  EXPECT_EQ(FolderOf(leftover), Parent() / "srv_Hall_anna");
-  EXPECT_EQ(OVCTest::ReadFileText(Parent() / "srv_Hall_anna" / "notes.txt"), "kept");
+  int Mkdir(const char* path, mode_t mode) override {
+    if (std::filesystem::path(path).filename() == name_) (void)IO::SystemCalls::Mkdir(path, mode);
+    return IO::SystemCalls::Mkdir(path, mode);
+  }
+
+ private:
+  const std::string name_;
+  IO::SystemCalls* previous_;
+};
+
+// What an entry holds: a file's text, or each file of a folder with its text.
+std::string Content(const std::filesystem::path& entry) {
+  if (!std::filesystem::exists(entry)) return "nothing";
+  if (!std::filesystem::is_directory(entry)) return "file " + OVCTest::ReadFileText(entry);
+  std::string content = "folder";
+  for (const auto& file : std::filesystem::directory_iterator(entry)) {
+    content += " " + file.path().filename().string() + "=" + OVCTest::ReadFileText(file.path());
+  }
+  return content;
+}
+
+TEST_F(CachedProjectInfoTest, ANameInUseGetsTheNextVariantAndWhatIsThereIsLeftAsItIs) {
+  enum class There { Cache, Leftover, File, MadeJustBefore };
+  struct InUseCase {
+    const char* what;
+    const char* project;
+    There there;
+  };
+  const InUseCase cases[] = {
+      {"another descriptor's folder", "Tower", There::Cache},
+      {"a folder without a descriptor file", "Hall", There::Leftover},
+      {"a file", "Shed", There::File},
+      {"a folder another process makes between the look and the create", "Barn", There::MadeJustBefore},
+  };
+  for (const InUseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("srv_") + c.project + "_anna";
+    const std::filesystem::path inUse = Parent() / name;
+    if (c.there == There::Cache)
+      (void)CachedProjectInfo(Connection("srv", 5678, c.project, "anna", "pw"), ParentLocation());
+    if (c.there == There::Leftover) {
+      std::filesystem::create_directories(inUse);
+      OVCTest::WriteFileText(inUse / "notes.txt", "kept");
+    }
+    if (c.there == There::File) OVCTest::WriteFileText(inUse, "kept");
+    const std::string before = c.there == There::MadeJustBefore ? "folder" : Content(inUse);
+    {
+      FolderMadeFirst other(c.there == There::MadeJustBefore ? name : "");
+      const CachedProjectInfo made(Connection("srv", 5678, c.project, "anna", "pw"), ParentLocation());
+      EXPECT_EQ(FolderOf(made), Parent() / (name + " 2"));
+      EXPECT_TRUE(std::filesystem::is_regular_file(FileOf(made)));
+    }
+    EXPECT_EQ(Content(inUse), before);
+  }
 }
 
 TEST_F(CachedProjectInfoTest, ALongBaseIsCutTo128UnitsBeforeTheNameIsTested) {
@@ -520,7 +572,7 @@ TEST_F(CachedProjectInfoTest, AFailedWriteStepKeepsThePreviousFileShowsItsAlertA
   EXPECT_EQ(CachedProjectInfo(descriptor.GetCacheFolderLocation()).GetRoleName(), QN::UniString("Viewer"));
 }
 
-TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndTheFolderIsReused) {
+TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndItsFolderIsNotTakenAgain) {
   QN::TestClock::SetScale(1000);
   JXUtil::Testing::FailCreations(0, 10);
   WriteCounter counter;
@@ -530,9 +582,11 @@ TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndTheFolder
   EXPECT_FALSE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
   EXPECT_FALSE(CachedProjectInfo::CachedProjectInfoExist(failed.GetCacheFolderLocation()));
 
+  // The failed descriptor keeps its folder and may still write there.
   const CachedProjectInfo next = NewDescriptor();
-  EXPECT_EQ(FolderOf(next), Parent() / "srv_Tower_anna");
-  EXPECT_TRUE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
+  EXPECT_EQ(FolderOf(next), Parent() / "srv_Tower_anna 2");
+  EXPECT_TRUE(std::filesystem::exists(Parent() / "srv_Tower_anna 2" / "CacheInfo.xml"));
+  EXPECT_FALSE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
 }
 
 // Tells, at each deletion of a descriptor file, whether another process could take the folder's lock then.

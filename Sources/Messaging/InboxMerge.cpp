@@ -9,26 +9,27 @@ namespace OVC::InboxMerge {
 
 namespace {
 
-// Brings `mail`'s read and completed flags in line with the server's tables `read` and `historical`, which
-// list it; a flag the user changed here (the message is modified) wins and is queued for the server in
-// `toRead` or `toHistorical` instead. Returns whether `mail` changed.
-bool MergeFlags(ClientMail& mail, const MailClient::FlagTable& read, const MailClient::FlagTable& historical,
-                MailClient::IdList& toRead, MailClient::IdList& toHistorical) {
+// Brings `mail`'s read and completed flags in line with the server's: `serverRead` from its read table and
+// the completed table `historical`; a flag the user changed here (the message is modified) wins and is
+// queued for the server in `toRead` or `toHistorical` instead. Returns whether `mail` changed.
+bool MergeFlags(ClientMail& mail, bool serverRead, const MailClient::FlagTable& historical, MailClient::IdList& toRead,
+                MailClient::IdList& toHistorical) {
   bool changed = false;
-  const QN::UniString id = mail.GetId();
-  if (read.Get(id) != mail.IsRead()) {
+  const QN::UniString& id = mail.GetId();
+  if (serverRead != mail.IsRead()) {
     if (mail.IsModify()) {
       toRead.Push(id);
-    } else if (read.Get(id)) {
+    } else if (serverRead) {
       mail.SetRead();
       changed = true;
     }
   }
   // A message the read table lists but the completed table does not keeps its flag.
-  if (historical.ContainsKey(id) && historical.Get(id) != mail.IsHistorical()) {
+  bool serverHistorical = false;
+  if (historical.Get(id, &serverHistorical) && serverHistorical != mail.IsHistorical()) {
     if (mail.IsModify()) {
       toHistorical.Push(id);
-    } else if (historical.Get(id)) {
+    } else if (serverHistorical) {
       mail.SetHistorical();
       changed = true;
     }
@@ -76,11 +77,12 @@ bool MergeServerState(MailClient::MailList& inbox, const MailClient::FlagTable& 
   // The messages kept move up over those dropped, in their order; the rest is cut once at the end.
   size_t kept = 0;
   for (size_t j = 0; j < inbox.GetSize(); ++j) {
-    if (!read.ContainsKey(inbox[j]->GetId())) {  // gone from the server: deleted there
+    bool serverRead = false;
+    if (!read.Get(inbox[j]->GetId(), &serverRead)) {  // gone from the server: deleted there
       changed = true;
       continue;
     }
-    changed = MergeFlags(*inbox[j], read, historical, toRead, toHistorical) || changed;
+    changed = MergeFlags(*inbox[j], serverRead, historical, toRead, toHistorical) || changed;
     if (kept != j) inbox[kept] = inbox[j];
     ++kept;
   }

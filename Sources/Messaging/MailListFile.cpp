@@ -1,16 +1,18 @@
 #include "Messaging/MailListFile.hpp"
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/MemoryIChannel.hpp>
-#include <IO/MemoryOChannel.hpp>
 #include <IO/Name.hpp>
 #include <IOUtil/LoadFileContent.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/InputFrame.hpp>
+#include <QN/OChannel.hpp>
 
 #include "Messaging/RecordResults.hpp"
 
@@ -34,6 +36,45 @@ class CountingChannel : public IO::MemoryIChannel {
 
  private:
   size_t consumed_ = 0;
+};
+
+// A record channel that hands its bytes to a file's replacement in blocks of one buffer of its own, so that
+// a list of thousands of messages never lies whole in memory: a growing copy of it costs more than the
+// encoding itself, and most of that in memory the system must first hand out. The replacement's failure is
+// kept for Commit, so that the encoding runs to its end and a damaged record is reported first, as before.
+class ReplacementChannel : public QN::OChannel {
+ public:
+  explicit ReplacementChannel(const IO::Location& file) : replacement_(file) { buffer_.reserve(kBlockBytes); }
+
+  // Hands the last bytes over and replaces the file: 0, or the replacement's first error.
+  int32_t Commit() {
+    HandOver();
+    if (replacement_.GetStatus() != 0) return replacement_.GetStatus();
+    return replacement_.Commit();
+  }
+
+ protected:
+  int32_t WriteBytes(const void* data, size_t size) override {
+    const auto* bytes = static_cast<const std::byte*>(data);
+    if (buffer_.size() + size > kBlockBytes) HandOver();
+    if (size >= kBlockBytes) {
+      (void)replacement_.Write(bytes, size);
+    } else {
+      buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
+    return QN::ChannelStatus::OK;
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  void HandOver() {
+    if (!buffer_.empty()) (void)replacement_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+
+  IO::AtomicFileWriter replacement_;
+  std::vector<std::byte> buffer_;
 };
 
 // The length of the frame at the start of `bytes` (its header and its whole body, whatever class it holds);
@@ -80,7 +121,8 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
 
 int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails) {
   if (!file.IsLegal()) return kDamagedRecord;
-  IO::MemoryOChannel channel;
+  // A failure before Commit leaves the file as it was: the replacement is dropped with the channel.
+  ReplacementChannel channel(file);
   try {
     int32_t status = channel.Write(static_cast<uint32_t>(mails.size()));
     for (size_t i = 0; status == 0 && i < mails.size(); ++i) status = mails[i]->Write(channel);
@@ -89,8 +131,7 @@ int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& ma
   } catch (const QN::QNException&) {
     return kDamagedRecord;
   }
-  const auto* bytes = reinterpret_cast<const char*>(channel.GetDestination());
-  return IO::AtomicFileWriter::ReplaceContent(file, std::string_view(bytes, channel.GetDataSize()));
+  return channel.Commit();
 }
 
 IO::Location LocationIn(const IO::Location& folder, const char* name) {

@@ -1,8 +1,10 @@
 #include "ProjectAccess/CachedProjectInfo.hpp"
 
+#include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
+#include <IO/OpenFolder.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <QN/ThreadChecker.hpp>
@@ -318,12 +320,24 @@ void CachedProjectInfo::EndUpdate() {
 }
 
 bool CachedProjectInfo::Refresh() {
+  // One status call tells both whether the file is there and whether it changed.
+  return RefreshAfter([this](int64_t& time) { return IO::GetFileModificationTime(FileLocation(), time); });
+}
+
+bool CachedProjectInfo::Refresh(const IO::OpenFolder& parent) {
+  return RefreshAfter([this, &parent](int64_t& time) {
+    IO::Name folder;
+    if (cacheFolder_.GetLastLocalName(folder) != 0) return static_cast<int32_t>(IO::Error::NotFound);
+    return parent.GetFileModificationTime(folder, kFileName, time);
+  });
+}
+
+template <typename LookUp>
+bool CachedProjectInfo::RefreshAfter(LookUp lookUp) {
   bool present = false;
   try {
-    // One status call tells both whether the file is there and whether it changed: the register refreshes
-    // every cache folder this way.
     int64_t time = 0;
-    if (IO::GetFileModificationTime(FileLocation(), time) != 0) return false;
+    if (lookUp(time) != 0) return false;
     present = true;
     if (static_cast<int32_t>(time) != modificationTime_) ReadFromDisc(/*keepOnError=*/true);
   } catch (const std::exception&) {

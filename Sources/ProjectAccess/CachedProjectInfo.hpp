@@ -9,6 +9,10 @@
 
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 
+namespace IO {
+class OpenFolder;
+}
+
 namespace QN {
 class XMLIChannel;
 class XMLOChannel;
@@ -158,6 +162,11 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   // Reads the file again when its modification time differs from the one last taken; a failed read keeps
   // every value. Whether the file is there (as CachedProjectInfoExist tells of the folder).
   bool Refresh();
+  // As Refresh, with the file looked up through the folder that holds the cache folder, held open by a
+  // caller that refreshes many descriptors of that folder. REQUIRES: `parent` is that folder.
+  bool Refresh(const IO::OpenFolder& parent);
+  // The cache folder itself (GetCacheFolderLocation gives a copy).
+  const IO::Location& GetCacheFolder() const { return cacheFolder_; }
 
  protected:
   int32_t _GetLastModificationTime(VM) const override { return modificationTime_; }
@@ -232,6 +241,9 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   // The write itself, under the folder's lock; throws the file exceptions.
   void WriteMerged();
   void ReadFromDisc(bool keepOnError);
+  // Refresh's work once `lookUp(time)` gave the file's modification time (0) or an error.
+  template <typename LookUp>
+  bool RefreshAfter(LookUp lookUp);
   void SetModificationTime();
   IO::Location FileLocation() const;
 

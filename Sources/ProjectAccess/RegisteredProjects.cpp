@@ -1,10 +1,12 @@
 #include "ProjectAccess/RegisteredProjects.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include <IO/File.hpp>
 #include <IO/Folder.hpp>
+#include <IO/OpenFolder.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/Locations.hpp>
 #include <QN/Clock.hpp>
@@ -81,18 +83,22 @@ std::unique_ptr<CachedProjectInfo> ReadCache(const IO::Folder::Entry& entry) {
 // Hashes a cache folder by its own name, which location equality compares exactly.
 struct FolderHash {
   size_t operator()(const IO::Location& folder) const {
-    IO::Name name;
-    return folder.GetLastLocalName(name) == 0 ? name.GetText().GenerateHashValue() : 0;
+    const uint32_t names = folder.GetLocalLength();
+    return names > 0 ? folder.GetLocalName(names - 1).GetText().GenerateHashValue() : 0;
   }
 };
 
-// Each cache folder of the records with the first record of that folder, so that a refresh finds a folder's
-// record without walking the register for every folder it meets.
-std::unordered_map<IO::Location, size_t, FolderHash> IndexByFolder(const RegisteredProjects::Records& records) {
-  std::unordered_map<IO::Location, size_t, FolderHash> index;
+// The records' cache folders, each with the first record of that folder, so that a refresh finds a folder's
+// record without walking the register for every folder it meets. The keys are the descriptors' own
+// locations, which stay where they are while records are added.
+using FolderIndex =
+    std::unordered_map<std::reference_wrapper<const IO::Location>, size_t, FolderHash, std::equal_to<IO::Location>>;
+
+FolderIndex IndexByFolder(const RegisteredProjects::Records& records) {
+  FolderIndex index;
   index.reserve(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
-    if (records[i].descriptor != nullptr) index.emplace(records[i].descriptor->GetCacheFolderLocation(), i);
+    if (records[i].descriptor != nullptr) index.emplace(records[i].descriptor->GetCacheFolder(), i);
   }
   return index;
 }
@@ -275,14 +281,19 @@ void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
   Records& records = Register();
   for (CacheInfoRecord& record : records) record.mark = true;
   // Records appended below are never looked for again: the enumeration meets each folder once.
-  const auto byFolder = IndexByFolder(records);
+  const FolderIndex byFolder = IndexByFolder(records);
+  // Each descriptor file is looked up relative to the folder held open: the system walks two names, not
+  // the whole path, for each of possibly thousands of folders.
+  const IO::OpenFolder parent(root.GetLocation());
   (void)root.Enumerate(
-      [&records, &byFolder](const IO::Folder::Entry& entry) {
+      [&records, &byFolder, &parent](const IO::Folder::Entry& entry) {
         if (!entry.isFolder) return true;
-        if (const auto found = byFolder.find(entry.location); found != byFolder.end()) {
+        if (const auto known = byFolder.find(entry.location); known != byFolder.end()) {
           // Refresh looks at the descriptor file once, and tells whether it is there.
-          CacheInfoRecord& record = records[found->second];
-          if (record.descriptor->Refresh()) record.mark = false;
+          CacheInfoRecord& record = records[known->second];
+          const bool present =
+              parent.GetStatus() == 0 ? record.descriptor->Refresh(parent) : record.descriptor->Refresh();
+          if (present) record.mark = false;
           return true;
         }
         if (auto read = ReadCache(entry)) records.emplace_back(std::move(read));

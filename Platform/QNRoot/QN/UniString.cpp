@@ -116,6 +116,8 @@ int UniString::Compare(const UniString& other, CaseSensitivity cs) const {
 
 bool UniString::IsEqual(const UniString& other, CaseSensitivity cs) const {
   if (cs == CaseSensitive) return text_ == other.text_;
+  // The same units are the same text in any case: most compared names are, and folding costs two copies.
+  if (text_ == other.text_) return true;
   return text_.size() == other.text_.size() && FoldCase(text_) == FoldCase(other.text_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
@@ -9,6 +10,7 @@
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
+#include <IO/OpenFolder.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,37 @@ TEST_F(FilesTest, ModificationTimeByLocationMatchesTheFilesStatusAndTime) {
   int64_t time = 0;
   EXPECT_EQ(IO::GetFileModificationTime(temp_.At("data.bin"), time), IO::Error::NoError);
   EXPECT_GT(time, 1'600'000'000);
+}
+
+// A file looked up through its folder's parent held open reports what the lookup by its whole location does,
+// also through a link, for a folder or a file in its place and for what is missing.
+TEST_F(FilesTest, ModificationTimeThroughAnOpenFolderMatchesTheLookupByLocation) {
+  temp_.Write("data.bin", "hello");
+  std::filesystem::create_directories(temp_.PathOf("sub/inner"));
+  temp_.Write("sub/data.bin", "hello");
+  std::filesystem::create_directory_symlink(temp_.PathOf("sub"), temp_.PathOf("link"));
+  struct Case {
+    const char* folder;
+    const char* file;
+  };
+  const std::vector<Case> cases{{"sub", "data.bin"}, {"link", "data.bin"},    {"sub", "missing.bin"},
+                                {"sub", "inner"},    {"missing", "data.bin"}, {"data.bin", "data.bin"}};
+  const IO::OpenFolder open(temp_.Root());
+  ASSERT_EQ(open.GetStatus(), IO::Error::NoError);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
+    int64_t expected = -1;
+    const int32_t status =
+        IO::GetFileModificationTime(temp_.At((std::string(c.folder) + "/" + c.file).c_str()), expected);
+    int64_t time = -1;
+    EXPECT_EQ(open.GetFileModificationTime(IO::Name(c.folder), IO::Name(c.file), time), status);
+    EXPECT_EQ(time, expected);
+  }
+  int64_t time = -1;
+  EXPECT_EQ(open.GetFileModificationTime(IO::Name("sub"), IO::Name(".."), time), IO::Error::IllegalName);
+  EXPECT_EQ(IO::OpenFolder(temp_.At("missing")).GetStatus(), IO::Error::NotFound);
+  EXPECT_EQ(IO::OpenFolder(temp_.At("data.bin")).GetStatus(), IO::Error::WrongEntryType);
+  EXPECT_EQ(IO::OpenFolder(Location(u"orvane://h:1/P")).GetStatus(), IO::Error::IllegalLocation);
 }
 
 TEST_F(FilesTest, ReplacingContentIsAllOrNothing) {

@@ -257,6 +257,33 @@ TEST_F(RegisteredProjectsTest, ARefreshKeepsTheDescriptorOfEachFolderStillThere)
   EXPECT_NE(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Dam", "anna")), nullptr);
 }
 
+// What another process changed in a descriptor file shows at the next refresh; a folder whose descriptor
+// file went, or became a folder, leaves the register although the folder stays.
+TEST_F(RegisteredProjectsTest, ARefreshReadsAChangedFileAndDropsAFolderWithoutItsFile) {
+  auto tower = MakeCache("srv", "Tower", "anna");
+  auto bridge = MakeCache("srv", "Bridge", "anna");
+  auto dam = MakeCache("srv", "Dam", "anna");
+  tower->SetCategoryName("Housing");
+  ASSERT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 3u);
+  std::string text = OVCTest::ReadFileText(FileOf(*tower));
+  const size_t at = text.find("Housing");
+  ASSERT_NE(at, std::string::npos);
+  OVCTest::WriteFileText(FileOf(*tower), text.replace(at, 7, "Offices"));
+  std::filesystem::last_write_time(FileOf(*tower),
+                                   std::filesystem::last_write_time(FileOf(*tower)) + std::chrono::seconds(100));
+  std::filesystem::remove(FileOf(*bridge));
+  std::filesystem::remove(FileOf(*dam));
+  std::filesystem::create_directory(FileOf(*dam));
+  OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+  EXPECT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 1u);
+  const OVC::CachedProjectInfo* record =
+      OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Tower", "anna"));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetCategoryName(), "Offices");
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Bridge", "anna")), nullptr);
+  EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Dam", "anna")), nullptr);
+}
+
 TEST_F(RegisteredProjectsTest, LookupsCompareUserAndProjectWithCaseAndTheServerThroughTheClientBase) {
   ServerSim::ScopedWorld world(
       ServerSim::World::Builder().Server("srv1", 5678).InternalHost("10.0.0.5").ExternalHost("office.example").Build());

@@ -9,7 +9,8 @@ namespace {
 
 constexpr int32_t kChannelFailed = -7003;
 constexpr size_t kFirstTextUnits = 1024;
-constexpr size_t kTextDoublings = 10;
+// The largest text fills two large pages exactly, with the unit that ends it.
+constexpr size_t kTextDoublings = 11;
 
 // A sort key of eight code units of a value from some offset, packed so that comparing keys as numbers
 // orders values as their code points do. Each unit below the surrogates counts as itself plus one, so that a
@@ -157,7 +158,7 @@ void LogIndex::SortAdded() {
     common = static_cast<size_t>(std::mismatch(first.begin(), first.end(), value.begin(), value.end()).first -
                                  first.begin());
   }
-  std::vector<SortKey> keys(entries_.size());
+  std::vector<SortKey, QN::LargePageAllocator<SortKey>> keys(entries_.size());
   for (uint32_t entry = 0; entry < GetSize(); ++entry) keys[entry].entry = entry;
   std::vector<KeyRun> runs{{0, keys.size(), common}};
   while (!runs.empty()) {
@@ -166,7 +167,7 @@ void LogIndex::SortAdded() {
     SortRun(keys.data() + run.begin, keys.data() + run.end, run.offset, runs, run.begin,
             [this](uint32_t entry) { return ValueAt(entry); });
   }
-  std::vector<Entry> sorted;
+  std::vector<Entry, QN::LargePageAllocator<Entry>> sorted;
   sorted.reserve(entries_.size());
   for (const SortKey& key : keys) sorted.push_back(entries_[key.entry]);
   entries_ = std::move(sorted);
@@ -242,9 +243,9 @@ void LogIndex::PushEntry(uint32_t position, std::u16string_view value) {
     // Texts double from a small first one, so that small indexes stay small, up to a size whose making costs
     // little beside filling it.
     const size_t units = kFirstTextUnits << std::min(values_.size(), kTextDoublings);
-    values_.emplace_back().reserve(std::max(units, value.size()));
+    values_.emplace_back().reserve(std::max(units - 1, value.size()));
   }
-  std::u16string& text = values_.back();
+  auto& text = values_.back();
   entries_.push_back(
       Entry{position, static_cast<uint32_t>(value.size()), (uint64_t{values_.size() - 1} << 32) | text.size()});
   text += value;

@@ -8,6 +8,7 @@
 
 #include <QN/Array.hpp>
 #include <QN/IChannel.hpp>
+#include <QN/LargePageAllocator.hpp>
 #include <QN/OChannel.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
@@ -26,6 +27,8 @@
 // The entries are kept as plain positions with their values side by side in a few large texts, not as
 // IndexItems: a full build then makes no object per line, and the sort compares values directly. A text is
 // never grown once made; a value that does not fit starts the next one, so that a build copies no value twice.
+// The large buffers of a full build sit on large pages (QN::LargePageAllocator): filling them then costs few
+// page faults.
 // IndexItem and StringIndexItem remain the form of one entry for the host (CreateElement).
 //
 // Record (Write, Read; offered to the host): u32 field number, u32 entry count, then each entry's own
@@ -116,8 +119,8 @@ class LogIndex {
   bool PassesFilter(uint32_t position) const;
 
   uint32_t fieldNumber_;
-  std::vector<Entry> entries_;
-  std::vector<std::u16string> values_;
+  std::vector<Entry, QN::LargePageAllocator<Entry>> entries_;
+  std::vector<std::basic_string<char16_t, std::char_traits<char16_t>, QN::LargePageAllocator<char16_t>>> values_;
   Entries kind_;
   Rows filteredRows_;
   // filterMask_[p]: line p is among the filtered rows; for a membership test per walked entry.

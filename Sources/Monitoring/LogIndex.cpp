@@ -8,6 +8,9 @@
 namespace {
 
 constexpr int32_t kChannelFailed = -7003;
+constexpr size_t kFirstTextUnits = 1024;
+// The largest text fills two large pages exactly, with the unit that ends it.
+constexpr size_t kTextDoublings = 11;
 
 // A sort key of eight code units of a value from some offset, packed so that comparing keys as numbers
 // orders values as their code points do. Each unit below the surrogates counts as itself plus one, so that a
@@ -57,13 +60,17 @@ struct KeyRun {
 };
 
 // Sorts the keys of one run by the units from `offset` on, and adds the runs still to order to `runs`
-// (`base`: where `begin` stands among all keys). `valueOf(entry)` is an entry's value.
+// (`base`: where `begin` stands among all keys). `valueOf(entry)` is an entry's value. Equal keys are ordered by
+// entry in the same sort, so that a run of them whose values end within the key is done, as a stable sort leaves
+// equal values; a run of one entry is done whatever its value.
 template <typename ValueOf>
 void SortRun(SortKey* begin, SortKey* end, size_t offset, std::vector<KeyRun>& runs, size_t base,
              const ValueOf& valueOf) {
   for (SortKey* key = begin; key != end; ++key) *key = MakeSortKey(valueOf(key->entry), offset, key->entry);
-  std::sort(begin, end,
-            [](const SortKey& a, const SortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+  std::sort(begin, end, [](const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    return a.low != b.low ? a.low < b.low : a.entry < b.entry;
+  });
   for (SortKey* first = begin; first != end;) {
     SortKey* last = first + 1;
     bool marked = first->marked;
@@ -72,8 +79,9 @@ void SortRun(SortKey* begin, SortKey* end, size_t offset, std::vector<KeyRun>& r
       marked = marked || last->marked;
       longer = longer || last->longer;
     }
-    if (marked) {
-      // Equal values keep the order they were added in, as a stable sort would.
+    if (last - first == 1) {
+      // One entry is in its place.
+    } else if (marked) {
       std::sort(first, last, [&valueOf](const SortKey& a, const SortKey& b) {
         const int order = QN::CompareCodePoints(valueOf(a.entry), valueOf(b.entry));
         return order != 0 ? order < 0 : a.entry < b.entry;
@@ -81,8 +89,6 @@ void SortRun(SortKey* begin, SortKey* end, size_t offset, std::vector<KeyRun>& r
     } else if (longer) {
       const auto from = static_cast<size_t>(first - begin) + base;
       runs.push_back(KeyRun{from, from + static_cast<size_t>(last - first), offset + kKeyUnits});
-    } else {
-      std::sort(first, last, [](const SortKey& a, const SortKey& b) { return a.entry < b.entry; });
     }
     first = last;
   }
@@ -131,16 +137,12 @@ void LogIndex::AddComposite(uint32_t position, const QN::Array<QN::UniString>& v
   OrderLast();
 }
 
-void LogIndex::AddUnsorted(uint32_t position, const QN::UniString& value) {
-  const size_t start = values_.size();
-  if (kind_ == Entries::PositionsAndValues) values_ += value.GetContent();
-  PushEntry(position, start);
-}
+void LogIndex::AddUnsorted(uint32_t position, const QN::UniString& value) { PushEntry(position, value.GetContent()); }
 
 void LogIndex::AddCompositeUnsorted(uint32_t position, const QN::Array<QN::UniString>& values) {
-  const size_t start = values_.size();
-  if (kind_ == Entries::PositionsAndValues) AppendComposite(values, values_);
-  PushEntry(position, start);
+  std::u16string value;
+  AppendComposite(values, value);
+  PushEntry(position, value);
 }
 
 void LogIndex::SortAdded() {
@@ -156,7 +158,7 @@ void LogIndex::SortAdded() {
     common = static_cast<size_t>(std::mismatch(first.begin(), first.end(), value.begin(), value.end()).first -
                                  first.begin());
   }
-  std::vector<SortKey> keys(entries_.size());
+  std::vector<SortKey, QN::LargePageAllocator<SortKey>> keys(entries_.size());
   for (uint32_t entry = 0; entry < GetSize(); ++entry) keys[entry].entry = entry;
   std::vector<KeyRun> runs{{0, keys.size(), common}};
   while (!runs.empty()) {
@@ -165,7 +167,7 @@ void LogIndex::SortAdded() {
     SortRun(keys.data() + run.begin, keys.data() + run.end, run.offset, runs, run.begin,
             [this](uint32_t entry) { return ValueAt(entry); });
   }
-  std::vector<Entry> sorted;
+  std::vector<Entry, QN::LargePageAllocator<Entry>> sorted;
   sorted.reserve(entries_.size());
   for (const SortKey& key : keys) sorted.push_back(entries_[key.entry]);
   entries_ = std::move(sorted);
@@ -210,14 +212,14 @@ int32_t LogIndex::Read(QN::IChannel& channel) {
   for (uint32_t i = 0; i < count; ++i) {
     // An entry whose record breaks off stays, with what was read of it.
     uint32_t position = 0;
-    const int32_t status = channel.Read(position);
-    PushEntry(position, values_.size());
-    if (status != 0) return kChannelFailed;
-    if (kind_ == Entries::Positions) continue;
+    if (channel.Read(position) != 0) {
+      PushEntry(position, {});
+      return kChannelFailed;
+    }
     QN::UniString value;
-    if (value.Read(channel) != 0) return kChannelFailed;
-    values_ += value.GetContent();
-    entries_.back().length = value.GetLength();
+    const bool read = kind_ == Entries::Positions || value.Read(channel) == 0;
+    PushEntry(position, read ? value.GetContent() : std::u16string_view());
+    if (!read) return kChannelFailed;
   }
   return 0;
 }
@@ -227,11 +229,26 @@ void LogIndex::AppendComposite(const QN::Array<QN::UniString>&, std::u16string&)
 uint32_t LogIndex::LogSearch(std::u16string_view value) const { return SearchAmong(value, GetSize()); }
 
 std::u16string_view LogIndex::ValueAt(uint32_t entry) const {
-  return std::u16string_view(values_).substr(entries_[entry].start, entries_[entry].length);
+  const Entry& at = entries_[entry];
+  if (at.length == 0) return {};
+  return std::u16string_view(values_[at.start >> 32]).substr(at.start & 0xFFFFFFFF, at.length);
 }
 
-void LogIndex::PushEntry(uint32_t position, size_t start) {
-  entries_.push_back(Entry{position, start, values_.size() - start});
+void LogIndex::PushEntry(uint32_t position, std::u16string_view value) {
+  if (kind_ == Entries::Positions || value.empty()) {
+    entries_.push_back(Entry{position, 0, 0});
+    return;
+  }
+  if (values_.empty() || values_.back().capacity() - values_.back().size() < value.size()) {
+    // Texts double from a small first one, so that small indexes stay small, up to a size whose making costs
+    // little beside filling it.
+    const size_t units = kFirstTextUnits << std::min(values_.size(), kTextDoublings);
+    values_.emplace_back().reserve(std::max(units - 1, value.size()));
+  }
+  auto& text = values_.back();
+  entries_.push_back(
+      Entry{position, static_cast<uint32_t>(value.size()), (uint64_t{values_.size() - 1} << 32) | text.size()});
+  text += value;
 }
 
 void LogIndex::OrderLast() {

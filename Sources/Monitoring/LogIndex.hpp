@@ -8,6 +8,7 @@
 
 #include <QN/Array.hpp>
 #include <QN/IChannel.hpp>
+#include <QN/LargePageAllocator.hpp>
 #include <QN/OChannel.hpp>
 #include <QN/Ref.hpp>
 #include <QN/UniString.hpp>
@@ -23,9 +24,12 @@
 // (AddUnsorted, SortAdded), which gives the searches of StringIndex the same answers as ordered inserts
 // (entries of equal value may stand in another order); Add and AddComposite insert one entry in order.
 //
-// The entries are kept as plain positions with their values side by side in one text, not as IndexItems:
-// a full build then makes no object per line, and the sort compares values directly. IndexItem and
-// StringIndexItem remain the form of one entry for the host (CreateElement).
+// The entries are kept as plain positions with their values side by side in a few large texts, not as
+// IndexItems: a full build then makes no object per line, and the sort compares values directly. A text is
+// never grown once made; a value that does not fit starts the next one, so that a build copies no value twice.
+// The large buffers of a full build sit on large pages (QN::LargePageAllocator): filling them then costs few
+// page faults.
+// IndexItem and StringIndexItem remain the form of one entry for the host (CreateElement).
 //
 // Record (Write, Read; offered to the host): u32 field number, u32 entry count, then each entry's own
 // record, little-endian. Read appends to the entries present.
@@ -96,15 +100,17 @@ class LogIndex {
   std::u16string_view ValueAt(uint32_t entry) const;
 
  private:
+  // Sixteen bytes, so that a full build moves and touches less memory. A value's length fits in 32 bits, as in
+  // its record.
   struct Entry {
     uint32_t position;
-    // The entry's value: values_ from `start`, `length` code units.
-    size_t start;
-    size_t length;
+    // The entry's value: `length` code units of text values_[start >> 32] from unit (start & 0xFFFFFFFF).
+    uint32_t length;
+    uint64_t start;
   };
 
-  // Appends an entry whose value is the text values_ holds from `start` to its end.
-  void PushEntry(uint32_t position, size_t start);
+  // Appends an entry with that value (kept only in an index of values).
+  void PushEntry(uint32_t position, std::u16string_view value);
   // Moves the last entry to its place in order: after its equal entries, before greater ones.
   void OrderLast();
   // LogSearch among the first `n` entries.
@@ -113,8 +119,8 @@ class LogIndex {
   bool PassesFilter(uint32_t position) const;
 
   uint32_t fieldNumber_;
-  std::vector<Entry> entries_;
-  std::u16string values_;
+  std::vector<Entry, QN::LargePageAllocator<Entry>> entries_;
+  std::vector<std::basic_string<char16_t, std::char_traits<char16_t>, QN::LargePageAllocator<char16_t>>> values_;
   Entries kind_;
   Rows filteredRows_;
   // filterMask_[p]: line p is among the filtered rows; for a membership test per walked entry.

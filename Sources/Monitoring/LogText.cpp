@@ -1,6 +1,7 @@
 #include "Monitoring/LogText.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,10 @@
 #include <QN/RunnableTask.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +32,37 @@ size_t FindLineFeed(std::u16string_view text, size_t from) {
     const size_t unit = static_cast<size_t>(static_cast<const char*>(hit) - bytes) / sizeof(char16_t);
     if (text[unit] == u'\n') return unit;
     at = (unit + 1) * sizeof(char16_t);
+  }
+  return kNotFound;
+}
+
+// The first position at or after `from` where `separator` starts in `line`, or npos. Fields are short, so the
+// search looks at eight units in one vector compare for the separator's first unit, and at the rest of the
+// separator only where that unit is, without the call and the loop per unit of a general search.
+// REQUIRES: `separator` is not empty; from <= line.size().
+size_t FindFieldSeparator(std::u16string_view line, std::u16string_view separator, size_t from) {
+  if (separator.size() > line.size()) return kNotFound;
+  // One past the last position a separator can start at.
+  const size_t end = line.size() - separator.size() + 1;
+  const auto startsAt = [&](size_t at) { return line.substr(at, separator.size()) == separator; };
+  size_t at = from;
+#if defined(__SSE2__)
+  constexpr size_t kUnits = sizeof(__m128i) / sizeof(char16_t);
+  const __m128i first = _mm_set1_epi16(static_cast<int16_t>(separator.front()));
+  for (; at + kUnits <= end; at += kUnits) {
+    __m128i units;
+    std::memcpy(&units, line.data() + at, sizeof(units));
+    // Two bits per unit equal to the first; each round clears both bits of the lowest such unit.
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, first))); hits != 0;
+         hits &= hits - 1) {
+      const size_t hit = at + static_cast<size_t>(std::countr_zero(hits)) / 2;
+      if (startsAt(hit)) return hit;
+      hits &= hits - 1;
+    }
+  }
+#endif
+  for (; at < end; ++at) {
+    if (line[at] == separator.front() && startsAt(at)) return at;
   }
   return kNotFound;
 }
@@ -115,7 +151,8 @@ void SplitLogFields(const QN::UniString& line, const QN::UniString& separator, Q
 void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, QN::Array<QN::UniString>& fields) {
   fields.Clear();
   size_t start = 0;
-  for (size_t found; (found = line.find(separator, start)) != kNotFound; start = found + separator.size()) {
+  for (size_t found; (found = FindFieldSeparator(line, separator, start)) != kNotFound;
+       start = found + separator.size()) {
     fields.Push(QN::UniString(line.substr(start, found - start)));
   }
   fields.Push(QN::UniString(line.substr(start)));

@@ -184,9 +184,18 @@ TEST(LogTextTest, FieldsLieBetweenSeparators) {
     std::vector<std::string> fields;
   };
   const Case cases[] = {
-      {"a#!b", "#!", {"a", "b"}},   {"1#!#!z#!", "#!", {"1", "", "z", ""}},
-      {"a###b", "##", {"a", "#b"}}, {"", "#!", {""}},
-      {"plain", "#!", {"plain"}},   {"1;anna;Send", ";", {"1", "anna", "Send"}},
+      {"a#!b", "#!", {"a", "b"}},
+      {"1#!#!z#!", "#!", {"1", "", "z", ""}},
+      {"a###b", "##", {"a", "#b"}},
+      {"", "#!", {""}},
+      {"plain", "#!", {"plain"}},
+      {"1;anna;Send", ";", {"1", "anna", "Send"}},
+      // Lines longer than the search's blocks of units: separators across a block's end, first units alone,
+      // a separator in the last units.
+      {"1700000#!user12#!!#Put Object#!#!#changes to level 3#!#!",
+       "#!",
+       {"1700000", "user12", "!#Put Object", "", "#changes to level 3", "", ""}},
+      {"abcdefg##########x", "###", {"abcdefg", "", "", "#x"}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.line);

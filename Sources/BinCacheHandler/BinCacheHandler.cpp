@@ -123,15 +123,15 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
     for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
   });
   for (size_t i = 0; i < std::min(kHelpers, count / 2); ++i) {
-    helpers.push_back(
-        std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([&] { worker(false); }), "Monitoring cache file"));
+    helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([&] { worker(/*isCaller=*/false); }),
+                                                   "Monitoring cache file"));
     try {
       helpers.back()->Start();
     } catch (const std::system_error&) {
       break;  // the threads started so far do the work
     }
   }
-  worker(true);
+  worker(/*isCaller=*/true);
   return failures;
 }
 

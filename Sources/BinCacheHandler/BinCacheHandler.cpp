@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -93,16 +94,17 @@ void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& proj
 }
 
 // Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
-// i at a time each: while one waits for the disk the others go on. Returns what each i threw (null for an i
-// that succeeded or never ran): after the first failure no further i begins, so every i before a failed one
-// has run.
-std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work) {
+// i at a time each: while one waits for the disk the others go on. `onCaller`, when given, runs on the calling
+// thread after each i that thread ran, while the others go on. Returns what each i threw (null for an i that
+// succeeded or never ran): after the first failure no further i begins, so every i before a failed one has run.
+std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work,
+                                                    const std::function<void()>& onCaller = {}) {
   std::vector<std::exception_ptr> failures(count);
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   // An i is taken only while nothing failed, and runs once taken: an i below a failed one was taken before
   // it, so it runs.
-  auto worker = [&] {
+  auto worker = [&](bool isCaller) {
     while (!failed) {
       const size_t i = next++;
       if (i >= count) return;
@@ -112,6 +114,7 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
         failures[i] = std::current_exception();
         failed = true;
       }
+      if (isCaller && onCaller) onCaller();
     }
   };
   std::vector<std::unique_ptr<QN::Thread>> helpers;
@@ -120,14 +123,15 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
     for (const std::unique_ptr<QN::Thread>& helper : helpers) helper->Join(/*interruptible=*/false);
   });
   for (size_t i = 0; i < std::min(kHelpers, count / 2); ++i) {
-    helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction(worker), "Monitoring cache file"));
+    helpers.push_back(std::make_unique<QN::Thread>(QN::RunnableTask::FromFunction([&] { worker(/*isCaller=*/false); }),
+                                                   "Monitoring cache file"));
     try {
       helpers.back()->Start();
     } catch (const std::system_error&) {
       break;  // the threads started so far do the work
     }
   }
-  worker();
+  worker(/*isCaller=*/true);
   return failures;
 }
 
@@ -137,14 +141,70 @@ void RethrowFirst(const std::vector<std::exception_ptr>& failures) {
   }
 }
 
+// The smallest row record: the counts of seven empty strings, the size, the time and the version.
+constexpr uint64_t kSmallestRecord = 7 * 4 + 4 + 4 + 2;
+// Room is made at once for the rows a file can hold, up to this many: the rows are then never moved while
+// the file is read, and the room of rows that never come costs no memory until it is used.
+constexpr uint64_t kMostRowsAtOnce = 65536;
+
 // The rows of a project file, in their order, up to its end or to the first damage, which throws.
 void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& rows) {
   Orvane::Common::IO::FileIBinaryChannel file(location, kDefaultShare);
   QN::BufferedIBinaryChannel in(file, kBlockSize);
+  rows.reserve(std::min(Orvane::Common::IO::GetFileSize(location) / kSmallestRecord, kMostRowsAtOnce));
   while (!in.IsAtEnd()) {
     LogDataLine row;
     row.Read(in);
     rows.push_back(std::move(row));
+  }
+}
+
+// The newest row time of each project.
+using NewestTimes = QN::HashTable<QN::UniString, int32_t>;
+
+void RaiseNewestTime(NewestTimes& newestTimes, const QN::UniString& projectId, int32_t time) {
+  int32_t* newest = newestTimes.GetPtr(projectId);
+  if (newest == nullptr) {
+    newestTimes.Put(projectId, time);
+  } else if (time > *newest) {
+    *newest = time;
+  }
+}
+
+// What a thread read of one project file: its rows up to the first damage, the damage, and whether it is done.
+struct FileRead {
+  std::vector<LogDataLine> rows;
+  std::exception_ptr failure;
+  // Set, with release, once `rows` and `failure` are final.
+  std::atomic<bool> done{false};
+};
+
+// Moves the rows to the end of the list, raising their projects' newest times.
+void AddRows(std::vector<LogDataLine>& rows, BinCacheHandler::Rows& list, NewestTimes& newestTimes) {
+  // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
+  // rows of one project.
+  for (size_t run = 0; run < rows.size();) {
+    const QN::UniString& projectId = rows[run].GetProjectId();
+    int32_t newest = rows[run].GetTimeVal();
+    size_t end = run + 1;
+    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
+      newest = std::max(newest, rows[end].GetTimeVal());
+    }
+    RaiseNewestTime(newestTimes, projectId, newest);
+    for (; run < end; ++run) list.Push(std::move(rows[run]));
+  }
+}
+
+// Moves the rows of the files read so far into the list, in the order of the files from `added` (the count of
+// files whose rows are all in the list, which it raises) up to the first file not yet read or damaged (whose
+// rows before the damage are added too).
+void AddReadFiles(std::vector<FileRead>& reads, size_t& added, BinCacheHandler::Rows& list, NewestTimes& newestTimes) {
+  while (added < reads.size() && reads[added].done.load(std::memory_order_acquire)) {
+    FileRead& read = reads[added];
+    AddRows(read.rows, list, newestTimes);
+    read.rows = {};
+    if (read.failure) return;
+    ++added;
   }
 }
 
@@ -227,16 +287,30 @@ void BinCacheHandler::ReadPerformanceFile() {
 }
 
 void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
-  // Read on a few threads at once, then added in the order of the files up to the first damage, as one
-  // reader would have added them.
-  std::vector<std::vector<LogDataLine>> rowsOfFiles(files.size());
-  const std::vector<std::exception_ptr> failures =
-      ForEachOnFewThreads(files.size(), [&](size_t i) { ReadProjectFile(files[i], rowsOfFiles[i]); });
-  for (size_t i = 0; i < files.size(); ++i) {
-    AddRows(rowsOfFiles[i]);
-    rowsOfFiles[i] = {};
-    if (failures[i]) std::rethrow_exception(failures[i]);
-  }
+  // Read on a few threads at once and added in the order of the files up to the first damage, as one reader
+  // would have added them. The calling thread adds the files read so far between the files it reads itself,
+  // so that little is left to add once the last file is read.
+  std::vector<FileRead> reads(files.size());
+  size_t added = 0;
+  // Added only by this thread, which holds the lock until the reading ends.
+  Rows* list = &rows_;
+  NewestTimes* newestTimes = &newestTimes_;
+  ForEachOnFewThreads(
+      files.size(),
+      [&](size_t i) {
+        FileRead& read = reads[i];
+        try {
+          ReadProjectFile(files[i], read.rows);
+        } catch (...) {
+          read.failure = std::current_exception();
+        }
+        read.done.store(true, std::memory_order_release);
+        if (read.failure) std::rethrow_exception(read.failure);
+      },
+      [&] { AddReadFiles(reads, added, *list, *newestTimes); });
+  // Every file up to the first failure has been read now.
+  AddReadFiles(reads, added, *list, *newestTimes);
+  if (added < reads.size()) std::rethrow_exception(reads[added].failure);
 }
 
 void BinCacheHandler::FlushCacheData() {
@@ -305,7 +379,7 @@ void BinCacheHandler::GetProjectData(Rows& rows) const {
 void BinCacheHandler::SetProjectData(const Rows& rows) {
   QN::Synchronized hold(lock_);
   rows_ = rows;
-  for (const LogDataLine& row : rows) RaiseNewestTime(row.GetProjectId(), row.GetTimeVal());
+  for (const LogDataLine& row : rows) RaiseNewestTime(newestTimes_, row.GetProjectId(), row.GetTimeVal());
 }
 
 void BinCacheHandler::GetPerformanceData(PerformanceData& data) const {
@@ -316,30 +390,6 @@ void BinCacheHandler::GetPerformanceData(PerformanceData& data) const {
 void BinCacheHandler::SetPerformanceData(const PerformanceData& data) {
   QN::Synchronized hold(lock_);
   performance_ = data;
-}
-
-void BinCacheHandler::AddRows(std::vector<LogDataLine>& rows) {
-  // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
-  // rows of one project.
-  for (size_t run = 0; run < rows.size();) {
-    const QN::UniString& projectId = rows[run].GetProjectId();
-    int32_t newest = rows[run].GetTimeVal();
-    size_t end = run + 1;
-    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
-      newest = std::max(newest, rows[end].GetTimeVal());
-    }
-    RaiseNewestTime(projectId, newest);
-    for (; run < end; ++run) rows_.Push(std::move(rows[run]));
-  }
-}
-
-void BinCacheHandler::RaiseNewestTime(const QN::UniString& projectId, int32_t time) {
-  int32_t* newest = newestTimes_.GetPtr(projectId);
-  if (newest == nullptr) {
-    newestTimes_.Put(projectId, time);
-  } else if (time > *newest) {
-    *newest = time;
-  }
 }
 
 }  // namespace OVC

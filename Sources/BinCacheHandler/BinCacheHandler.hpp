@@ -71,9 +71,6 @@ class BinCacheHandler {
   void SetPerformanceData(const PerformanceData& data);
 
  private:
-  // Moves the rows to the end of the list, raising their projects' newest times.
-  void AddRows(std::vector<LogDataLine>& rows) QN_REQUIRES(lock_);
-  void RaiseNewestTime(const QN::UniString& projectId, int32_t time) QN_REQUIRES(lock_);
   void ReadPerformanceFile() QN_REQUIRES(lock_);
   // Reads the project files on a few threads at once and adds their rows in the order of the files; the
   // first damage throws, the rows before it kept.

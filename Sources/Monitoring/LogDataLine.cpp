@@ -23,6 +23,19 @@ namespace {
 
 std::atomic<uint64_t> nextId{0};
 
+// A distinct id, rising from row to row on one thread. Each thread takes ids from the counter in blocks, so
+// that threads reading rows at once do not all contend for the counter's cache line at every row.
+uint64_t NewId() {
+  constexpr uint64_t kIdsTaken = 1024;
+  thread_local uint64_t next = 0;
+  thread_local uint64_t end = 0;
+  if (next == end) {
+    next = nextId.fetch_add(kIdsTaken, std::memory_order_relaxed);
+    end = next + kIdsTaken;
+  }
+  return next++;
+}
+
 // The texts last read for a field of the record on this thread, with their stored bytes: the rows of a cache
 // repeat a few names (its projects, their members, the actions), often interleaved.
 struct RecentTexts {
@@ -34,9 +47,11 @@ struct RecentTexts {
   std::array<Text, kKept> texts;
   // The one replaced next.
   size_t next = 0;
+  // The one found or added last: rows in a row mostly repeat it, so it is tried first.
+  size_t last = 0;
 };
 struct RecordTexts {
-  RecentTexts user, loginName, duration, operation, project, comment;
+  RecentTexts user, loginName, duration, operation, project, projectId, comment;
   // The bytes of the string being read (their memory reused from row to row).
   std::string read;
 };
@@ -47,9 +62,17 @@ thread_local RecordTexts recordTexts;
 std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& bytes) {
   CacheRecord::ReadBytes(in, bytes);
   if (bytes.empty()) return nullptr;
-  for (const RecentTexts::Text& kept : recent.texts) {
-    if (kept.text != nullptr && kept.bytes == bytes) return kept.text;
+  if (recent.texts[recent.last].text != nullptr && recent.texts[recent.last].bytes == bytes) {
+    return recent.texts[recent.last].text;
   }
+  for (size_t i = 0; i < RecentTexts::kKept; ++i) {
+    const RecentTexts::Text& kept = recent.texts[i];
+    if (kept.text != nullptr && kept.bytes == bytes) {
+      recent.last = i;
+      return kept.text;
+    }
+  }
+  recent.last = recent.next;
   RecentTexts::Text& replaced = recent.texts[recent.next];
   recent.next = (recent.next + 1) % RecentTexts::kKept;
   replaced.text = std::make_shared<const QN::UniString>(QN::String::DecodeBytes(bytes));
@@ -71,7 +94,7 @@ QN::UniString GroupThousands(uint32_t k) {
 
 }  // namespace
 
-LogDataLine::LogDataLine() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
+LogDataLine::LogDataLine() : id_(NewId()) {}
 
 void LogDataLine::SetDuration(QN::UniString duration) {
   duration_ = Share(duration.IsEmpty() ? QN::UniString("0s") : duration + "s");
@@ -79,7 +102,7 @@ void LogDataLine::SetDuration(QN::UniString duration) {
 
 void LogDataLine::SetTime(QN::UniString time) {
   QN::strtovalue(time, time_);
-  timeText_ = std::move(time);
+  timeText_ = Share(std::move(time));
   timeTextIsValue_ = false;
 }
 
@@ -90,7 +113,9 @@ void LogDataLine::SetOperation(QN::UniString operation) {
   LookUpOperation();
 }
 
-QN::UniString LogDataLine::GetTime() const { return timeTextIsValue_ ? QN::UniString::Printf("%d", time_) : timeText_; }
+QN::UniString LogDataLine::GetTime() const {
+  return timeTextIsValue_ ? QN::UniString::Printf("%d", time_) : TextOf(timeText_);
+}
 
 QN::UniString LogDataLine::GetTimeString() const { return TIGetTimeString(time_, 0, TITimeWithSeconds); }
 
@@ -141,8 +166,9 @@ bool LogDataLine::Compare(const LogDataLine& a, const LogDataLine& b, LogField f
 }
 
 bool LogDataLine::operator!=(const LogDataLine& other) const {
-  return time_ != other.time_ || TextOf(loginName_) != TextOf(other.loginName_) || projectId_ != other.projectId_ ||
-         TextOf(operation_) != TextOf(other.operation_) || id_ != other.id_;
+  return time_ != other.time_ || TextOf(loginName_) != TextOf(other.loginName_) ||
+         TextOf(projectId_) != TextOf(other.projectId_) || TextOf(operation_) != TextOf(other.operation_) ||
+         id_ != other.id_;
 }
 
 void LogDataLine::Write(QN::OBinaryChannel& channel) const {
@@ -152,7 +178,7 @@ void LogDataLine::Write(QN::OBinaryChannel& channel) const {
   CacheRecord::WriteString(out, TextOf(duration_));
   CacheRecord::WriteString(out, TextOf(operation_));
   CacheRecord::WriteString(out, TextOf(project_));
-  CacheRecord::WriteString(out, projectId_);
+  CacheRecord::WriteString(out, TextOf(projectId_));
   out.Write(size_);
   out.Write(time_);
   CacheRecord::WriteString(out, TextOf(comment_));
@@ -168,7 +194,7 @@ void LogDataLine::Read(QN::IBinaryChannel& channel) {
   operation_ = ReadText(in, recent.operation, recent.read);
   LookUpOperation();
   project_ = ReadText(in, recent.project, recent.read);
-  projectId_ = CacheRecord::ReadString(in);
+  projectId_ = ReadText(in, recent.projectId, recent.read);
   size_ = in.ReadUInt();
   time_ = in.ReadInt();
   timeTextIsValue_ = true;

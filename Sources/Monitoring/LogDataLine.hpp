@@ -12,9 +12,10 @@
 // display texts derived from the raw values; an order by column for the list views; and the binary record
 // in which the monitoring cache keeps rows.
 //
-// Every row has an id that is not data of the log: a new row takes the next value of a process-wide counter,
-// a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have the same
-// id only when one is a copy of the other.
+// Every row has an id that is not data of the log: a new row takes a value of a process-wide counter that no
+// row took before (each thread takes them in blocks, so the ids of rows made one after another on one thread
+// rise), a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have
+// the same id only when one is a copy of the other.
 //
 // Derived texts follow the setters of time, size and operation and Read. The time in days ("3 hours ago")
 // and the time string come from the time value; the size text is the size in whole KB in groups of three
@@ -56,7 +57,7 @@ class LogDataLine {
   void SetUser(QN::UniString user) { user_ = Share(std::move(user)); }
   void SetLoginName(QN::UniString login) { loginName_ = Share(std::move(login)); }
   void SetProject(QN::UniString project) { project_ = Share(std::move(project)); }
-  void SetProjectId(QN::UniString projectId) { projectId_ = std::move(projectId); }
+  void SetProjectId(QN::UniString projectId) { projectId_ = Share(std::move(projectId)); }
   void SetComment(QN::UniString comment) { comment_ = Share(std::move(comment)); }
   void SetVersion(int16_t version) { version_ = version; }
   // Stores the text followed by "s"; "0s" for an empty text.
@@ -84,7 +85,7 @@ class LogDataLine {
   QN::UniString GetOperationText() const;
   QN::UniString GetProject() const { return TextOf(project_); }
   // By reference: the cache groups and counts a million rows by it. Valid while the row lives unchanged.
-  const QN::UniString& GetProjectId() const { return projectId_; }
+  const QN::UniString& GetProjectId() const { return TextOf(projectId_); }
   QN::UniString GetComment() const { return TextOf(comment_); }
   uint64_t GetId() const { return id_; }
   int16_t GetVersion() const { return version_; }
@@ -114,21 +115,22 @@ class LogDataLine {
 
   void LookUpOperation();
 
+  // The texts first and the numbers packed after them: a cache holds a million rows.
   Text user_;
   Text loginName_;
   // The text given to SetTime; unused while timeTextIsValue_ (after Read), when the text is the value's.
-  QN::UniString timeText_;
-  bool timeTextIsValue_ = false;
+  Text timeText_;
   Text duration_;
   Text operation_;
   Text project_;
+  Text projectId_;
+  Text comment_;
+  uint64_t id_;
+  uint32_t size_ = 0;
+  int32_t time_ = 0;
   // The operation's entries in ActionNameTranslator's table (0: none), looked up once per change.
   int16_t textIndex_ = 0;
   int16_t iconId_ = 0;
-  uint32_t size_ = 0;
-  int32_t time_ = 0;
-  QN::UniString projectId_;
-  Text comment_;
-  uint64_t id_;
   int16_t version_ = 0;
+  bool timeTextIsValue_ = false;
 };

@@ -161,5 +161,40 @@ TEST_F(BinCacheAcrossProcessesTest, WhatAKilledWriterLeftIsNeitherReadNorKept) {
   EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
 }
 
+// The project files are read on several threads while the reading thread adds the files read so far: the
+// rows still come in the order of the folder's files, each file's in its order, up to the first damage, and
+// no row of a file after it.
+TEST_F(BinCacheTest, FilesReadAtOnceAddTheirRowsInFolderOrderUpToTheFirstDamage) {
+  {
+    BinCacheHandler cache("srv1");
+    OVC::BinCacheHandler::Rows rows;
+    for (int32_t i = 0; i < 24 * 30; ++i) rows.Push(Row(QN::UniString::Printf("P%02d", i % 24), 1000 + i));
+    cache.SetProjectData(rows);
+  }
+  // The cache lists the folder in name order.
+  std::vector<std::filesystem::path> files;
+  for (const std::string& name : FileNames(ServerFolder("srv1"))) {
+    if (name != "performance.che") files.push_back(ServerFolder("srv1") / name);
+  }
+  ASSERT_EQ(files.size(), 24u);
+  const size_t damaged = 16;
+  std::vector<std::string> expected;
+  for (size_t i = 0; i <= damaged; ++i) {
+    const std::vector<LogDataLine> rows = ReadRows(files[i]);
+    // The damage cuts the last row of its file.
+    const size_t kept = i < damaged ? rows.size() : rows.size() - 1;
+    for (size_t r = 0; r < kept; ++r)
+      expected.push_back(rows[r].GetProjectId().ToUtf8() + " " + rows[r].GetTime().ToUtf8());
+  }
+  std::filesystem::resize_file(files[damaged], std::filesystem::file_size(files[damaged]) - 3);
+
+  const BinCacheHandler cache("srv1");
+  OVC::BinCacheHandler::Rows rows;
+  cache.GetProjectData(rows);
+  std::vector<std::string> read;
+  for (const LogDataLine& row : rows) read.push_back(row.GetProjectId().ToUtf8() + " " + row.GetTime().ToUtf8());
+  EXPECT_EQ(read, expected);
+}
+
 }  // namespace
 }  // namespace BinCacheTest

@@ -23,19 +23,6 @@ namespace {
 
 std::atomic<uint64_t> nextId{0};
 
-// A distinct id, rising from row to row on one thread. Each thread takes ids from the counter in blocks, so
-// that threads reading rows at once do not all contend for the counter's cache line at every row.
-uint64_t NewId() {
-  constexpr uint64_t kIdsTaken = 1024;
-  thread_local uint64_t next = 0;
-  thread_local uint64_t end = 0;
-  if (next == end) {
-    next = nextId.fetch_add(kIdsTaken, std::memory_order_relaxed);
-    end = next + kIdsTaken;
-  }
-  return next++;
-}
-
 // The texts last read for a field of the record on this thread, with their stored bytes: the rows of a cache
 // repeat a few names (its projects, their members, the actions), often interleaved.
 struct RecentTexts {
@@ -94,7 +81,7 @@ QN::UniString GroupThousands(uint32_t k) {
 
 }  // namespace
 
-LogDataLine::LogDataLine() : id_(NewId()) {}
+LogDataLine::LogDataLine() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
 
 void LogDataLine::SetDuration(QN::UniString duration) {
   duration_ = Share(duration.IsEmpty() ? QN::UniString("0s") : duration + "s");

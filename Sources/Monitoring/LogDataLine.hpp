@@ -12,10 +12,9 @@
 // display texts derived from the raw values; an order by column for the list views; and the binary record
 // in which the monitoring cache keeps rows.
 //
-// Every row has an id that is not data of the log: a new row takes a value of a process-wide counter that no
-// row took before (each thread takes them in blocks, so the ids of rows made one after another on one thread
-// rise), a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have
-// the same id only when one is a copy of the other.
+// Every row has an id that is not data of the log: a new row takes the next value of a process-wide counter,
+// a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have the same
+// id only when one is a copy of the other.
 //
 // Derived texts follow the setters of time, size and operation and Read. The time in days ("3 hours ago")
 // and the time string come from the time value; the size text is the size in whole KB in groups of three

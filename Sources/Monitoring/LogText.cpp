@@ -99,6 +99,19 @@ size_t FindMatchBetween(std::u16string_view text, std::u16string_view part, size
   return kNotFound;
 }
 
+// Where the line that holds position `at` is likely to be, after `from`. The lines of a log are of about one
+// length, so the mean length of those from `from` on puts it within a few lines: a search from there reads a cache
+// line or two of the lines, where one from `from` reads one per doubling step.
+// REQUIRES: from < lines.size(); lines[from] ends before `at`.
+size_t GuessLineAt(const std::vector<LogLine>& lines, size_t from, size_t at) {
+  const size_t start = lines[from].start;
+  const size_t units = std::max<size_t>(lines.back().start + lines.back().length - start, 1);
+  const double linesPast =
+      static_cast<double>(at - start) / static_cast<double>(units) * static_cast<double>(lines.size() - from);
+  const double guess = std::min(static_cast<double>(from) + linesPast, static_cast<double>(lines.size()));
+  return std::max(static_cast<size_t>(guess), from + 1);
+}
+
 // Below this many units a stretch is searched sooner than a thread is made for it.
 constexpr size_t kUnitsPerRange = size_t{1} << 20;
 
@@ -183,16 +196,54 @@ FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
 
 size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, size_t end) {
   const auto endsBefore = [end](const LogLine& line) { return line.start + line.length < end; };
-  // Doubling steps find a stretch that holds the line; halving ones find it in the stretch.
-  size_t low = from;
+  if (from >= lines.size() || !endsBefore(lines[from])) return from;
+  // Doubling steps away from a guess find a stretch that holds the line; halving ones find it in the stretch.
+  const size_t guess = GuessLineAt(lines, from, end);
+  size_t low = guess;
+  size_t high = guess;
   size_t step = 1;
-  while (low + step <= lines.size() && endsBefore(lines[low + step - 1])) {
-    low += step;
-    step *= 2;
+  if (guess < lines.size() && endsBefore(lines[guess])) {
+    for (low = guess + 1; low + step <= lines.size() && endsBefore(lines[low + step - 1]); step *= 2) low += step;
+    high = std::min(low + step, lines.size());
+  } else {
+    for (; high > from + step && !endsBefore(lines[high - step]); step *= 2) high -= step;
+    low = high > from + step ? high - step + 1 : from + 1;
   }
   const auto first = lines.begin() + static_cast<std::ptrdiff_t>(low);
-  const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(low + step, lines.size()));
+  const auto last = lines.begin() + static_cast<std::ptrdiff_t>(high);
   return static_cast<size_t>(std::partition_point(first, last, endsBefore) - lines.begin());
+}
+
+size_t FindLogMatchesPerLine(std::u16string_view text, std::u16string_view part, size_t from, size_t* at,
+                             size_t& count) {
+  for (count = 0; count < kLogMatchBatch; ++count) {
+    const size_t found = FindInLogText(text, part, from);
+    if (found == kNotFound) return kNotFound;
+    at[count] = found;
+    // The line goes on to the next line feed, where no match starts.
+    from = FindLineFeed(text, found + part.size());
+    if (from == kNotFound) {
+      ++count;
+      return kNotFound;
+    }
+  }
+  return from;
+}
+
+void LogLinesHoldingMatches(const std::vector<LogLine>& lines, size_t from, size_t partSize, size_t* at, size_t count) {
+  if (from >= lines.size()) {
+    std::fill(at, at + count, lines.size());
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (lines[from].start + lines[from].length < at[i] + partSize) {
+      __builtin_prefetch(&lines[std::min(GuessLineAt(lines, from, at[i] + partSize), lines.size() - 1)]);
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    from = FirstLineEndingAtOrAfter(lines, from, at[i] + partSize);
+    at[i] = from++;
+  }
 }
 
 std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,

@@ -37,10 +37,25 @@ QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field);
 // the memory delivers them over long texts.
 size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from);
 
-// The first line of `lines` at or after `from` that ends at or past `end`; lines.size() when none does. As quick
-// for the next line as for one far ahead, without reading the lines between.
+// The first line of `lines` at or after `from` that ends at or past `end`; lines.size() when none does. Looks
+// first where the mean length of the lines puts it, so that it reads a few lines near it, not those between.
 // REQUIRES: `lines` in order, as FindLogLines finds them; from <= lines.size().
 size_t FirstLineEndingAtOrAfter(const std::vector<LogLine>& lines, size_t from, size_t end);
+
+// Where a search of `part` in lines finds up to this many matches before it looks up their lines.
+constexpr size_t kLogMatchBatch = 32;
+
+// Puts into `at` the positions in `text` of up to kLogMatchBatch matches of `part` at or after `from`, the first of
+// each line only, in order, and into `count` how many; answers where the search goes on, or npos when it is over.
+// REQUIRES: `part` is not empty and holds no line feed; `at` has room for kLogMatchBatch positions.
+size_t FindLogMatchesPerLine(std::u16string_view text, std::u16string_view part, size_t from, size_t* at,
+                             size_t& count);
+
+// Replaces each of the `count` positions of matches of `part` in `at` (in order, one per line, none before
+// lines[from].start) with the line that holds its match, the first looked for at `from`. The lines of all are
+// asked of the memory at once, so that their waits overlap.
+// REQUIRES: as FirstLineEndingAtOrAfter.
+void LogLinesHoldingMatches(const std::vector<LogLine>& lines, size_t from, size_t partSize, size_t* at, size_t count);
 
 // Calls `found(i)` once, in order, for each line i among the lines [first, end) of `lines` (as FindLogLines
 // found them in `text`) that contains `part`. An empty `part` is in every line; one holding a line feed is in
@@ -51,17 +66,23 @@ template <typename Found>
 void ForEachLogLineContainingIn(std::u16string_view text, const std::vector<LogLine>& lines, size_t first, size_t end,
                                 std::u16string_view part, Found found) {
   if (first >= end || part.find(u'\n') != std::u16string_view::npos) return;
+  if (part.empty()) {
+    for (size_t line = first; line < end; ++line) found(line);
+    return;
+  }
   // A match holds no line feed, so none that starts in these lines ends past the last of them.
   const std::u16string_view stretch = text.substr(0, lines[end - 1].start + lines[end - 1].length);
+  size_t at[kLogMatchBatch];
   size_t line = first;
-  for (size_t at = FindInLogText(stretch, part, lines[first].start); at != std::u16string_view::npos && line < end;) {
-    // The match lies inside the line whose end is the first one past it.
-    line = FirstLineEndingAtOrAfter(lines, line, at + part.size());
-    if (line >= end) return;
-    found(line);
-    const size_t next = lines[line].start + lines[line].length;
-    ++line;
-    at = FindInLogText(stretch, part, next);
+  for (size_t from = lines[first].start; from != std::u16string_view::npos;) {
+    size_t count = 0;
+    from = FindLogMatchesPerLine(stretch, part, from, at, count);
+    LogLinesHoldingMatches(lines, line, part.size(), at, count);
+    for (size_t i = 0; i < count; ++i) {
+      if (at[i] >= end) return;
+      found(at[i]);
+      line = at[i] + 1;
+    }
   }
 }
 

@@ -177,6 +177,28 @@ TEST(LogTextTest, TheLogSearchFindsWhatThePlainSearchFindsInRandomTexts) {
   }
 }
 
+// The line search looks first where the mean line length puts the line: lines far longer or shorter than the
+// others put that guess far before or past the line, and the line is found all the same, from every start.
+TEST(LogTextTest, TheLineOfAPositionIsFoundHoweverUnequalTheLinesAre) {
+  const std::u16string texts[] = {
+      std::u16string(300, u'a') + u"\nb\nc\nd\ne\nf\ng\nh\n",
+      u"a\nb\nc\nd\ne\nf\ng\n" + std::u16string(300, u'h') + u"\ni",
+      u"\n\n\nx\n\n\n\n" + std::u16string(100, u'y') + u"\n\nz\nw" + std::u16string(100, u'v'),
+  };
+  for (size_t row = 0; row < std::size(texts); ++row) {
+    SCOPED_TRACE("text " + std::to_string(row));
+    std::vector<LogLine> lines;
+    FindLogLines(texts[row], lines);
+    for (size_t from = 0; from <= lines.size(); ++from) {
+      for (size_t end = 0; end <= texts[row].size() + 1; ++end) {
+        size_t expected = from;
+        while (expected < lines.size() && lines[expected].start + lines[expected].length < end) ++expected;
+        ASSERT_EQ(FirstLineEndingAtOrAfter(lines, from, end), expected) << "from line " << from << " to " << end;
+      }
+    }
+  }
+}
+
 TEST(LogTextTest, FieldsLieBetweenSeparators) {
   struct Case {
     const char* line;

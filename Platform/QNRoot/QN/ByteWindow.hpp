@@ -1,9 +1,62 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace QN::detail {
+
+// Copies `size` bytes like std::memcpy, but a few of them (the fields, short texts and frame headers of the
+// stored records) with fixed-size moves in place: a call of the C library's memcpy costs more than such a
+// copy itself (so it is always inlined, too). Reads and writes no byte outside the two ranges.
+[[gnu::always_inline]] inline void CopyBytes(void* to, const void* from, size_t size) {
+  auto* out = static_cast<unsigned char*>(to);
+  const auto* in = static_cast<const unsigned char*>(from);
+  // Two moves of a fixed size that overlap when `size` is below twice it: the first and the last bytes.
+  auto copyEnds = [&]<typename Chunk>(Chunk) {
+    Chunk head;
+    Chunk tail;
+    std::memcpy(&head, in, sizeof(Chunk));
+    std::memcpy(&tail, in + size - sizeof(Chunk), sizeof(Chunk));
+    std::memcpy(out, &head, sizeof(Chunk));
+    std::memcpy(out + size - sizeof(Chunk), &tail, sizeof(Chunk));
+  };
+  if (size >= 64) {
+    std::memcpy(out, in, size);
+  } else if (size >= 16) {
+    // Whole 16-byte chunks, the last one ending at the last byte.
+    for (size_t at = 0; at + 16 < size; at += 16) std::memcpy(out + at, in + at, 16);
+    std::memcpy(out + size - 16, in + size - 16, 16);
+  } else if (size >= 8) {
+    copyEnds(uint64_t{});
+  } else if (size >= 4) {
+    copyEnds(uint32_t{});
+  } else if (size >= 2) {
+    copyEnds(uint16_t{});
+  } else if (size == 1) {
+    *out = *in;
+  }
+}
+
+// Whether the `size` bytes at `left` and at `right` are the same, like std::memcmp(...) == 0, in 8-byte steps
+// in place for the few bytes of a frame header.
+inline bool SameBytes(const void* left, const void* right, size_t size) {
+  const auto* a = static_cast<const unsigned char*>(left);
+  const auto* b = static_cast<const unsigned char*>(right);
+  if (size < 8) return std::memcmp(a, b, size) == 0;
+  uint64_t differ = 0;
+  auto compareAt = [&](size_t at) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + at, sizeof(x));
+    std::memcpy(&y, b + at, sizeof(y));
+    differ |= x ^ y;
+  };
+  // Whole 8-byte steps, the last one ending at the last byte.
+  for (size_t at = 0; at + 8 < size; at += 8) compareAt(at);
+  compareAt(size - 8);
+  return differ == 0;
+}
 
 // Memory a byte channel holds ready: room for the next bytes of an output channel (a memory block's spare
 // capacity, a buffer's free end), or the bytes of an input channel not read yet (a memory block, a filled
@@ -24,7 +77,7 @@ struct OutputWindow {
   // which the channel's own call handles).
   bool TryPut(const void* data, size_t size) {
     if (size == 0 || size > Room()) return false;
-    std::memcpy(next, data, size);
+    CopyBytes(next, data, size);
     next += size;
     return true;
   }
@@ -39,7 +92,7 @@ struct InputWindow {
   // for no bytes).
   bool TryTake(void* data, size_t size) {
     if (size == 0 || size > Available()) return false;
-    std::memcpy(data, next, size);
+    CopyBytes(data, next, size);
     next += size;
     return true;
   }

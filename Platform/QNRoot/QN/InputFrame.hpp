@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 
@@ -62,7 +61,7 @@ class InputFrame {
     std::span<const std::byte> head = classInfo.GetFrameHead();
     const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
     const std::byte* header = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
-    if (header != nullptr && std::memcmp(header, head.data(), nameEnd) == 0) {
+    if (header != nullptr && detail::SameBytes(header, head.data(), nameEnd)) {
       channel_.Consume(head.size() + sizeof(uint32_t));
       return OpenBody(true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
                       DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian),

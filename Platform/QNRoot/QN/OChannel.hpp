@@ -112,7 +112,7 @@ class OChannel {
     if (frameStarts_.empty() && size <= window_->Room()) {
       frameTarget_ = window_;
       frameBase_ = window_->next;
-      std::memcpy(frameBase_, head.data(), head.size());
+      detail::CopyBytes(frameBase_, head.data(), head.size());
       std::memset(frameBase_ + head.size(), 0, sizeof(uint32_t));
       window_->next += size;
       frameStarts_.push_back(head.size());

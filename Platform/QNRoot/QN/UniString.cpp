@@ -201,17 +201,7 @@ uint32_t UniString::GenerateHashValue() const {
   return hash.Get();
 }
 
-int32_t UniString::Write(OChannel& channel) const {
-  if (text_.size() > std::numeric_limits<uint32_t>::max()) return ChannelStatus::Misuse;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The usual case: the count and the units fit where the channel's bytes go, and are put there at once.
-    const size_t unitBytes = text_.size() * sizeof(char16_t);
-    if (std::byte* at = channel.TakeRoom(sizeof(uint32_t) + unitBytes); at != nullptr) {
-      EncodeNumber(static_cast<uint32_t>(text_.size()), ByteOrder::LittleEndian, at);
-      if (unitBytes != 0) std::memcpy(at + sizeof(uint32_t), text_.data(), unitBytes);
-      return ChannelStatus::OK;
-    }
-  }
+int32_t UniString::WriteByParts(OChannel& channel) const {
   int32_t status = channel.Write(static_cast<uint32_t>(text_.size()));
   if (status != ChannelStatus::OK) return status;
   if constexpr (std::endian::native == std::endian::little) {
@@ -225,22 +215,10 @@ int32_t UniString::Write(OChannel& channel) const {
   }
 }
 
-int32_t UniString::Read(IChannel& channel) {
+int32_t UniString::ReadByParts(IChannel& channel) {
   // Texts up to this many units are read straight into the text: the allocation stays small even when the
   // count is forged. Longer ones go through the channel's guarded block read.
   constexpr uint32_t kDirectUnits = 32 * 1024;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The usual case: the count and the units lie in the source's memory, and are taken from there at once.
-    if (const std::byte* at = channel.PeekInPlace(sizeof(uint32_t)); at != nullptr) {
-      const size_t unitBytes = size_t{DecodeNumber<uint32_t>(at, ByteOrder::LittleEndian)} * sizeof(char16_t);
-      if (channel.PeekInPlace(sizeof(uint32_t) + unitBytes) != nullptr) {
-        channel.Consume(sizeof(uint32_t) + unitBytes);
-        text_.resize(unitBytes / sizeof(char16_t));
-        if (unitBytes != 0) std::memcpy(text_.data(), at + sizeof(uint32_t), unitBytes);
-        return ChannelStatus::OK;
-      }
-    }
-  }
   uint32_t count = 0;
   int32_t status = channel.Read(count);
   if (status != ChannelStatus::OK) return status;

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include <QN/ByteOrder.hpp>
+#include <QN/ByteWindow.hpp>
+#include <QN/ChannelStatus.hpp>
 #include <QN/Format.hpp>
+#include <QN/IChannel.hpp>
+#include <QN/OChannel.hpp>
 
 namespace QN {
-
-class IChannel;
-class OChannel;
 
 enum class CaseSensitivity { Sensitive, Insensitive };
 inline constexpr CaseSensitivity CaseSensitive = CaseSensitivity::Sensitive;
@@ -100,8 +104,43 @@ class UniString {
   }
 
  private:
+  // Write and Read when the record does not lie whole in the channel's memory, or on a big-endian host.
+  int32_t WriteByParts(OChannel& channel) const;
+  int32_t ReadByParts(IChannel& channel);
+
   std::u16string text_;
 };
+
+// The usual cases of Write and Read are here, so that a record's writer or reader does them in place, without
+// a call into the library: the count and the units put where the channel's bytes go, or taken from where
+// they lie, with one bounds check.
+inline int32_t UniString::Write(OChannel& channel) const {
+  if (text_.size() > std::numeric_limits<uint32_t>::max()) return ChannelStatus::Misuse;
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t unitBytes = text_.size() * sizeof(char16_t);
+    if (std::byte* at = channel.TakeRoom(sizeof(uint32_t) + unitBytes); at != nullptr) {
+      EncodeNumber(static_cast<uint32_t>(text_.size()), ByteOrder::LittleEndian, at);
+      detail::CopyBytes(at + sizeof(uint32_t), text_.data(), unitBytes);
+      return ChannelStatus::OK;
+    }
+  }
+  return WriteByParts(channel);
+}
+
+inline int32_t UniString::Read(IChannel& channel) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (const std::byte* at = channel.PeekInPlace(sizeof(uint32_t)); at != nullptr) {
+      const size_t unitBytes = size_t{DecodeNumber<uint32_t>(at, ByteOrder::LittleEndian)} * sizeof(char16_t);
+      if (channel.PeekInPlace(sizeof(uint32_t) + unitBytes) != nullptr) {
+        channel.Consume(sizeof(uint32_t) + unitBytes);
+        text_.resize(unitBytes / sizeof(char16_t));
+        detail::CopyBytes(text_.data(), at + sizeof(uint32_t), unitBytes);
+        return ChannelStatus::OK;
+      }
+    }
+  }
+  return ReadByParts(channel);
+}
 
 // Simple case folding of a whole text (each code point to one code point).
 std::u16string FoldCase(std::u16string_view text);

@@ -10,7 +10,7 @@ namespace IO {
 // or replaced also within one second, which the modification time in seconds alone cannot. Equal stamps
 // mean the file is, as far as the system tells, the one seen before.
 //
-// Thread rules: a value; any thread.
+// Thread rules: any thread (a value).
 struct FileStamp {
   int64_t seconds = 0;      // the last modification, seconds since 1970
   int64_t nanoseconds = 0;  // and the nanoseconds within that second

@@ -321,14 +321,14 @@ void CachedProjectInfo::EndUpdate() {
 
 bool CachedProjectInfo::Refresh() {
   // One status call tells both whether the file is there and whether it changed.
-  return RefreshAfter([this](int64_t& time) { return IO::GetFileModificationTime(FileLocation(), time); });
+  return RefreshAfter([this](IO::FileStamp& stamp) { return IO::GetFileModificationTime(FileLocation(), stamp); });
 }
 
 bool CachedProjectInfo::Refresh(const IO::OpenFolder& parent) {
-  return RefreshAfter([this, &parent](int64_t& time) {
+  return RefreshAfter([this, &parent](IO::FileStamp& stamp) {
     IO::Name folder;
     if (cacheFolder_.GetLastLocalName(folder) != 0) return static_cast<int32_t>(IO::Error::NotFound);
-    return parent.GetFileModificationTime(folder, kFileName, time);
+    return parent.GetFileModificationTime(folder, kFileName, stamp);
   });
 }
 
@@ -336,10 +336,12 @@ template <typename LookUp>
 bool CachedProjectInfo::RefreshAfter(LookUp lookUp) {
   bool present = false;
   try {
-    int64_t time = 0;
-    if (lookUp(time) != 0) return false;
+    IO::FileStamp stamp;
+    if (lookUp(stamp) != 0) return false;
     present = true;
-    if (static_cast<int32_t>(time) != modificationTime_) ReadFromDisc(/*keepOnError=*/true);
+    // Not the time in seconds alone: another process may have replaced the file within the second of our
+    // last read or write.
+    if (stamp != stamp_) ReadFromDisc(/*keepOnError=*/true);
   } catch (const std::exception&) {
     // The descriptor keeps its values.
   }
@@ -403,13 +405,14 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
     if (!keepOnError) {
       fields_.ClearConnection();
       modificationTime_ = 0;
+      stamp_ = IO::FileStamp();
       cacheFolder_ = IO::Location();
     }
     throw;
   }
   fields_ = read;
   onDisk_ = read;
-  if (version > kDataVersion) return;  // a newer writer's file: its time is not taken, so Refresh reads it again
+  if (version > kDataVersion) return;  // a newer writer's file: its stamp is not taken, so Refresh reads it again
   SetModificationTime();
   if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = modificationTime_;
 }
@@ -502,10 +505,8 @@ void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fi
 }
 
 void CachedProjectInfo::SetModificationTime() {
-  IO::File file(FileLocation(), IO::File::FailIfMissing);
-  int64_t time = modificationTime_;
-  (void)file.GetModificationTime(time);
-  modificationTime_ = static_cast<int32_t>(time);
+  (void)IO::GetFileModificationTime(FileLocation(), stamp_);
+  modificationTime_ = static_cast<int32_t>(stamp_.seconds);
 }
 
 void CachedProjectInfo::Fields::ApplyChanges(const Fields& from, const Fields& to) {

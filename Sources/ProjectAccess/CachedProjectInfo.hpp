@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <IO/FileStamp.hpp>
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
 #include <OVCB/CachedProjectInfo.hpp>
@@ -40,9 +41,9 @@ namespace OVC {
 // ProjectForcedOffline from 2, the travel elements and LastOpenProjectTime from 5, ProjectVersion,
 // ProjectBuild and ProjectDetached from 6; the others from 0. An element a version lacks leaves the field as
 // it was, except ProjectVersion: "14.0.0.0 (C-107)" for version 5, "13.0.0.0" below. A newer file (version 7
-// and up) is read up to ProjectDetached and no further; its modification time is not taken, so every Refresh
-// reads it again, and the next write stores version 6. "PermissionCount" never sizes anything: permissions
-// are read one at a time until the count or the first failing read.
+// and up) is read up to ProjectDetached and no further; its modification time and stamp are not taken, so
+// every Refresh reads it again, and the next write stores version 6. "PermissionCount" never sizes anything:
+// permissions are read one at a time until the count or the first failing read.
 //
 // Writing. The file is replaced as a whole (a temporary file in the folder, flushed and renamed over it), so
 // a reader in any process, or a writer killed at any step, leaves either the previous or the new document,
@@ -159,8 +160,9 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   // nest: the first EndUpdate closes it.
   void BeginUpdate() { updating_ = true; }
   void EndUpdate();
-  // Reads the file again when its modification time differs from the one last taken; a failed read keeps
-  // every value. Whether the file is there (as CachedProjectInfoExist tells of the folder).
+  // Reads the file again when its stamp (modification time to the nanosecond, size and identity, see
+  // IO::FileStamp) differs from the one last taken; a failed read keeps every value. Whether the file is there (as
+  // CachedProjectInfoExist tells of the folder).
   bool Refresh();
   // As Refresh, with the file looked up through the folder that holds the cache folder, held open by a
   // caller that refreshes many descriptors of that folder. REQUIRES: `parent` is that folder.
@@ -241,15 +243,17 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   // The write itself, under the folder's lock; throws the file exceptions.
   void WriteMerged();
   void ReadFromDisc(bool keepOnError);
-  // Refresh's work once `lookUp(time)` gave the file's modification time (0) or an error.
+  // Refresh's work once `lookUp(stamp)` gave the file's stamp (0) or an error.
   template <typename LookUp>
   bool RefreshAfter(LookUp lookUp);
+  // Takes the file's modification time and stamp, from one status call.
   void SetModificationTime();
   IO::Location FileLocation() const;
 
   Fields fields_;
   Fields onDisk_;  // the fields as this object last read or wrote them
   int32_t modificationTime_ = 0;
+  IO::FileStamp stamp_;  // the file as this object last read or wrote it
   IO::Location cacheFolder_;
   bool updating_ = false;
   bool writePending_ = false;

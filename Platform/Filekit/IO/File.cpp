@@ -117,9 +117,16 @@ int32_t File::GetModificationTime(int64_t& time) const {
 }
 
 int32_t GetFileModificationTime(const Location& location, int64_t& time) {
+  FileStamp stamp;
+  const int32_t status = GetFileModificationTime(location, stamp);
+  time = stamp.seconds;
+  return status;
+}
+
+int32_t GetFileModificationTime(const Location& location, FileStamp& stamp) {
   struct stat info {};
   const int32_t status = StatFile(location, info);
-  time = status == Error::NoError ? static_cast<int64_t>(info.st_mtime) : 0;
+  stamp = status == Error::NoError ? FileStamp::Of(info) : FileStamp();
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include <IO/AccessDeniedTreatment.hpp>
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/FileDescriptor.hpp>
+#include <IO/FileStamp.hpp>
 #include <IO/Location.hpp>
 
 struct stat;
@@ -83,6 +84,9 @@ class File {
 // failure). Returns 0, or the status a File at `location` would have: IO::Error::NotFound,
 // IO::Error::WrongEntryType for a folder, IO::Error::IllegalLocation or another error code.
 int32_t GetFileModificationTime(const Location& location, int64_t& time);
+// As GetFileModificationTime, with the file's whole stamp from the same status call (an empty stamp on
+// failure).
+int32_t GetFileModificationTime(const Location& location, FileStamp& stamp);
 
 // The size in bytes of the file at `location`; -1 when it is not a readable file.
 int64_t GetFileSize(const Location& location);

@@ -27,14 +27,21 @@ int32_t Open(const Location& folder, FileDescriptor& descriptor) {
 OpenFolder::OpenFolder(const Location& folder) : status_(Open(folder, folder_)) {}
 
 int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file, int64_t& time) const {
-  time = 0;
+  FileStamp stamp;
+  const int32_t status = GetFileModificationTime(folder, file, stamp);
+  time = stamp.seconds;
+  return status;
+}
+
+int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const {
+  stamp = FileStamp();
   if (status_ != Error::NoError) return status_;
   if (!folder.IsLegal() || !file.IsLegal()) return Error::IllegalName;
   const std::string relative = folder.GetText().ToUtf8() + "/" + file.GetText().ToUtf8();
   struct stat info {};
   if (::fstatat(folder_.Get(), relative.c_str(), &info, 0) != 0) return Error::FromErrno(errno);
   if (S_ISDIR(info.st_mode)) return Error::WrongEntryType;
-  time = static_cast<int64_t>(info.st_mtime);
+  stamp = FileStamp::Of(info);
   return Error::NoError;
 }
 

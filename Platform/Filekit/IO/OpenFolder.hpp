@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <IO/FileDescriptor.hpp>
+#include <IO/FileStamp.hpp>
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
 
@@ -29,6 +30,8 @@ class OpenFolder {
   // followed): the time in seconds and 0, or 0 and the error (IO::Error::WrongEntryType for a folder).
   // REQUIRES: both names are legal (IO::Name::IsLegal); otherwise IO::Error::IllegalName.
   int32_t GetFileModificationTime(const Name& folder, const Name& file, int64_t& time) const;
+  // As above, with the file's whole stamp from the same status call (an empty stamp on failure).
+  int32_t GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const;
 
  private:
   FileDescriptor folder_;

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <IO/Name.hpp>
+#include <IO/OpenFolder.hpp>
 #include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
@@ -241,13 +243,13 @@ TEST_F(CachedProjectInfoTest, EachVersionReadsItsElementsAndKeepsTheOthers) {
     EXPECT_EQ(read.GetProjectBuildNum(), c.version >= 6 ? 808 : 9);
     EXPECT_EQ(read.IsProjectDetached(), c.version >= 6);
 
-    // The same content changed under the same time: only a newer file, whose time was never taken, is read
-    // again.
+    // A change in place of the same size under the same time (nothing a status call tells apart): only a
+    // newer file, whose stamp was never taken, is read again.
     const auto time = std::filesystem::last_write_time(FileOf(before));
-    OVCTest::WriteFileText(FileOf(before), VersionFile(c.version, "fx-changed"));
+    OVCTest::WriteFileText(FileOf(before), VersionFile(c.version, "fx-usr2"));
     std::filesystem::last_write_time(FileOf(before), time);
     read.Refresh();
-    EXPECT_EQ(read.GetUserName(), QN::UniString(c.version > 6 ? "fx-changed" : "fx-user"));
+    EXPECT_EQ(read.GetUserName(), QN::UniString(c.version > 6 ? "fx-usr2" : "fx-user"));
     EXPECT_EQ(read.GetModificationTime() == before.GetModificationTime(), c.version > 6);
   }
 }
@@ -525,6 +527,55 @@ TEST_F(CachedProjectInfoTest, ARefreshThatCannotReadKeepsEveryValue) {
   descriptor.Refresh();
   EXPECT_EQ(descriptor.GetRoleName(), QN::UniString("Architect"));
   EXPECT_EQ(descriptor.GetServerName(), QN::UniString("srv"));
+}
+
+// How another writer rewrote a descriptor file without moving its modification time out of its second.
+struct SameSecondCase {
+  const char* what;
+  bool replaced;       // a new file renamed over the old one (another inode), else a write in place
+  long nanosecondsOn;  // added to the old time within its second
+  const char* role;    // the new file's role name; its length sets the file's size
+};
+
+timespec ModificationTimeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  EXPECT_EQ(::stat(file.c_str(), &info), 0);
+  return info.st_mtim;
+}
+
+void SetModificationTime(const std::filesystem::path& file, timespec time) {
+  const timespec times[2] = {{0, UTIME_OMIT}, time};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+TEST_F(CachedProjectInfoTest, AFileRewrittenWithinTheSecondOfTheLastReadIsReadAgain) {
+  const SameSecondCase cases[] = {
+      {"replaced, same time and size", true, 0, "Role-1"},
+      {"in place, same size, other nanoseconds", false, 1, "Role-2"},
+      {"in place, same time, other size", false, 0, "Role-three"},
+  };
+  for (const SameSecondCase& c : cases) {
+    for (const bool throughParent : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (throughParent ? ", through the open parent" : ", by path"));
+      CachedProjectInfo written = NewDescriptor();
+      written.SetRoleName("Role-0");
+      CachedProjectInfo read(written.GetCacheFolder());
+      const std::filesystem::path file = FileOf(written);
+      timespec time = ModificationTimeOf(file);
+      std::string text = OVCTest::ReadFileText(file);
+      text.replace(text.find("Role-0"), 6, c.role);
+      const std::filesystem::path replacement = c.replaced ? file.parent_path() / "CacheInfo.new" : file;
+      OVCTest::WriteFileText(replacement, text);
+      if (c.replaced) std::filesystem::rename(replacement, file);
+      time.tv_nsec = (time.tv_nsec + c.nanosecondsOn) % 1'000'000'000;
+      SetModificationTime(file, time);
+
+      const IO::OpenFolder parent(ParentLocation());
+      EXPECT_TRUE(throughParent ? read.Refresh(parent) : read.Refresh());
+      EXPECT_EQ(read.GetRoleName().ToUtf8(), c.role);
+      EXPECT_EQ(read.GetModificationTime(), time.tv_sec);  // still whole seconds
+    }
+  }
 }
 
 TEST_F(CachedProjectInfoTest, AFileThatCannotBeCreatedShowsBothAlertsAndIsStillBroadcast) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <OVCTest/ResizeCheck.hpp>
+#include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <VX/PopUp.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -225,12 +228,22 @@ TEST_F(NestedRefreshTest, ARefreshDuringTheWaitNeitherBlocksNorLetsAnOlderAnswer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Connected before the clock runs fast, so that only the held read shows the waiting dialog.
+    // Connected while the clock runs slow, so that only the held read shows the waiting dialog.
     QN::TestClock::SetScale(0.001);
     OVProjectCategoryPopupManager::Session nested = SessionTo(c.nestedServer);
-    QN::TestClock::SetScale(1000);
     OVProjectCategoryPopupManager manager(popUp_, nullptr);
     auto held = World().Hold("srv1", "ProjectRepository.GetCustomProjectCategories");
+    // The clock runs fast only once the held read is at the server: on a busy machine a fast clock could
+    // otherwise end the read's way there (its task's time limits) before it arrives.
+    std::thread speedUp([&held] {
+      try {
+        held->WaitForArrivals();
+      } catch (const std::exception&) {
+        // The dialog's own wait for the arrival fails the test.
+      }
+      QN::TestClock::SetScale(1000);
+    });
+    QN::ScopeExit joinSpeedUp([&speedUp] { speedUp.join(); });
     bool waited = false;
     VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
       waited = true;

@@ -404,7 +404,6 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
   } catch (...) {
     if (!keepOnError) {
       fields_.ClearConnection();
-      modificationTime_ = 0;
       stamp_ = IO::FileStamp();
       cacheFolder_ = IO::Location();
     }
@@ -414,7 +413,7 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
   onDisk_ = read;
   if (version > kDataVersion) return;  // a newer writer's file: its stamp is not taken, so Refresh reads it again
   SetModificationTime();
-  if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = modificationTime_;
+  if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = GetModificationTime();
 }
 
 uint16_t CachedProjectInfo::ReadFile(const IO::Location& file, Fields& fields) {
@@ -504,10 +503,7 @@ void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fi
   CheckWritten(channel->EndDocument());
 }
 
-void CachedProjectInfo::SetModificationTime() {
-  (void)IO::GetFileModificationTime(FileLocation(), stamp_);
-  modificationTime_ = static_cast<int32_t>(stamp_.seconds);
-}
+void CachedProjectInfo::SetModificationTime() { (void)IO::GetFileModificationTime(FileLocation(), stamp_); }
 
 void CachedProjectInfo::Fields::ApplyChanges(const Fields& from, const Fields& to) {
   TakeChange(serverName, from.serverName, to.serverName);

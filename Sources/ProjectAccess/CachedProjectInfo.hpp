@@ -107,7 +107,7 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   IO::Name GetLocalFolderName() const;
 
   // Seconds since 1970 of the file's last change, taken after each read and write.
-  int32_t GetModificationTime() const { return modificationTime_; }
+  int32_t GetModificationTime() const { return static_cast<int32_t>(stamp_.seconds); }
   QN::UniString GetCategoryName() const { return fields_.categoryName; }
   QN::UniString GetUserColorListString() const { return fields_.userColorList; }
   int16_t GetColorMode() const { return fields_.colorMode; }
@@ -171,7 +171,7 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   const IO::Location& GetCacheFolder() const { return cacheFolder_; }
 
  protected:
-  int32_t _GetLastModificationTime(VM) const override { return modificationTime_; }
+  int32_t _GetLastModificationTime(VM) const override { return GetModificationTime(); }
   QN::UniString _GetServerName(VM) const override { return fields_.serverName; }
   int16_t _GetPort(VM) const override { return fields_.port; }
   QN::UniString _GetProjectName(VM) const override { return fields_.projectName; }
@@ -251,8 +251,7 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   IO::Location FileLocation() const;
 
   Fields fields_;
-  Fields onDisk_;  // the fields as this object last read or wrote them
-  int32_t modificationTime_ = 0;
+  Fields onDisk_;        // the fields as this object last read or wrote them
   IO::FileStamp stamp_;  // the file as this object last read or wrote it
   IO::Location cacheFolder_;
   bool updating_ = false;

@@ -26,13 +26,6 @@ int32_t Open(const Location& folder, FileDescriptor& descriptor) {
 
 OpenFolder::OpenFolder(const Location& folder) : status_(Open(folder, folder_)) {}
 
-int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file, int64_t& time) const {
-  FileStamp stamp;
-  const int32_t status = GetFileModificationTime(folder, file, stamp);
-  time = stamp.seconds;
-  return status;
-}
-
 int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const {
   stamp = FileStamp();
   if (status_ != Error::NoError) return status_;

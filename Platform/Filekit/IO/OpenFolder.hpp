@@ -27,10 +27,9 @@ class OpenFolder {
   int32_t GetStatus() const { return status_; }
 
   // As IO::GetFileModificationTime for the file `file` in the sub-folder `folder` of this folder (links
-  // followed): the time in seconds and 0, or 0 and the error (IO::Error::WrongEntryType for a folder).
+  // followed): the file's stamp and 0, or an empty stamp and the error (IO::Error::WrongEntryType for a
+  // folder).
   // REQUIRES: both names are legal (IO::Name::IsLegal); otherwise IO::Error::IllegalName.
-  int32_t GetFileModificationTime(const Name& folder, const Name& file, int64_t& time) const;
-  // As above, with the file's whole stamp from the same status call (an empty stamp on failure).
   int32_t GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const;
 
  private:

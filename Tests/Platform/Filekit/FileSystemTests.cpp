@@ -112,15 +112,15 @@ TEST_F(FilesTest, ModificationTimeThroughAnOpenFolderMatchesTheLookupByLocation)
   ASSERT_EQ(open.GetStatus(), IO::Error::NoError);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + "/" + c.file);
-    int64_t expected = -1;
+    IO::FileStamp expected;
     const int32_t status =
         IO::GetFileModificationTime(temp_.At((std::string(c.folder) + "/" + c.file).c_str()), expected);
-    int64_t time = -1;
-    EXPECT_EQ(open.GetFileModificationTime(IO::Name(c.folder), IO::Name(c.file), time), status);
-    EXPECT_EQ(time, expected);
+    IO::FileStamp stamp{.seconds = -1};
+    EXPECT_EQ(open.GetFileModificationTime(IO::Name(c.folder), IO::Name(c.file), stamp), status);
+    EXPECT_EQ(stamp, expected);
   }
-  int64_t time = -1;
-  EXPECT_EQ(open.GetFileModificationTime(IO::Name("sub"), IO::Name(".."), time), IO::Error::IllegalName);
+  IO::FileStamp stamp;
+  EXPECT_EQ(open.GetFileModificationTime(IO::Name("sub"), IO::Name(".."), stamp), IO::Error::IllegalName);
   EXPECT_EQ(IO::OpenFolder(temp_.At("missing")).GetStatus(), IO::Error::NotFound);
   EXPECT_EQ(IO::OpenFolder(temp_.At("data.bin")).GetStatus(), IO::Error::WrongEntryType);
   EXPECT_EQ(IO::OpenFolder(Location(u"orvane://h:1/P")).GetStatus(), IO::Error::IllegalLocation);

@@ -74,24 +74,32 @@ CacheFolders& Folders(int count) {
   return *folders;
 }
 
-// The register holds every folder (the first refresh reads them all); each forced refresh then finds every
-// folder's record and looks whether its descriptor changed on disk, as a refresh of a lived-in register does.
+// The register holds every folder (the first refresh reads them all); each forced refresh then finds that
+// nothing changed on disk, as a refresh of a lived-in register mostly does. With `changed`, a folder is made
+// and removed in the parent before each refresh (untimed), so that every refresh walks all the folders and
+// looks at each descriptor file, as after another process added or removed a cache.
 void BM_RegisterRefresh(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
-  Folders(count);
+  const bool changed = state.range(1) != 0;
+  const std::filesystem::path stranger = Folders(count).root / "Data" / "Projects" / "stranger";
   OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
   if (OVC::registeredProjects.GetCacheDataFolderNum() != static_cast<unsigned>(count)) {
     state.SkipWithError("the register does not hold every folder");
   }
-  for (auto _ : state) OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+  for (auto _ : state) {
+    if (changed) {
+      state.PauseTiming();
+      std::filesystem::create_directory(stranger);
+      std::filesystem::remove(stranger);
+      state.ResumeTiming();
+    }
+    OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+  }
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RegisterRefresh)
-    ->ArgName("folders")
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"folders", "changed"})
+    ->ArgsProduct({{10, 100, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,7 +2,8 @@
 # Runs the benchmarks once and prints each goal as a ratio of a subject's time to its yardstick's, both timed
 # in the same run, with the goal beside it:
 #  - the project register's forced refresh against `xmllint --stream --noout` over the same "CacheInfo.xml"
-#    files, and its time per folder at 10,000 folders against that at 10 (linear: about 1);
+#    files, and its time per folder at 10,000 folders against that at 10 (linear: about 1); both for a refresh
+#    that finds nothing changed and for one after a change in the cache parent, which looks at every folder;
 #  - the open dialog's rebuild with N cached projects merged into N server rows against the rebuild of the N
 #    server rows alone;
 #  - the message client's merge of 1,000 new messages into an inbox against writing the resulting
@@ -62,10 +63,15 @@ growth() {
     printf "   goal <= %.1fx %s\n", goal, (r <= goal ? "met" : "MISSED") }'
 }
 
-ratio "register refresh 1000 / xmllint" "BM_RegisterRefresh/folders:1000/real_time" \
+ratio "register refresh 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:0/real_time" \
   "BM_XmllintStream/folders:1000/real_time" real_time 1.0
-growth "register refresh per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/real_time" \
-  "BM_RegisterRefresh/folders:10/real_time" 10000 10 real_time 1.5
+growth "register refresh per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/changed:0/real_time" \
+  "BM_RegisterRefresh/folders:10/changed:0/real_time" 10000 10 real_time 1.5
+ratio "register refresh after change 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:1/real_time" \
+  "BM_XmllintStream/folders:1000/real_time" real_time 1.0
+growth "refresh after change per folder 10000 / 10" \
+  "BM_RegisterRefresh/folders:10000/changed:1/real_time" "BM_RegisterRefresh/folders:10/changed:1/real_time" 10000 \
+  10 real_time 1.5
 for n in 100 1000 10000; do
   ratio "open dialog merge $n / server-only" "BM_RebuildServedRows/rows:$n/cached:1/real_time" \
     "BM_RebuildServedRows/rows:$n/cached:0/real_time" real_time 3.0

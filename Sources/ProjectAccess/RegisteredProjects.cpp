@@ -80,6 +80,12 @@ std::unique_ptr<CachedProjectInfo> ReadCache(const IO::Folder::Entry& entry) {
   }
 }
 
+// Looks at the descriptor file once (relative to the cache parent held open, when it could be opened): whether
+// it is there, reading it again when it changed.
+bool RefreshDescriptor(CachedProjectInfo& descriptor, const IO::OpenFolder& parent) {
+  return parent.GetStatus() == 0 ? descriptor.Refresh(parent) : descriptor.Refresh();
+}
+
 // Hashes a cache folder by its own name, which location equality compares exactly.
 struct FolderHash {
   size_t operator()(const IO::Location& folder) const {
@@ -111,7 +117,8 @@ const int32_t RegisteredProjects::Synchronizer::kLockWaitMs =
 RegisteredProjects& RegisteredProjects::mSingleton = projectRegister.Get();
 RegisteredProjects& registeredProjects = RegisteredProjects::mSingleton;
 
-RegisteredProjects::CacheInfoRecord::CacheInfoRecord(const CacheInfoRecord& other) : mark(other.mark) {
+RegisteredProjects::CacheInfoRecord::CacheInfoRecord(const CacheInfoRecord& other)
+    : mark(other.mark), watch(other.watch) {
   if (other.descriptor != nullptr) descriptor = std::make_unique<CachedProjectInfo>(*other.descriptor);
 }
 
@@ -269,6 +276,7 @@ void RegisteredProjects::RefreshData(bool force, const IO::Location* excluded) {
 
 void RegisteredProjects::RegisterCaches(const IO::Location* excluded) {
   Clear();
+  watch_.reset();
   const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
   if (root.GetStatus() != 0) return;
   SearchCaches(root.GetLocation(), Register());
@@ -278,29 +286,70 @@ void RegisteredProjects::RegisterCaches(const IO::Location* excluded) {
 void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
   const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
   if (root.GetStatus() != 0) return;
+  if (!RefreshChangedCaches(root.GetLocation())) RefreshAllCaches(root);
+  DropRecords(Register(), excluded);
+  // An excluded folder is no record now, yet no watch tells when it changes: the next refresh looks again.
+  if (excluded != nullptr && !excluded->IsEmpty()) watch_.reset();
+}
+
+bool RegisteredProjects::RefreshChangedCaches(const IO::Location& root) {
+  if (watch_ == nullptr || !(watchedRoot_ == root) || !watch_->Collect()) return false;
+  // A folder made, removed or renamed in the parent, or a descriptor file appearing in a folder that had none,
+  // changes which folders are caches: only a full refresh finds them.
+  if (watch_->HasChanged(rootWatch_)) return false;
+  if (std::ranges::any_of(otherFolderWatches_, [this](IO::FolderWatch::Id id) { return watch_->HasChanged(id); }))
+    return false;
+  Records& records = Register();
+  if (std::ranges::any_of(records, [](const CacheInfoRecord& r) { return r.descriptor == nullptr; })) return false;
+  std::unique_ptr<IO::OpenFolder> parent;
+  for (CacheInfoRecord& record : records) {
+    record.mark = false;
+    if (!watch_->HasChanged(record.watch)) continue;
+    if (parent == nullptr) parent = std::make_unique<IO::OpenFolder>(root);
+    // A folder left without its descriptor file: the full refresh drops the record and watches the folder
+    // for a file to come back.
+    if (!RefreshDescriptor(*record.descriptor, *parent)) return false;
+  }
+  return true;
+}
+
+void RegisteredProjects::RefreshAllCaches(const IO::Folder& root) {
+  // Every folder is watched before it is looked at, so that no change after the look goes unreported.
+  watch_ = std::make_unique<IO::FolderWatch>();
+  watchedRoot_ = root.GetLocation();
+  rootWatch_ = watch_->Watch(watchedRoot_);
+  otherFolderWatches_.clear();
   Records& records = Register();
   for (CacheInfoRecord& record : records) record.mark = true;
   // Records appended below are never looked for again: the enumeration meets each folder once.
   const FolderIndex byFolder = IndexByFolder(records);
   // Each descriptor file is looked up relative to the folder held open: the system walks two names, not
   // the whole path, for each of possibly thousands of folders.
-  const IO::OpenFolder parent(root.GetLocation());
+  const IO::OpenFolder parent(watchedRoot_);
+  IO::FolderWatch& watch = *watch_;
+  std::vector<IO::FolderWatch::Id>& others = otherFolderWatches_;
   (void)root.Enumerate(
-      [&records, &byFolder, &parent](const IO::Folder::Entry& entry) {
+      [&records, &byFolder, &parent, &watch, &others](const IO::Folder::Entry& entry) {
         if (!entry.isFolder) return true;
+        const IO::FolderWatch::Id id = watch.Watch(entry.location, CachedProjectInfo::kFileName);
         if (const auto known = byFolder.find(entry.location); known != byFolder.end()) {
-          // Refresh looks at the descriptor file once, and tells whether it is there.
           CacheInfoRecord& record = records[known->second];
-          const bool present =
-              parent.GetStatus() == 0 ? record.descriptor->Refresh(parent) : record.descriptor->Refresh();
-          if (present) record.mark = false;
+          record.watch = id;
+          if (RefreshDescriptor(*record.descriptor, parent)) {
+            record.mark = false;
+          } else {
+            others.push_back(id);
+          }
           return true;
         }
-        if (auto read = ReadCache(entry)) records.emplace_back(std::move(read));
+        if (auto read = ReadCache(entry)) {
+          records.emplace_back(std::move(read)).watch = id;
+        } else {
+          others.push_back(id);
+        }
         return true;
       },
       IO::Folder::FollowLinks, IO::Folder::Folders);
-  DropRecords(records, excluded);
 }
 
 void RegisteredProjects::SearchCaches(const IO::Location& folder, Records& records) {
@@ -330,6 +379,7 @@ unsigned RegisteredProjects::GetCacheDataFolderNum() {
 void RegisteredProjects::Reset() {
   Synchronizer::Reset();
   Clear();
+  watch_.reset();
   refreshed_ = false;
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <IO/Folder.hpp>
+#include <IO/FolderWatch.hpp>
 #include <IO/Location.hpp>
 #include <QN/Array.hpp>
 #include <QN/UniString.hpp>
@@ -26,7 +28,10 @@ namespace OVC {
 // Several processes share the data folder. Every change runs inside the data-folder lock (Synchronizer),
 // whose outermost scope re-reads the register from disk once it holds the lock; readers outside the lock
 // re-read from disk (the register at GetCacheDataFolderNum and iterators, the found descriptor at each
-// lookup), readers inside it trust memory. A project is found by its descriptor's login name, server and
+// lookup), readers inside it trust memory. A refresh of the register walks every cache folder only when the
+// cache parent changed (a folder made, removed or renamed in it) or a folder without a descriptor file
+// changed; otherwise it looks only at the descriptor files the system reported changed since (IO::FolderWatch),
+// and where no watch could be made it looks each time. A project is found by its descriptor's login name, server and
 // project name (names compared with case, the server through the client base, so an alias or address of
 // the same server matches); a lookup never reads the client settings. The per-project functions swallow
 // every failure: getters then give false, 0 or empty, setters change nothing.
@@ -34,10 +39,12 @@ namespace OVC {
 // Thread rules: user-interface thread only.
 class RegisteredProjects : public OVDataOptionsObserver, public CachedProjectInfoObserver {
  public:
-  // One registered folder: its descriptor (owned; copies are deep) and a refresh's mark.
+  // One registered folder: its descriptor (owned; copies are deep), a refresh's mark and the register's watch
+  // on its folder (meaningful only in the register itself).
   struct CacheInfoRecord {
     bool mark = false;
     std::unique_ptr<CachedProjectInfo> descriptor;
+    IO::FolderWatch::Id watch = IO::FolderWatch::kNone;
 
     CacheInfoRecord() = default;
     explicit CacheInfoRecord(std::unique_ptr<CachedProjectInfo> read) : descriptor(std::move(read)) {}
@@ -182,6 +189,8 @@ class RegisteredProjects : public OVDataOptionsObserver, public CachedProjectInf
   void Clear() { Register().clear(); }
   void RegisterCaches(const IO::Location* excluded);
   void RefreshCaches(const IO::Location* excluded);
+  bool RefreshChangedCaches(const IO::Location& root);
+  void RefreshAllCaches(const IO::Folder& root);
   // Appends the records of the cache folders directly inside `folder` (which must exist).
   static void SearchCaches(const IO::Location& folder, Records& records);
   static void DropRecords(Records& records, const IO::Location* excluded);
@@ -198,6 +207,12 @@ class RegisteredProjects : public OVDataOptionsObserver, public CachedProjectInf
                            std::vector<RegisteredProject>& projects, std::vector<size_t>* recordOfProject);
 
   bool refreshed_ = false;
+  // What the last full refresh watched: the cache parent, each record's folder (in its record) and every other
+  // folder in the parent. Null when the next refresh has to look at everything.
+  std::unique_ptr<IO::FolderWatch> watch_;
+  IO::Location watchedRoot_;
+  IO::FolderWatch::Id rootWatch_ = IO::FolderWatch::kNone;
+  std::vector<IO::FolderWatch::Id> otherFolderWatches_;
 };
 
 // The process-wide register: RegisteredProjects::mSingleton.

@@ -1,6 +1,8 @@
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,90 @@ TEST_F(RegisteredProjectsTest, ARefreshReadsAChangedFileAndDropsAFolderWithoutIt
   EXPECT_EQ(record->GetCategoryName(), "Offices");
   EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Bridge", "anna")), nullptr);
   EXPECT_EQ(OVC::registeredProjects.GetCachedProjectInfo(ProjectLocation("srv", "Dam", "anna")), nullptr);
+}
+
+// Between two refreshes of a register that already knows its folders, each change another process may make
+// shows at the second: a file rewritten in place or replaced, a file or folder gone, a folder renamed, a
+// descriptor file coming back into a folder without one, and a cache folder put into the parent.
+TEST_F(RegisteredProjectsTest, EachChangeBetweenTwoRefreshesShowsInTheNext) {
+  const std::filesystem::path aside = temp_.Path() / "Aside";
+  std::filesystem::create_directories(aside);
+  // Another cache keeps the register from ever being empty, which would make it search the folders afresh.
+  const auto keeper = MakeCache("srv", "Keeper", "anna");
+  struct Row {
+    const char* name;
+    // Done before the register learns the folders, on the cache's file and folder.
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& folder)> prepare;
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& folder)> change;
+    const char* category;  // the category the register then reads, or null for no record
+  };
+  const auto offices = [](const std::filesystem::path& file) {
+    std::string text = OVCTest::ReadFileText(file);
+    return text.replace(text.find("Housing"), 7, "Offices");
+  };
+  const auto nothing = [](const std::filesystem::path&, const std::filesystem::path&) {};
+  const std::vector<Row> rows{
+      {"rewritten in place", nothing,
+       [&](const std::filesystem::path& file, const std::filesystem::path&) {
+         OVCTest::WriteFileText(file, offices(file));
+       },
+       "Offices"},
+      {"replaced by a rename", nothing,
+       [&](const std::filesystem::path& file, const std::filesystem::path& folder) {
+         OVCTest::WriteFileText(folder / "new.tmp", offices(file));
+         std::filesystem::rename(folder / "new.tmp", file);
+       },
+       "Offices"},
+      {"file removed", nothing,
+       [](const std::filesystem::path& file, const std::filesystem::path&) { std::filesystem::remove(file); }, nullptr},
+      {"folder removed", nothing,
+       [](const std::filesystem::path&, const std::filesystem::path& folder) { std::filesystem::remove_all(folder); },
+       nullptr},
+      {"folder renamed", nothing,
+       [](const std::filesystem::path&, const std::filesystem::path& folder) {
+         std::filesystem::rename(folder, folder.string() + " moved");
+       },
+       "Housing"},
+      {"file back in its folder",
+       [&](const std::filesystem::path& file, const std::filesystem::path&) {
+         std::filesystem::rename(file, aside / "CacheInfo.xml");
+       },
+       [&](const std::filesystem::path& file, const std::filesystem::path&) {
+         std::filesystem::rename(aside / "CacheInfo.xml", file);
+       },
+       "Housing"},
+      {"folder put into the parent",
+       [&](const std::filesystem::path&, const std::filesystem::path& folder) {
+         std::filesystem::rename(folder, aside / "folder");
+       },
+       [&](const std::filesystem::path&, const std::filesystem::path& folder) {
+         std::filesystem::rename(aside / "folder", folder);
+       },
+       "Housing"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const std::string project = "Row " + std::to_string(i);
+    auto cache = MakeCache("srv", project.c_str(), "anna");
+    cache->SetCategoryName("Housing");
+    const std::filesystem::path file = FileOf(*cache);
+    const std::filesystem::path folder = file.parent_path();
+    rows[i].prepare(file, folder);
+    // The first refresh learns the folders, the second finds them as they were.
+    OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+    OVC::registeredProjects.RefreshData(/*force=*/true, nullptr);
+    rows[i].change(file, folder);
+    // Read through the register's own refresh: a lookup by location would look at the file once more itself.
+    std::optional<std::string> category;
+    for (RegisteredProjects::ProjectIterator it; it != nullptr; ++it) {
+      if (it->GetProjectName() == QN::UniString(project))
+        category = it->GetCachedProjectInfo()->GetCategoryName().ToUtf8();
+    }
+    EXPECT_EQ(category, rows[i].category == nullptr ? std::nullopt : std::optional<std::string>(rows[i].category));
+    OVC::registeredProjects.RemoveProject(ProjectLocation("srv", project.c_str(), "anna"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(folder.string() + " moved");
+  }
 }
 
 TEST_F(RegisteredProjectsTest, LookupsCompareUserAndProjectWithCaseAndTheServerThroughTheClientBase) {

@@ -16,13 +16,13 @@ constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_T
 
 }  // namespace
 
-FolderWatch::FolderWatch() {
+FolderWatch::FolderWatch() : owner_(::getpid()) {
   const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd >= 0) notifications_ = FileDescriptor(fd);
 }
 
 FolderWatch::Id FolderWatch::Watch(const Location& folder, const Name& only) {
-  if (!notifications_.IsOpen() || !folder.IsLocalPath()) return kNone;
+  if (!InOwnProcess() || !folder.IsLocalPath()) return kNone;
   // A folder already watched here would have its name filter replaced: refuse it instead.
   const int id =
       ::inotify_add_watch(notifications_.Get(), folder.ToNativePath().c_str(), kChanges | IN_ONLYDIR | IN_MASK_CREATE);
@@ -39,7 +39,7 @@ FolderWatch::Id FolderWatch::Watch(const Location& folder, const Name& only) {
 
 bool FolderWatch::Collect() {
   std::fill(changed_.begin(), changed_.end(), 0);
-  if (!notifications_.IsOpen()) return false;
+  if (!InOwnProcess()) return false;
   alignas(inotify_event) char buffer[16384];
   while (true) {
     const ssize_t got = ::read(notifications_.Get(), buffer, sizeof buffer);
@@ -58,6 +58,8 @@ bool FolderWatch::Collect() {
     }
   }
 }
+
+bool FolderWatch::InOwnProcess() const { return notifications_.IsOpen() && ::getpid() == owner_; }
 
 bool FolderWatch::HasChanged(Id id) const {
   return id < 0 || static_cast<size_t>(id) >= changed_.size() || changed_[static_cast<size_t>(id)] != 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@ namespace IO {
 // or changed in its attributes, or the folder itself was moved or removed. The reports can only say too much,
 // never too little, as long as Collect returns true; when it returns false some were lost, and every folder
 // must be taken as changed. Folders on file systems that do not report changes made elsewhere (network
-// shares) are not for this class.
+// shares) are not for this class. A process made by fork() without exec would share the system's queue of
+// reports with its parent and take reports the parent needs: there the watch tells nothing (Watch gives kNone,
+// Collect false) and reads nothing.
 //
 // Thread rules: one thread at a time.
 class FolderWatch {
@@ -47,7 +51,11 @@ class FolderWatch {
   bool HasChanged(Id id) const;
 
  private:
+  // Whether this process is the one that made the watch: a forked child is not.
+  bool InOwnProcess() const;
+
   FileDescriptor notifications_;
+  pid_t owner_;
   // By watch: the only entry name that counts (empty: every name), and whether it changed.
   std::vector<std::string> only_;
   std::vector<uint8_t> changed_;

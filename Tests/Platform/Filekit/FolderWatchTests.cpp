@@ -1,4 +1,5 @@
-#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -85,6 +86,27 @@ TEST_F(FolderWatchTest, WhatCannotBeWatchedAlwaysCountsAsChanged) {
   EXPECT_EQ(watch.Watch(IO::Location(u"orvane://h:1/P")), IO::FolderWatch::kNone);
   ASSERT_TRUE(watch.Collect());
   EXPECT_TRUE(watch.HasChanged(IO::FolderWatch::kNone));
+}
+
+// A child made by fork() shares the parent's queue of reports: it must neither see them nor take them away.
+TEST_F(FolderWatchTest, AForkedChildNeitherSeesNorTakesItsParentsReports) {
+  std::filesystem::create_directories(temp_.PathOf("a"));
+  IO::FolderWatch watch;
+  const IO::FolderWatch::Id id = watch.Watch(temp_.At("a"));
+  ASSERT_NE(id, IO::FolderWatch::kNone);
+  temp_.Write("a/data.bin", "data");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool saw = watch.Collect();
+    const bool watched = watch.Watch(temp_.At("")) != IO::FolderWatch::kNone;
+    ::_exit(saw || watched ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(watch.Collect());
+  EXPECT_TRUE(watch.HasChanged(id));
 }
 
 }  // namespace

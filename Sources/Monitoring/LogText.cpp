@@ -149,8 +149,8 @@ size_t Processors() { return std::max<size_t>(1, std::thread::hardware_concurren
 // static objects are destroyed, so that none is left then, and a search after that finds it refusing work and
 // searches alone.
 QN::PooledExecutor& SearchThreads() {
-  static auto* const threads = new QN::PooledExecutor(
-      0, static_cast<int32_t>(std::max<size_t>(1, Processors() - 1)), kSearchThreadKeepAliveMs);
+  static auto* const threads =
+      new QN::PooledExecutor(0, static_cast<int32_t>(std::max<size_t>(1, Processors() - 1)), kSearchThreadKeepAliveMs);
   static struct StopAtExit {
     ~StopAtExit() {
       threads->Shutdown();

@@ -141,7 +141,11 @@ std::vector<size_t> RangeBounds(std::u16string_view text, const std::vector<LogL
   return bounds;
 }
 
-size_t Processors() { return std::max<size_t>(1, std::thread::hardware_concurrency()); }
+// Asked of the system once: the answer reads a system file.
+size_t Processors() {
+  static const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return processors;
+}
 
 // The threads that search stretches beside the calling threads, shared by every search of the process. Starting
 // a thread costs its starter about as much as searching a stretch, so they are kept between searches. Never

@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <system_error>
 #include <thread>
 
+#include <QN/Condition.hpp>
+#include <QN/Lock.hpp>
+#include <QN/PooledExecutor.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/ScopeExit.hpp>
-#include <QN/Thread.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -112,8 +116,16 @@ size_t GuessLineAt(const std::vector<LogLine>& lines, size_t from, size_t at) {
   return std::max(static_cast<size_t>(guess), from + 1);
 }
 
-// Below this many units a stretch is searched sooner than a thread is made for it.
+// Below this many units a stretch is searched sooner than a search thread is woken for it.
 constexpr size_t kUnitsPerRange = size_t{1} << 20;
+
+// A text is cut into this many stretches per processor at most, so that a thread woken late, or kept from a
+// processor by other work, leaves its share to the others instead of holding up the end of the search.
+constexpr size_t kRangesPerProcessor = 4;
+
+// How long a search thread waits for the next search before it ends: the filters of one look at a log come
+// within that, so only the first of them pays for starting the threads.
+constexpr int64_t kSearchThreadKeepAliveMs = 300000;
 
 // The first line of each of `ranges` stretches of about equal length, cut at line ends, then lines.size().
 // Stretches may be empty when lines are long.
@@ -128,6 +140,77 @@ std::vector<size_t> RangeBounds(std::u16string_view text, const std::vector<LogL
   bounds.push_back(lines.size());
   return bounds;
 }
+
+// Asked of the system once: the answer reads a system file.
+size_t Processors() {
+  static const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
+  return processors;
+}
+
+// The threads that search stretches beside the calling threads, shared by every search of the process. Starting
+// a thread costs its starter about as much as searching a stretch, so they are kept between searches. Never
+// destroyed, since a search on a thread still running at exit may reach it; its threads are stopped when the
+// static objects are destroyed, so that none is left then, and a search after that finds it refusing work and
+// searches alone.
+QN::PooledExecutor& SearchThreads() {
+  static auto* const threads =
+      new QN::PooledExecutor(0, static_cast<int32_t>(std::max<size_t>(1, Processors() - 1)), kSearchThreadKeepAliveMs);
+  static struct StopAtExit {
+    ~StopAtExit() {
+      threads->Shutdown();
+      threads->WaitTermination(/*interruptible=*/false);
+    }
+  } stop;
+  return *threads;
+}
+
+// The stretches of one search, taken one at a time by the calling thread and the search threads until none is
+// left. A thread reads the caller's data only while it holds a stretch it took, and the caller waits until
+// every taken stretch is given back: a search thread that comes after the last stretch was taken leaves without
+// reading anything, so the caller never waits for a thread that was slow to wake.
+//
+// Thread rules: any thread.
+class StretchClaims {
+ public:
+  // `search` searches one stretch.
+  StretchClaims(size_t ranges, std::function<void(size_t)> search) : ranges_(ranges), search_(std::move(search)) {}
+
+  // Searches the stretches not yet taken, one at a time, until none is left.
+  void SearchUntaken() {
+    for (size_t range; (range = Take()) < ranges_;) {
+      const QN::ScopeExit giveBack([this] { GiveBack(); });
+      search_(range);
+    }
+  }
+
+  // Lets no further stretch be taken and waits until every one taken is given back.
+  void CloseAndWait() {
+    QN::Synchronized hold(lock_);
+    next_ = ranges_;
+    while (held_ > 0) givenBack_.Wait(/*interruptible=*/false);
+  }
+
+ private:
+  // The next stretch, now held by the caller; ranges_ when every one is taken.
+  size_t Take() {
+    QN::Synchronized hold(lock_);
+    if (next_ == ranges_) return ranges_;
+    ++held_;
+    return next_++;
+  }
+
+  void GiveBack() {
+    QN::Synchronized hold(lock_);
+    if (--held_ == 0) givenBack_.NotifyAll();
+  }
+
+  const size_t ranges_;
+  const std::function<void(size_t)> search_;
+  QN::Lock lock_;
+  QN::Condition givenBack_{lock_};
+  size_t next_ QN_GUARDED_BY(lock_) = 0;
+  size_t held_ QN_GUARDED_BY(lock_) = 0;
+};
 
 }  // namespace
 
@@ -249,8 +332,8 @@ void LogLinesHoldingMatches(const std::vector<LogLine>& lines, size_t from, size
 std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,
                                          std::u16string_view part, size_t ranges) {
   const std::vector<size_t> bounds = RangeBounds(text, lines, ranges);
-  // A stretch's lines and whether its search ended: written by the stretch's own thread only, and read after
-  // that thread has been joined.
+  // A stretch's lines and whether its search ended: written by the one thread that took the stretch, and read
+  // once every search thread is done with this search.
   struct Stretch {
     std::vector<uint32_t> lines;
     bool done = false;
@@ -263,24 +346,16 @@ std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::ve
                                [&stretch](size_t line) { stretch.lines.push_back(static_cast<uint32_t>(line)); });
     stretch.done = true;
   };
+  // Shared with the search threads, which may come to it after this call returned.
+  const auto claims = std::make_shared<StretchClaims>(ranges, search);
   {
-    std::vector<std::unique_ptr<QN::Thread>> threads;
-    threads.reserve(ranges);
-    // The threads read the caller's text and write its stretches: they end before the block does, also when the
-    // calling thread's own search throws.
-    const QN::ScopeExit joinAll([&threads] {
-      for (const std::unique_ptr<QN::Thread>& thread : threads) thread->Join(/*interruptible=*/false);
-    });
-    for (size_t range = 1; range < ranges; ++range) {
-      threads.push_back(std::make_unique<QN::Thread>(
-          QN::RunnableTask::FromFunction([&search, range] { search(range); }), "log search"));
-      try {
-        threads.back()->Start();
-      } catch (const std::system_error&) {
-        // Left undone: searched below.
-      }
+    // The search threads read the caller's text and write its stretches: they are done before the block is,
+    // also when the calling thread's own search throws.
+    const QN::ScopeExit waitForThreads([&claims] { claims->CloseAndWait(); });
+    for (size_t helper = 1; helper < std::min(ranges, Processors()); ++helper) {
+      if (!SearchThreads().Execute(QN::RunnableTask::FromFunction([claims] { claims->SearchUntaken(); }))) break;
     }
-    search(0);
+    claims->SearchUntaken();
   }
   std::vector<uint32_t> rows;
   for (size_t range = 0; range < ranges; ++range) {
@@ -291,8 +366,7 @@ std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::ve
 }
 
 size_t LogSearchRangesFor(size_t units) {
-  const size_t processors = std::max<size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp<size_t>(units / kUnitsPerRange, 1, processors);
+  return std::clamp<size_t>(units / kUnitsPerRange, 1, Processors() * kRangesPerProcessor);
 }
 
 QN::UniString LogFieldOr(const QN::Array<QN::UniString>& fields, size_t field) {

@@ -94,13 +94,18 @@ void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLin
 }
 
 // The lines ForEachLogLineContaining finds, in order. The text is cut at line ends into `ranges` stretches of
-// about equal length; all but the first are searched on threads of their own while the calling thread searches
-// the first, and the call returns once every thread has ended. A stretch whose thread could not be made or
-// did not finish is searched by the calling thread.
+// about equal length, which the calling thread and up to one search thread per further processor take one at
+// a time until none is left. The search threads are the process's own, kept between calls (their first call
+// starts them; they end after minutes without a search, and at exit); the call returns once no thread reads
+// its text any more, also when it throws. A stretch that no search thread could take, or whose search failed
+// there, is searched by the calling thread.
 // REQUIRES: ranges >= 1.
+//
+// Thread rules: any thread. Calls on several threads share the search threads.
 std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,
                                          std::u16string_view part, size_t ranges);
 
-// How many stretches LogLinesContaining searches a text of `units` code units in: one per processor, but few
-// enough that each is long enough to repay its thread.
+// How many stretches LogLinesContaining searches a text of `units` code units in: a few per processor, so that
+// a thread slow to come leaves its share to the others, but few enough that each is long enough to repay
+// waking a thread for it.
 size_t LogSearchRangesFor(size_t units);

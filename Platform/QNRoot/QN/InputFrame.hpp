@@ -63,8 +63,8 @@ class InputFrame {
     const std::byte* header = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
     if (header != nullptr && detail::SameBytes(header, head.data(), nameEnd)) {
       const uint32_t bodyLength = DecodeNumber<uint32_t>(header + head.size(), ByteOrder::LittleEndian);
-      return OpenBody(channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, outerLeft_), true,
-                      DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
+      return OpenBody(channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, outerLeft_),
+                      /*sameClass=*/true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
                       DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian));
     }
     return ReadHeaderByFields(classInfo);

@@ -159,28 +159,32 @@ class OChannel {
   int32_t EndFrame(size_t depth, size_t outerStart) {
     // The usual case: the outermost frame, whole in the device's memory, closes without an error; it is
     // there already.
-    if (depth == 1 && frameDepth_ == 1 && status_ == ChannelStatus::OK && FramesInPlace()) {
-      std::byte* length = frameBase_ + frameStart_;
-      size_t bodyLength = static_cast<size_t>(frameTarget_->next - length) - sizeof(uint32_t);
-      if (bodyLength <= std::numeric_limits<uint32_t>::max()) {
-        frameDepth_ = 0;
-        frameTarget_ = &frameWindow_;  // the device's memory is the device's again
-        window_ = deviceWindow_;
-        // The length last: a store of bytes may alias any member.
-        EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, length);
-        return ChannelStatus::OK;
-      }
+    uint32_t length = 0;
+    if (depth == 1 && frameDepth_ == 1 && status_ == ChannelStatus::OK && FramesInPlace() && BodyLength(length)) {
+      std::byte* field = frameBase_ + frameStart_;
+      frameDepth_ = 0;
+      frameTarget_ = &frameWindow_;  // the device's memory is the device's again
+      ChooseWindow();
+      // The length last: a store of bytes may alias any member.
+      EncodeNumber(length, ByteOrder::LittleEndian, field);
+      return ChannelStatus::OK;
     }
     return EndFrameInBlock(depth, outerStart);
   }
   // EndFrame's own work for every other case: nested or collected frames, errors, misuse.
   int32_t EndFrameInBlock(size_t depth, size_t outerStart);
+  // The innermost frame's body length so far; false when the body is too long for its field.
+  bool BodyLength(uint32_t& length) const {
+    size_t bodyLength = FrameBytesUsed() - frameStart_ - sizeof(uint32_t);
+    if (bodyLength > std::numeric_limits<uint32_t>::max()) return false;
+    length = static_cast<uint32_t>(bodyLength);
+    return true;
+  }
   // Fills in the innermost frame's body length; false when the body is too long for its field.
   bool PatchLength() {
-    size_t start = frameStart_;
-    size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
-    if (bodyLength > std::numeric_limits<uint32_t>::max()) return false;
-    EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBase_ + start);
+    uint32_t length = 0;
+    if (!BodyLength(length)) return false;
+    EncodeNumber(length, ByteOrder::LittleEndian, frameBase_ + frameStart_);
     return true;
   }
   int32_t WriteOutsideWindow(const void* data, size_t size);

@@ -76,12 +76,13 @@ int32_t IChannel::MarkDamaged() {
   return status_;
 }
 
-int32_t IChannel::EndFrameSkipping(size_t depth) {
-  if (depth != frameEnds_.size()) return Fail(ChannelStatus::Misuse);
+int32_t IChannel::EndFrameSkipping(size_t depth, uint64_t outerLeft) {
+  if (depth != frameDepth_) return Fail(ChannelStatus::Misuse);
   uint64_t unread = FrameRemaining();
   int32_t status = unread == 0 ? status_ : Skip(unread);
-  frameEnds_.pop_back();
-  Refresh();
+  --frameDepth_;
+  // After a failed skip the count is off, but nothing more is read: every read returns the error.
+  frameLeft_ = outerLeft;
   return status;
 }
 
@@ -110,7 +111,7 @@ int32_t IChannel::CallDevice(void* data, size_t size, size_t& count) {
     count = 0;
     return Fail(ChannelStatusOf(e));
   }
-  position_ += count;
+  frameLeft_ -= count;
   return ChannelStatus::OK;
 }
 

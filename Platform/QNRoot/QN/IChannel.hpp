@@ -110,20 +110,20 @@ class IChannel {
   // Takes `size` bytes from the device's window when it holds them all and they lie inside the innermost
   // frame; false, taking nothing, when not. The window is empty after an error.
   bool TakeFromWindow(void* data, size_t size) {
-    if (size > frameEnd_ - position_ || !window_->TryTake(data, size)) return false;
-    position_ += size;
+    if (size > frameLeft_ || !window_->TryTake(data, size)) return false;
+    frameLeft_ -= size;
     return true;
   }
   // The next `size` bytes in place, not consumed, when the device's window holds them all inside the
   // innermost frame; nullptr when not (and for no bytes). Consume takes them.
   const std::byte* PeekInPlace(size_t size) const {
-    if (size == 0 || size > frameEnd_ - position_ || size > window_->Available()) return nullptr;
+    if (size == 0 || size > frameLeft_ || size > window_->Available()) return nullptr;
     return window_->next;
   }
   // REQUIRES: PeekInPlace(size) gave the bytes, and nothing was read since.
   void Consume(size_t size) {
     window_->next += size;
-    position_ += size;
+    frameLeft_ -= size;
   }
   // The next `size` bytes in place, consumed, when the device's window holds them all inside the innermost
   // frame; nullptr, taking nothing, when not (and for no bytes).
@@ -150,48 +150,58 @@ class IChannel {
     return at + kStoredSize<T>;
   }
   int32_t ReadOutsideWindow(void* data, size_t size, int32_t shortStatus);
-  // Opens a frame whose body is the next `bodyLength` bytes. Returns the frame's depth, or 0 when the body
-  // would pass the end of the enclosing frame (the status is then DamagedData) or the status is an error.
-  size_t BeginFrame(uint64_t bodyLength) {
-    if (status_ != ChannelStatus::OK || bodyLength > FrameRemaining()) return RefuseFrame();
-    frameEnds_.push_back(position_ + bodyLength);
-    frameEnd_ = frameEnds_.back();
-    return frameEnds_.size();
+  // Opens a frame whose body is the next `bodyLength` bytes. `outerLeft` keeps what remains of the enclosing
+  // frame after the body, which EndFrame restores (the frame object holds it, so opening and closing a frame
+  // touch no stack of the channel's). Returns the frame's depth, or 0 when the body would pass the end of the
+  // enclosing frame (the status is then DamagedData) or the status is an error.
+  size_t BeginFrame(uint64_t bodyLength, uint64_t& outerLeft) {
+    if (status_ != ChannelStatus::OK || bodyLength > frameLeft_) return RefuseFrame();
+    outerLeft = frameLeft_ - bodyLength;
+    frameLeft_ = bodyLength;
+    return ++frameDepth_;
+  }
+  // Consume(headerSize) and BeginFrame(bodyLength, outerLeft) at once, for a frame header read in place.
+  // REQUIRES: PeekInPlace(headerSize) gave the header (so no error came first), and nothing was read since.
+  size_t BeginFrameInPlace(size_t headerSize, uint64_t bodyLength, uint64_t& outerLeft) {
+    const uint64_t left = frameLeft_ - headerSize;
+    window_->next += headerSize;
+    frameLeft_ = left;
+    if (bodyLength > left) return RefuseFrame();
+    outerLeft = left - bodyLength;
+    frameLeft_ = bodyLength;
+    return ++frameDepth_;
   }
   // The failure of BeginFrame: 0, and DamagedData unless an error came first.
   size_t RefuseFrame();
   // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
   int32_t MarkDamaged();
-  // Closes the frame of `depth` (the innermost one), skipping what its reader left unread.
-  int32_t EndFrame(size_t depth) {
-    if (depth != frameEnds_.size() || position_ != frameEnd_) return EndFrameSkipping(depth);
-    frameEnds_.pop_back();
-    Refresh();
+  // Closes the frame of `depth` (the innermost one), skipping what its reader left unread; `outerLeft` is what
+  // BeginFrame kept.
+  int32_t EndFrame(size_t depth, uint64_t outerLeft) {
+    if (depth != frameDepth_ || frameLeft_ != 0) return EndFrameSkipping(depth, outerLeft);
+    --frameDepth_;
+    frameLeft_ = outerLeft;
     return status_;
   }
   // EndFrame's own work when the frame has bytes left to skip, or `depth` is not the innermost frame's.
-  int32_t EndFrameSkipping(size_t depth);
+  int32_t EndFrameSkipping(size_t depth, uint64_t outerLeft);
   // Reads exactly `size` bytes, or fails with `shortStatus` when the input ends first.
   int32_t ReadExactly(void* data, size_t size, int32_t shortStatus);
   // One call of ReadBytes, its count added to the position and its failure made sticky.
   int32_t CallDevice(void* data, size_t size, size_t& count);
   // The status for input that ends early: inside a frame the frame promised more, so the data is damaged.
-  int32_t ShortInputStatus() const {
-    return frameEnds_.empty() ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData;
-  }
+  int32_t ShortInputStatus() const { return frameDepth_ == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData; }
   // How many bytes are left in the innermost frame (all of them outside frames).
-  uint64_t FrameRemaining() const { return frameEnd_ - position_; }
-  // Sets frameEnd_ and window_ after a change of the frames or the status.
-  void Refresh() {
-    frameEnd_ = frameEnds_.empty() ? std::numeric_limits<uint64_t>::max() : frameEnds_.back();
-    window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_;
-  }
+  uint64_t FrameRemaining() const { return frameLeft_; }
+  // Sets window_ after a change of the status.
+  void Refresh() { window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_; }
 
   int32_t status_ = ChannelStatus::OK;
-  uint64_t position_ = 0;
-  std::vector<uint64_t> frameEnds_;
-  // Where the innermost frame ends; the largest position outside frames.
-  uint64_t frameEnd_ = std::numeric_limits<uint64_t>::max();
+  // How many frames are open.
+  size_t frameDepth_ = 0;
+  // How many bytes are left in the innermost frame; outside frames, a count no input reaches. The frames need
+  // no position of their own: every byte taken counts down from here.
+  uint64_t frameLeft_ = std::numeric_limits<uint64_t>::max();
   detail::InputWindow noWindow_;
   detail::InputWindow* sourceWindow_ = &noWindow_;
   // The source's window, or none after an error.

@@ -44,7 +44,7 @@ int32_t InputFrame::ReadHeaderByFields(const ClassInfo& classInfo) {
   if (status == ChannelStatus::OK) status = channel_.Read(bodyLength);
   if (status == ChannelStatus::EndOfInput) return channel_.MarkDamaged();
   if (status != ChannelStatus::OK) return status;
-  return OpenBody(sameClass, major, minor, bodyLength);
+  return OpenBody(channel_.BeginFrame(bodyLength, outerLeft_), sameClass, major, minor);
 }
 
 int32_t InputFrame::ReadClassName(const UniString& expected, bool& same) {

@@ -45,7 +45,7 @@ class InputFrame {
   // Skips the rest of the body. Returns 0 or the channel's first error; later calls do nothing.
   int32_t Close() {
     size_t depth = std::exchange(depth_, 0);
-    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth);
+    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth, outerLeft_);
   }
   // Close, then the first non-zero of `status` (the body's result) and Close's status. A body length that
   // promised more than the input holds shows here:
@@ -62,10 +62,10 @@ class InputFrame {
     const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
     const std::byte* header = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
     if (header != nullptr && detail::SameBytes(header, head.data(), nameEnd)) {
-      channel_.Consume(head.size() + sizeof(uint32_t));
-      return OpenBody(true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
-                      DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian),
-                      DecodeNumber<uint32_t>(header + head.size(), ByteOrder::LittleEndian));
+      const uint32_t bodyLength = DecodeNumber<uint32_t>(header + head.size(), ByteOrder::LittleEndian);
+      return OpenBody(channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, outerLeft_),
+                      /*sameClass=*/true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
+                      DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian));
     }
     return ReadHeaderByFields(classInfo);
   }
@@ -75,9 +75,10 @@ class InputFrame {
   // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
   // building a text of it.
   int32_t ReadClassName(const UniString& expected, bool& same);
-  // Opens the body once the header is read; returns the frame's status.
-  int32_t OpenBody(bool sameClass, uint16_t major, uint16_t minor, uint32_t bodyLength) {
-    depth_ = channel_.BeginFrame(bodyLength);
+  // Takes the body the channel opened once the header was read (its depth, 0 when it refused it); returns the
+  // frame's status.
+  int32_t OpenBody(size_t depth, bool sameClass, uint16_t major, uint16_t minor) {
+    depth_ = depth;
     if (depth_ == 0) return channel_.GetStatus();
     if (!sameClass) return ChannelStatus::WrongClass;
     major_ = major;
@@ -90,6 +91,8 @@ class InputFrame {
   uint16_t major_ = 0;
   uint16_t minor_ = 0;
   size_t depth_ = 0;
+  // What remains of the enclosing frame after this one's body, for the channel to restore at Close.
+  uint64_t outerLeft_ = 0;
 };
 
 }  // namespace QN

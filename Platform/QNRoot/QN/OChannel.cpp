@@ -14,15 +14,15 @@ OChannel::~OChannel() = default;
 int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
   if (status_ != ChannelStatus::OK) return status_;
   if (size == 0) return ChannelStatus::OK;
-  if (frameStarts_.empty()) return CallDevice(data, size);
+  if (frameDepth_ == 0) return CallDevice(data, size);
   int32_t status = MoveFramesToBlock(size);
   if (status != ChannelStatus::OK) return status;
   frameWindow_.TryPut(data, size);
   return ChannelStatus::OK;
 }
 
-size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head) {
-  size_t depth = BeginFrame();
+size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart) {
+  size_t depth = BeginFrame(outerStart);
   std::byte* at = TakeRoom(head.size() + sizeof(uint32_t));
   if (at == nullptr) {
     Write(head.data(), head.size());
@@ -31,7 +31,7 @@ size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head) {
   }
   std::memcpy(at, head.data(), head.size());
   std::memset(at + head.size(), 0, sizeof(uint32_t));
-  frameStarts_.back() = FrameBytesUsed() - sizeof(uint32_t);
+  frameStart_ = FrameBytesUsed() - sizeof(uint32_t);
   return depth;
 }
 
@@ -57,7 +57,7 @@ int32_t OChannel::MoveFramesToBlock(size_t more) {
 
 int32_t OChannel::Flush() {
   if (status_ != ChannelStatus::OK) return status_;
-  if (!frameStarts_.empty()) return Fail(ChannelStatus::Misuse);
+  if (frameDepth_ != 0) return Fail(ChannelStatus::Misuse);
   try {
     return Fail(FlushBytes());
   } catch (const QNException& e) {
@@ -70,12 +70,13 @@ void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
   ChooseWindow();
 }
 
-int32_t OChannel::EndFrameInBlock(size_t depth) {
-  if (depth != frameStarts_.size()) return Fail(ChannelStatus::Misuse);
+int32_t OChannel::EndFrameInBlock(size_t depth, size_t outerStart) {
+  if (depth != frameDepth_) return Fail(ChannelStatus::Misuse);
   if (status_ == ChannelStatus::OK && !PatchLength()) Fail(ChannelStatus::Misuse);
-  frameStarts_.pop_back();
+  --frameDepth_;
+  frameStart_ = outerStart;
   int32_t status = status_;
-  if (frameStarts_.empty()) {
+  if (frameDepth_ == 0) {
     bool inPlace = FramesInPlace();
     frameTarget_ = &frameWindow_;  // the device's memory is the device's again
     // A frame in the device's memory is there already; one in the block goes in one write.

@@ -91,37 +91,46 @@ class OChannel {
   friend class OutputFrame;
   friend class UniString;
 
-  // Opens a frame: from here on the bytes are held back. Returns the frame's depth.
-  size_t BeginFrame() {
-    if (frameStarts_.empty()) {
+  // Opens a frame: from here on the bytes are held back. `outerStart` keeps the enclosing frame's start, which
+  // EndFrame restores (the frame object holds it, so opening and closing a frame touch no stack of the
+  // channel's). Returns the frame's depth.
+  size_t BeginFrame(size_t& outerStart) {
+    if (frameDepth_ == 0) {
       // The outermost frame goes straight into the device's memory when it has some.
       bool inPlace = status_ == ChannelStatus::OK && deviceWindow_->Room() > 0;
       frameTarget_ = inPlace ? deviceWindow_ : &frameWindow_;
       if (!inPlace) frameWindow_ = {frameBytes_.data(), frameBytes_.data() + frameBytes_.size()};
       frameBase_ = frameTarget_->next;
     }
-    frameStarts_.push_back(FrameBytesUsed());
+    outerStart = frameStart_;
+    frameStart_ = FrameBytesUsed();
+    ++frameDepth_;
     ChooseWindow();
-    return frameStarts_.size();
+    return frameDepth_;
   }
   // Opens a frame and writes its header, `head` (the bytes before the body length, QN::ClassInfo's
-  // GetFrameHead), and room for the body length. Returns the frame's depth.
-  size_t BeginFrame(std::span<const std::byte> head) {
+  // GetFrameHead), and room for the body length. `outerStart` as for BeginFrame. Returns the frame's depth.
+  size_t BeginFrame(std::span<const std::byte> head, size_t& outerStart) {
     const size_t size = head.size() + sizeof(uint32_t);
+    detail::OutputWindow* window = window_;
+    std::byte* at = window->next;
     // The usual case: an outermost frame whose header fits in the device's memory starts there, in one copy.
-    if (frameStarts_.empty() && size <= window_->Room()) {
-      frameTarget_ = window_;
-      frameBase_ = window_->next;
-      detail::CopyBytes(frameBase_, head.data(), head.size());
-      std::memset(frameBase_ + head.size(), 0, sizeof(uint32_t));
-      window_->next += size;
-      frameStarts_.push_back(head.size());
+    if (frameDepth_ == 0 && size <= window->Room()) {
+      // The bookkeeping before the bytes: a store of bytes may alias any member, which would be loaded again.
+      window->next = at + size;
+      frameTarget_ = window;
+      frameBase_ = at;
+      outerStart = frameStart_;
+      frameStart_ = head.size();
+      frameDepth_ = 1;
+      detail::CopyBytes(at, head.data(), head.size());
+      std::memset(at + head.size(), 0, sizeof(uint32_t));
       return 1;
     }
-    return BeginFrameAnywhere(head);
+    return BeginFrameAnywhere(head, outerStart);
   }
   // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
-  size_t BeginFrameAnywhere(std::span<const std::byte> head);
+  size_t BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart);
   // Puts a fixed-size field at `at`, as Write stores it; returns the byte after it.
   template <ChannelValue T>
   static std::byte* PutValue(T value, std::byte* at) {
@@ -142,29 +151,40 @@ class OChannel {
   }
   // Ends the frame's header: the next four bytes are the body length, filled in by EndFrame.
   void BeginBody() {
-    frameStarts_.back() = FrameBytesUsed();
+    frameStart_ = FrameBytesUsed();
     Write(uint32_t{0});
   }
-  // Closes the frame of `depth` (the innermost one), filling in its length.
-  int32_t EndFrame(size_t depth) {
+  // Closes the frame of `depth` (the innermost one), filling in its length; `outerStart` is what BeginFrame
+  // kept.
+  int32_t EndFrame(size_t depth, size_t outerStart) {
     // The usual case: the outermost frame, whole in the device's memory, closes without an error; it is
     // there already.
-    if (depth == 1 && frameStarts_.size() == 1 && status_ == ChannelStatus::OK && FramesInPlace() && PatchLength()) {
-      frameStarts_.clear();
+    uint32_t length = 0;
+    if (depth == 1 && frameDepth_ == 1 && status_ == ChannelStatus::OK && FramesInPlace() && BodyLength(length)) {
+      std::byte* field = frameBase_ + frameStart_;
+      frameDepth_ = 0;
       frameTarget_ = &frameWindow_;  // the device's memory is the device's again
       ChooseWindow();
+      // The length last: a store of bytes may alias any member.
+      EncodeNumber(length, ByteOrder::LittleEndian, field);
       return ChannelStatus::OK;
     }
-    return EndFrameInBlock(depth);
+    return EndFrameInBlock(depth, outerStart);
   }
   // EndFrame's own work for every other case: nested or collected frames, errors, misuse.
-  int32_t EndFrameInBlock(size_t depth);
+  int32_t EndFrameInBlock(size_t depth, size_t outerStart);
+  // The innermost frame's body length so far; false when the body is too long for its field.
+  bool BodyLength(uint32_t& length) const {
+    size_t bodyLength = FrameBytesUsed() - frameStart_ - sizeof(uint32_t);
+    if (bodyLength > std::numeric_limits<uint32_t>::max()) return false;
+    length = static_cast<uint32_t>(bodyLength);
+    return true;
+  }
   // Fills in the innermost frame's body length; false when the body is too long for its field.
   bool PatchLength() {
-    size_t start = frameStarts_.back();
-    size_t bodyLength = FrameBytesUsed() - start - sizeof(uint32_t);
-    if (bodyLength > std::numeric_limits<uint32_t>::max()) return false;
-    EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, frameBase_ + start);
+    uint32_t length = 0;
+    if (!BodyLength(length)) return false;
+    EncodeNumber(length, ByteOrder::LittleEndian, frameBase_ + frameStart_);
     return true;
   }
   int32_t WriteOutsideWindow(const void* data, size_t size);
@@ -181,7 +201,7 @@ class OChannel {
     if (status_ != ChannelStatus::OK) {
       window_ = &noWindow_;
     } else {
-      window_ = frameStarts_.empty() ? deviceWindow_ : frameTarget_;
+      window_ = frameDepth_ == 0 ? deviceWindow_ : frameTarget_;
     }
   }
   bool FramesInPlace() const { return frameTarget_ != &frameWindow_; }
@@ -190,9 +210,11 @@ class OChannel {
   int32_t status_ = ChannelStatus::OK;
   // The open frames' bytes begin at frameBase_ and go to frameTarget_: the device's window while the
   // outermost frame fits there, else frameWindow_, the free end of frameBytes_ (the block, sized to its
-  // capacity). frameStarts_ holds where each open frame's length field lies, counted from frameBase_.
+  // capacity). frameStart_ is where the innermost open frame's length field lies, counted from frameBase_ (each
+  // frame object keeps its enclosing frame's).
   std::vector<std::byte> frameBytes_;
-  std::vector<size_t> frameStarts_;
+  size_t frameDepth_ = 0;
+  size_t frameStart_ = 0;
   detail::OutputWindow frameWindow_;
   detail::OutputWindow* frameTarget_ = &frameWindow_;
   std::byte* frameBase_ = nullptr;

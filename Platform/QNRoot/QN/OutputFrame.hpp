@@ -28,7 +28,9 @@ namespace QN {
 class OutputFrame {
  public:
   OutputFrame(OChannel& channel, const ClassInfo& classInfo)
-      : channel_(channel), version_(classInfo.GetVersion()), depth_(channel.BeginFrame(classInfo.GetFrameHead())) {}
+      : channel_(channel),
+        version_(classInfo.GetVersion()),
+        depth_(channel.BeginFrame(classInfo.GetFrameHead(), outerStart_)) {}
   OutputFrame(const OutputFrame&) = delete;
   OutputFrame& operator=(const OutputFrame&) = delete;
   // Closes the frame when Close was not called; its status then stays in the channel.
@@ -43,7 +45,7 @@ class OutputFrame {
   // channel's first error. Later calls return the channel's status and do nothing.
   int32_t Close() {
     size_t depth = std::exchange(depth_, 0);
-    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth);
+    return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth, outerStart_);
   }
   // Close, then the first non-zero of `status` (the body's result) and Close's status:
   //   return frame.Finish(WriteVersion1(channel, frame));
@@ -52,6 +54,9 @@ class OutputFrame {
  private:
   OChannel& channel_;
   ClassVersion version_;
+  // The enclosing frame's start while this frame is open, for the channel to restore at Close. The channel
+  // sets it while depth_ is initialised, so it is declared first.
+  size_t outerStart_ = 0;
   size_t depth_ = 0;
 };
 

@@ -127,7 +127,9 @@ inline int32_t UniString::Write(OChannel& channel) const {
   return WriteByParts(channel);
 }
 
-inline int32_t UniString::Read(IChannel& channel) {
+// Always inlined: the compiler would keep it out of line for the text's growth, yet the call costs more than
+// the usual read.
+[[gnu::always_inline]] inline int32_t UniString::Read(IChannel& channel) {
   if constexpr (std::endian::native == std::endian::little) {
     if (const std::byte* at = channel.PeekInPlace(sizeof(uint32_t)); at != nullptr) {
       const size_t unitBytes = size_t{DecodeNumber<uint32_t>(at, ByteOrder::LittleEndian)} * sizeof(char16_t);

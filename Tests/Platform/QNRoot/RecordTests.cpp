@@ -307,6 +307,75 @@ TEST(FrameTest, ReadsStopAtTheEndOfTheBody) {
   });
 }
 
+// Once an inner frame closes, however much of it was read, the outer frame's bound is where it was: its
+// last field is read, one byte more is damage, and after it closes the bytes that follow are read.
+TEST(FrameTest, OuterFrameKeepsItsBoundAcrossAnInnerFrame) {
+  // Outer frame: a byte, an inner frame of four bytes, a byte. Then a value outside the frames.
+  MemoryRecord out;
+  {
+    OutputFrame outer(out.channel, mailInfo);
+    ASSERT_EQ(out.channel.Write(uint8_t{5}), 0);
+    {
+      OutputFrame inner(out.channel, actionInfo);
+      ASSERT_EQ(inner.Finish(out.channel.WriteValues(uint16_t{1}, uint16_t{2})), 0);
+    }
+    ASSERT_EQ(outer.Finish(out.channel.Write(uint8_t{9})), 0);
+  }
+  ASSERT_EQ(out.channel.Write(int32_t{11}), 0);
+
+  for (size_t innerRead : {size_t{0}, size_t{2}, size_t{4}}) {
+    SCOPED_TRACE("inner bytes read: " + std::to_string(innerRead));
+    // Reads the outer frame up to its last field, with `innerRead` bytes of the inner frame.
+    auto readUpToLast = [innerRead](IChannel& in, InputFrame& outer) {
+      ASSERT_EQ(outer.GetStatus(), 0);
+      uint8_t first = 0;
+      ASSERT_EQ(in.Read(first), 0);
+      InputFrame inner(in, actionInfo);
+      ASSERT_EQ(inner.GetStatus(), 0);
+      std::byte body[4]{};
+      ASSERT_EQ(in.Read(body, innerRead), 0);
+      ASSERT_EQ(inner.Close(), 0);
+      uint8_t last = 0;
+      ASSERT_EQ(in.Read(last), 0);
+      EXPECT_EQ(last, 9);
+    };
+    ForEachInput(out.Bytes(), [&readUpToLast](IChannel& in) {
+      InputFrame outer(in, mailInfo);
+      readUpToLast(in, outer);
+      EXPECT_EQ(outer.Close(), 0);
+      int32_t after = 0;
+      EXPECT_EQ(in.Read(after), 0);
+      EXPECT_EQ(after, 11);
+      EXPECT_EQ(in.Read(after), ChannelStatus::EndOfInput);
+    });
+    ForEachInput(out.Bytes(), [&readUpToLast](IChannel& in) {
+      InputFrame outer(in, mailInfo);
+      readUpToLast(in, outer);
+      uint8_t beyond = 0;
+      EXPECT_EQ(in.Read(beyond), ChannelStatus::DamagedData) << "the outer frame ends after its last field";
+    });
+  }
+}
+
+// Frames closed out of order are misuse on input as on output; the error sticks.
+TEST(FrameTest, InputFramesClosedOutOfOrder) {
+  MemoryRecord out;
+  {
+    OutputFrame outer(out.channel, mailInfo);
+    OutputFrame inner(out.channel, actionInfo);
+    ASSERT_EQ(inner.Finish(out.channel.Write(uint8_t{1})), 0);
+    ASSERT_EQ(outer.Finish(out.channel.Write(uint8_t{2})), 0);
+  }
+  ForEachInput(out.Bytes(), [](IChannel& in) {
+    InputFrame outer(in, mailInfo);
+    InputFrame inner(in, actionInfo);
+    ASSERT_EQ(inner.GetStatus(), 0);
+    EXPECT_EQ(outer.Close(), ChannelStatus::Misuse);
+    EXPECT_EQ(inner.Close(), ChannelStatus::Misuse);
+    uint8_t value = 0;
+    EXPECT_EQ(in.Read(value), ChannelStatus::Misuse);
+  });
+}
 TEST(RecordChannelTest, DeviceExceptionsBecomeStatuses) {
   struct ThrowingTarget : OBinaryChannel {
     int32_t id;

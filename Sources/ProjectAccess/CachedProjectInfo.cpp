@@ -399,6 +399,10 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
   if (updating_) WriteToDiscIfComplete(/*force=*/true);
   Fields read = fields_;
   uint16_t version = 0;
+  // Stamped before the read: a file replaced during or just after the read then differs from the stamp and is
+  // read again at the next refresh; a stamp taken after the read could be the new file's, never read.
+  IO::FileStamp stamp;
+  (void)IO::GetFileModificationTime(FileLocation(), stamp);
   try {
     version = ReadFile(FileLocation(), read);
   } catch (...) {
@@ -412,7 +416,7 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
   fields_ = read;
   onDisk_ = read;
   if (version > kDataVersion) return;  // a newer writer's file: its stamp is not taken, so Refresh reads it again
-  SetModificationTime();
+  stamp_ = stamp;
   if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = GetModificationTime();
 }
 

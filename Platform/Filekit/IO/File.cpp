@@ -8,6 +8,7 @@
 #include <exception>
 
 #include <IO/Errors.hpp>
+#include <IO/SystemCalls.hpp>
 
 namespace IO {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // folder, or the system's error (NotFound when nothing is there).
 int32_t StatFile(const Location& location, struct stat& info) {
   if (!location.IsLocalPath() || location.GetLocalLength() == 0) return Error::IllegalLocation;
-  if (::stat(location.ToNativePath().c_str(), &info) != 0) return Error::FromErrno(errno);
+  if (SystemCalls::Current().Stat(location.ToNativePath().c_str(), &info) != 0) return Error::FromErrno(errno);
   return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
 }
 

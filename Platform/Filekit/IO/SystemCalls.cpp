@@ -23,6 +23,8 @@ int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
 
 int SystemCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
+int SystemCalls::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
+
 SystemCalls& SystemCalls::Current() {
   static SystemCalls real;
   SystemCalls* calls = installed.load(std::memory_order_acquire);

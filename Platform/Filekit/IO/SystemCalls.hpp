@@ -4,13 +4,16 @@
 
 #include <cstddef>
 
+struct stat;
+
 namespace IO {
 
-// The system calls through which the file library writes, flushes, replaces and deletes files and makes
-// folders one at a time: the one platform seam of the library. Tests install a fault-injecting double to show
-// that a failed write, flush or rename never costs the previous content of a file, a watching double to see
-// when a file is deleted, or one that makes a folder first, as another process could, to show that a folder
-// is claimed by one caller only.
+// The system calls through which the file library writes, flushes, replaces and deletes files, makes
+// folders one at a time and looks up a file's status by its path: the one platform seam of the library. Tests
+// install a fault-injecting double to show that a failed write, flush or rename never costs the previous
+// content of a file, a watching double to see when a file is deleted, one that makes a folder first, as
+// another process could, to show that a folder is claimed by one caller only, or one that replaces a file just
+// as its status is looked up.
 //
 // Each call behaves like the POSIX call of the same name: -1 with errno set on failure.
 //
@@ -25,6 +28,7 @@ class SystemCalls {
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
   virtual int Mkdir(const char* path, mode_t mode);
+  virtual int Stat(const char* path, struct stat* info);
 
   static SystemCalls& Current();
   // Makes `calls` current (nullptr: the real system calls) and returns the previously installed object

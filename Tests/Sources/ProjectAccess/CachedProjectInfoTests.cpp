@@ -578,6 +578,50 @@ TEST_F(CachedProjectInfoTest, AFileRewrittenWithinTheSecondOfTheLastReadIsReadAg
   }
 }
 
+// Replaces a descriptor file by a new one, with the next role name "Role-1", "Role-2", ..., at every look at its
+// status, as another process writing again and again could between any two steps of a reader.
+class ReplacedAtEveryLook : public IO::SystemCalls {
+ public:
+  ReplacedAtEveryLook(std::filesystem::path file, std::string text)
+      : file_(std::move(file)), text_(std::move(text)), previous_(IO::SystemCalls::Install(this)) {}
+  ~ReplacedAtEveryLook() override { IO::SystemCalls::Install(previous_); }
+  ReplacedAtEveryLook(const ReplacedAtEveryLook&) = delete;
+  ReplacedAtEveryLook& operator=(const ReplacedAtEveryLook&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (replacing_ && std::filesystem::path(path) == file_) {
+      std::string text = text_;
+      text.replace(text.find("Role-0"), 6, "Role-" + std::to_string(++version_));
+      OVCTest::WriteFileText(file_.parent_path() / "CacheInfo.new", text);
+      std::filesystem::rename(file_.parent_path() / "CacheInfo.new", file_);
+    }
+    return IO::SystemCalls::Stat(path, info);
+  }
+  void Stop() { replacing_ = false; }
+  std::string Last() const { return "Role-" + std::to_string(version_); }
+
+ private:
+  const std::filesystem::path file_;
+  const std::string text_;
+  IO::SystemCalls* previous_;
+  bool replacing_ = true;
+  int version_ = 0;
+};
+
+// However the file changes around a read, the descriptor never takes the stamp of a file it did not read: once
+// the writer stops, the next refresh shows the last version written.
+TEST_F(CachedProjectInfoTest, AFileReplacedAroundAReadIsReadAgainAtTheNextRefresh) {
+  CachedProjectInfo written = NewDescriptor();
+  written.SetRoleName("Role-0");
+  CachedProjectInfo read(written.GetCacheFolder());
+  const std::filesystem::path file = FileOf(written);
+  ReplacedAtEveryLook writer(file, OVCTest::ReadFileText(file));
+  EXPECT_TRUE(read.Refresh());
+  writer.Stop();
+  EXPECT_TRUE(read.Refresh());
+  EXPECT_EQ(read.GetRoleName().ToUtf8(), writer.Last());
+}
+
 TEST_F(CachedProjectInfoTest, AFileThatCannotBeCreatedShowsBothAlertsAndIsStillBroadcast) {
   // A folder nobody may write in; as the superuser, who may, one below a plain file.
   std::filesystem::path unwritable = temp_.Path() / "readonly" / "cache";

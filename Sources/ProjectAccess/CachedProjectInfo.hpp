@@ -106,7 +106,7 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   uint64_t GetSpace_Mbyte() const;
   IO::Name GetLocalFolderName() const;
 
-  // Seconds since 1970 of the file's last change, taken after each read and write.
+  // Seconds since 1970 of the file's last change, as stamped just before each read and after each write.
   int32_t GetModificationTime() const { return static_cast<int32_t>(stamp_.seconds); }
   QN::UniString GetCategoryName() const { return fields_.categoryName; }
   QN::UniString GetUserColorListString() const { return fields_.userColorList; }

@@ -276,7 +276,6 @@ void RegisteredProjects::RefreshData(bool force, const IO::Location* excluded) {
 
 void RegisteredProjects::RegisterCaches(const IO::Location* excluded) {
   Clear();
-  watch_.reset();
   const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
   if (root.GetStatus() != 0) return;
   SearchCaches(root.GetLocation(), Register());
@@ -379,7 +378,6 @@ unsigned RegisteredProjects::GetCacheDataFolderNum() {
 void RegisteredProjects::Reset() {
   Synchronizer::Reset();
   Clear();
-  watch_.reset();
   refreshed_ = false;
 }
 

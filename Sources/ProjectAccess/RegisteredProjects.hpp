@@ -186,7 +186,11 @@ class RegisteredProjects : public OVDataOptionsObserver, public CachedProjectInf
   ~RegisteredProjects() override;
 
   static Records& Register();
-  void Clear() { Register().clear(); }
+  // Forgets every record, and with them what the last full refresh watched.
+  void Clear() {
+    Register().clear();
+    watch_.reset();
+  }
   void RegisterCaches(const IO::Location* excluded);
   void RefreshCaches(const IO::Location* excluded);
   bool RefreshChangedCaches(const IO::Location& root);

@@ -10,6 +10,9 @@ namespace QN::detail {
 // stored records) with fixed-size moves in place: a call of the C library's memcpy costs more than such a
 // copy itself (so it is always inlined, too). Reads and writes no byte outside the two ranges.
 [[gnu::always_inline]] inline void CopyBytes(void* to, const void* from, size_t size) {
+  struct Chunk16 {
+    unsigned char bytes[16];
+  };
   auto* out = static_cast<unsigned char*>(to);
   const auto* in = static_cast<const unsigned char*>(from);
   // Two moves of a fixed size that overlap when `size` is below twice it: the first and the last bytes.
@@ -23,10 +26,19 @@ namespace QN::detail {
   };
   if (size >= 64) {
     std::memcpy(out, in, size);
+  } else if (size > 32) {
+    // Two 16-byte chunks from each end, overlapping in the middle: no loop for a frame header.
+    unsigned char chunks[4][16];
+    std::memcpy(chunks[0], in, 16);
+    std::memcpy(chunks[1], in + 16, 16);
+    std::memcpy(chunks[2], in + size - 32, 16);
+    std::memcpy(chunks[3], in + size - 16, 16);
+    std::memcpy(out, chunks[0], 16);
+    std::memcpy(out + 16, chunks[1], 16);
+    std::memcpy(out + size - 32, chunks[2], 16);
+    std::memcpy(out + size - 16, chunks[3], 16);
   } else if (size >= 16) {
-    // Whole 16-byte chunks, the last one ending at the last byte.
-    for (size_t at = 0; at + 16 < size; at += 16) std::memcpy(out + at, in + at, 16);
-    std::memcpy(out + size - 16, in + size - 16, 16);
+    copyEnds(Chunk16{});
   } else if (size >= 8) {
     copyEnds(uint64_t{});
   } else if (size >= 4) {
@@ -52,7 +64,17 @@ inline bool SameBytes(const void* left, const void* right, size_t size) {
     std::memcpy(&y, b + at, sizeof(y));
     differ |= x ^ y;
   };
-  // Whole 8-byte steps, the last one ending at the last byte.
+  // Up to 32 bytes (a class name of up to 11 units) in overlapping steps from both ends, without a loop; more
+  // in whole 8-byte steps, the last one ending at the last byte.
+  if (size <= 32) {
+    compareAt(0);
+    compareAt(size - 8);
+    if (size > 16) {
+      compareAt(8);
+      compareAt(size - 16);
+    }
+    return differ == 0;
+  }
   for (size_t at = 0; at + 8 < size; at += 8) compareAt(at);
   compareAt(size - 8);
   return differ == 0;

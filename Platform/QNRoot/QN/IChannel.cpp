@@ -6,6 +6,7 @@
 
 #include <QN/BlockReading.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/ScopeExit.hpp>
 
 namespace QN {
 
@@ -80,9 +81,8 @@ int32_t IChannel::EndFrameSkipping(size_t depth, uint64_t outerLeft) {
   if (depth != frameDepth_) return Fail(ChannelStatus::Misuse);
   uint64_t unread = FrameRemaining();
   int32_t status = unread == 0 ? status_ : Skip(unread);
-  --frameDepth_;
-  // After a failed skip the count is off, but nothing more is read: every read returns the error.
-  frameLeft_ = outerLeft;
+  // After a failed skip the frame's end is off, but nothing more is read: every read returns the error.
+  CloseFrame(outerLeft);
   return status;
 }
 
@@ -101,6 +101,13 @@ int32_t IChannel::ReadExactly(void* data, size_t size, int32_t shortStatus) {
 
 int32_t IChannel::CallDevice(void* data, size_t size, size_t& count) {
   count = 0;
+  // The source may fill its window anew: the frame's end keeps its distance from the next byte, less what the
+  // call reads, and the limit of reads in place follows the window.
+  const uint64_t left = FrameRemaining();
+  QN::ScopeExit follow([&] {
+    if (frameDepth_ != 0) frameEnd_ = Position() + (left - count);
+    SetLimit();
+  });
   try {
     int32_t status = ReadBytes(data, size, count);
     if (status != ChannelStatus::OK) {
@@ -111,7 +118,6 @@ int32_t IChannel::CallDevice(void* data, size_t size, size_t& count) {
     count = 0;
     return Fail(ChannelStatusOf(e));
   }
-  frameLeft_ -= count;
   return ChannelStatus::OK;
 }
 

@@ -108,23 +108,26 @@ class IChannel {
   friend class UniString;
 
   // Takes `size` bytes from the device's window when it holds them all and they lie inside the innermost
-  // frame; false, taking nothing, when not. The window is empty after an error.
+  // frame; false, taking nothing, when not. Nothing is taken in place after an error.
   bool TakeFromWindow(void* data, size_t size) {
-    if (size > frameLeft_ || !window_->TryTake(data, size)) return false;
-    frameLeft_ -= size;
+    if (size == 0 || size > InPlaceAvailable()) return false;
+    detail::CopyBytes(data, window_->next, size);
+    window_->next += size;
     return true;
   }
+  // How many of the next bytes can be read in place: those the device's window holds up to the end of the
+  // innermost frame; none after an error.
+  size_t InPlaceAvailable() const { return static_cast<size_t>(limit_ - window_->next); }
+  // The first of those bytes.
+  const std::byte* InPlaceNext() const { return window_->next; }
   // The next `size` bytes in place, not consumed, when the device's window holds them all inside the
   // innermost frame; nullptr when not (and for no bytes). Consume takes them.
   const std::byte* PeekInPlace(size_t size) const {
-    if (size == 0 || size > frameLeft_ || size > window_->Available()) return nullptr;
+    if (size == 0 || size > InPlaceAvailable()) return nullptr;
     return window_->next;
   }
-  // REQUIRES: PeekInPlace(size) gave the bytes, and nothing was read since.
-  void Consume(size_t size) {
-    window_->next += size;
-    frameLeft_ -= size;
-  }
+  // REQUIRES: PeekInPlace(size) gave the bytes (or InPlaceAvailable() counts them), and nothing was read since.
+  void Consume(size_t size) { window_->next += size; }
   // The next `size` bytes in place, consumed, when the device's window holds them all inside the innermost
   // frame; nullptr, taking nothing, when not (and for no bytes).
   const std::byte* TakeInPlace(size_t size) {
@@ -155,20 +158,24 @@ class IChannel {
   // touch no stack of the channel's). Returns the frame's depth, or 0 when the body would pass the end of the
   // enclosing frame (the status is then DamagedData) or the status is an error.
   size_t BeginFrame(uint64_t bodyLength, uint64_t& outerLeft) {
-    if (status_ != ChannelStatus::OK || bodyLength > frameLeft_) return RefuseFrame();
-    outerLeft = frameLeft_ - bodyLength;
-    frameLeft_ = bodyLength;
-    return ++frameDepth_;
+    const uint64_t left = FrameRemaining();
+    if (status_ != ChannelStatus::OK || bodyLength > left) return RefuseFrame();
+    return OpenFrame(Position(), left, bodyLength, outerLeft);
   }
   // Consume(headerSize) and BeginFrame(bodyLength, outerLeft) at once, for a frame header read in place.
   // REQUIRES: PeekInPlace(headerSize) gave the header (so no error came first), and nothing was read since.
   size_t BeginFrameInPlace(size_t headerSize, uint64_t bodyLength, uint64_t& outerLeft) {
-    const uint64_t left = frameLeft_ - headerSize;
-    window_->next += headerSize;
-    frameLeft_ = left;
+    const std::byte* next = window_->next + headerSize;
+    window_->next = next;
+    const uint64_t left = frameEnd_ - reinterpret_cast<uintptr_t>(next);
     if (bodyLength > left) return RefuseFrame();
+    return OpenFrame(reinterpret_cast<uintptr_t>(next), left, bodyLength, outerLeft);
+  }
+  // The frame's end set `bodyLength` bytes after `position`, of the `left` the enclosing frame has there.
+  size_t OpenFrame(uintptr_t position, uint64_t left, uint64_t bodyLength, uint64_t& outerLeft) {
     outerLeft = left - bodyLength;
-    frameLeft_ = bodyLength;
+    frameEnd_ = position + bodyLength;
+    SetLimit();
     return ++frameDepth_;
   }
   // The failure of BeginFrame: 0, and DamagedData unless an error came first.
@@ -178,10 +185,15 @@ class IChannel {
   // Closes the frame of `depth` (the innermost one), skipping what its reader left unread; `outerLeft` is what
   // BeginFrame kept.
   int32_t EndFrame(size_t depth, uint64_t outerLeft) {
-    if (depth != frameDepth_ || frameLeft_ != 0) return EndFrameSkipping(depth, outerLeft);
-    --frameDepth_;
-    frameLeft_ = outerLeft;
+    if (depth != frameDepth_ || frameEnd_ != Position()) return EndFrameSkipping(depth, outerLeft);
+    CloseFrame(outerLeft);
     return status_;
+  }
+  // Leaves the innermost frame, at its end: the enclosing one ends `outerLeft` bytes later.
+  void CloseFrame(uint64_t outerLeft) {
+    --frameDepth_;
+    frameEnd_ = frameDepth_ == 0 ? kNoFrameEnd : frameEnd_ + outerLeft;
+    SetLimit();
   }
   // EndFrame's own work when the frame has bytes left to skip, or `depth` is not the innermost frame's.
   int32_t EndFrameSkipping(size_t depth, uint64_t outerLeft);
@@ -191,21 +203,44 @@ class IChannel {
   int32_t CallDevice(void* data, size_t size, size_t& count);
   // The status for input that ends early: inside a frame the frame promised more, so the data is damaged.
   int32_t ShortInputStatus() const { return frameDepth_ == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData; }
-  // How many bytes are left in the innermost frame (all of them outside frames).
-  uint64_t FrameRemaining() const { return frameLeft_; }
-  // Sets window_ after a change of the status.
-  void Refresh() { window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_; }
+  // Where the next byte is, as an address in the source's window (0 for a source without one, whose position
+  // never moves: there the frame's end counts down instead).
+  uintptr_t Position() const { return reinterpret_cast<uintptr_t>(sourceWindow_->next); }
+  // How many bytes are left in the innermost frame (outside frames, a count no input reaches).
+  uint64_t FrameRemaining() const { return frameEnd_ - Position(); }
+  // Sets limit_ after a change of the window, the frame or the status.
+  void SetLimit() {
+    if (status_ != ChannelStatus::OK) {
+      limit_ = nullptr;
+    } else {
+      const std::byte* end = sourceWindow_->end;
+      limit_ = reinterpret_cast<uintptr_t>(end) <= frameEnd_ ? end : reinterpret_cast<const std::byte*>(frameEnd_);
+    }
+  }
+  // Sets window_ and limit_ after a change of the status.
+  void Refresh() {
+    window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_;
+    SetLimit();
+  }
+
+  // The end of the innermost frame outside frames: past any position.
+  static constexpr uintptr_t kNoFrameEnd = std::numeric_limits<uintptr_t>::max();
 
   int32_t status_ = ChannelStatus::OK;
   // How many frames are open.
   size_t frameDepth_ = 0;
-  // How many bytes are left in the innermost frame; outside frames, a count no input reaches. The frames need
-  // no position of their own: every byte taken counts down from here.
-  uint64_t frameLeft_ = std::numeric_limits<uint64_t>::max();
+  // The end of the innermost frame, as an address of the source's window (Position): it may lie past the
+  // window, since only its distance from the next byte counts, and it moves with the window when the source
+  // fills it anew. The frames need no position of their own, and an in-place read moves only the window's
+  // next byte.
+  uintptr_t frameEnd_ = kNoFrameEnd;
   detail::InputWindow noWindow_;
   detail::InputWindow* sourceWindow_ = &noWindow_;
   // The source's window, or none after an error.
   detail::InputWindow* window_ = &noWindow_;
+  // Where reads in place stop: the end of the window or of the innermost frame, whichever comes first; null
+  // after an error (with window_ empty, nothing lies in place).
+  const std::byte* limit_ = nullptr;
 };
 
 }  // namespace QN

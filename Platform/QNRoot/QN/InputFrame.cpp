@@ -25,44 +25,59 @@ bool SameUnits(const std::byte* stored, const std::u16string& units) {
 
 }  // namespace
 
-int32_t InputFrame::ReadHeaderByFields(const ClassInfo& classInfo) {
+void InputFrame::ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo, Header& header) {
   // No byte at all is a clean end of input; once a frame has begun, a header cut short is damage.
   std::byte tag[sizeof(kFrameTag)];
-  int32_t status = channel_.Read(tag, 1);
-  if (status != ChannelStatus::OK) return status;
-  status = channel_.Read(tag + 1, sizeof(tag) - 1);
+  int32_t status = channel.Read(tag, 1);
+  if (status != ChannelStatus::OK) {
+    header.status = status;
+    return;
+  }
+  status = channel.Read(tag + 1, sizeof(tag) - 1);
   if (status == ChannelStatus::OK && DecodeNumber<uint32_t>(tag, ByteOrder::LittleEndian) != kFrameTag) {
-    return channel_.MarkDamaged();
+    header.status = channel.MarkDamaged();
+    return;
   }
   bool sameClass = false;
   uint16_t major = 0;
   uint16_t minor = 0;
   uint32_t bodyLength = 0;
-  if (status == ChannelStatus::OK) status = ReadClassName(classInfo.GetName(), sameClass);
-  if (status == ChannelStatus::OK) status = channel_.Read(major);
-  if (status == ChannelStatus::OK) status = channel_.Read(minor);
-  if (status == ChannelStatus::OK) status = channel_.Read(bodyLength);
-  if (status == ChannelStatus::EndOfInput) return channel_.MarkDamaged();
-  if (status != ChannelStatus::OK) return status;
-  return OpenBody(channel_.BeginFrame(bodyLength, outerLeft_), sameClass, major, minor);
+  if (status == ChannelStatus::OK) status = ReadClassName(channel, classInfo.GetName(), sameClass);
+  if (status == ChannelStatus::OK) status = channel.Read(major);
+  if (status == ChannelStatus::OK) status = channel.Read(minor);
+  if (status == ChannelStatus::OK) status = channel.Read(bodyLength);
+  if (status == ChannelStatus::EndOfInput) status = channel.MarkDamaged();
+  if (status != ChannelStatus::OK) {
+    header.status = status;
+    return;
+  }
+  header.depth = channel.BeginFrame(bodyLength, header.outerLeft);
+  if (header.depth == 0) {
+    header.status = channel.GetStatus();
+  } else if (!sameClass) {
+    header.status = ChannelStatus::WrongClass;
+  } else {
+    header.major = major;
+    header.minor = minor;
+  }
 }
 
-int32_t InputFrame::ReadClassName(const UniString& expected, bool& same) {
+int32_t InputFrame::ReadClassName(IChannel& channel, const UniString& expected, bool& same) {
   const std::u16string& units = expected.GetContent();
   uint32_t count = 0;
-  int32_t status = channel_.Read(count);
+  int32_t status = channel.Read(count);
   if (status != ChannelStatus::OK) return status;
   if (count != units.size()) {
     // Another class: its name is not needed, only passed over (Skip bounds a forged count as reads do).
     same = false;
-    return channel_.Skip(uint64_t{count} * sizeof(char16_t));
+    return channel.Skip(uint64_t{count} * sizeof(char16_t));
   }
   // The expected name bounds the count, so it may be read whole; usually it lies in the source's memory.
   std::vector<std::byte> copy;
-  const std::byte* stored = channel_.TakeInPlace(units.size() * sizeof(char16_t));
+  const std::byte* stored = channel.TakeInPlace(units.size() * sizeof(char16_t));
   if (stored == nullptr && !units.empty()) {
     copy.resize(units.size() * sizeof(char16_t));
-    status = channel_.ReadCounted(copy.data(), copy.size());
+    status = channel.ReadCounted(copy.data(), copy.size());
     if (status != ChannelStatus::OK) return status;
     stored = copy.data();
   }

@@ -53,38 +53,48 @@ class InputFrame {
   int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
+  // What reading a header gives: its status, and the body the channel opened (depth 0 when none).
+  struct Header {
+    int32_t status = 0;
+    size_t depth = 0;
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    uint64_t outerLeft = 0;
+  };
+
   int32_t ReadHeader(const ClassInfo& classInfo) {
     // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
     // place against the class's own header bytes, with one bounds check and one comparison, and taken at once.
     // Anything else (another class, a wrong tag, a header cut short or across the end of a block) is read
-    // field by field, from the same place.
+    // field by field, from the same place. The frame's state goes through a Header of its own, so that no call
+    // sees the frame and its state may stay in registers while the body is read.
     std::span<const std::byte> head = classInfo.GetFrameHead();
     const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
-    const std::byte* header = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
-    if (header != nullptr && detail::SameBytes(header, head.data(), nameEnd)) {
-      const uint32_t bodyLength = DecodeNumber<uint32_t>(header + head.size(), ByteOrder::LittleEndian);
-      return OpenBody(channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, outerLeft_),
-                      /*sameClass=*/true, DecodeNumber<uint16_t>(header + nameEnd, ByteOrder::LittleEndian),
-                      DecodeNumber<uint16_t>(header + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian));
+    Header header;
+    const std::byte* bytes = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
+    if (bytes != nullptr && detail::SameBytes(bytes, head.data(), nameEnd)) {
+      const uint32_t bodyLength = DecodeNumber<uint32_t>(bytes + head.size(), ByteOrder::LittleEndian);
+      header.depth = channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, header.outerLeft);
+      header.status = header.depth == 0 ? channel_.GetStatus() : ChannelStatus::OK;
+      header.major = DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian);
+      header.minor = DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian);
+    } else {
+      ReadHeaderByFields(channel_, classInfo, header);
     }
-    return ReadHeaderByFields(classInfo);
+    depth_ = header.depth;
+    outerLeft_ = header.outerLeft;
+    if (header.status == ChannelStatus::OK) {
+      major_ = header.major;
+      minor_ = header.minor;
+    }
+    return header.status;
   }
   // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
   // field, whatever the input holds.
-  int32_t ReadHeaderByFields(const ClassInfo& classInfo);
+  static void ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo, Header& header);
   // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
   // building a text of it.
-  int32_t ReadClassName(const UniString& expected, bool& same);
-  // Takes the body the channel opened once the header was read (its depth, 0 when it refused it); returns the
-  // frame's status.
-  int32_t OpenBody(size_t depth, bool sameClass, uint16_t major, uint16_t minor) {
-    depth_ = depth;
-    if (depth_ == 0) return channel_.GetStatus();
-    if (!sameClass) return ChannelStatus::WrongClass;
-    major_ = major;
-    minor_ = minor;
-    return ChannelStatus::OK;
-  }
+  static int32_t ReadClassName(IChannel& channel, const UniString& expected, bool& same);
 
   IChannel& channel_;
   int32_t headerStatus_ = 0;

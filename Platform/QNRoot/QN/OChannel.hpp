@@ -163,8 +163,7 @@ class OChannel {
     if (depth == 1 && frameDepth_ == 1 && status_ == ChannelStatus::OK && FramesInPlace() && BodyLength(length)) {
       std::byte* field = frameBase_ + frameStart_;
       frameDepth_ = 0;
-      frameTarget_ = &frameWindow_;  // the device's memory is the device's again
-      ChooseWindow();
+      frameTarget_ = &frameWindow_;  // the device's memory is the device's again; window_ stays on it
       // The length last: a store of bytes may alias any member.
       EncodeNumber(length, ByteOrder::LittleEndian, field);
       return ChannelStatus::OK;

@@ -131,9 +131,11 @@ inline int32_t UniString::Write(OChannel& channel) const {
 // the usual read.
 [[gnu::always_inline]] inline int32_t UniString::Read(IChannel& channel) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (const std::byte* at = channel.PeekInPlace(sizeof(uint32_t)); at != nullptr) {
+    // One look at what lies in place serves the count and the units.
+    const size_t available = channel.InPlaceAvailable();
+    if (const std::byte* at = channel.InPlaceNext(); available >= sizeof(uint32_t)) {
       const size_t unitBytes = size_t{DecodeNumber<uint32_t>(at, ByteOrder::LittleEndian)} * sizeof(char16_t);
-      if (channel.PeekInPlace(sizeof(uint32_t) + unitBytes) != nullptr) {
+      if (unitBytes <= available - sizeof(uint32_t)) {
         channel.Consume(sizeof(uint32_t) + unitBytes);
         text_.resize(unitBytes / sizeof(char16_t));
         detail::CopyBytes(text_.data(), at + sizeof(uint32_t), unitBytes);

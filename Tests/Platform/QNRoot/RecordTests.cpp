@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
 #include <QN/Exceptions.hpp>
@@ -161,8 +162,9 @@ TestMail SampleMail() {
   return mail;
 }
 
-// Runs `read` over `bytes` through both kinds of record input: a device of its own, where every value is a
-// call, and a memory block, whose window serves the values in place. Both must judge damage alike.
+// Runs `read` over `bytes` through each kind of record input: a device of its own, where every value is a
+// call; a memory block, whose window serves the values in place; and a buffer of a few bytes, whose window is
+// filled anew many times inside one frame and in the middle of values. All must judge damage alike.
 template <typename Read>
 void ForEachInput(const std::vector<std::byte>& bytes, Read read) {
   {
@@ -175,6 +177,13 @@ void ForEachInput(const std::vector<std::byte>& bytes, Read read) {
     SCOPED_TRACE("a memory window");
     MemoryIBinaryChannel memory(bytes);
     IChannelAdapterForIBinaryChannel in(memory);
+    read(static_cast<IChannel&>(in));
+  }
+  {
+    SCOPED_TRACE("a buffered window of 5 bytes");
+    MemoryIBinaryChannel memory(bytes);
+    BufferedIBinaryChannel buffered(memory, 5);
+    IChannelAdapterForIBinaryChannel in(buffered);
     read(static_cast<IChannel&>(in));
   }
 }

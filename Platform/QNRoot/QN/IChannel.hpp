@@ -199,7 +199,8 @@ class IChannel {
   int32_t EndFrameSkipping(size_t depth, uint64_t outerLeft);
   // Reads exactly `size` bytes, or fails with `shortStatus` when the input ends first.
   int32_t ReadExactly(void* data, size_t size, int32_t shortStatus);
-  // One call of ReadBytes, its count added to the position and its failure made sticky.
+  // One call of ReadBytes, its failure made sticky; the frame's end and the limit of reads in place follow
+  // the source's window, which the call may fill anew.
   int32_t CallDevice(void* data, size_t size, size_t& count);
   // The status for input that ends early: inside a frame the frame promised more, so the data is damaged.
   int32_t ShortInputStatus() const { return frameDepth_ == 0 ? ChannelStatus::EndOfInput : ChannelStatus::DamagedData; }

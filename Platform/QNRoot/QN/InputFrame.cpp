@@ -51,15 +51,7 @@ void InputFrame::ReadHeaderByFields(IChannel& channel, const ClassInfo& classInf
     header.status = status;
     return;
   }
-  header.depth = channel.BeginFrame(bodyLength, header.outerLeft);
-  if (header.depth == 0) {
-    header.status = channel.GetStatus();
-  } else if (!sameClass) {
-    header.status = ChannelStatus::WrongClass;
-  } else {
-    header.major = major;
-    header.minor = minor;
-  }
+  OpenBody(channel, channel.BeginFrame(bodyLength, header.outerLeft), sameClass, major, minor, header);
 }
 
 int32_t InputFrame::ReadClassName(IChannel& channel, const UniString& expected, bool& same) {

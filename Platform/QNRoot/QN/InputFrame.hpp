@@ -74,10 +74,9 @@ class InputFrame {
     const std::byte* bytes = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
     if (bytes != nullptr && detail::SameBytes(bytes, head.data(), nameEnd)) {
       const uint32_t bodyLength = DecodeNumber<uint32_t>(bytes + head.size(), ByteOrder::LittleEndian);
-      header.depth = channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, header.outerLeft);
-      header.status = header.depth == 0 ? channel_.GetStatus() : ChannelStatus::OK;
-      header.major = DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian);
-      header.minor = DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian);
+      OpenBody(channel_, channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, header.outerLeft),
+               /*sameClass=*/true, DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian),
+               DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian), header);
     } else {
       ReadHeaderByFields(channel_, classInfo, header);
     }
@@ -88,6 +87,15 @@ class InputFrame {
       minor_ = header.minor;
     }
     return header.status;
+  }
+  // Fills in `header` once the channel opened the body (its depth, 0 when it refused it); the frame takes the
+  // versions only when the status is 0, for a frame of the expected class.
+  static void OpenBody(const IChannel& channel, size_t depth, bool sameClass, uint16_t major, uint16_t minor,
+                       Header& header) {
+    header.depth = depth;
+    header.status = depth == 0 ? channel.GetStatus() : sameClass ? ChannelStatus::OK : ChannelStatus::WrongClass;
+    header.major = major;
+    header.minor = minor;
   }
   // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
   // field, whatever the input holds.

@@ -385,6 +385,7 @@ TEST(FrameTest, InputFramesClosedOutOfOrder) {
     EXPECT_EQ(in.Read(value), ChannelStatus::Misuse);
   });
 }
+
 TEST(RecordChannelTest, DeviceExceptionsBecomeStatuses) {
   struct ThrowingTarget : OBinaryChannel {
     int32_t id;
@@ -554,6 +555,12 @@ TEST(FrameTest, WrongClassAndWrongTag) {
     EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass) << "a longer name";
     EXPECT_EQ(back.Read(in), ChannelStatus::WrongClass) << "a name as long as \"Mail\"";
     EXPECT_EQ(back.Read(in), 0) << "the foreign frames were skipped";
+  });
+  ForEachInput(out.Bytes(), [](IChannel& in) {
+    InputFrame foreign(in, mailInfo);
+    EXPECT_EQ(foreign.GetStatus(), ChannelStatus::WrongClass);
+    EXPECT_EQ(foreign.GetMajorVersion(), 0) << "another class's version is not the reader's to see";
+    EXPECT_EQ(foreign.GetMinorVersion(), 0);
   });
 
   ForEachInput(std::vector<std::byte>(64, std::byte{0x20}),

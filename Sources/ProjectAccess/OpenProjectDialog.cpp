@@ -211,9 +211,9 @@ OpenProjectDialog::Result OpenProjectDialog::Execute() {
 }
 
 bool OpenProjectDialog::GetSelectedProject(ProjectConnectionInfo& project) const {
-  const short item = chosenItem_ != 0 ? chosenItem_ : list_.GetSelectedItem();
-  if (item <= 0 || item > list_.GetItemCount()) return false;
-  project = ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+  const ProjectConnectionInfoRef row = chosenRow_ ? chosenRow_ : SelectedRow();
+  if (!row) return false;
+  project = *row;
   return true;
 }
 
@@ -436,7 +436,6 @@ void OpenProjectDialog::ClearCategoryPopUp() {
 void OpenProjectDialog::ClearProjectList() {
   for (short row = 1; row <= list_.GetItemCount(); ++row) DeleteItemValue(list_.GetItemValue(row));
   list_.DeleteAllItems();
-  chosenItem_ = 0;
 }
 
 void OpenProjectDialog::FillProjectList() {
@@ -473,10 +472,10 @@ void OpenProjectDialog::FillProjectList() {
   UpdateOpenButton();
 }
 
-const ExtendedProjectConnectionInfo* OpenProjectDialog::SelectedRow() const {
+ProjectConnectionInfoRef OpenProjectDialog::SelectedRow() const {
   const short item = list_.GetSelectedItem();
-  if (item <= 0) return nullptr;
-  return &ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+  if (item <= 0) return ProjectConnectionInfoRef();
+  return ProjectConnectionInfoRef::OfItemValue(list_.GetItemValue(item));
 }
 
 // ---- Columns
@@ -606,11 +605,11 @@ void OpenProjectDialog::UpdateTitle() {
 }
 
 void OpenProjectDialog::UpdateOpenButton() {
-  const ExtendedProjectConnectionInfo* row = SelectedRow();
+  const ProjectConnectionInfoRef row = SelectedRow();
   if (!options_.selectMode) {
-    openButton_.SetText(GetLibResIndString(kTexts, row == nullptr || row->joined ? kOpenText : kJoinText));
+    openButton_.SetText(GetLibResIndString(kTexts, !row || row->joined ? kOpenText : kJoinText));
   }
-  if (row != nullptr) {
+  if (row) {
     openButton_.Enable();
   } else {
     openButton_.Disable();
@@ -650,8 +649,8 @@ QN::UniString OpenProjectDialog::LookupPassword(const QN::UniString& host, uint1
 }
 
 void OpenProjectDialog::ShowSelectedProjectVersion() {
-  const ExtendedProjectConnectionInfo* row = SelectedRow();
-  if (row == nullptr) return;
+  const ProjectConnectionInfoRef row = SelectedRow();
+  if (!row) return;
   QN::UniString version;
   if (serverPopupManager_->IsSpecificServerSelected() && repositoryManager_.IsConnected()) {
     for (const ProjectInterface& project : serverProjects_) {
@@ -683,19 +682,17 @@ void OpenProjectDialog::ShowSelectedProjectVersion() {
 }
 
 void OpenProjectDialog::OpenSelectedProject() {
-  const short item = list_.GetSelectedItem();
-  if (item <= 0) return;
-  chosen_ = true;
-  chosenItem_ = item;
-  const ExtendedProjectConnectionInfo& row = ProjectConnectionInfoRef::FromItemValue(list_.GetItemValue(item));
+  const ProjectConnectionInfoRef selected = SelectedRow();
+  if (!selected) return;
+  chosenRow_ = selected;
+  const ExtendedProjectConnectionInfo& row = *selected;
   if (row.travelPackCreated && !row.extractedFromTravelPack && LibResAlert(kTravelLockedAlert) == kAlertCancel) {
     return;
   }
   password_ = row.password;
   settings_->SetLastServerName(row.serverName);
   if (!PassesAdministratorCheck(row)) {
-    chosen_ = false;
-    chosenItem_ = 0;
+    chosenRow_ = ProjectConnectionInfoRef();
     return;
   }
   if (showJoinInfo_ && !row.joined) {

@@ -162,7 +162,9 @@ class OpenProjectDialog : public VX::ModalDialog,
   void ReadCategoryFilter();
   void ClearProjectList();
   void ClearCategoryPopUp();
-  const ExtendedProjectConnectionInfo* SelectedRow() const;
+  // The selected row, null when none. A counted reference: a server call that waits runs the message loop
+  // (its waiting dialog), where a discovery's result may rebuild the list and drop the rows it held.
+  ProjectConnectionInfoRef SelectedRow() const;
 
   // Columns.
   bool LoadColumnWidths();
@@ -223,8 +225,9 @@ class OpenProjectDialog : public VX::ModalDialog,
   uint16_t rememberedPort_;
   QN::UniString rememberedProject_;
   bool serverChosen_ = false;  // the user chose a server in the server pop-up
-  bool chosen_ = false;
-  short chosenItem_ = 0;
+  // The row accepted with Open, null when none: held, not its item, as a rebuild during the administrator
+  // check or an alert renumbers the items.
+  ProjectConnectionInfoRef chosenRow_;
   IO::Location travelPack_;
   bool serverColumnShown_ = true;
   Orvane::Server::ManagementTool::Core::ProjectRepositoryManager repositoryManager_;

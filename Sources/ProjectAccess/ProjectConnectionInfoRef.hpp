@@ -45,10 +45,13 @@ class ProjectConnectionInfoRef : public QN::Ref<ExtendedProjectConnectionInfo, Q
   // The rows are the same project. REQUIRES: both refer to a row.
   bool operator==(const ProjectConnectionInfoRef& other) const { return **this == *other; }
 
-  // The row behind a list item's value: a heap-allocated reference the list holds.
-  static const ExtendedProjectConnectionInfo& FromItemValue(int64_t value) {
-    return **reinterpret_cast<const ProjectConnectionInfoRef*>(value);
+  // The reference behind a list item's value: a heap-allocated one the list holds. A copy keeps the row alive
+  // after the list drops it.
+  static const ProjectConnectionInfoRef& OfItemValue(int64_t value) {
+    return *reinterpret_cast<const ProjectConnectionInfoRef*>(value);
   }
+  // The row behind a list item's value.
+  static const ExtendedProjectConnectionInfo& FromItemValue(int64_t value) { return *OfItemValue(value); }
 
   // The password of a row: the one remembered for the user on that host, else the user's default one.
   static QN::UniString RowPassword(const OrvaneInfo& settings, const QN::UniString& userName,

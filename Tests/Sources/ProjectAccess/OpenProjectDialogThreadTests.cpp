@@ -19,6 +19,7 @@
 #include <QN/MessageLoop.hpp>
 #include <QN/PooledExecutor.hpp>
 #include <QN/RunnableTask.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <RS/ResourceManager.hpp>
 #include <ServerSim/Builder.hpp>
@@ -32,6 +33,7 @@
 
 #include "../ServerAccess/ServerPopupTestSupport.hpp"
 #include "Base/FileException.hpp"
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "ProjectAccess/CachedProjectInfo.hpp"
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
@@ -242,6 +244,38 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     EXPECT_EQ(chosen.projectName.ToUtf8(), project);
     EXPECT_EQ(chosen.userName.ToUtf8(), user);
     EXPECT_EQ(chosen.password.ToUtf8(), password);
+  }
+
+  // Two servers entered by hand: srv1 ("One"), where anna ("pw") is an administrator and a member of "annex"
+  // and of "Tower" (version 1.1), and srv2 ("Two") with her "Bridge".
+  static World::Builder TwoServers() {
+    World::Builder builder;
+    builder.Server("srv1", 5001).Name("One").User("anna", "pw").Administrator();
+    builder.Project("annex").ProjectId("P-ANNEX").Member("anna");
+    builder.Project("Tower").ProjectId("P-TOWER").ProjectVersion("1.1").Member("anna");
+    builder.Server("srv2", 5011).Name("Two").User("anna", "pw");
+    builder.Project("Bridge").ProjectId("P-BRIDGE").ProjectVersion("5.0").Member("anna");
+    builder.Known("srv1", 1).Known("srv2", 1);
+    return builder;
+  }
+  // Of TwoServers, switches to all servers and waits for srv1's rows while srv2's listing is held. Both scans
+  // list both servers: the rows show once one scan has delivered srv1's, the other scan's may come later.
+  static void ListSrv1OnlyOfAllServers(DialogDriver& dialog) {
+    ASSERT_TRUE(dialog.PumpUntil([&] { return SearchReported(dialog) && ServersChecked(dialog); }, kLongClockMs));
+    dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
+    ASSERT_TRUE(dialog.PumpUntil([&] { return Names(dialog) == Strings{"annex", "Tower"}; }, kLongClockMs));
+  }
+  // The next waiting dialog finds the call `held` holds, lets srv2's held `listing` end and pumps until srv2's
+  // rows have rebuilt `dialog`'s list (which drops every row it held), and only then lets the held call go on.
+  static void RebuildTheListWhileWaiting(DialogDriver& dialog, const std::shared_ptr<ServerSim::Gate>& held,
+                                         const std::shared_ptr<ServerSim::Gate>& listing, bool& rebuilt) {
+    auto script = [&dialog, held, listing, &rebuilt](DialogDriver& waiting) {
+      held->WaitForArrivals();
+      listing->Open();
+      rebuilt = waiting.PumpUntil([&] { return Names(dialog) == Strings{"annex", "Bridge", "Tower"}; }, kLongClockMs);
+      held->Open();
+    };
+    VX::Testing::OnDialog(Orvane::Server::ManagementTool::GUI::AsyncTaskDialog::kDialogId, script);
   }
 
   struct Outputs {
@@ -509,6 +543,96 @@ TEST_F(OpenProjectDialogTest, AllServersVersionLookupsSendOnlyAPasswordTheServer
   OVC::BrowseProjectOptions options;
   options.includeCachedProjects = true;
   Browse(Current("Tower"), options);
+}
+
+// A version lookup in all-servers mode waits for the row's server behind the waiting dialog, which runs the
+// message loop: a scan's rows arriving meanwhile rebuild the list and drop the row looked up. The lookup goes
+// on with the row it started with and shows that project's version, or nothing; the dialog goes on working.
+TEST_F(OpenProjectDialogTest, AVersionLookupOutlivesTheListRebuiltWhileItWaits) {
+  Install(TwoServers().Build());
+  auto listing = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On("srv2", "GetProjects").Always().Hold(listing));
+  bool rebuilt = false;
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    // A failure below leaves the dialog open: with srv2's listing ended the busy icon rests and the driver's
+    // watchdog ends the dialog, instead of the icon turning for ever.
+    const QN::ScopeExit release([&] { listing->Open(); });
+    ListSrv1OnlyOfAllServers(dialog);
+    auto connect = std::make_shared<ServerSim::Gate>();
+    Sim().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.Connect").Hold(connect));
+    RebuildTheListWhileWaiting(dialog, connect, listing, rebuilt);
+    dialog.SelectRow(kProjectList, RowOf(dialog, "Tower"));
+    dialog.Pump();
+    EXPECT_TRUE(rebuilt) << "srv2's rows rebuilt the list while the lookup waited";
+    EXPECT_EQ(Names(dialog), (Strings{"annex", "Bridge", "Tower"}));
+    if (dialog.IsVisible(kVersionText)) {
+      EXPECT_EQ(dialog.Text(kVersionText).ToUtf8(), "Version:1.1") << "the version of the project looked up";
+    }
+    ExpectVersionOfSelectedRow(dialog, "Tower", "srv1", "Version:1.1");
+    dialog.Click(kCancelButton);
+  });
+  Browse(Current("annex"));
+  VX::Testing::VerifyAllUsed();
+}
+
+// Open with the administrator check waits for the server behind the waiting dialog; a scan's rows arriving
+// meanwhile rebuild the list, which drops and renumbers its rows. The dialog still hands back the project the
+// user opened and the server checked, and the join information afterwards names that project.
+TEST_F(OpenProjectDialogTest, TheAdministratorCheckOpensTheChosenProjectThoughTheListIsRebuiltWhileItWaits) {
+  Install(TwoServers().Build());
+  struct Case {
+    const char* name;
+    bool showJoinInfo;
+  };
+  const std::vector<Case> cases = {
+      {"without the join information", false},
+      {"with the join information, shown after the check", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto listing = std::make_shared<ServerSim::Gate>();
+    Sim().Inject(ServerSim::Fault::On("srv2", "GetProjects").Always().Hold(listing));
+    bool rebuilt = false;
+    std::string message;
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+      // A failure below leaves the dialog open: with srv2's listing ended the busy icon rests and the driver's
+      // watchdog ends the dialog, instead of the icon turning for ever.
+      const QN::ScopeExit release([&] { listing->Open(); });
+      ListSrv1OnlyOfAllServers(dialog);
+      // Selecting looks the version up, which may wait behind a waiting dialog of its own; rows of srv1 that
+      // the other scan delivers then may rebuild the list, which drops the selection.
+      for (int tries = 0; tries < 5 && dialog.SelectedRow(kProjectList) != RowOf(dialog, "Tower"); ++tries) {
+        dialog.SelectRow(kProjectList, RowOf(dialog, "Tower"));
+      }
+      ASSERT_EQ(dialog.SelectedRow(kProjectList), RowOf(dialog, "Tower"));
+      // Held at the check's group lookup, not at its login: the scans log in to srv1 too, whenever they get to it.
+      auto check = std::make_shared<ServerSim::Gate>();
+      Sim().Inject(ServerSim::Fault::On("srv1", "UserRepository.Connect").Hold(check));
+      RebuildTheListWhileWaiting(dialog, check, listing, rebuilt);
+      dialog.Click(kOpenButton);
+    });
+    if (c.showJoinInfo) {
+      VX::Testing::OnDialog(LoginInfoDialog::kDialogId, [&](DialogDriver& info) {
+        message = info.Text(LoginInfoDialog::kMessageText).ToUtf8();
+        info.Click(LoginInfoDialog::kOkButton);
+      });
+    }
+    OVC::BrowseProjectOptions options;
+    options.adminPasswordDialog = OVC::AdminPasswordDialog1;
+    Outputs out;
+    out.chosen = false;
+    out.project = Current("annex");
+    out.showJoinInfo = c.showJoinInfo;
+    OVC::BrowseProject(&out.chosen, &out.project, &out.travelPack, &out.newInstance, &out.showJoinInfo, options);
+    VX::Testing::VerifyAllUsed();
+    EXPECT_TRUE(rebuilt) << "srv2's rows rebuilt the list while the check waited";
+    EXPECT_TRUE(out.chosen) << "no project handed back";
+    ExpectChosen(out.project, "srv1", "Tower", "anna", "pw");
+    if (c.showJoinInfo) {
+      EXPECT_EQ(message.rfind("You have just joined the Tower Orvane Project.", 0), 0u) << message;
+    }
+    Sim().ClearFaults();
+  }
 }
 
 // The dialog's password goes to the caller's server at the caller's port only: another server that answers on

@@ -63,7 +63,10 @@ class ShareProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     // The first thread of a process may make a sanitizer start a helper thread of its own, which stays.
     std::thread([] {}).join();
     threadsAtStart_ = CountThreads();
-    QN::TestClock::SetScale(1000);
+    // Clock time all but stands still while the dialog runs, so every request ends within the waiting dialog's
+    // delay however busy the machine is: a request still running after it shows the waiting dialog, and a
+    // request made meanwhile is refused (the dialog then alerts that it cannot connect).
+    QN::TestClock::SetScale(0.001);
     world_.emplace(World::Builder()
                        .Server("srv1", 5001)
                        .Name("One")
@@ -89,6 +92,8 @@ class ShareProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     (*world_)->OpenAllGates();
     QN::MessageLoop::GetInstance().Reset();
     world_.reset();
+    // The idle workers leave after a keep-alive of clock time.
+    QN::TestClock::SetScale(1000);
     EXPECT_TRUE(OVCTest::PollUntil([this] { return CountThreads() <= threadsAtStart_; })) << CountThreads();
     SettingsTest::OrvaneInfoTest::TearDown();
   }

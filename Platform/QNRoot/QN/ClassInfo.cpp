@@ -24,6 +24,28 @@ ClassInfo::ClassInfo(const UniString& name, ClassVersion version) : name_(name),
   }
   EncodeNumber(version_.GetMajor(), ByteOrder::LittleEndian, at);
   EncodeNumber(version_.GetMinor(), ByteOrder::LittleEndian, at + sizeof(uint16_t));
+  BuildProbe();
+}
+
+void ClassInfo::BuildProbe() {
+  nameEnd_ = frameHead_.size() - 2 * sizeof(uint16_t);
+  // A whole header (the head and the body length) is at least 16 bytes, so both blocks may be read even when
+  // the name ends sooner; the bytes after its end are masked out.
+  const size_t half = kProbeBytes / 2;
+  tailAt_ = nameEnd_ > half ? nameEnd_ - half : 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t wordAt = (i < 2 ? 0 : tailAt_) + (i % 2) * sizeof(uint64_t);
+    unsigned char pattern[sizeof(uint64_t)] = {};
+    unsigned char mask[sizeof(uint64_t)] = {};
+    for (size_t b = 0; b < sizeof(uint64_t); ++b) {
+      const size_t offset = wordAt + b;
+      if (offset >= nameEnd_) continue;
+      pattern[b] = static_cast<unsigned char>(frameHead_[offset]);
+      mask[b] = 0xFF;
+    }
+    std::memcpy(&probe_[i], pattern, sizeof(uint64_t));
+    std::memcpy(&probeMask_[i], mask, sizeof(uint64_t));
+  }
 }
 
 }  // namespace QN

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
+#include <QN/ByteWindow.hpp>
 #include <QN/UniString.hpp>
 
 namespace QN {
@@ -38,14 +40,39 @@ class ClassInfo {
   uint16_t GetMajorVersion() const { return version_.GetMajor(); }
   uint16_t GetMinorVersion() const { return version_.GetMinor(); }
   // The bytes of a versioned frame's header before its body length, as stored: the tag, the name as a string
-  // record and the two versions. Built once, so a frame writes its header in one copy and a reader checks it
-  // with one comparison.
+  // record and the two versions. Built once, so a frame writes its header in one copy.
   std::span<const std::byte> GetFrameHead() const { return frameHead_; }
+  // Whether the bytes at `at` begin with this class's frame head up to its versions (the tag and the name as
+  // a string record), which any version of the class shares. Checked in four 8-byte steps without a branch
+  // for names of up to 12 units, the middle of a longer name after them.
+  // REQUIRES: GetFrameHead().size() + 4 bytes (a whole header) can be read at `at`.
+  bool IsFrameNameAt(const std::byte* at) const {
+    auto differs = [&](size_t i, const std::byte* from) {
+      uint64_t word;
+      std::memcpy(&word, from, sizeof(word));
+      return (word ^ probe_[i]) & probeMask_[i];
+    };
+    const std::byte* tail = at + tailAt_;
+    if ((differs(0, at) | differs(1, at + 8) | differs(2, tail) | differs(3, tail + 8)) != 0) return false;
+    if (nameEnd_ <= kProbeBytes) [[likely]]
+      return true;
+    return detail::SameBytes(at + kProbeBytes / 2, frameHead_.data() + kProbeBytes / 2, nameEnd_ - kProbeBytes);
+  }
 
  private:
+  // The probe: the first and the last 16 bytes up to the name's end (overlapping for a short name; masked where
+  // a very short one ends before 16 bytes), as four 8-byte words and the bytes of each that count.
+  static constexpr size_t kProbeBytes = 32;
+  void BuildProbe();
+
   UniString name_;
   ClassVersion version_;
   std::vector<std::byte> frameHead_;
+  // Where the tag and the name end, and where the last 16 bytes up to there begin.
+  size_t nameEnd_ = 0;
+  size_t tailAt_ = 0;
+  uint64_t probe_[4] = {};
+  uint64_t probeMask_[4] = {};
 };
 
 }  // namespace QN

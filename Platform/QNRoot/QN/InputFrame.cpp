@@ -25,18 +25,14 @@ bool SameUnits(const std::byte* stored, const std::u16string& units) {
 
 }  // namespace
 
-void InputFrame::ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo, Header& header) {
+InputFrame::Header InputFrame::ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo) {
   // No byte at all is a clean end of input; once a frame has begun, a header cut short is damage.
   std::byte tag[sizeof(kFrameTag)];
   int32_t status = channel.Read(tag, 1);
-  if (status != ChannelStatus::OK) {
-    header.status = status;
-    return;
-  }
+  if (status != ChannelStatus::OK) return Header{.status = status};
   status = channel.Read(tag + 1, sizeof(tag) - 1);
   if (status == ChannelStatus::OK && DecodeNumber<uint32_t>(tag, ByteOrder::LittleEndian) != kFrameTag) {
-    header.status = channel.MarkDamaged();
-    return;
+    return Header{.status = channel.MarkDamaged()};
   }
   bool sameClass = false;
   uint16_t major = 0;
@@ -47,11 +43,10 @@ void InputFrame::ReadHeaderByFields(IChannel& channel, const ClassInfo& classInf
   if (status == ChannelStatus::OK) status = channel.Read(minor);
   if (status == ChannelStatus::OK) status = channel.Read(bodyLength);
   if (status == ChannelStatus::EndOfInput) status = channel.MarkDamaged();
-  if (status != ChannelStatus::OK) {
-    header.status = status;
-    return;
-  }
-  OpenBody(channel, channel.BeginFrame(bodyLength, header.outerLeft), sameClass, major, minor, header);
+  if (status != ChannelStatus::OK) return Header{.status = status};
+  uint64_t outerLeft = 0;
+  const size_t depth = channel.BeginFrame(bodyLength, outerLeft);
+  return OpenBody(channel, depth, outerLeft, sameClass, major, minor);
 }
 
 int32_t InputFrame::ReadClassName(IChannel& channel, const UniString& expected, bool& same) {

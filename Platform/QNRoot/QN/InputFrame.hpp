@@ -66,20 +66,23 @@ class InputFrame {
     // The usual case: the source's memory holds the whole header of the expected class, so it is checked in
     // place against the class's own header bytes, with one bounds check and one comparison, and taken at once.
     // Anything else (another class, a wrong tag, a header cut short or across the end of a block) is read
-    // field by field, from the same place. The frame's state goes through a Header of its own, so that no call
-    // sees the frame and its state may stay in registers while the body is read.
+    // field by field, from the same place. Each way hands its own Header to Take: the usual one is never
+    // stored, and no call sees the frame, so the frame's state may stay in registers while the body is read.
     std::span<const std::byte> head = classInfo.GetFrameHead();
     const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
-    Header header;
     const std::byte* bytes = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
-    if (bytes != nullptr && detail::SameBytes(bytes, head.data(), nameEnd)) {
+    if (bytes != nullptr && classInfo.IsFrameNameAt(bytes)) [[likely]] {
       const uint32_t bodyLength = DecodeNumber<uint32_t>(bytes + head.size(), ByteOrder::LittleEndian);
-      OpenBody(channel_, channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, header.outerLeft),
-               /*sameClass=*/true, DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian),
-               DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian), header);
-    } else {
-      ReadHeaderByFields(channel_, classInfo, header);
+      uint64_t outerLeft = 0;
+      const size_t depth = channel_.BeginFrameInPlace(head.size() + sizeof(uint32_t), bodyLength, outerLeft);
+      return Take(OpenBody(channel_, depth, outerLeft, /*sameClass=*/true,
+                           DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian),
+                           DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian)));
     }
+    return Take(ReadHeaderByFields(channel_, classInfo));
+  }
+  // Keeps what reading the header gave; returns its status.
+  int32_t Take(const Header& header) {
     depth_ = header.depth;
     outerLeft_ = header.outerLeft;
     if (header.status == ChannelStatus::OK) {
@@ -88,18 +91,16 @@ class InputFrame {
     }
     return header.status;
   }
-  // Fills in `header` once the channel opened the body (its depth, 0 when it refused it); the frame takes the
-  // versions only when the status is 0, for a frame of the expected class.
-  static void OpenBody(const IChannel& channel, size_t depth, bool sameClass, uint16_t major, uint16_t minor,
-                       Header& header) {
-    header.depth = depth;
-    header.status = depth == 0 ? channel.GetStatus() : sameClass ? ChannelStatus::OK : ChannelStatus::WrongClass;
-    header.major = major;
-    header.minor = minor;
+  // What reading a header gives once the channel opened the body (`depth`, 0 when it refused it); the frame
+  // takes the versions only when the status is 0, for a frame of the expected class.
+  static Header OpenBody(const IChannel& channel, size_t depth, uint64_t outerLeft, bool sameClass, uint16_t major,
+                         uint16_t minor) {
+    const int32_t status = depth == 0 ? channel.GetStatus() : sameClass ? ChannelStatus::OK : ChannelStatus::WrongClass;
+    return Header{status, depth, major, minor, outerLeft};
   }
   // ReadHeader when the whole header of the expected class does not lie in the source's memory: field by
   // field, whatever the input holds.
-  static void ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo, Header& header);
+  static Header ReadHeaderByFields(IChannel& channel, const ClassInfo& classInfo);
   // Reads the class name of the header (a string record) and sets `same` when it is `expected`, without
   // building a text of it.
   static int32_t ReadClassName(IChannel& channel, const UniString& expected, bool& same);

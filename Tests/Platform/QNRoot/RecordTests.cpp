@@ -567,6 +567,31 @@ TEST(FrameTest, WrongClassAndWrongTag) {
                [](IChannel& in) { EXPECT_EQ(TestMail().Read(in), ChannelStatus::DamagedData); });
 }
 
+// The header is judged by every byte of its tag and class name, whatever the name's length (the usual case
+// compares them in place in a few wide steps), and by none of its version bytes.
+TEST(FrameTest, EveryByteOfTheClassNameCounts) {
+  for (size_t units : {0, 1, 3, 4, 5, 11, 12, 13, 20, 40}) {
+    SCOPED_TRACE("a name of " + std::to_string(units) + " units");
+    const ClassInfo expected(UniString(std::u16string(units, u'k')), ClassVersion(1, 0));
+    MemoryRecord out;
+    ASSERT_EQ(OutputFrame(out.channel, ClassInfo(expected.GetName(), ClassVersion(2, 3))).Close(), 0);
+    const std::vector<std::byte> bytes = out.Bytes();
+    ForEachInput(bytes, [&](IChannel& in) {
+      InputFrame frame(in, expected);
+      EXPECT_EQ(frame.GetStatus(), 0) << "another version of the same class";
+      EXPECT_EQ(frame.GetMajorVersion(), 2);
+      EXPECT_EQ(frame.GetMinorVersion(), 3);
+    });
+    const size_t nameEnd = expected.GetFrameHead().size() - 2 * sizeof(uint16_t);
+    for (size_t at = 0; at < nameEnd; ++at) {
+      SCOPED_TRACE("byte " + std::to_string(at) + " changed");
+      std::vector<std::byte> changed = bytes;
+      changed[at] ^= std::byte{0x40};
+      ForEachInput(changed, [&](IChannel& in) { EXPECT_NE(InputFrame(in, expected).GetStatus(), 0); });
+    }
+  }
+}
+
 TEST(FrameTest, DeviceErrorsShowWhenTheFrameCloses) {
   LimitedOChannel out(10, -31);
   EXPECT_EQ(SampleMail().Write(out), -31);

@@ -46,8 +46,14 @@ class IChannel {
   // Integers of 8 to 64 bits, float and double, little-endian.
   template <ChannelNumber T>
   int32_t Read(T& value) {
+    // The usual case: the value lies whole in the window and is decoded where it lies.
+    if (sizeof(T) <= InPlaceAvailable()) {
+      value = DecodeNumber<T>(InPlaceNext(), ByteOrder::LittleEndian);
+      Consume(sizeof(T));
+      return ChannelStatus::OK;
+    }
     std::byte bytes[sizeof(T)];
-    int32_t status = Read(bytes, sizeof(T));
+    int32_t status = ReadOutsideWindow(bytes, sizeof(T), ShortInputStatus());
     if (status == ChannelStatus::OK) value = DecodeNumber<T>(bytes, ByteOrder::LittleEndian);
     return status;
   }
@@ -59,7 +65,7 @@ class IChannel {
   template <ChannelValue... T>
   requires(sizeof...(T) > 0) int32_t ReadValues(T&... values) {
     constexpr size_t size = (kStoredSize<T> + ...);
-    if (const std::byte* at = PeekInPlace(size); at != nullptr && StoredBoolsValid<T...>(at)) {
+    if (const std::byte* at = InPlaceNext(); size <= InPlaceAvailable() && StoredBoolsValid<T...>(at)) {
       Consume(size);
       ((at = TakeValue(values, at)), ...);
       return ChannelStatus::OK;
@@ -172,10 +178,12 @@ class IChannel {
     return OpenFrame(reinterpret_cast<uintptr_t>(next), left, bodyLength, outerLeft);
   }
   // The frame's end set `bodyLength` bytes after `position`, of the `left` the enclosing frame has there.
+  // REQUIRES: no error came first (so limit_ is the nearer of the window's end and the enclosing frame's, and
+  // the new frame ends no later than the enclosing one: the limit is the nearer of it and the new end).
   size_t OpenFrame(uintptr_t position, uint64_t left, uint64_t bodyLength, uint64_t& outerLeft) {
     outerLeft = left - bodyLength;
     frameEnd_ = position + bodyLength;
-    SetLimit();
+    if (reinterpret_cast<uintptr_t>(limit_) > frameEnd_) limit_ = reinterpret_cast<const std::byte*>(frameEnd_);
     return ++frameDepth_;
   }
   // The failure of BeginFrame: 0, and DamagedData unless an error came first.

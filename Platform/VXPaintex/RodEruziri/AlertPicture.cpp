@@ -1,6 +1,8 @@
 #include <RodEruziri/AlertPicture.hpp>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <RodEruziri/NativeContext.hpp>
@@ -46,11 +48,13 @@ Mark MarkOf(VX::AlertKind kind) {
 std::vector<QN::UniString> Lines(const QN::UniString& text) {
   std::vector<QN::UniString> lines;
   if (text.IsEmpty()) return lines;
-  const std::u16string wrapped = VX::Utils::WordWrapTextToWidth(text, kTextWidth, 0, " ").GetContent();
+  const std::u16string content = VX::Utils::WordWrapTextToWidth(text, kTextWidth, 0, " ").GetContent();
+  const std::u16string_view wrapped = content;
   size_t start = 0;
   for (size_t end = wrapped.find(u'\n');; end = wrapped.find(u'\n', start)) {
-    lines.emplace_back(wrapped.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
-    if (end == std::u16string::npos) break;
+    lines.emplace_back(
+        wrapped.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+    if (end == std::u16string_view::npos) break;
     start = end + 1;
   }
   return lines;

@@ -927,6 +927,8 @@ TEST_F(OpenProjectDialogTest, SwitchingServersListsTheChosenServersProjects) {
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     ASSERT_TRUE(WaitForList(dialog));
     EXPECT_EQ(serverColumn(dialog), 0);
+    // On a busy machine the list may be complete while srv2's entry still says it is being checked.
+    ASSERT_TRUE(dialog.PumpUntil([&] { return SearchReported(dialog) && ServersChecked(dialog); }, kLongClockMs));
     dialog.SelectPopUpItem(kServerPopup, QN::UniString("Two"));
     ASSERT_TRUE(WaitForList(dialog, 1));
     EXPECT_EQ(Names(dialog), Strings{"Bridge"});

@@ -78,6 +78,15 @@ short RowOf(const DialogDriver& page, const char* name) {
   return found == names.end() ? 0 : static_cast<short>(found - names.begin() + 1);
 }
 
+// Sets the list's filter and order as a new process has them ("All", by name ascending). The page keeps both
+// for the process, so a test run after others in one process would otherwise start from what they left.
+void UseListDefaults(DialogDriver& page) {
+  page.SelectPopUpItem(Page::kFilterPopUp, Page::kAllBackups);
+  // A click on another column sorts by it; a click back on the name then sorts by name ascending.
+  page.ClickHeader(Page::kBackupList, Page::kTimeColumn);
+  page.ClickHeader(Page::kBackupList, Page::kNameColumn);
+}
+
 std::string StatusOf(const DialogDriver& page, const char* name) {
   short row = RowOf(page, name);
   return row == 0 ? "(no row)" : page.Rows(Page::kBackupList)[static_cast<size_t>(row - 1)].texts[2].ToUtf8();
@@ -130,6 +139,8 @@ class BackupsPageTest : public OVCTest::LibraryResourcesTest {
       DialogDriver pageDriver = d.Page(Page::kDialogId);
       EXPECT_TRUE(pageDriver.PumpUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
       pageDriver.Idle();
+      if (!listDefaultsSet_) UseListDefaults(pageDriver);
+      listDefaultsSet_ = true;
       script(pageDriver);
       d.Close(response);
     });
@@ -161,6 +172,8 @@ class BackupsPageTest : public OVCTest::LibraryResourcesTest {
 
   OVC::ProjectInterface project_{13};
   ServerSim::ScopedWorld world_;
+  // Whether this test's first page was given the list's defaults; later pages keep what the test chose.
+  bool listDefaultsSet_ = false;
 };
 
 TEST_F(BackupsPageTest, TheCollectorsBackupsAreListedByNameWithTheirTimes) {

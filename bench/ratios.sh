@@ -21,22 +21,32 @@
 #    (MonitoringCacheBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
+# The record channels and their memcpy yardstick run again, OVC_BENCH_REPEAT times (default 10, 0 for none),
+# and each takes its fastest run, subject and yardstick alike: on a shared machine one run of a few
+# milliseconds is often slowed by a third by others' work, which a single run cannot tell from the code's.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
-# OVC_BENCH_JSON=file keeps the benchmark's own output.
+# OVC_BENCH_JSON=file keeps the benchmark's own output (the repeated runs go to file.repeated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 shift || true
 json=${OVC_BENCH_JSON:-$(mktemp)}
-[ -n "${OVC_BENCH_JSON:-}" ] || trap 'rm -f "$json"' EXIT
+repeated=$json.repeated
+[ -n "${OVC_BENCH_JSON:-}" ] || trap 'rm -f "$json" "$repeated"' EXIT
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
+echo '{"benchmarks": []}' >"$repeated"
+if [[ ${OVC_BENCH_REPEAT:-10} -gt 0 ]]; then
+  "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$repeated" --benchmark_out_format=json "$@" \
+    --benchmark_filter='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor)/' --benchmark_min_time=0.1 \
+    --benchmark_repetitions="${OVC_BENCH_REPEAT:-10}" >/dev/null
+fi
 echo "load average at end:   $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The time of a benchmark in milliseconds, whatever unit it reports in.
+# The time of a benchmark in milliseconds, whatever unit it reports in: the fastest of its runs.
 time_of() {
-  jq -r --arg n "$1" --arg t "$2" '.benchmarks[] | select(.name == $n)
-    | .[$t] * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])' "$json"
+  jq -rs --arg n "$1" --arg t "$2" '[.[].benchmarks[] | select(.name == $n and .run_type == "iteration")
+    | .[$t] * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])] | min // empty' "$json" "$repeated"
 }
 # ratio label subject yardstick time-kind [goal]
 ratio() {

@@ -390,8 +390,7 @@ void CachedProjectInfo::WriteMerged() {
   } catch (const Core::ErrorWritingFile&) {
     throw Core::ErrorWritingFile(file);
   }
-  fields_ = saved;
-  onDisk_ = saved;
+  TakeFileFields(saved, onDisk_.lastOpenProjectTime);
   SetModificationTime();
 }
 
@@ -413,11 +412,20 @@ void CachedProjectInfo::ReadFromDisc(bool keepOnError) {
     }
     throw;
   }
-  fields_ = read;
-  onDisk_ = read;
-  if (version > kDataVersion) return;  // a newer writer's file: its stamp is not taken, so Refresh reads it again
+  if (version > kDataVersion) {
+    // A newer writer's file: its stamp is not taken, so Refresh reads it again.
+    fields_ = read;
+    onDisk_ = read;
+    return;
+  }
   stamp_ = stamp;
-  if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = GetModificationTime();
+  TakeFileFields(read, GetModificationTime());
+}
+
+void CachedProjectInfo::TakeFileFields(const Fields& fields, int32_t shownLastOpen) {
+  fields_ = fields;
+  if (fields_.lastOpenProjectTime == 0) fields_.lastOpenProjectTime = shownLastOpen;
+  onDisk_ = fields_;
 }
 
 uint16_t CachedProjectInfo::ReadFile(const IO::Location& file, Fields& fields) {

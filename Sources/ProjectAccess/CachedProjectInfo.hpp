@@ -248,6 +248,11 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   bool RefreshAfter(LookUp lookUp);
   // Takes the file's modification time and stamp, from one status call.
   void SetModificationTime();
+  // Takes `fields`, just read or written, as this holder's and as what is on disk. A file without a last-open
+  // time shows `shownLastOpen` instead (the file's own time when it was read). That is no change of this
+  // holder's, so it counts as on disk too: a later write of another field never stores it over a time another
+  // holder saved.
+  void TakeFileFields(const Fields& fields, int32_t shownLastOpen);
   IO::Location FileLocation() const;
 
   Fields fields_;

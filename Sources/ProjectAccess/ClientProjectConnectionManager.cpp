@@ -39,7 +39,9 @@ CachedProjectInfo* ClientProjectConnectionManager::GetOwnDescriptor() {
 void ClientProjectConnectionManager::ContentWrittenToDisc(const CachedProjectInfo* descriptor) {
   CachedProjectInfo* own = GetOwnDescriptor();
   if (own == nullptr || descriptor == nullptr || own == descriptor) return;
-  if (own->GetCacheFolderLocation() == descriptor->GetCacheFolderLocation()) *own = *descriptor;
+  // Descriptors without a cache folder (one could not be made) belong to no folder, not all to the same one.
+  const IO::Location folder = own->GetCacheFolderLocation();
+  if (!folder.IsEmpty() && folder == descriptor->GetCacheFolderLocation()) *own = *descriptor;
 }
 
 void ClientProjectConnectionManager::ChangePassword(const QN::UniString& newPassword) {

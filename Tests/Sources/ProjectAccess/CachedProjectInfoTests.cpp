@@ -721,12 +721,16 @@ TEST_F(CachedProjectInfoTest, AnEmptyFileLeftByAFailedFirstWriteIsRemovedUnderTh
 
 TEST_F(CachedProjectInfoTest, TwoDescriptorsOfOneFolderKeepEachOthersChanges) {
   CachedProjectInfo first = NewDescriptor();
-  CachedProjectInfo second(first.GetCacheFolderLocation());  // a holder that is not told of writes
+  ASSERT_EQ(first.GetLastOpenProjectTime(), 0);
+  // A holder that is not told of writes; it read no last-open time, so it shows the file's time instead.
+  CachedProjectInfo second(first.GetCacheFolderLocation());
   first.SetRoleName("Architect");
   first.SetSessionId("s-1");
+  first.SetLastOpenProjectTime(2'000'000'000);
   second.SetUserId("u-2");
   second.SetSessionId("s-2");  // the later write wins for the field both changed
   const CachedProjectInfo read(first.GetCacheFolderLocation());
+  EXPECT_EQ(read.GetLastOpenProjectTime(), 2'000'000'000) << "the shown default is not a change of the holder's";
   EXPECT_EQ(read.GetRoleName(), QN::UniString("Architect"));
   EXPECT_EQ(read.GetUserId(), QN::UniString("u-2"));
   EXPECT_EQ(read.GetSessionId(), QN::UniString("s-2"));

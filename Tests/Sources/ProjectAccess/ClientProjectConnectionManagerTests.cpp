@@ -1,11 +1,14 @@
+#include <cerrno>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <IO/SystemCalls.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCB/UserAttributes.hpp>
+#include <VX/Testing/Driver.hpp>
 
 #include "ConnectionTestSupport.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
@@ -38,6 +41,36 @@ TEST_F(ClientProjectConnectionManagerTest, ManagersOfOneCacheFolderFollowEachOth
   CacheTest::WriteCounter writes;
   first->RewriteCacheInfo(IO::Location());
   EXPECT_EQ(writes.written, std::vector<const OVC::CachedProjectInfo*>{&Descriptor(*first)});
+}
+
+// Refuses to make any folder, as a cache parent the user may not write in does.
+class NoNewFolders : public IO::SystemCalls {
+ public:
+  NoNewFolders() : previous_(IO::SystemCalls::Install(this)) {}
+  ~NoNewFolders() override { IO::SystemCalls::Install(previous_); }
+  NoNewFolders(const NoNewFolders&) = delete;
+  NoNewFolders& operator=(const NoNewFolders&) = delete;
+
+  int Mkdir(const char*, mode_t) override {
+    errno = EACCES;
+    return -1;
+  }
+
+ private:
+  IO::SystemCalls* previous_;
+};
+
+TEST_F(ClientProjectConnectionManagerTest, ManagersWithoutACacheFolderFollowNoOtherDescriptor) {
+  NoNewFolders noFolders;
+  // Each descriptor's file cannot be opened: the two made, then the one written.
+  for (int alert = 0; alert < 3; ++alert) VX::Testing::ExpectAlert(31036, 1);
+  auto tower = Manager("Tower");
+  auto annex = Manager("Annex");
+  ASSERT_TRUE(Descriptor(*tower).GetCacheFolderLocation().IsEmpty());
+  ASSERT_TRUE(Descriptor(*annex).GetCacheFolderLocation().IsEmpty());
+  Descriptor(*annex).SetRoleName("Architect");
+  EXPECT_EQ(Descriptor(*tower).GetProjectName().ToUtf8(), "Tower") << "took over another project's descriptor";
+  EXPECT_TRUE(Descriptor(*tower).GetRoleName().IsEmpty());
 }
 
 TEST_F(ClientProjectConnectionManagerTest, NewManagerTakesItsAttributesFromTheCache) {

@@ -12,6 +12,7 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "PresenceManager/PresenceManager.hpp"
 #include "PresenceManager/PresenceManagerFactory.hpp"
+#include "UserInterface/ProjectLogViewing.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -73,12 +74,16 @@ void RecentProjectActionsView::Start() {
       // Both workers start all the same; the presence marks then stay off.
     }
   }
-  OVC::BinCacheHandlerRef cache(new OVC::BinCacheHandler(server));
-  eventLogUpdater_ = std::make_shared<EventLogUpdater>(this, cache, /*refreshProjects=*/true);
   presenceUpdater_ = std::make_shared<ListBoxPresenceUpdater>(this, modelPort);
-  eventLogThread_ = std::make_unique<QN::Thread>(TaskOf(eventLogUpdater_));
   presenceThread_ = std::make_unique<QN::Thread>(TaskOf(presenceUpdater_));
+  // The actions are read into the monitoring cache; without one (its folder cannot be made) only the presence
+  // worker runs and the list stays empty.
+  if (const OVC::BinCacheHandlerRef cache = ProjectLogViewing::OpenMonitoringCache(server); cache != nullptr) {
+    eventLogUpdater_ = std::make_shared<EventLogUpdater>(this, cache, /*refreshProjects=*/true);
+    eventLogThread_ = std::make_unique<QN::Thread>(TaskOf(eventLogUpdater_));
+  }
   for (QN::Thread* thread : {eventLogThread_.get(), presenceThread_.get()}) {
+    if (thread == nullptr) continue;
     {
       QN::Synchronized hold(lock_);
       ++runningUpdaters_;
@@ -95,8 +100,10 @@ int RecentProjectActionsView::RunningUpdaters() const {
 void RecentProjectActionsView::Stop() {
   stopped_ = true;
   if (!IsStarted() || RunningUpdaters() == 0) return;
-  eventLogUpdater_->Finish();
-  eventLogThread_->Cancel();
+  if (eventLogUpdater_ != nullptr) {
+    eventLogUpdater_->Finish();
+    eventLogThread_->Cancel();
+  }
   presenceUpdater_->Finish();
   presenceThread_->Cancel();
 }
@@ -107,7 +114,7 @@ void RecentProjectActionsView::JoinThread(QN::Thread& thread) {
 
 void RecentProjectActionsView::Join() {
   if (!IsStarted()) return;
-  JoinThread(*eventLogThread_);
+  if (eventLogThread_ != nullptr) JoinThread(*eventLogThread_);
   JoinThread(*presenceThread_);
   eventLogThread_.reset();
   presenceThread_.reset();

@@ -57,7 +57,7 @@ class RecentProjectActionsView : public EventLogObserver {
   // Records each column's share of the list's width when a resize starts; Layout keeps the shares.
   void RecordColumnShares();
   void Layout();
-  bool IsStarted() const { return eventLogThread_ != nullptr; }
+  bool IsStarted() const { return presenceThread_ != nullptr; }
 
   // EventLogObserver.
   void RefreshLog(Rows rows, uint32_t token) override QN_EXCLUDES(lock_);
@@ -73,6 +73,7 @@ class RecentProjectActionsView : public EventLogObserver {
 
   VX::ListBox& list_;
   AccountSource account_;
+  // None when the monitoring cache cannot be opened.
   std::shared_ptr<EventLogUpdater> eventLogUpdater_;
   std::shared_ptr<ListBoxPresenceUpdater> presenceUpdater_;
   std::unique_ptr<QN::Thread> eventLogThread_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -452,6 +453,22 @@ TEST_F(UserSettingsDialogTest, AnExistingAccountsWorkersRunWhileTheDialogIsOpen)
     }
     threads = QN::Thread::CountRunning();
   }
+}
+
+TEST_F(UserSettingsDialogTest, TheActionsStayEmptyWhenTheMonitoringCacheCannotBeMade) {
+  Open(Server().Project("Tower").ProjectId("P-TOWER").Member("ben").Build());
+  // A file where the monitoring cache's folder would be made.
+  std::filesystem::create_directories(data_.Path() / "LocalData" / "Brassvane");
+  OVCTest::WriteFileText(data_.Path() / "LocalData" / "Brassvane" / "ServerManagerCache", "");
+  User ben = Read("ben");
+  bool shown = false;
+  EXPECT_FALSE(RunExisting(ben, [&](DialogDriver& d) {
+    shown = true;
+    d.Idle(3);
+    EXPECT_TRUE(d.Rows(D::kActionsList).empty());
+    d.Close(VX::kCancel);
+  }));
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

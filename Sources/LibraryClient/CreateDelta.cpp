@@ -102,10 +102,14 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
     context.serverItems.Put(key, {time, item.itemId.GetText()});
     IO::File local(file);
-    if (local.GetStatus() != IO::Error::NoError) {
+    if (local.GetStatus() == IO::Error::NotFound) {
       context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
       continue;
     }
+    // Only a missing file is a deleted item: a deletion goes to the server and from there to every client, so
+    // a file that cannot be looked up (access denied, a failing disk, a link loop, a name too long) or a
+    // folder at its place stops the call instead.
+    if (local.GetStatus() != IO::Error::NoError) return CreateDeltaError::LocalFileUnreadable;
     const int32_t status = CompareWithServer(context, connection, item, local);
     if (status != 0) return status;
   }

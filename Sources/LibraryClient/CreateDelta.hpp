@@ -21,7 +21,8 @@ inline constexpr int32_t NoItemList = -7010;
 inline constexpr int32_t NoDownloadFile = -7011;
 // An item's download from the server failed.
 inline constexpr int32_t DownloadFailed = -7012;
-// A local file named by a server item exists but cannot be read for the comparison.
+// A local file named by a server item exists but cannot be read for the comparison, or cannot be looked up
+// for a reason other than its absence (a folder at its place included).
 inline constexpr int32_t LocalFileUnreadable = -7013;
 
 }  // namespace CreateDeltaError
@@ -29,7 +30,7 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 // Compares the local folder `local` with the server's copy of `library` (at `server`, an "orvane" location
 // as for the connections) and adds the differences to `changes`, keeping what it held:
 //  - a server item whose local file (named by its properties, FindItemSource of LibraryItemSource.hpp) is
-//    missing: a deleted item;
+//    missing: a deleted item (only a missing one: any other failure to look it up is LocalFileUnreadable);
 //  - one whose local file's bytes differ from the server's: a modified item, with the local file's
 //    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times. In the
 //    earlier build an item that carries the fingerprint of its bytes ("MD5") is compared by fingerprint

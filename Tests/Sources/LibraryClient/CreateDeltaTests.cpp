@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <Communication/ResponseContentException.hpp>
 #include <IO/Errors.hpp>
+#include <IO/SystemCalls.hpp>
 #include <IOUtil/LibrarySource.hpp>
 #include <ServerSim/Fault.hpp>
 
@@ -69,6 +73,28 @@ void MakeSocket(const std::filesystem::path& path) {
   EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
   ::close(socket);
 }
+
+// While it lives, every status lookup of one file fails with `error`, as a failing disk, a file without access
+// or a link loop would make it fail.
+class FailingStatusLookup : public IO::SystemCalls {
+ public:
+  FailingStatusLookup(std::filesystem::path file, int error)
+      : file_(std::move(file)), error_(error), previous_(IO::SystemCalls::Install(this)) {}
+  ~FailingStatusLookup() override { IO::SystemCalls::Install(previous_); }
+  FailingStatusLookup(const FailingStatusLookup&) = delete;
+  FailingStatusLookup& operator=(const FailingStatusLookup&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (std::filesystem::path(path) != file_) return IO::SystemCalls::Stat(path, info);
+    errno = error_;
+    return -1;
+  }
+
+ private:
+  const std::filesystem::path file_;
+  const int error_;
+  IO::SystemCalls* previous_;
+};
 
 // Local: a (as on the server), b (changed), d (new), Sub/c (as on the server), Sub/v.version. Server: a, b,
 // Sub/c, e (gone locally). The server's times differ from the local ones throughout.
@@ -171,6 +197,37 @@ TEST_F(CreateDeltaTest, ALocalFileThatCannotBeReadStopsItWithItsCode) {
   EXPECT_EQ(Run(delta), OVC::CreateDeltaError::LocalFileUnreadable);
   EXPECT_TRUE(delta.IsEmpty()) << "a.gsm is the server's first item";
   EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 0u) << "nothing is downloaded that cannot be compared";
+}
+
+TEST_F(CreateDeltaTest, OnlyAMissingLocalFileIsADeletedItem) {
+  struct Row {
+    const char* name;
+    int error;
+    int32_t result;
+    Lists lists;
+  };
+  const Row rows[] = {
+      {"missing", ENOENT, 0, {{"d.gsm"}, {"b.gsm"}, {"a.gsm", "e.gsm"}}},
+      {"failing disk", EIO, OVC::CreateDeltaError::LocalFileUnreadable, {}},
+      {"access denied", EACCES, OVC::CreateDeltaError::LocalFileUnreadable, {}},
+      {"link loop", ELOOP, OVC::CreateDeltaError::LocalFileUnreadable, {}},
+      {"name too long", ENAMETOOLONG, OVC::CreateDeltaError::LocalFileUnreadable, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const FailingStatusLookup failing(LocalPath("a.gsm").lexically_normal(), row.error);
+    Delta delta;
+    EXPECT_EQ(Run(delta), row.result);
+    EXPECT_EQ(ListsOf(delta), row.lists) << "a.gsm is the server's first item";
+  }
+}
+
+TEST_F(CreateDeltaTest, AFolderWhereAnItemsFileWasStopsItAndDeletesNothing) {
+  std::filesystem::remove(LocalPath("a.gsm"));
+  WriteLocal("a.gsm/inner.gsm", "a folder now");
+  Delta delta;
+  EXPECT_EQ(Run(delta), OVC::CreateDeltaError::LocalFileUnreadable);
+  EXPECT_TRUE(delta.IsEmpty());
 }
 
 TEST_F(CreateDeltaTest, AMissingLocalFolderFailsWithoutDeletingTheServerLibrary) {

@@ -41,6 +41,9 @@ constexpr Orvane::Common::IO::FileShare kDefaultShare{0};
 // Each file is on the disk before it replaces the old one; the folder, which makes the replacements
 // durable, is flushed once after the last of them.
 constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
+// Tries at taking the lock when its file vanishes each time before it is opened: each vanishing takes another
+// writer that ends in between, so a few are enough.
+constexpr int kLockAttempts = 5;
 // Threads that read or write project files beside the calling one. A few are enough to keep the disk busy.
 constexpr size_t kHelpers = 3;
 
@@ -208,6 +211,18 @@ void AddReadFiles(std::vector<FileRead>& reads, size_t& added, BinCacheHandler::
   }
 }
 
+// Takes the lock of the folder's writers into `lockFile`: 0 once it is held, IO::Error::InUse while a live
+// writer holds it, or the failure. A writer that ends removes its lock file, which may happen between this
+// one's making the file and opening it: then it is made again, a few times.
+int32_t TakeLock(const IO::Location& location, std::unique_ptr<IO::File>& lockFile) {
+  int32_t status = IO::Error::NotFound;
+  for (int attempt = 0; attempt < kLockAttempts && status == IO::Error::NotFound; ++attempt) {
+    lockFile = std::make_unique<IO::File>(location, IO::File::CreateIfMissing);
+    status = lockFile->Open(IO::File::LockExclusive);
+  }
+  return status;
+}
+
 void CheckLocation(const IO::Location& location) {
   if (!IO::fileSystem.Contains(location)) {
     QN_THROW(QN::IllegalArgumentException, "Invalid file location: location is not valid.");
@@ -323,18 +338,19 @@ void BinCacheHandler::FlushCacheData() {
     if (row.GetProjectId().IsEmpty()) OVC_CACHE_THROW("Project id is empty");
   }
   const IO::Location lockLocation = Child(location_, kLockFile, "Failed to  to create cache lock file location.");
-  IO::File lockFile(lockLocation, IO::File::CreateIfMissing);
-  const int32_t locked = lockFile.GetStatus() != 0 ? lockFile.GetStatus() : lockFile.Open(IO::File::LockExclusive);
+  std::unique_ptr<IO::File> lockFile;
+  const int32_t locked = TakeLock(lockLocation, lockFile);
   if (locked == IO::Error::InUse) {
     writerSeen_ = true;
     QN::logger.Write(kOtherWriter, IO::LocationToPath(location_));
     return;
   }
+  // Without the lock nothing is written: another writer may hold a lock file made since this one looked.
+  if (locked != 0) OVC_CACHE_THROW(QN::UniString("Cannot lock the cache folder: ") + IO::LocationToPath(lockLocation));
   // The lock goes before its file: a delete fails while any descriptor holds the file, ours included. When
   // another writer takes the lock in between, the delete fails and its lock file rightly stays.
   QN::ScopeExit unlock([&] {
-    if (locked != 0) return;
-    lockFile.Close();
+    lockFile->Close();
     folder.Delete(kLockFile, IO::Folder::PlainDelete, IO::ReportAccessDenied);
   });
   try {

@@ -30,9 +30,10 @@ namespace OVC {
 // Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,
 // now or later (writer seen), and logs it; a "che.lck" that nobody holds (left by a process that died) is
-// taken over. Every file is replaced as a whole (IO::AtomicFileWriter), so a reader sees the old file or the
-// new one, and a file the folder lacked appears only whole (a flush cut short leaves no empty file); readers never open
-// "che.lck" and so never wait for a writer.
+// taken over. A flush that cannot take the lock for any other reason writes nothing: one whose "che.lck"
+// vanished before it was opened (its writer ended) makes it again, a few times. Every file is replaced as a whole
+// (IO::AtomicFileWriter), so a reader sees the old file or the new one, and a file the folder lacked appears only whole
+// (a flush cut short leaves no empty file); readers never open "che.lck" and so never wait for a writer.
 //
 // Thread rules: any thread. The constructor and GetCacheData run before the cache is shared; share it as
 // BinCacheHandlerRef, whose count is safe across threads.
@@ -56,7 +57,9 @@ class BinCacheHandler {
   void GetCacheData();
   // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time
   // each), then "performance.che" is put in place and the folder is flushed to the disk. Writes nothing once
-  // another process's lock was found. A row with an empty project id throws BinCacheHandlerException
+  // another process's lock was found. A lock that cannot be taken otherwise throws BinCacheHandlerException
+  // ("Cannot lock the cache folder: " and the lock file's path) and writes nothing; a later flush tries
+  // again. A row with an empty project id throws BinCacheHandlerException
   // "Project id is empty" before any file is touched; any other failure throws BinCacheHandlerException with
   // its message: the files being written keep their previous content (so does "performance.che"), and a
   // folder that cannot be flushed is a failure too, since its new files might not outlive a crash.

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <IO/File.hpp>
+#include <IO/SystemCalls.hpp>
 #include <OVCTest/ChildProcesses.hpp>
 #include <OVCTest/KilledWriter.hpp>
 #include <OVCTest/Pipe.hpp>
@@ -79,6 +84,97 @@ TEST_F(BinCacheAcrossProcessesTest, TheLockOfAKilledWriterIsTakenOver) {
 
   cache.FlushCacheData();
   EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
+}
+
+// Looks at the lock file go wrong for the flush of this process: another writer ends (and removes its lock
+// file) just after the flush found the file, once or at every look (a writer that starts and ends again each
+// time), or the file may not be looked at. At
+// every new file put in place, a third writer tries to take the lock as it would, making the file anew.
+class LockFileTrouble : public IO::SystemCalls {
+ public:
+  enum class Trouble { RemovedOnce, RemovedAtEveryLook, AccessDenied };
+
+  explicit LockFileTrouble(Trouble trouble) : trouble_(trouble), previous_(Install(this)) {}
+  ~LockFileTrouble() override { Install(previous_); }
+  LockFileTrouble(const LockFileTrouble&) = delete;
+  LockFileTrouble& operator=(const LockFileTrouble&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (std::filesystem::path(path).filename() != "che.lck") return IO::SystemCalls::Stat(path, info);
+    if (trouble_ == Trouble::AccessDenied) {
+      errno = EACCES;
+      return -1;
+    }
+    // A writer that starts and ends again at every look makes its lock file first.
+    if (trouble_ == Trouble::RemovedAtEveryLook) {
+      const int made = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (made >= 0) ::close(made);
+    }
+    const int found = IO::SystemCalls::Stat(path, info);
+    if (found == 0 && (trouble_ == Trouble::RemovedAtEveryLook || !removed_.exchange(true))) ::unlink(path);
+    return found;
+  }
+  int Rename(const char* from, const char* to) override {
+    ++replacements_;
+    const std::string lock = (std::filesystem::path(to).parent_path() / "che.lck").string();
+    const int third = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (third >= 0 && ::flock(third, LOCK_EX | LOCK_NB) == 0) ++unlockedReplacements_;
+    if (third >= 0) ::close(third);
+    return IO::SystemCalls::Rename(from, to);
+  }
+
+  int Replacements() const { return replacements_; }
+  // The files put in place while a third writer could take the lock, and so write too.
+  int UnlockedReplacements() const { return unlockedReplacements_; }
+
+ private:
+  const Trouble trouble_;
+  std::atomic<bool> removed_{false};
+  std::atomic<int> replacements_{0};
+  std::atomic<int> unlockedReplacements_{0};
+  IO::SystemCalls* previous_;
+};
+
+// A flush writes only while it holds the lock: a lock file that vanished between its making and its opening
+// is made again; one that cannot be had fails the flush, which writes nothing and may write later.
+TEST_F(BinCacheAcrossProcessesTest, AFlushWritesOnlyWhileItHoldsTheLock) {
+  using Trouble = LockFileTrouble::Trouble;
+  struct Case {
+    const char* what;
+    Trouble trouble;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"removed once", Trouble::RemovedOnce, true},
+      {"removed at every look", Trouble::RemovedAtEveryLook, false},
+      {"access denied", Trouble::AccessDenied, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(Folder());
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P2", 50)}));
+    // The lock file of a writer that is about to end.
+    { IO::File(LockLocation(), IO::File::CreateIfMissing); }
+    {
+      LockFileTrouble trouble(c.trouble);
+      if (c.writes) {
+        EXPECT_NO_THROW(cache.FlushCacheData());
+        EXPECT_EQ(trouble.Replacements(), 3);
+      } else {
+        EXPECT_THROW(cache.FlushCacheData(), OVC::BinCacheHandlerException);
+        EXPECT_EQ(trouble.Replacements(), 0);
+      }
+      EXPECT_EQ(trouble.UnlockedReplacements(), 0);
+    }
+    if (!c.writes) {
+      EXPECT_FALSE(std::filesystem::exists(Folder() / "performance.che"));
+      std::filesystem::remove(Folder() / "che.lck");
+      cache.FlushCacheData();
+    }
+    EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "P2.che", "performance.che"}))
+        << "written, and the lock file gone";
+  }
 }
 
 // Each writer writes its own rows and performance data over and over; whatever the interleaving, the folder

@@ -1,13 +1,19 @@
 #include "LibraryClient/LibraryItemTransfer.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include <FTM/FileType.hpp>
 #include <FTM/FileTypeManager.hpp>
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/FileDescriptor.hpp>
 #include <IO/FileSystem.hpp>
+#include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
 
@@ -21,6 +27,8 @@
 namespace OVC {
 
 namespace {
+
+const QN::LogLine kNotAFile{"OVClient", QN::LogLevel::Error, "Deleted library item \"%\" left in place: % is no file."};
 
 QN::UniString GetMimeText(const IO::Location& file) {
   // One manager per thread: the change-set building runs on its caller's thread, whichever that is.
@@ -63,6 +71,21 @@ bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLi
   OVLibGetLibraryItemService download(library, item, properties, content, size);
   if (!connection.Invoke(download)) return false;  // the writer, destroyed, discards what arrived
   return writer.Commit() == IO::Error::NoError;
+}
+
+int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) {
+  IO::Location target;
+  const int32_t status = GetLibraryItemLocation(root, item, target);
+  if (status != IO::Error::NoError) return status;
+  const std::string path = target.ToNativePath();
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return IO::Error::FromErrno(errno);
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    QN::logger.Write(kNotAFile, item.GetText(), IO::LocationToPath(target));
+    return IO::Error::WrongEntryType;
+  }
+  // Deletes no folder either, should one have taken the file's place since.
+  return IO::DeleteFileUnlessInUse(path);
 }
 
 }  // namespace OVC

@@ -5,7 +5,6 @@
 
 #include <IO/Errors.hpp>
 #include <IO/FileSystem.hpp>
-#include <IO/Folder.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/Exceptions.hpp>
@@ -16,6 +15,7 @@
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
 #include "LibraryClient/LibraryItemLocation.hpp"
+#include "LibraryClient/LibraryItemTransfer.hpp"
 
 namespace OVC {
 
@@ -242,13 +242,7 @@ QN::CountedPtr<QN::OBinaryChannel> OrvaneLibraryDelta::GetWriteChannel(const Orv
 }
 
 void OrvaneLibraryDelta::DeleteChannel(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) {
-  IO::Location parent;
-  if (GetLibraryItemLocation(root, item, parent) != IO::Error::NoError) return;
-  IO::Name name;
-  parent.GetLastLocalName(name);
-  parent.DeleteLastLocalName();
-  IO::Folder folder(parent);
-  if (folder.GetStatus() == IO::Error::NoError) folder.Delete(name, IO::Folder::PlainDelete, IO::ReportAccessDenied);
+  (void)DeleteLibraryItemFile(item, root);
 }
 
 bool OrvaneLibraryDelta::ContainsNewItem(const NewItem& item) const {

@@ -98,7 +98,8 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // that cannot be written.
   QN::CountedPtr<QN::OBinaryChannel> GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
                                                      const IO::Location& root) override;
-  // Deletes the item's file below `root`; nothing for a refused id or a folder that cannot be opened.
+  // Deletes the item's file below `root` (DeleteLibraryItemFile): a file or a link, never a folder; nothing
+  // for a refused id.
   void DeleteChannel(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) override;
 
   // Set operations on identity.
@@ -125,10 +126,11 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
 
   // Brings the local folder `root` up to date from the server at `server` (an "orvane" location, as for the
   // connections): downloads each new and then each modified item, each through a read connection of its
-  // own, and deletes the local file of each deleted item. A download creates the missing folders and
-  // replaces the file only when it arrived whole, so a failed one keeps the previous copy; an item id that
-  // could lead outside `root` is refused and counts as a failed download. True when every download
-  // succeeded; failed deletions are not reported. An empty change set opens no connection.
+  // own, and deletes the local file of each deleted item (DeleteLibraryItemFile: a file or a link, never a
+  // folder). A download creates the missing folders and replaces the file only when it arrived whole, so a
+  // failed one keeps the previous copy; an item id that could lead outside `root` is refused and counts as a
+  // failed download. True when every download succeeded; failed or refused deletions are not reported (a
+  // refused one is logged). An empty change set opens no connection.
   bool Refresh(const IO::Location& server, const IO::Location& root) const;
   // Refresh without its result.
   void Invoke(const IO::Location& server, const IO::Location& root) const;

@@ -1,9 +1,5 @@
 // Bringing a local folder up to date from a change set.
 
-#include <IO/Errors.hpp>
-#include <IO/FileSystem.hpp>
-
-#include "LibraryClient/LibraryItemLocation.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
 
@@ -15,12 +11,7 @@ bool OrvaneLibraryDelta::Refresh(const IO::Location& server, const IO::Location&
   for (const ModifiedItem& item : modifiedItems_) {
     downloaded &= DownloadLibraryItem(item.library, item.itemId, server, root);
   }
-  for (const DeletedItem& item : deletedItems_) {
-    IO::Location target;
-    if (GetLibraryItemLocation(root, item.itemId, target) == IO::Error::NoError) {
-      IO::fileSystem.Delete(target, IO::Folder::PlainDelete, IO::ReportAccessDenied);
-    }
-  }
+  for (const DeletedItem& item : deletedItems_) (void)DeleteLibraryItemFile(item.itemId, root);
   return downloaded;
 }
 

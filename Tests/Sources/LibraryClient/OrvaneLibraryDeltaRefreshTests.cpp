@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include <QN/Log.hpp>
 #include <ServerSim/Fault.hpp>
 
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
@@ -66,6 +68,32 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, IdsThatLeadOutsideTheRootAreRefused) {
   }
   EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "escape.gsm"));
   EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 0u);
+}
+
+// Items are always files, so a deleted item naming a folder leaves it with everything in it, the user's
+// unsent files too; a file goes, and a link goes itself, never what it points to.
+TEST_F(OrvaneLibraryDeltaRefreshTest, DeletesFilesAndLinksButNeverAFolder) {
+  WriteLocal("Objects/door.gsm", "door");
+  WriteLocal("Objects/my-unsent-work.gsm", "not sent yet");
+  std::filesystem::create_directory_symlink(LocalPath("Objects"), LocalPath("linked.gsm"));
+  QN::logger.ClearRecorded();
+  Delta folder;
+  folder.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId("Objects")));
+  EXPECT_TRUE(folder.Refresh(Server(), Local())) << "a refused deletion is no failed download";
+  EXPECT_EQ(ReadLocal("Objects/door.gsm"), std::optional<std::string>("door"));
+  EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::optional<std::string>("not sent yet"));
+  const auto lines = QN::logger.GetRecorded();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QN::LoggedLine& line) {
+    return line.level == QN::LogLevel::Error && line.text.find("\"Objects\"") != std::string::npos;
+  })) << "the refusal is logged";
+
+  Delta files;
+  files.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId("Objects/door.gsm")));
+  files.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId("linked.gsm")));
+  EXPECT_TRUE(files.Refresh(Server(), Local()));
+  EXPECT_FALSE(ReadLocal("Objects/door.gsm").has_value());
+  EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(LocalPath("linked.gsm"))));
+  EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::optional<std::string>("not sent yet"));
 }
 
 TEST_F(OrvaneLibraryDeltaRefreshTest, AnEmptyChangeSetSucceedsWithoutAConnection) {

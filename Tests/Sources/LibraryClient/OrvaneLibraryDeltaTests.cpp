@@ -216,6 +216,18 @@ TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirF
   EXPECT_FALSE(ReadLocal("Doors/Inner/door.gsm").has_value());
 }
 
+TEST_F(OrvaneLibraryDeltaChannelTest, ADeleteChannelDeletesAFileButNeverAFolder) {
+  WriteLocal("Objects/door.gsm", "door");
+  WriteLocal("Objects/my-unsent-work.gsm", "not sent yet");
+  Delta delta;
+  delta.DeleteChannel(OrvaneLibraryItemId("Objects"), Local());
+  EXPECT_EQ(ReadLocal("Objects/door.gsm"), std::string("door"));
+  EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::string("not sent yet"));
+  delta.DeleteChannel(OrvaneLibraryItemId("Objects/door.gsm"), Local());
+  EXPECT_FALSE(ReadLocal("Objects/door.gsm").has_value());
+  EXPECT_TRUE(ReadLocal("Objects/my-unsent-work.gsm").has_value());
+}
+
 TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheSizeAndRefusesFilesOf4GiBOrMore) {
   Delta delta;
   WriteLocal("small.gsm", "12345");

@@ -113,19 +113,34 @@ void Outbox::CopyList(MailList& list) const {
 }
 
 int32_t Outbox::ReadFromDisc() {
-  MailList read;
-  const int32_t status = MailListFile::Read(file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); });
   QN::Synchronized hold(lock_);
-  mails_ = read;
-  return status;
+  return ReadLocked();
 }
 
-int32_t Outbox::WriteToDisc() const {
+int32_t Outbox::WriteToDisc() {
   QN::Synchronized hold(lock_);
   return SaveLocked();
 }
 
-int32_t Outbox::SaveLocked() const {
+int32_t Outbox::ReadLocked() {
+  MailList read;
+  const int32_t status = MailListFile::Read(file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); });
+  if (status != 0) return status;
+  // Before the first good read the list holds only messages added since, which are newer than the file's.
+  if (!fileRead_) {
+    for (const MailRef& mail : mails_) read.Push(mail);
+  }
+  mails_ = read;
+  fileRead_ = true;
+  return 0;
+}
+
+int32_t Outbox::SaveLocked() {
+  // A file never read may hold unsent messages the list lacks: they are read in first, or the file is kept.
+  if (!fileRead_) {
+    const int32_t status = ReadLocked();
+    if (status != 0) return status;
+  }
   std::vector<const ClientMail*> mails;
   for (const MailRef& mail : mails_) mails.push_back(mail.Get());
   return MailListFile::Write(file_, mails);

@@ -27,6 +27,11 @@ class MailClient;
 // the user-interface thread (a task handed to the low-priority message loop; dropped while the loop cannot
 // take it, and then the next change tells them).
 //
+// A file that exists but could not be read when the outbox was built may hold unsent messages the list
+// lacks: it is never replaced until a read succeeds. Each save reads it again first and, once that succeeds,
+// puts the file's messages before those added meanwhile; while it still fails, the save is refused and
+// reports the read's failure.
+//
 // The stored messages are never changed in place: a change replaces the entry with a changed copy, so a
 // message the send task holds stays as it was taken.
 //
@@ -42,7 +47,7 @@ class Outbox : public QN::TS::EventSource {
 
   // Reads "Outbox.dat" of `cacheFolder`. Throws QN::PreconditionException while another outbox is live.
   Outbox(MailClient* owner, const IO::Location& cacheFolder);
-  // Saves and empties the outbox.
+  // Saves (a file that still cannot be read is kept as it is) and empties the outbox.
   ~Outbox() override;
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
@@ -61,10 +66,13 @@ class Outbox : public QN::TS::EventSource {
   // Replaces `list` with the messages now in the outbox.
   void CopyList(MailList& list) const QN_EXCLUDES(lock_);
 
-  // Loads "Outbox.dat", replacing the list: 0 (also for a missing file), or the file library's code.
+  // Loads "Outbox.dat", replacing the list: 0 (also for a missing file), or the file library's code, and the
+  // list stays as it was then. The first read that succeeds keeps the messages added before it, after the
+  // file's.
   int32_t ReadFromDisc() QN_EXCLUDES(lock_);
-  // Saves "Outbox.dat": 0, or MailListFile::Write's failure; the file is unchanged then.
-  int32_t WriteToDisc() const QN_EXCLUDES(lock_);
+  // Saves "Outbox.dat": 0, or MailListFile::Write's failure, or, while the file has never been read, the
+  // failure of the read that comes first; the file is unchanged then.
+  int32_t WriteToDisc() QN_EXCLUDES(lock_);
 
   const IO::Location& GetFileLocation() const { return file_; }
   MailClient* GetOwner() const { return owner_; }
@@ -72,7 +80,8 @@ class Outbox : public QN::TS::EventSource {
  private:
   class OutboxChangedNotificationTask;
 
-  int32_t SaveLocked() const QN_REQUIRES(lock_);
+  int32_t ReadLocked() QN_REQUIRES(lock_);
+  int32_t SaveLocked() QN_REQUIRES(lock_);
   // Posts the change notification. Called after the lock is released.
   static void AnnounceChange();
 
@@ -82,6 +91,9 @@ class Outbox : public QN::TS::EventSource {
   const IO::Location file_;
   mutable QN::Lock lock_;
   MailList mails_ QN_GUARDED_BY(lock_);
+  // Whether a read of "Outbox.dat" has succeeded (a missing file counts as read): until then the file may
+  // hold messages the list lacks, and no save replaces it.
+  bool fileRead_ QN_GUARDED_BY(lock_) = false;
 };
 
 }  // namespace OVC

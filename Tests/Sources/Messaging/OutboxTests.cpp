@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <IO/Errors.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
@@ -44,6 +50,26 @@ std::vector<QN::UniString> Bodies(const Outbox& outbox) {
   for (const Outbox::MailRef& mail : list) bodies.push_back(mail->GetBodyText());
   return bodies;
 }
+
+// While it lives, no file can be opened: every open fails with EMFILE, as when the process has used up its
+// descriptors (the limit is lowered to the lowest free one).
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+ private:
+  rlimit saved_{};
+};
 
 class OutboxTest : public ::testing::Test {
  protected:
@@ -169,6 +195,76 @@ TEST_F(OutboxTest, AFailedSaveLeavesTheLastGoodList) {
       EXPECT_NE(outbox.WriteToDisc(), 0);
     }
     EXPECT_EQ(OnDisk(), std::vector<QN::UniString>{"kept"});
+  }
+}
+
+// The file holds two unsent messages, but no descriptor is free while the outbox reads it: the outbox starts
+// empty, and the next save reads the file again and keeps its messages before the new one.
+TEST_F(OutboxTest, AFileThatCouldNotBeReadOnceKeepsItsMessagesAtTheNextSave) {
+  {
+    Outbox outbox(nullptr, Folder());
+    for (const char* body : {"old 1", "old 2"}) outbox.AddMail(Mail(body));
+  }
+  std::unique_ptr<Outbox> outbox;
+  {
+    NoFreeDescriptor none;
+    outbox = std::make_unique<Outbox>(nullptr, Folder());
+  }
+  ASSERT_TRUE(Bodies(*outbox).empty()) << "the read must have failed";
+  outbox->AddMail(Mail("new"));
+  const std::vector<QN::UniString> all = {"old 1", "old 2", "new"};
+  EXPECT_EQ(OnDisk(), all);
+  EXPECT_EQ(Bodies(*outbox), all);
+  outbox.reset();
+  EXPECT_EQ(OnDisk(), all);
+}
+
+// A missing file is an empty outbox, saved at once. Any other failure to read keeps the file as it is while
+// the read keeps failing (each save is refused with the read's failure); the first save after a read succeeds
+// keeps the file's messages, then those added meanwhile, in their order.
+TEST_F(OutboxTest, OnlyAMissingFileIsAnEmptyOutboxAFileThatCannotBeReadIsKept) {
+  WriteThree();
+  const std::string good = OVCTest::ReadFileText(FilePath());
+  std::unique_ptr<NoFreeDescriptor> none;
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::function<void()> heal;
+    bool readFails;
+  };
+  const std::vector<Case> cases = {
+      {"no file", [&] { std::filesystem::remove(FilePath()); }, [] {}, false},
+      {"no descriptor free", [&] { none = std::make_unique<NoFreeDescriptor>(); }, [&] { none.reset(); }, true},
+      {"a folder in the file's place",
+       [&] {
+         std::filesystem::remove(FilePath());
+         std::filesystem::create_directory(FilePath());
+       },
+       [&] {
+         std::filesystem::remove(FilePath());
+         OVCTest::WriteFileText(FilePath(), good);
+       },
+       true},
+  };
+  const std::vector<QN::UniString> three = {"one", "two", "three"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVCTest::WriteFileText(FilePath(), good);
+    c.fail();
+    Outbox outbox(nullptr, Folder());
+    const int32_t readStatus = outbox.ReadFromDisc();
+    EXPECT_EQ(readStatus != 0, c.readFails) << readStatus;
+    EXPECT_NE(readStatus, IO::Error::NotFound);
+    outbox.AddMail(Mail("first"));
+    EXPECT_EQ(outbox.WriteToDisc() != 0, c.readFails);
+    EXPECT_EQ(Bodies(outbox), std::vector<QN::UniString>{"first"});
+    c.heal();
+    EXPECT_EQ(OnDisk(), c.readFails ? three : std::vector<QN::UniString>{"first"});
+    outbox.AddMail(Mail("second"));
+    std::vector<QN::UniString> kept = c.readFails ? three : std::vector<QN::UniString>{};
+    kept.insert(kept.end(), {"first", "second"});
+    EXPECT_EQ(OnDisk(), kept);
+    EXPECT_EQ(Bodies(outbox), kept);
   }
 }
 

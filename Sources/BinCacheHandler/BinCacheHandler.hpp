@@ -24,8 +24,8 @@ namespace OVC {
 // The folder is the per-user data folder (IO::FileSystem::LocalDataFolder), then "Brassvane",
 // "ServerManagerCache" and the server name (encoded, CacheNames.hpp). It holds "performance.che" (the stored
 // PerformanceData followed by a u32 count of all rows, written and never read), one file per project with
-// rows, named by the encoded project id and ".che", holding that project's row records in list order, and
-// "che.lck" while a process writes the folder.
+// rows, named by the encoded project id and ".che" (CacheNames.hpp), holding that project's row records in list order,
+// and "che.lck" while a process writes the folder.
 //
 // Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,

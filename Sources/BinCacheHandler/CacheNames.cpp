@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include <MD5/FingerPrint.hpp>
+
 namespace OVC::CacheNames {
 namespace {
+
+const std::u16string kExtension = u".che";
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -35,18 +39,50 @@ std::u16string Encode(const std::u16string& text, bool leadingDot) {
   return out;
 }
 
+// The most bytes (UTF-8, as the system keeps names) a name may have.
+constexpr size_t kLongestName = 255;
+// The most bytes of its encoded text a name too long keeps.
+constexpr size_t kKeptBytes = 200;
+
+size_t Utf8Bytes(char16_t c) {
+  if (c < 0x80) return 1;
+  return c < 0x800 || IsHighSurrogate(c) || IsLowSurrogate(c) ? 2 : 3;
+}
+
+// How much of `name` a name too long keeps: whole characters and whole escapes within kKeptBytes.
+size_t KeptLength(const std::u16string& name) {
+  size_t bytes = 0;
+  size_t kept = 0;
+  while (bytes + Utf8Bytes(name[kept]) <= kKeptBytes) bytes += Utf8Bytes(name[kept++]);
+  if (IsHighSurrogate(name[kept - 1])) --kept;
+  const size_t escape = name.rfind(u'%', kept - 1);
+  if (escape != std::u16string::npos && escape + (name[escape + 1] == u'u' ? 6 : 3) > kept) kept = escape;
+  return kept;
+}
+
+// `name` (encoded) as it is when it fits in a name with `suffixBytes` after it. Otherwise its beginning, "%h"
+// and the MD5 digest of all of it: a literal "%" is always escaped and no escape begins with "h", so the
+// shortened name differs from every encoded one, and the digest keeps it apart from the other shortened ones.
+std::u16string Shortened(const std::u16string& name, size_t suffixBytes) {
+  const std::string utf8 = QN::UniString(name).ToUtf8();
+  if (utf8.size() + suffixBytes <= kLongestName) return name;
+  MD5::FingerPrint digest;
+  digest.Add(utf8.data(), utf8.size());
+  return name.substr(0, KeptLength(name)) + u"%h" + QN::UniString(digest.Hex()).GetContent();
+}
+
 }  // namespace
 
 IO::Name ServerFolder(const QN::UniString& serverName) {
   const std::u16string& text = serverName.GetContent();
-  return IO::Name(QN::UniString(Encode(text, text == u"." || text == u"..")));
+  return IO::Name(QN::UniString(Shortened(Encode(text, text == u"." || text == u".."), 0)));
 }
 
 IO::Name ProjectFile(const QN::UniString& projectId) {
   std::u16string name = Encode(projectId.GetContent(), /*leadingDot=*/true);
   // The project "performance" must not take the place of the performance file.
   if (name == u"performance") name = u"%70erformance";
-  return IO::Name(QN::UniString(name + u".che"));
+  return IO::Name(QN::UniString(Shortened(name, kExtension.size()) + kExtension));
 }
 
 }  // namespace OVC::CacheNames

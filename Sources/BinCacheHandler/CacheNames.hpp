@@ -10,14 +10,16 @@
 // id's leading "." is encoded too, since the file library never lists names that begin with its temporary
 // files' prefix ".ovc-tmp-", and the id "performance" becomes "%70erformance", which keeps its file apart from
 // the performance file "performance.che". The encoding is one-to-one, and a name that needs none of it stays as it is,
-// so existing folders and files keep their names.
+// so existing folders and files keep their names. A name longer than the 255 bytes (UTF-8) the disk allows keeps
+// the first 200 bytes or fewer of its encoding (whole characters and escapes), then "%h" and the 32 hex digits of
+// the MD5 digest of its whole encoding: no encoded name holds "%h", and the digest keeps long names apart.
 //
 // Thread rules: any thread.
 namespace OVC::CacheNames {
 
 // The name of the server's cache folder.
 IO::Name ServerFolder(const QN::UniString& serverName);
-// The name of the project's row file: the encoded id followed by ".che".
+// The name of the project's row file: the encoded id (shortened to leave room) followed by ".che".
 IO::Name ProjectFile(const QN::UniString& projectId);
 
 }  // namespace OVC::CacheNames

@@ -107,6 +107,25 @@ TEST_F(BinCacheTest, EveryServerNameAndProjectIdStaysInsideTheCacheAndReadsBack)
   }
 }
 
+// Ids and server names too long for a name on the disk still give a folder and files that read back.
+TEST_F(BinCacheTest, ALongProjectIdOrServerNameIsWrittenAndReadBack) {
+  const QN::UniString server(std::string(300, 's'));
+  const std::string longId(252, 'p');
+  {
+    BinCacheHandler cache(server);
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row(QN::UniString(longId), 50)}));
+    cache.SetPerformanceData(OneProject());
+    ASSERT_NO_THROW(cache.FlushCacheData());
+  }
+  ASSERT_EQ(FileNames(CacheRoot()).size(), 1u);
+  const std::filesystem::path folder = CacheRoot() / FileNames(CacheRoot())[0];
+  EXPECT_EQ(FileNames(folder).size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(folder / "performance.che"));
+  const BinCacheHandler again(server);
+  EXPECT_EQ(ProjectIdsOf(again), (std::vector<std::string>{"P1", longId}));
+  EXPECT_EQ(again.GetLastLogTime(QN::UniString(longId)), 50);
+}
+
 TEST_F(BinCacheTest, WithoutThePerformanceFileNothingIsRead) {
   {
     BinCacheHandler cache("srv1");

@@ -1,8 +1,5 @@
 #include "LibraryClient/LibraryItemTransfer.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -77,15 +74,10 @@ int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, c
   IO::Location target;
   const int32_t status = GetLibraryItemLocation(root, item, target);
   if (status != IO::Error::NoError) return status;
-  const std::string path = target.ToNativePath();
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return IO::Error::FromErrno(errno);
-  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-    QN::logger.Write(kNotAFile, item.GetText(), IO::LocationToPath(target));
-    return IO::Error::WrongEntryType;
-  }
-  // Deletes no folder either, should one have taken the file's place since.
-  return IO::DeleteFileUnlessInUse(path);
+  // Deletes a file, or a link itself, but never a folder.
+  const int32_t deleted = IO::DeleteFileUnlessInUse(target.ToNativePath());
+  if (deleted == IO::Error::WrongEntryType) QN::logger.Write(kNotAFile, item.GetText(), IO::LocationToPath(target));
+  return deleted;
 }
 
 }  // namespace OVC

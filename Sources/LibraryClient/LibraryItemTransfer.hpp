@@ -23,12 +23,11 @@ void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryP
 bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,
                          const IO::Location& server, const IO::Location& root);
 
-// Deletes the file of a deleted item below `root`: a regular file, or a symbolic link itself, looked up
-// without following links. Items are always files and their ids come from outside, so a folder (or anything
-// else that is no regular file) at that place is never deleted, whatever it holds: it is left, the refusal
-// logged, and IO::Error::WrongEntryType returned. Otherwise 0, the refusal of an id that could lead outside `root`
-// (GetLibraryItemLocation), IO::Error::NotFound when nothing is there, or the deletion's failure
-// (IO::Error::InUse while another open holds the file).
+// Deletes the file of a deleted item below `root`: a file, or a symbolic link itself (never what it points
+// to). Items are always files and their ids come from outside, so a folder at that place is never deleted,
+// whatever it holds: it is left, the refusal logged, and IO::Error::WrongEntryType returned. Otherwise 0, the refusal
+// of an id that could lead outside `root` (GetLibraryItemLocation), IO::Error::NotFound when nothing is there, or the
+// deletion's failure (IO::Error::InUse while another open holds the file).
 int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root);
 
 }  // namespace OVC

@@ -196,6 +196,16 @@ std::string ConfigFilePatcher::EscapeValue(const QN::UniString& value) {
       case '"':
         escaped += "&quot;";
         break;
+      // A reader turns these into spaces where they stand in an attribute, so they are written as references.
+      case '\t':
+        escaped += "&#9;";
+        break;
+      case '\n':
+        escaped += "&#10;";
+        break;
+      case '\r':
+        escaped += "&#13;";
+        break;
       default:
         escaped += c;
     }

@@ -43,7 +43,8 @@ class ConfigFilePatcher {
   // an exact copy. On any failure the target keeps its previous content; a folder that refuses the new file
   // fails with "Could not open config file for writing".
   static void PatchFile(const IO::Location& source, const IO::Location& target, const Changes& changes);
-  // "&", "<", ">", "'" and the double quote as character references (UTF-8 result).
+  // "&", "<", ">", "'", the double quote, tab, line feed and carriage return as character references, the
+  // last three because a reader would turn them into spaces (UTF-8 result).
   static std::string EscapeValue(const QN::UniString& value);
 
  private:

@@ -46,6 +46,7 @@ void ConfiguratorAgent::ParseConfigFile(const IO::Location& location) {
     }
     working_.Load(location);
     pristine_ = working_;  // the file as loaded, read once
+    setKeys_.Clear();
   });
 }
 
@@ -67,6 +68,7 @@ void ConfiguratorAgent::SetValueForkey(const QN::UniString& key, const QN::UniSt
   AsAgentFailure([&] {
     RequireKey(key);
     working_.SetValue(key, value);
+    setKeys_.Add(key);
   });
 }
 
@@ -76,6 +78,7 @@ void ConfiguratorAgent::SetLocationForKey(const QN::UniString& key, const IO::Lo
     QN::UniString path;
     location.ToPath(path);
     working_.SetValue(key, path);
+    setKeys_.Add(key);
   });
 }
 
@@ -102,7 +105,9 @@ void ConfiguratorAgent::SaveConfigurationImpl(const IO::Location& target) {
     for (const QN::UniString& key : keys) {
       if (!pristine_.HasKey(key)) continue;
       QN::UniString value = working_.GetValue(key);
-      if (value != pristine_.GetValue(key)) changes.Push(ConfigFilePatcher::Change{key, value});
+      if (setKeys_.Contains(key) || value != pristine_.GetValue(key)) {
+        changes.Push(ConfigFilePatcher::Change{key, value});
+      }
     }
     const IO::Location& source = working_.GetLocation();
     if (!(target == source) || !changes.IsEmpty()) ConfigFilePatcher::PatchFile(source, target, changes);

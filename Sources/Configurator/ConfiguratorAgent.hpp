@@ -4,14 +4,17 @@
 
 #include <IO/Location.hpp>
 #include <Orvane/Configuration/XMLConfiguration.hpp>
+#include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
 
 namespace Orvane::Server::Configurator::Core {
 
 // Reads and patches one configuration file of the locally installed server while other processes may use
 // it. Two configurations are loaded from the file: the working one, which the setters change, and the
-// pristine one, kept as loaded; a save writes the keys whose values differ between them into the file's
-// text (ConfigFilePatcher), so the file keeps its layout and comments. Keys the file lacks are never written.
+// pristine one, kept as loaded; a save writes the keys whose values differ between them, and every key a
+// setter set, into the file's text as it is then (ConfigFilePatcher), so the file keeps its layout, its
+// comments and what other processes saved meanwhile. A key set back to its loaded value is written too: another
+// process may have changed it since. Keys the file lacks are never written.
 //
 // Loading (ParseConfigFile) and saving back (PurgeConfiguration) hold the file's inter-process lock
 // (GetSemaphoreName), waited for at most 10 s of clock time; when the wait expires the operation fails with
@@ -64,6 +67,8 @@ class ConfiguratorAgent {
 
   Orvane::Configuration::XMLConfiguration working_;
   Orvane::Configuration::XMLConfiguration pristine_;
+  // The keys a setter set since the file was loaded.
+  QN::HashSet<QN::UniString> setKeys_;
 };
 
 }  // namespace Orvane::Server::Configurator::Core

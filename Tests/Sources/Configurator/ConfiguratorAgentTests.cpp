@@ -100,6 +100,31 @@ TEST_F(ConfiguratorAgentTest, PurgeWritesOnlyChangedValuesBackAndNothingWithoutC
   EXPECT_EQ(Read("OrvaneServer.config.xml"), expected);
 }
 
+TEST_F(ConfiguratorAgentTest, AKeySetBackToItsLoadedValueIsWrittenOverAnotherProcesssChange) {
+  ConfiguratorAgent other;
+  agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+  other.ParseConfigFile(At("OrvaneServer.config.xml"));
+  other.SetValueForkey(kPortKey, "6000");
+  other.PurgeConfiguration();
+  agent_.SetValueForkey(kPortKey, "1720");
+  agent_.PurgeConfiguration();
+  EXPECT_EQ(Read("OrvaneServer.config.xml"), kConfig);
+}
+
+TEST_F(ConfiguratorAgentTest, AValueReadsBackAsItWasSetWhateverItsWhiteSpace) {
+  const char* key = "OrvaneServer.Services.Logs.folder";
+  for (const char* value :
+       {"/var/log/a\tb", "/var/log/a\nb", "/var/log/a\r\nb", " /var/log/a  b ", "caf\xC3\xA9 &\"'<>"}) {
+    SCOPED_TRACE(value);
+    agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
+    agent_.SetValueForkey(key, value);
+    agent_.PurgeConfiguration();
+    ConfiguratorAgent reader;
+    reader.ParseConfigFile(At("OrvaneServer.config.xml"));
+    EXPECT_EQ(reader.GetValueForKey(key).ToUtf8(), value);
+  }
+}
+
 TEST_F(ConfiguratorAgentTest, SavingElsewhereCopiesExactlyAndChecksTheTarget) {
   agent_.ParseConfigFile(At("OrvaneServer.config.xml"));
   agent_.SaveConfiguration(At("copy.xml"));

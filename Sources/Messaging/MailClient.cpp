@@ -168,7 +168,7 @@ MailClient::MailClient(OVCB::FDSignalClient& signalClient, const OVCB::ProjectCo
   }
   // A throw from here on leaves no registration, signal observer or task behind that names this client.
   try {
-    ReadFromDisc();
+    inboxReadStatus_ = ReadFromDisc();
     // The first refresh and send run are queued before the signals can queue theirs, so the first refresh is
     // the one that reports what the server holds (reason 1).
     RefreshMails(Reason::FirstOrAfterDelete);
@@ -379,6 +379,7 @@ int32_t MailClient::ReadFromDisc() {
 }
 
 int32_t MailClient::WriteToDisc() const {
+  if (inboxReadStatus_ != 0) return inboxReadStatus_;
   std::vector<const ClientMail*> mails;
   for (const MailRef& mail : inbox_) mails.push_back(mail.Get());
   return MailListFile::Write(inboxFile_, mails);

@@ -185,6 +185,10 @@ class MailClient : public OVCB::FDSignalClientObserver,
 
   std::unique_ptr<QN::PooledExecutor> executor_;
   IO::Location inboxFile_;
+  // The status of the read of "Mails.dat" when the client was made. A file that exists but could not be read
+  // may hold marks the server has not been told yet, and the inbox is filled from the server without them,
+  // so that file is never replaced while this client lives (the next one reads it again).
+  int32_t inboxReadStatus_ = 0;
   MailList inbox_;
   mutable QN::Lock connectionLock_;
   QN::Lock sendLock_;

@@ -81,7 +81,7 @@ int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
   char* bytes = static_cast<char*>(buffer);
   uint64_t total = 0;
   while (total < size) {
-    ssize_t got = ::read(descriptor_.Get(), bytes + total, size - total);
+    ssize_t got = SystemCalls::Current().Read(descriptor_.Get(), bytes + total, size - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Error::IOFailure;
     if (got == 0) break;

@@ -13,6 +13,8 @@ std::atomic<SystemCalls*> installed{nullptr};
 
 }  // namespace
 
+ssize_t SystemCalls::Read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+
 ssize_t SystemCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 
 int SystemCalls::Fsync(int fd) { return ::fsync(fd); }

@@ -8,9 +8,9 @@ struct stat;
 
 namespace IO {
 
-// The system calls through which the file library writes, flushes, replaces and deletes files, makes
+// The system calls through which the file library reads, writes, flushes, replaces and deletes files, makes
 // folders one at a time and looks up a file's status by its path: the one platform seam of the library. Tests
-// install a fault-injecting double to show that a failed write, flush or rename never costs the previous
+// install a fault-injecting double to show that a failed read, write, flush or rename never costs the previous
 // content of a file, a watching double to see when a file is deleted, one that makes a folder first, as
 // another process could, to show that a folder is claimed by one caller only, or one that replaces a file just
 // as its status is looked up.
@@ -23,6 +23,7 @@ class SystemCalls {
  public:
   virtual ~SystemCalls() = default;
 
+  virtual ssize_t Read(int fd, void* data, size_t size);
   virtual ssize_t Write(int fd, const void* data, size_t size);
   virtual int Fsync(int fd);
   virtual int Rename(const char* from, const char* to);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
+#include <IO/SystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
 #include <OVCTest/TempFolder.hpp>
@@ -248,6 +250,51 @@ class MailClientTest : public OVCTest::LibraryResourcesTest {
   ListObserver observer_;
   std::unique_ptr<MailClient> client_;
 };
+
+// Fails every read of a file named `name` with EIO, as a disk that cannot read it would.
+class UnreadableFile : public IO::SystemCalls {
+ public:
+  explicit UnreadableFile(std::string name) : name_(std::move(name)), previous_(IO::SystemCalls::Install(this)) {}
+  ~UnreadableFile() override { IO::SystemCalls::Install(previous_); }
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+  ssize_t Read(int fd, void* data, size_t size) override {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    if (!error && path.filename() == name_) {
+      errno = EIO;
+      return -1;
+    }
+    return IO::SystemCalls::Read(fd, data, size);
+  }
+
+ private:
+  const std::string name_;
+  IO::SystemCalls* previous_;
+};
+
+TEST_F(MailClientTest, AnInboxFileThatCouldNotBeReadIsKeptForTheNextClient) {
+  ClientMail kept;
+  kept.SetId(QN::Guid::Generate().ToUniString());
+  kept.SetBodyText("marked here, not yet on the server");
+  kept.SetSender_("ben");
+  const IO::Location inbox = IO::LocationFromPath(QN::UniString(InboxFile().string()));
+  ASSERT_EQ(OVC::MailListFile::Write(inbox, {&kept}), 0);
+  const std::string before = OVCTest::ReadFileText(InboxFile());
+  BenSends("new on the server");
+  {
+    UnreadableFile unreadable("Mails.dat");
+    Open();
+  }
+  // The first merge fills the inbox from the server: the only message is the server's.
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return !observer_.news.empty(); }));
+  EXPECT_EQ(InboxIds().size(), 1u);
+  client_.reset();
+  EXPECT_EQ(OVCTest::ReadFileText(InboxFile()), before);
+  Open();
+  EXPECT_EQ(InboxIds().front(), kept.GetId()) << "the next client reads the file";
+}
 
 TEST_F(MailClientTest, TheFirstStartAsksFromTimeZeroAndAnnouncesEverythingWithReasonOne) {
   const QN::UniString first = BenSends("one");

@@ -86,10 +86,10 @@ TEST_F(BinCacheAcrossProcessesTest, TheLockOfAKilledWriterIsTakenOver) {
   EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
 }
 
-// Looks at the lock file go wrong for the flush of this process: another writer ends (and removes its lock
-// file) just after the flush found the file, once or at every look (a writer that starts and ends again each
-// time), or the file may not be looked at. At
-// every new file put in place, a third writer tries to take the lock as it would, making the file anew.
+// Makes the lock file go wrong for the flush of this process: another writer ends (and removes its lock file)
+// just after the flush found the file, once or at every look (a writer that starts and ends again each time),
+// or the file may not be looked at. At every new file put in place, a third writer tries to take the lock as
+// it would, making the file anew.
 class LockFileTrouble : public IO::SystemCalls {
  public:
   enum class Trouble { RemovedOnce, RemovedAtEveryLook, AccessDenied };

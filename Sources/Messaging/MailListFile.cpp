@@ -100,7 +100,8 @@ bool ReadRecord(std::span<const char> frame, ClientMail& mail) {
 
 }  // namespace
 
-int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep) {
+int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep,
+             const std::function<void(std::span<const char>)>& passOver) {
   std::string content;
   int32_t status = IOUtil::LoadFileContent(file, content);
   if (status == IO::Error::NotFound) return 0;
@@ -113,19 +114,27 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
     const size_t length = MeasureFrame(rest);
     if (length == 0) break;
     ClientMail mail;
-    if (ReadRecord(rest.first(length), mail)) keep(mail);
+    if (ReadRecord(rest.first(length), mail)) {
+      keep(mail);
+    } else if (passOver) {
+      passOver(rest.first(length));
+    }
     rest = rest.subspan(length);
   }
   return 0;
 }
 
-int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails) {
+int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails,
+              const std::vector<std::string>& passedOver) {
   if (!file.IsLegal()) return kDamagedRecord;
   // A failure before Commit leaves the file as it was: the replacement is dropped with the channel.
   ReplacementChannel channel(file);
   try {
-    int32_t status = channel.Write(static_cast<uint32_t>(mails.size()));
+    int32_t status = channel.Write(static_cast<uint32_t>(mails.size() + passedOver.size()));
     for (size_t i = 0; status == 0 && i < mails.size(); ++i) status = mails[i]->Write(channel);
+    for (size_t i = 0; status == 0 && i < passedOver.size(); ++i) {
+      status = channel.Write(passedOver[i].data(), passedOver[i].size());
+    }
     if (status == 0) status = channel.Flush();
     if (status != 0) return status;
   } catch (const QN::QNException&) {

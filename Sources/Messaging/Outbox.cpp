@@ -1,5 +1,8 @@
 #include "Messaging/Outbox.hpp"
 
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <QN/Exceptions.hpp>
@@ -124,13 +127,17 @@ int32_t Outbox::WriteToDisc() {
 
 int32_t Outbox::ReadLocked() {
   MailList read;
-  const int32_t status = MailListFile::Read(file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); });
+  std::vector<std::string> passedOver;
+  const int32_t status = MailListFile::Read(
+      file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); },
+      [&](std::span<const char> frame) { passedOver.emplace_back(frame.begin(), frame.end()); });
   if (status != 0) return status;
   // Before the first good read the list holds only messages added since, which are newer than the file's.
   if (!fileRead_) {
     for (const MailRef& mail : mails_) read.Push(mail);
   }
   mails_ = read;
+  passedOver_ = std::move(passedOver);
   fileRead_ = true;
   return 0;
 }
@@ -143,7 +150,7 @@ int32_t Outbox::SaveLocked() {
   }
   std::vector<const ClientMail*> mails;
   for (const MailRef& mail : mails_) mails.push_back(mail.Get());
-  return MailListFile::Write(file_, mails);
+  return MailListFile::Write(file_, mails, passedOver_);
 }
 
 void Outbox::AnnounceChange() { PostToMessageLoop(QN::RunnableTask(new OutboxChangedNotificationTask())); }

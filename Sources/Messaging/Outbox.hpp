@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <QN/Array.hpp>
@@ -31,6 +33,10 @@ class MailClient;
 // lacks: it is never replaced until a read succeeds. Each save reads it again first and, once that succeeds,
 // puts the file's messages before those added meanwhile; while it still fails, the save is refused and
 // reports the read's failure.
+//
+// A stored message this process cannot read (one with an action kind the host did not register this time,
+// or of a later release's version) is not in the list, but each save writes it back as it was read, after
+// the list: it stays unsent, never lost, until a process that can read it sends it.
 //
 // The stored messages are never changed in place: a change replaces the entry with a changed copy, so a
 // message the send task holds stays as it was taken.
@@ -94,6 +100,8 @@ class Outbox : public QN::TS::EventSource {
   // Whether a read of "Outbox.dat" has succeeded (a missing file counts as read): until then the file may
   // hold messages the list lacks, and no save replaces it.
   bool fileRead_ QN_GUARDED_BY(lock_) = false;
+  // The frames of the messages the last good read could not interpret, written back by every save.
+  std::vector<std::string> passedOver_ QN_GUARDED_BY(lock_);
 };
 
 }  // namespace OVC

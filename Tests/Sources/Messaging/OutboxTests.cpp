@@ -17,6 +17,8 @@
 #include <QN/Exceptions.hpp>
 #include <QN/MessageLoop.hpp>
 
+#include "Messaging/DummyAction.hpp"
+#include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailListFile.hpp"
 #include "Messaging/Outbox.hpp"
 #include "Messaging/OutboxObserver.hpp"
@@ -70,6 +72,14 @@ class NoFreeDescriptor {
  private:
   rlimit saved_{};
 };
+
+// An action of a kind a host registers for itself, which a process of that host without it cannot read.
+class PluginAction : public OVC::DummyAction {
+ public:
+  PluginAction() { SetId("Test.Plugin"); }
+};
+
+OVC::MailActionRef NewPluginAction() { return OVC::MailActionRef(new PluginAction()); }
 
 class OutboxTest : public ::testing::Test {
  protected:
@@ -160,6 +170,32 @@ TEST_F(OutboxTest, DamagedFilesKeepEveryReadableRecord) {
   Outbox outbox(nullptr, Folder());
   EXPECT_EQ(outbox.ReadFromDisc(), 0) << "no file is an empty outbox";
   EXPECT_TRUE(Bodies(outbox).empty());
+}
+
+// A message this process cannot read stays unsent in the file through every save, for a process that can.
+TEST_F(OutboxTest, AMessageThisProcessCannotReadOutlivesTheSavesOfThisProcess) {
+  {
+    OVC::MailActionDescriptor plugin(&NewPluginAction, "Test.Plugin");
+    Outbox outbox(nullptr, Folder());
+    ClientMail withAction = Mail("with the plugin's action");
+    withAction.SetActionList({NewPluginAction()});
+    outbox.AddMail(withAction);
+    outbox.AddMail(Mail("plain"));
+  }
+  {
+    Outbox outbox(nullptr, Folder());
+    EXPECT_EQ(Bodies(outbox), std::vector<QN::UniString>{"plain"});
+    outbox.AddMail(Mail("later"));
+    outbox.DeleteMails({outbox.GetFirstMail()->GetId()});
+  }
+  OVC::MailActionDescriptor plugin(&NewPluginAction, "Test.Plugin");
+  Outbox outbox(nullptr, Folder());
+  EXPECT_EQ(Bodies(outbox), (std::vector<QN::UniString>{"later", "with the plugin's action"}));
+  Outbox::MailList list;
+  outbox.CopyList(list);
+  ASSERT_EQ(list.GetSize(), 2u);
+  ASSERT_EQ(list[1]->GetActionList().GetSize(), 1u);
+  EXPECT_EQ(list[1]->GetActionList()[0]->GetId(), "Test.Plugin");
 }
 
 TEST_F(OutboxTest, EveryChangeIsOnDiskAtOnce) {

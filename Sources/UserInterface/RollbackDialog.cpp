@@ -46,11 +46,14 @@ void RollbackDialog::PanelResized(const VX::PanelResizeEvent& event) {
 }
 
 void RollbackDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
-  if (event.GetSource() == &rollbackButton_ && IsOverwriteSelected() &&
-      OVC::LibResAlert(kOverwriteAlertId) != kOverwriteAnswer) {
-    return;
-  }
   OVC::CloseOnOkOrCancel(*this, event, rollbackButton_, &cancelButton_);
+}
+
+// Asked here rather than at the button, so that every accepted close (Return too) needs the same answer.
+void RollbackDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) {
+  if (event.IsAccepted() && IsOverwriteSelected() && OVC::LibResAlert(kOverwriteAlertId) != kOverwriteAnswer) {
+    *accepted = false;
+  }
 }
 
 void RollbackDialog::TextEditChanged(const VX::TextEditChangeEvent&) { name_ = nameEdit_.GetText(); }

@@ -13,8 +13,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 // "Rollback" (32400): whether a backup overwrites its project or becomes a new project, and the new project's
 // name. It opens on "Overwrite this Project" with the name edit (holding the caller's name) disabled; the
-// other choice enables the edit. "Rollback" over the project asks alert 32002 first and closes only when the
-// user chooses "Overwrite". After a confirmed Invoke the caller asks IsOverwriteSelected and GetName.
+// other choice enables the edit. Closing it confirmed over the project ("Rollback", or Return) asks alert 32002
+// first and closes only when the user chooses "Overwrite". After a confirmed Invoke the caller asks
+// IsOverwriteSelected and GetName.
 //
 // Thread rules: user-interface thread only.
 class RollbackDialog : public VX::ModalDialog,
@@ -45,6 +46,7 @@ class RollbackDialog : public VX::ModalDialog,
 
  private:
   void PanelResized(const VX::PanelResizeEvent& event) override;
+  void PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* accepted) override;
   void ButtonClicked(const VX::ButtonClickEvent& event) override;
   void TextEditChanged(const VX::TextEditChangeEvent& event) override;
   void RadioItemChanged(const VX::RadioItemChangeEvent& event) override;

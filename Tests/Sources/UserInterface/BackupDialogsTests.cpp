@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <VX/Dialog.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -64,6 +68,33 @@ TEST_F(BackupDialogsTest, OverwritingAsksFirstAndCancellingTheAlertKeepsTheDialo
   EXPECT_TRUE(dialog.Invoke());
   EXPECT_TRUE(dialog.IsOverwriteSelected());
   EXPECT_EQ(VX::Testing::GetAlerts().size(), 2u);
+}
+
+TEST_F(BackupDialogsTest, EveryConfirmedCloseOverTheProjectAsksFirst) {
+  struct Case {
+    const char* what;
+    std::function<void(DialogDriver&)> accept;
+  };
+  const std::vector<Case> cases = {
+      {"the Rollback button", [](DialogDriver& d) { d.Click(RollbackDialog::kRollbackButton); }},
+      {"Return", [](DialogDriver& d) { d.Close(VX::kAccept); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t alertsBefore = VX::Testing::GetAlerts().size();
+    RollbackDialog dialog("Nightly");
+    VX::Testing::OnDialog(RollbackDialog::kDialogId, [&c](DialogDriver& d) {
+      VX::Testing::ExpectAlert(RollbackDialog::kOverwriteAlertId, 2);
+      c.accept(d);
+      d.Pump();
+      EXPECT_TRUE(d.GetPanel().IsOpen()) << "closed without \"Overwrite\"";
+      VX::Testing::ExpectAlert(RollbackDialog::kOverwriteAlertId, 1);
+      c.accept(d);
+    });
+    EXPECT_TRUE(dialog.Invoke());
+    EXPECT_TRUE(dialog.IsOverwriteSelected());
+    EXPECT_EQ(VX::Testing::GetAlerts().size() - alertsBefore, 2u);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ constexpr short kArrowDown = 2;
 
 const QN::LogLine kConnectionFailed{"OVClient", QN::LogLevel::Error, "Backups page: no managed-object connection: %"};
 const QN::LogLine kOperationFailed{"OVClient", QN::LogLevel::Error, "Backups page: % of backup \"%\" failed: %"};
+const QN::LogLine kOverwriteWithheld{
+    "OVClient", QN::LogLevel::Error,
+    "Backups page: RollbackOverwrite of backup \"%\" not sent: the new backup before it was not created"};
 
 using StatusTexts = std::array<QN::UniString, 7>;
 constinit OVC::Inner::LoadTimeObject<QN::UniString> newBackupId;
@@ -98,14 +101,25 @@ void ApplyToBackup(V1::ManagedObjectConnection& connection, const PSBackupsPage_
   }
 }
 
-// Runs `operation` of `item`; a failure is logged and ends only this item.
+// Runs `operation` of `item` and returns whether it succeeded; a failure is logged and ends only this item.
 template <typename Operation>
-void ApplyLogged(const PSBackupsPage_13::BackupItemData& item, Operation operation) {
+bool ApplyLogged(const PSBackupsPage_13::BackupItemData& item, Operation operation) {
   try {
     operation();
+    return true;
   } catch (const QN::QNException& e) {
     QN::logger.Write(kOperationFailed, OperationName(item.status), item.name, e.GetMessage());
+    return false;
   }
+}
+
+// Sends the queued new backup `item` of the project `projectId`; returns whether the server made it.
+bool CreateNewBackup(V1::ManagedObjectConnection& connection, const QN::UniString& projectId,
+                     const PSBackupsPage_13::BackupItemData& item) {
+  return ApplyLogged(item, [&] {
+    FindManagedObject<V1::ManagedProject>(connection, V1::ManagedProjectNames::GetProjectName(projectId))
+        ->CreateBackup(Core::ServerConnectionManager::GetInstance().GetUserName(), item.name, QN::UniString());
+  });
 }
 
 }  // namespace
@@ -550,16 +564,17 @@ void PSBackupsPage_13::Changes::Apply() {
   QN::CountedPtr<V1::ManagedObjectConnection> connection = CreateConnection(version_);
   if (!connection) return;
   QN::ScopeExit close([&connection] { CloseConnection(*connection); });
-  // The new backup first: a rollback over the project would otherwise lose its present state for good.
-  if (const BackupItemData* created = queued_.GetPtr(NewBackupId())) {
-    ApplyLogged(*created, [&] {
-      FindManagedObject<V1::ManagedProject>(*connection, V1::ManagedProjectNames::GetProjectName(projectId_))
-          ->CreateBackup(Core::ServerConnectionManager::GetInstance().GetUserName(), created->name, QN::UniString());
-    });
-  }
+  // The new backup first: a rollback over the project would otherwise lose its present state for good, so
+  // without the new backup that rollback is not sent either.
+  const BackupItemData* created = queued_.GetPtr(NewBackupId());
+  const bool newBackupFailed = created != nullptr && !CreateNewBackup(*connection, projectId_, *created);
   for (const auto& entry : queued_) {
     const BackupItemData& item = entry.second;
     if (entry.first == NewBackupId() || item.status == kNoChange) continue;
+    if (newBackupFailed && item.status == kRollbackOverwrite) {
+      QN::logger.Write(kOverwriteWithheld, item.name);
+      continue;
+    }
     ApplyLogged(item, [&] { ApplyToBackup(*connection, item); });
   }
 }

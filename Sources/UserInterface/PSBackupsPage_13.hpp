@@ -127,8 +127,9 @@ class PSBackupsPage_13 : public VX::TabPage,
   class Changes {
    public:
     // Sends the queue to the server: the new backup first, then the other items in the order they were read;
-    // an item whose backup is gone or whose operation fails is logged and the next one applied. Blocks on the
-    // server.
+    // an item whose backup is gone or whose operation fails is logged and the next one applied. When the new
+    // backup fails, a rollback over the project is not sent (logged), since the project's present state would
+    // be lost with no backup of it. Blocks on the server.
     void Apply();
 
    private:

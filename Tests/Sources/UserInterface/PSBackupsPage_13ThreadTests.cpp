@@ -92,6 +92,30 @@ std::string StatusOf(const DialogDriver& page, const char* name) {
   return row == 0 ? "(no row)" : page.Rows(Page::kBackupList)[static_cast<size_t>(row - 1)].texts[2].ToUtf8();
 }
 
+// Queues a rollback of the selected row: over the project (answering the alert with "Overwrite"), or into a
+// new project named "Tower again".
+void QueueRollback(DialogDriver& page, bool overwrite) {
+  VX::Testing::OnDialog(RollbackDialog::kDialogId, [overwrite](DialogDriver& d) {
+    if (overwrite) {
+      VX::Testing::ExpectAlert(RollbackDialog::kOverwriteAlertId, 1);
+    } else {
+      d.SelectRadio(RollbackDialog::kNewProjectRadio);
+      d.SetText(RollbackDialog::kNameEdit, "Tower again");
+    }
+    d.Click(RollbackDialog::kRollbackButton);
+  });
+  page.Click(Page::kRollbackButton);
+}
+
+// Queues the new backup `name` through "Create...".
+void QueueNewBackup(DialogDriver& page, const char* name) {
+  VX::Testing::OnDialog(CreateBackupDialog::kDialogId, [name](DialogDriver& d) {
+    d.SetText(CreateBackupDialog::kNameEdit, name);
+    d.Click(CreateBackupDialog::kCreateButton);
+  });
+  page.Click(Page::kCreateButton);
+}
+
 class BackupsPageTest : public OVCTest::LibraryResourcesTest {
  protected:
   BackupsPageTest()
@@ -222,20 +246,7 @@ TEST_F(BackupsPageTest, EachOperationSetsTheStatusAndTheButtons) {
     Buttons buttons;
   };
   auto click = [](short button) { return [button](DialogDriver& page) { page.Click(button); }; };
-  auto rollback = [](bool overwrite) {
-    return [overwrite](DialogDriver& page) {
-      VX::Testing::OnDialog(RollbackDialog::kDialogId, [overwrite](DialogDriver& d) {
-        if (overwrite) {
-          VX::Testing::ExpectAlert(RollbackDialog::kOverwriteAlertId, 1);
-        } else {
-          d.SelectRadio(RollbackDialog::kNewProjectRadio);
-          d.SetText(RollbackDialog::kNameEdit, "Tower again");
-        }
-        d.Click(RollbackDialog::kRollbackButton);
-      });
-      page.Click(Page::kRollbackButton);
-    };
-  };
+  auto rollback = [](bool overwrite) { return [overwrite](DialogDriver& page) { QueueRollback(page, overwrite); }; };
   const auto none = [](DialogDriver&) {};
   const std::vector<Step> steps = {
       {"nothing queued", "Nightly", none, "Nightly", "", {true, true, true, true}},
@@ -374,6 +385,35 @@ TEST_F(BackupsPageTest, TheNewBackupIsCreatedBeforeARollbackOverwritesTheProject
   std::vector<ServerSim::CallRecord> created = world_->FindCalls("srv1", "ManagedObjects.CreateBackup");
   ASSERT_EQ(created.size(), 1u);
   EXPECT_EQ(created[0].arguments, (std::vector<QN::UniString>{"P-TOWER", "anna", "Before the rollback"}));
+}
+
+TEST_F(BackupsPageTest, AFailedNewBackupWithholdsOnlyARollbackOverTheProject) {
+  struct Case {
+    const char* what;
+    bool overwrite;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"rollback over the project", true, {"ManagedObjects.CreateBackup"}},
+      {"rollback into a new project", false, {"ManagedObjects.CreateBackup", "ManagedObjects.RollbackIntoNewProject"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVCTest::ScopedLogCapture log;
+    world_->ClearCalls();
+    world_->Inject(ServerSim::Fault::On("srv1", "ManagedObjects.CreateBackup").Refuse(5));
+    EXPECT_TRUE(Run([&](DialogDriver& page) {
+      page.SelectRow(Page::kBackupList, RowOf(page, "Weekly"));
+      QueueRollback(page, c.overwrite);
+      QueueNewBackup(page, "Safety");
+    }));
+    EXPECT_EQ(CallsInOrder({"ManagedObjects.CreateBackup", "ManagedObjects.RollbackOverwrite",
+                            "ManagedObjects.RollbackIntoNewProject"}),
+              c.calls);
+    if (c.overwrite) {
+      EXPECT_TRUE(log.Contains("RollbackOverwrite of backup \"Weekly\" not sent"));
+    }
+  }
 }
 
 TEST_F(BackupsPageTest, AVanishedBackupIsLoggedAndTheOtherItemsAreStillApplied) {

@@ -290,6 +290,8 @@ void PSBackupsPage_13::PanelIdle(const VX::PanelIdleEvent&) {
   std::optional<BackupTable> delivered = handOver_->Take();
   if (!delivered) return;
   collectorThread_.reset();
+  // A new backup queued before the list arrived stays queued (its row stays selected if it was).
+  if (const BackupItemData* created = backups_.GetPtr(NewBackupId())) delivered->Put(NewBackupId(), *created);
   backups_ = std::move(*delivered);
   SortBackupList(QN::UniString());
 }

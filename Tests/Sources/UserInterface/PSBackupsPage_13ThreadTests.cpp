@@ -18,6 +18,7 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/Gate.hpp>
+#include <VX/Dialog.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 #include <WR/IRollDownSurface.hpp>
@@ -149,9 +150,11 @@ class BackupsPageTest : public OVCTest::LibraryResourcesTest {
     project_.SetId("P-TOWER");
   }
 
-  // Opens the page in a host dialog, runs `script` on the page once its collector delivered, closes the host
-  // with `response`, and, the way the settings dialog's owner does, applies the queue when it was confirmed.
-  bool Run(Page::OpenMode mode, short response, const std::function<void(DialogDriver&)>& script) {
+  // Opens the page in a host dialog, runs `early` on the page at once (when given) and `script` once its
+  // collector delivered, closes the host with `response`, and, the way the settings dialog's owner does,
+  // applies the queue when it was confirmed.
+  bool Run(Page::OpenMode mode, short response, const std::function<void(DialogDriver&)>& script,
+           const std::function<void(DialogDriver&)>& early = {}) {
     const uint32_t runningBefore = QN::Thread::CountRunning();
     WR::RollDownModalDialog host("OK", 80, "Cancel", 80);
     std::unique_ptr<Page> page(Page::Create(project_, host.GetRollDownSurface()->GetPanelGroup()->CreatePanel(), mode));
@@ -161,6 +164,7 @@ class BackupsPageTest : public OVCTest::LibraryResourcesTest {
     }
     VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
       DialogDriver pageDriver = d.Page(Page::kDialogId);
+      if (early) early(pageDriver);
       EXPECT_TRUE(pageDriver.PumpUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
       pageDriver.Idle();
       if (!listDefaultsSet_) UseListDefaults(pageDriver);
@@ -414,6 +418,27 @@ TEST_F(BackupsPageTest, AFailedNewBackupWithholdsOnlyARollbackOverTheProject) {
       EXPECT_TRUE(log.Contains("RollbackOverwrite of backup \"Weekly\" not sent"));
     }
   }
+}
+
+TEST_F(BackupsPageTest, ANewBackupQueuedBeforeTheListArrivesStaysQueuedAndIsCreatedOnce) {
+  auto gate = std::make_shared<ServerSim::Gate>();
+  world_->Inject(ServerSim::Fault::On("srv1", "ManagedObjects.GetBackups").Hold(gate));
+  const auto beforeTheList = [&](DialogDriver& page) {
+    gate->WaitForArrivals();
+    QueueNewBackup(page, "Early");
+    gate->Open();
+  };
+  EXPECT_TRUE(Run(
+      Page::OpenMode::Editable, VX::kAccept,
+      [&](DialogDriver& page) {
+        EXPECT_EQ(Names(page), (std::vector<std::string>{"Before move", "Early", "Nightly", "Weekly"}));
+        EXPECT_EQ(StatusOf(page, "Early"), "Create");
+        EXPECT_FALSE(page.IsEnabled(Page::kCreateButton)) << "one new backup is queued";
+      },
+      beforeTheList));
+  std::vector<ServerSim::CallRecord> created = world_->FindCalls("srv1", "ManagedObjects.CreateBackup");
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].arguments[2], QN::UniString("Early"));
 }
 
 TEST_F(BackupsPageTest, AVanishedBackupIsLoggedAndTheOtherItemsAreStillApplied) {

@@ -46,10 +46,11 @@ PresenceManager::~PresenceManager() {
 void PresenceManager::SetTargetServer(const QN::UniString& host, const uint16_t& port, const QN::UniString& user,
                                       const QN::UniString& password) {
   if (host.IsEmpty() || port == 0) QN_THROW(QN::IllegalArgumentException, "Invalid host name or port number");
-  QN::Synchronized serial(controlLock_);
-  StopPresenceChecker();
-  ForgetTarget();
-  QN::CountedPtr<MessagingClient> client = ConnectMessaging(host, port, user, password);
+  // The server is asked without the control lock, so a stop or another re-target (the user-interface thread's)
+  // never waits for these requests; what they bring is kept only while no later call has overtaken this one.
+  const uint64_t attempt = BeginAttempt();
+  QN::CountedPtr<MessagingClient> client = ConnectMessaging(attempt, host, port, user, password);
+  if (client.IsNull()) return;
   QN::PagedArray<QN::UniString, 8> projectIds;
   try {
     projectIds = ListProjectIds(host, port, user, password);
@@ -63,11 +64,20 @@ void PresenceManager::SetTargetServer(const QN::UniString& host, const uint16_t&
   } catch (const QN::QNException& e) {
     Fail("Could not subscribe to receive presence", e);
   }
-  StartPresenceChecker();
+  QN::Synchronized serial(controlLock_);
+  if (attempt == generation_) StartPresenceChecker();
 }
 
-QN::CountedPtr<MessagingClient> PresenceManager::ConnectMessaging(const QN::UniString& host, const uint16_t& port,
-                                                                  const QN::UniString& user,
+uint64_t PresenceManager::BeginAttempt() {
+  QN::Synchronized serial(controlLock_);
+  ++generation_;
+  StopPresenceChecker();
+  ForgetTarget();
+  return generation_;
+}
+
+QN::CountedPtr<MessagingClient> PresenceManager::ConnectMessaging(uint64_t attempt, const QN::UniString& host,
+                                                                  const uint16_t& port, const QN::UniString& user,
                                                                   const QN::UniString& password) {
   QN::HashTable<QN::UniString, uint16_t> ports;
   try {
@@ -79,25 +89,32 @@ QN::CountedPtr<MessagingClient> PresenceManager::ConnectMessaging(const QN::UniS
   if (!ports.Get("MessagingService", &messagingPort)) {
     QN_THROW(PresenceManagerException, "Could not get the messaging port");
   }
-  {
-    QN::Synchronized hold(stateLock_);
-    host_ = host;
-    messagingPort_ = messagingPort;
-  }
+  if (!KeepIfCurrent(attempt, host, messagingPort, QN::CountedPtr<MessagingClient>())) return {};
   QN::CountedPtr<MessagingClient> client;
   try {
     client = QN::CountedPtr<MessagingClient>(new MessagingClient(host, messagingPort, user, password));
   } catch (const QN::QNException& e) {
     Fail("Could not create messaging client", e);
   }
-  QN::Synchronized hold(stateLock_);
-  messagingClient_ = client;
+  if (!KeepIfCurrent(attempt, host, messagingPort, client)) return {};
   return client;
+}
+
+bool PresenceManager::KeepIfCurrent(uint64_t attempt, const QN::UniString& host, uint16_t messagingPort,
+                                    const QN::CountedPtr<MessagingClient>& client) {
+  QN::Synchronized serial(controlLock_);
+  if (attempt != generation_) return false;
+  QN::Synchronized hold(stateLock_);
+  host_ = host;
+  messagingPort_ = messagingPort;
+  messagingClient_ = client;
+  return true;
 }
 
 void PresenceManager::StopPresenceCheck() {
   try {
     QN::Synchronized serial(controlLock_);
+    ++generation_;
     StopPresenceChecker();
     QN::Synchronized hold(stateLock_);
     messagingClient_.Clear();

@@ -26,9 +26,14 @@ namespace OVC {
 // stopped again by StopPresenceCheck, the shutdown or a new SetTargetServer. A failed SetTargetServer leaves
 // no checker running; the host is empty when it failed before the messaging port was known, set when later.
 //
-// Thread rules: any thread. SetTargetServer and StopPresenceCheck are serialised with each other (the
-// user-interface thread calls them); neither holds the id lock while it stops the checker, which takes that
-// lock to publish. Stopping waits at most 1000 ms of clock time before interrupting the checker.
+// Thread rules: any thread. SetTargetServer and StopPresenceCheck may run at once on several threads: the
+// user-interface thread re-targets and stops, and workers (the performance updater) re-target. SetTargetServer
+// talks to the server without holding the control lock, so a stop or another re-target never waits for its
+// requests, only for the old checker to stop: at most 1000 ms of clock time before it is interrupted. Every
+// call of either starts a new generation; a re-target whose generation was overtaken while it talked to the
+// server keeps nothing more, starts no checker, releases its client and returns (or throws its failure), as
+// if it had ended before the call that overtook it. Neither holds the id lock while it stops the checker,
+// which takes that lock to publish.
 class PresenceManager : public QN::ShutdownListener {
  public:
   PresenceManager();
@@ -39,7 +44,8 @@ class PresenceManager : public QN::ShutdownListener {
   // Points the manager at the server whose model port is `port` and starts the check. Throws
   // QN::IllegalArgumentException "Invalid host name or port number" for an empty host or port 0 (nothing
   // changes then), and OVC::PresenceManagerException with the failed step's message otherwise; either way the
-  // previous target's check has been stopped and the id set emptied.
+  // previous target's check has been stopped and the id set emptied. Overtaken by a later SetTargetServer or
+  // StopPresenceCheck while it talked to the server, it returns having left the manager to that call.
   void SetTargetServer(const QN::UniString& host, const uint16_t& port, const QN::UniString& user,
                        const QN::UniString& password) QN_EXCLUDES(controlLock_, stateLock_, idLock_);
   // Stops the check, drops the messaging client and empties the host; the id set stays. Never throws.
@@ -60,13 +66,19 @@ class PresenceManager : public QN::ShutdownListener {
  private:
   friend class PresenceChecker;
 
+  // Starts a new generation, stops the checker and forgets the target; returns the new generation.
+  uint64_t BeginAttempt() QN_EXCLUDES(controlLock_, stateLock_, idLock_);
   // Empties host, messaging port, client and id set.
   void ForgetTarget() QN_EXCLUDES(stateLock_, idLock_);
-  QN::CountedPtr<Orvane::Messaging::Client::MessagingClient> ConnectMessaging(const QN::UniString& host,
-                                                                              const uint16_t& port,
-                                                                              const QN::UniString& user,
-                                                                              const QN::UniString& password)
-      QN_EXCLUDES(stateLock_);
+  // Asks the server for the messaging port and connects a client to it, keeping host, port and client as
+  // they become known. Empty when generation `attempt` was overtaken meanwhile.
+  QN::CountedPtr<Orvane::Messaging::Client::MessagingClient> ConnectMessaging(
+      uint64_t attempt, const QN::UniString& host, const uint16_t& port, const QN::UniString& user,
+      const QN::UniString& password) QN_EXCLUDES(controlLock_, stateLock_);
+  // Stores host, messaging port and client when `attempt` is still the current generation; false otherwise.
+  bool KeepIfCurrent(uint64_t attempt, const QN::UniString& host, uint16_t messagingPort,
+                     const QN::CountedPtr<Orvane::Messaging::Client::MessagingClient>& client)
+      QN_EXCLUDES(controlLock_, stateLock_);
   void StartPresenceChecker() QN_REQUIRES(controlLock_);
   void StopPresenceChecker() QN_REQUIRES(controlLock_);
   // Stops the checker, waits up to 1000 ms for its thread, interrupts it, waits for its end and releases
@@ -75,6 +87,9 @@ class PresenceManager : public QN::ShutdownListener {
   bool IsPresenceCheckerRunning() const QN_REQUIRES(controlLock_);
 
   QN::Lock controlLock_;
+  // Raised by every SetTargetServer and StopPresenceCheck; a re-target keeps its results only while the
+  // generation is still the one it started.
+  uint64_t generation_ QN_GUARDED_BY(controlLock_) = 0;
   mutable QN::Lock stateLock_;
   QN::CountedPtr<Orvane::Messaging::Client::MessagingClient> messagingClient_ QN_GUARDED_BY(stateLock_);
   QN::UniString host_ QN_GUARDED_BY(stateLock_);

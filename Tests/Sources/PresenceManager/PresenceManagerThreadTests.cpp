@@ -49,6 +49,8 @@ std::shared_ptr<ServerSim::World> BuildWorld() {
       .Session("ben", "BEN-PC")
       .Session("cara", "CARA-PC")
       .Session("dan", "DAN-PC")
+      .Server("srv2", 6789)
+      .User("anna", "pw")
       .Build();
 }
 
@@ -64,6 +66,15 @@ bool SameIds(const Ids& a, const Ids& b) {
     if (!b.Contains(id)) return false;
   }
   return true;
+}
+
+// Runs `call` on a thread of the test's own, where an exception would end the process.
+void ExpectNoFailure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const QN::QNException& e) {
+    ADD_FAILURE() << e.GetName() << ": " << e.GetMessage().ToUtf8();
+  }
 }
 
 const Ids& Online() {
@@ -256,6 +267,53 @@ TEST_F(PresenceManagerTest, ShutdownStopsEveryCheckerAndReleasesItsClient) {
   for (ProbedManager* manager : {&first, &second}) {
     EXPECT_TRUE(manager->GetMessagingClient().IsNull());
     EXPECT_TRUE(manager->GetHost().IsEmpty());
+  }
+}
+
+TEST_F(PresenceManagerTest, AReTargetHeldAtTheServerNeitherBlocksNorOutlivesTheCallThatOvertakesIt) {
+  struct Row {
+    const char* name;
+    const char* held;       // the re-target's request the server holds
+    const char* overtaker;  // null: StopPresenceCheck; otherwise SetTargetServer to that server
+  };
+  const std::vector<Row> rows = {
+      {"port list, stop", "GetServicePortList", nullptr},
+      {"project list, stop", "GetProjects", nullptr},
+      {"port list, another server", "GetServicePortList", "srv2"},
+      {"project list, another server", "GetProjects", "srv2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ServerSim::ScopedWorld world(BuildWorld());
+    {
+      ProbedManager manager;
+      std::shared_ptr<ServerSim::Gate> gate = world->Hold("srv1", row.held);
+      std::thread reTarget([&] { ExpectNoFailure([&] { Target(manager); }); });
+      gate->WaitForArrivals();
+      std::atomic<bool> returned{false};
+      std::thread overtaker([&] {
+        ExpectNoFailure([&] {
+          if (row.overtaker == nullptr) {
+            manager.StopPresenceCheck();
+          } else {
+            manager.SetTargetServer(row.overtaker, 6789, "anna", "pw");
+          }
+        });
+        returned = true;
+      });
+      const bool overtook = OVCTest::PollUntil([&] { return returned.load(); });
+      const QN::CountedPtr<Orvane::Messaging::Client::MessagingClient> client = manager.GetMessagingClient();
+      gate->Open();
+      reTarget.join();
+      overtaker.join();
+      EXPECT_TRUE(overtook) << "the overtaking call waited for the held request";
+      const bool stopped = row.overtaker == nullptr;
+      EXPECT_EQ(manager.GetHost().ToUtf8(), stopped ? "" : row.overtaker);
+      EXPECT_EQ(client.IsNull(), stopped);
+      EXPECT_TRUE(manager.GetMessagingClient() == client) << "the overtaken re-target kept its client";
+      EXPECT_EQ(QN::Thread::CountRunning(), threadsAtStart_ + (stopped ? 0U : 1U)) << "checkers running";
+    }
+    world->OpenAllGates();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "Base/XMLOChannelFile.hpp"
 
+#include <sys/stat.h>
+
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <JXUtil/XMLChannels.hpp>
@@ -23,8 +25,21 @@ constexpr uint32_t kNoSizeLimit = 0xFFFFFFFFu;
 
 XMLOChannelFile::~XMLOChannelFile() {
   if (channel_ != nullptr) JXUtil::DisposeXMLOChannel(channel_);
-  // A finished document is never empty: an empty file is still the one made here, which nothing replaced.
-  if (createdHere_ && IO::GetFileSize(file_) == 0) (void)IO::fileSystem.Delete(file_);
+  RemoveUnwrittenFile();
+}
+
+void XMLOChannelFile::RememberCreatedFile() {
+  struct stat made {};
+  if (::lstat(file_.ToNativePath().c_str(), &made) == 0) created_ = Identity{made.st_dev, made.st_ino};
+}
+
+void XMLOChannelFile::RemoveUnwrittenFile() const {
+  if (!created_) return;
+  // A finished document is never empty, and a replaced file has another inode: anything else is not ours.
+  struct stat now {};
+  if (::lstat(file_.ToNativePath().c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_size != 0) return;
+  if (now.st_dev != created_->device || now.st_ino != created_->inode) return;
+  (void)IO::fileSystem.Delete(file_);
 }
 
 QN::XMLOChannel* XMLOChannelFile::Create() {
@@ -59,7 +74,7 @@ bool XMLOChannelFile::EnsureFileExists() {
   } catch (const QN::QNException&) {
   }
   fileExists_ = FileExist(file_);
-  createdHere_ = fileExists_;
+  if (fileExists_) RememberCreatedFile();
   if (!fileExists_) ReportCreatingError();
   return fileExists_;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
+#include <utility>
+
 #include <IO/Location.hpp>
 #include <QN/UniString.hpp>
 #include <QN/XMLOChannel.hpp>
@@ -19,7 +24,12 @@ enum class FileAccess { Default, OwnerOnly };
 // replaces the file as a whole when its document ends; disposing of it earlier (the owner's destructor) leaves
 // the previous file whole. An empty file that the owner made itself and that no document replaced (no channel
 // came, or the document did not end) is removed again by the destructor, so that a failed first write leaves
-// nothing behind; a file that existed before is never touched.
+// nothing behind: only when the path still names that same empty file (its device and inode as made), so a
+// file that existed before, or that another writer put in its place, is never touched.
+//
+// Another process may replace the file between that look and the removal: an owner that writes under an
+// inter-process lock declares the lock before this object, so that the destructor runs while it is held, and
+// takes it through TakeLock, so that nothing is removed when it could not be taken.
 //
 // Thread rules: one thread at a time. Create blocks that thread for at most about one second; an interruption
 // of the thread ends the attempts. Only on the user-interface thread does it show an alert.
@@ -40,15 +50,35 @@ class XMLOChannelFile {
   // it succeeded, so a caller that holds a lock other processes wait for calls it before taking the lock: no alert is
   // then shown while they wait.
   bool EnsureFileExists();
+  // Takes the owner's inter-process lock with `acquire` (returns whether it was taken) and returns its result.
+  // When the lock is not taken, also when `acquire` throws, the destructor removes nothing: without the lock
+  // another writer may be putting its file in place.
+  template <typename Acquire>
+  bool TakeLock(Acquire acquire) {
+    const std::optional<Identity> created = std::exchange(created_, std::nullopt);
+    if (!acquire()) return false;
+    created_ = created;
+    return true;
+  }
 
  private:
+  // The device and inode of the empty file EnsureFileExists made.
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+  };
+
   // Alerts on the user-interface thread, logs on any other.
   void ReportCreatingError() const;
+  // Remembers which file was just made; nothing when the path names no file any more.
+  void RememberCreatedFile();
+  // Removes the file made here when the path still names it and it is still empty.
+  void RemoveUnwrittenFile() const;
 
   IO::Location file_;
   FileAccess access_;
   bool fileExists_ = false;
-  bool createdHere_ = false;  // EnsureFileExists made the empty file
+  std::optional<Identity> created_;  // EnsureFileExists made the empty file
   QN::XMLOChannel* channel_ = nullptr;
 };
 

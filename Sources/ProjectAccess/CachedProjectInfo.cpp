@@ -373,7 +373,7 @@ void CachedProjectInfo::WriteMerged() {
   Inner::XMLOChannelFile output(file);
   // Before the lock is taken: its alert must not keep other processes' writes waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
-  if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file);
+  if (!output.TakeLock([&lock] { return Core::AcquireWithinBound(lock); })) throw Core::ErrorWritingFile(file);
   Fields saved = fields_;
   try {
     Fields onFile = onDisk_;  // what an older file lacks stays as this object last saw it

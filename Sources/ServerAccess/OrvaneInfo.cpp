@@ -11,7 +11,6 @@
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/Log.hpp>
-#include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <QN/ThreadChecker.hpp>
 #include <QN/XMLIChannel.hpp>
@@ -22,11 +21,8 @@
 #include "Base/LocalFiles.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Base/XMLOChannelFile.hpp"
-#include "Configurator/ConfiguratorAgent.hpp"
+#include "ServerAccess/OrvaneInfoWriteLock.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
-#if OVC_EARLIER_BUILD
-#include "EarlierRelease/ServerAccess/OrvaneInfoLockFile.hpp"
-#endif
 
 namespace Orvane::Server::ManagementTool::GUI {
 
@@ -262,17 +258,13 @@ void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings
 
 void OrvaneInfo::WriteToDisc() {
   if (!HasFolder()) throw Core::FileOpenningError(file_);
+  // Made before the output, so that the output's removal of an empty file it made itself runs before the lock
+  // is given back, never after another process replaced the file.
+  OrvaneInfoWriteLock lock(folder_);
   OVC::Inner::XMLOChannelFile output(file_, OVC::Inner::FileAccess::OwnerOnly);
-  // Before the lock: its alert must not keep other processes' saves waiting.
+  // Before the lock is taken: its alert must not keep other processes' saves waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file_);
-#if OVC_EARLIER_BUILD
-  // The earlier build's lock file covers what the named semaphore covers in the later build.
-  OrvaneInfoLockFile lock;
-  if (lock.GetState() == OrvaneInfoLockFile::State::HeldByAnother) throw Core::ErrorWritingFile(file_);
-#else
-  QN::NamedSemaphore lock(QN::String(Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder_)), 1);
-  if (!Core::AcquireWithinBound(lock)) throw Core::ErrorWritingFile(file_);
-#endif
+  if (!output.TakeLock([&lock] { return lock.Acquire(); })) throw Core::ErrorWritingFile(file_);
   Settings saved = FileWithChanges();
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file_);

@@ -12,6 +12,7 @@
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/Thread.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -229,6 +230,58 @@ TEST_F(XMLOChannelFileTest, TheEmptyFileMadeForAWriteThatNeverEndedIsRemovedAndN
     EXPECT_EQ(std::filesystem::exists(path), c.fileRemains);
   }
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+// Only the file made here is removed: one that another writer put in its place meanwhile stays, also when it
+// is empty too.
+TEST_F(XMLOChannelFileTest, AFileAnotherWriterPutInPlaceOfTheOneMadeHereIsNotRemoved) {
+  const std::filesystem::path path = temp.Path() / "new.xml";
+  for (const char* content : {"", "<Options/>"}) {
+    SCOPED_TRACE(std::string("content \"") + content + "\"");
+    std::filesystem::remove(path);
+    {
+      XMLOChannelFile file(At("new.xml"));
+      ASSERT_TRUE(file.EnsureFileExists());
+      OVCTest::WriteFileText(temp.Path() / "other.xml", content);
+      std::filesystem::rename(temp.Path() / "other.xml", path);
+    }
+    EXPECT_EQ(Content("new.xml"), content);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
+// Without the owner's lock another writer may be putting its file in place: the file made here then stays.
+TEST_F(XMLOChannelFileTest, TheFileMadeHereIsRemovedOnlyWhenTheOwnersLockWasTaken) {
+  enum class Lock { Taken, NotTaken, Interrupted };
+  struct Case {
+    const char* name;
+    Lock lock;
+    bool fileRemains;
+  };
+  const Case cases[] = {
+      {"taken", Lock::Taken, false},
+      {"not taken", Lock::NotTaken, true},
+      {"wait interrupted", Lock::Interrupted, true},
+  };
+  const std::filesystem::path path = temp.Path() / "new.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    {
+      XMLOChannelFile file(At("new.xml"));
+      ASSERT_TRUE(file.EnsureFileExists());
+      const auto acquire = [&c] {
+        if (c.lock == Lock::Interrupted) throw QN::InterruptedException();
+        return c.lock == Lock::Taken;
+      };
+      if (c.lock == Lock::Interrupted) {
+        EXPECT_THROW((void)file.TakeLock(acquire), QN::InterruptedException);
+      } else {
+        EXPECT_EQ(file.TakeLock(acquire), c.lock == Lock::Taken);
+      }
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.fileRemains);
+  }
 }
 
 TEST_F(XMLOChannelFileTest, AFileForTheOwnerOnlyIsWrittenReadableByTheOwnerOnly) {

@@ -15,6 +15,7 @@
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/WriterAtDeletion.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/XMLError.hpp>
 #include <QNXML/ParsedDocument.hpp>
@@ -684,39 +685,36 @@ TEST_F(CachedProjectInfoTest, AFirstWriteWithoutAChannelLeavesNoFileAndItsFolder
   EXPECT_FALSE(std::filesystem::exists(Parent() / "srv_Tower_anna" / "CacheInfo.xml"));
 }
 
-// Tells, at each deletion of a descriptor file, whether another process could take the folder's lock then.
-class DeletionWatch : public IO::SystemCalls {
- public:
-  DeletionWatch() : previous_(IO::SystemCalls::Install(this)) {}
-  ~DeletionWatch() override { IO::SystemCalls::Install(previous_); }
-  DeletionWatch(const DeletionWatch&) = delete;
-  DeletionWatch& operator=(const DeletionWatch&) = delete;
-
-  int Unlink(const char* path) override {
-    const std::filesystem::path file(path);
-    if (file.filename() == "CacheInfo.xml") {
-      const IO::Location folder = CacheTest::LocationOf(file.parent_path());
-      QN::NamedSemaphore other(
-          QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(folder)));
-      lockFreeAtDeletion.push_back(other.Acquire(0));
-    }
-    return IO::SystemCalls::Unlink(path);
-  }
-
-  std::vector<bool> lockFreeAtDeletion;
-
- private:
-  IO::SystemCalls* previous_;
-};
+// The lock another process takes to write the descriptor file of `folder`.
+QN::String FolderLock(const std::filesystem::path& folder) {
+  return QN::String(Orvane::Server::Configurator::Core::ConfiguratorAgent::GetSemaphoreName(LocationOf(folder)));
+}
 
 TEST_F(CachedProjectInfoTest, AnEmptyFileLeftByAFailedFirstWriteIsRemovedUnderTheFolderLock) {
   QN::TestClock::SetScale(1000);
   JXUtil::Testing::FailCreations(0, 10);
   VX::Testing::ExpectAlert(31036, 1);
-  DeletionWatch watch;
+  const OVCTest::WriterAtDeletion other("CacheInfo.xml", FolderLock, "<other/>");
   const CachedProjectInfo failed = NewDescriptor("");
   EXPECT_FALSE(std::filesystem::exists(FolderOf(failed) / "CacheInfo.xml"));
-  EXPECT_EQ(watch.lockFreeAtDeletion, std::vector<bool>{false}) << "no other process may write meanwhile";
+  EXPECT_EQ(other.LockFreeAtDeletion(), std::vector<bool>{false}) << "no other process may write meanwhile";
+}
+
+// A write that made the file and then waited in vain for the lock removes nothing: the holder may be putting
+// its own file in place just then.
+TEST_F(CachedProjectInfoTest, AFirstWriteThatCannotTakeTheFolderLockRemovesNothing) {
+  CachedProjectInfo descriptor = NewDescriptor();
+  const std::filesystem::path file = FileOf(descriptor);
+  std::filesystem::remove(file);
+  QN::NamedSemaphore holder(FolderLock(file.parent_path()));
+  ASSERT_TRUE(holder.Acquire());
+  QN::TestClock::SetScale(1000);  // the 10 s bound passes in about 10 ms
+  const OVCTest::WriterAtDeletion other("CacheInfo.xml", FolderLock, "<other/>");
+  VX::Testing::ExpectAlert(31037, 1);
+  descriptor.SetRoleName("Viewer");
+  ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_TRUE(other.LockFreeAtDeletion().empty()) << "a file was removed without the lock";
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(CachedProjectInfoTest, TwoDescriptorsOfOneFolderKeepEachOthersChanges) {

@@ -8,8 +8,10 @@
 
 #include <IO/FileSystem.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
+#include <JXUtil/XMLChannels.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
+#include <OVCTest/WriterAtDeletion.hpp>
 #include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
@@ -437,6 +439,47 @@ TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008Nami
   EXPECT_EQ(OnlyAlertParameter(32008), (SettingsFolder() / "ClientBase.key").string());
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
   EXPECT_EQ(ReadFileText(SettingsFolder() / "ClientBase.key"), "damaged");
+}
+
+// The lock another process takes to save the settings file of `folder`.
+QN::String SettingsLock(const std::filesystem::path& folder) {
+  return QN::String(ConfiguratorAgent::GetSemaphoreName(IO::LocationFromPath(QN::UniString(folder.string()))));
+}
+
+// A failed first save removes the empty file it made while it still holds the lock: another process's save,
+// which could come in as soon as the lock is free, is never removed with it.
+TEST_F(OrvaneInfoTest, AFailedFirstSaveRemovesItsEmptyFileUnderTheLockNeverAnotherProcesssFile) {
+  QN::TestClock::SetScale(1000);
+  struct Case {
+    const char* name;
+    bool damagedKey;     // the passwords cannot be coded
+    int failedChannels;  // 10: no output channel at all
+    VX::ResourceId alert;
+  };
+  const Case cases[] = {
+      {"damaged password key", true, 0, 32008},
+      {"no output channel", false, 10, 32006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(SettingsFolder());
+    std::filesystem::create_directories(SettingsFolder());
+    if (c.damagedKey) WriteFileText(SettingsFolder() / "ClientBase.key", "damaged");
+    JXUtil::Testing::FailCreations(0, static_cast<uint32_t>(c.failedChannels));
+    const size_t alertsBefore = VX::Testing::GetAlerts().size();
+    VX::Testing::ExpectAlert(c.alert, 1);
+    {
+      const OVCTest::WriterAtDeletion other("OrvaneInfo_v2.xml", SettingsLock, "<OrvaneInfo/>");
+      OrvaneInfo info;
+      info.AddUser("anna", "pw", "srv");
+      info.SaveOrvaneInfo();
+      EXPECT_EQ(other.LockFreeAtDeletion(), std::vector<bool>{false}) << "removed outside the lock";
+      EXPECT_EQ(std::filesystem::exists(SettingsFile()), other.LockFreeAtDeletion() == std::vector<bool>{true})
+          << "the file exists exactly when the other process saved one";
+    }
+    JXUtil::Testing::FailCreations(0, 0);
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alertsBefore + 1);
+  }
 }
 
 TEST_F(OrvaneInfoTest, APasswordThatDoesNotDecodeIsKeptAsCodedUntilANewOneReplacesIt) {

@@ -198,7 +198,8 @@ TEST_F(OrvaneInfoTest, ADamagedFileIsKeptBesideItOnceBeforeASaveReplacesIt) {
     VX::Testing::Reset();
   }
   EXPECT_EQ(ReadFileText(kept[0]), damaged[0]);  // an earlier copy is never replaced
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder()), {}), 4);  // + the key
+  // + the key and the lock file
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder()), {}), 5);
 }
 
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
@@ -421,7 +422,7 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
     EXPECT_EQ(entry.path().filename().string().find(".ovc-tmp"), std::string::npos);
     ++entries;
   }
-  EXPECT_EQ(entries, 2u);  // the settings and the password key
+  EXPECT_EQ(entries, 3u);  // the settings, the password key and the lock file
 }
 
 TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008NamingTheKeyFile) {

@@ -1,4 +1,4 @@
-#include "EarlierRelease/ServerAccess/OrvaneInfoLockFile.hpp"
+#include "ServerAccess/OrvaneInfoLockFile.hpp"
 
 #include "Base/LocalFiles.hpp"
 #include "Base/LockFile.hpp"

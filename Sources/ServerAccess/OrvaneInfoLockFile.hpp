@@ -8,10 +8,11 @@
 
 namespace Orvane::Server::ManagementTool::GUI {
 
-// The earlier build's lock around writing the client settings file (GUI::OrvaneInfo), where the later build
-// takes a named semaphore: the lock file "@OVInfo.Lock" in the roaming profile folder, held open with
-// IO::File::LockExclusive for one write. The file has no content and stays in place after the release; a
-// lock file that a process which ended left behind holds nothing.
+// The earlier release's lock around writing the client settings file (GUI::OrvaneInfo): the lock file
+// "@OVInfo.Lock" in the roaming profile folder, held open with IO::File::LockExclusive for one write. The
+// earlier build takes only this lock; the later build takes it after its named semaphore, so that a save of
+// either release waits for a save of the other (OrvaneInfoWriteLock). The file has no content and stays in
+// place after the release; a lock file that a process which ended left behind holds nothing.
 //
 // Acquiring polls every 50 ms while another process holds the file, for at most
 // ConfiguratorAgent::kLockWaitMs (the later build's bound on its settings lock): then the state is

@@ -1,22 +1,49 @@
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <IO/SystemCalls.hpp>
 #include <OVCTest/ChildProcesses.hpp>
+#include <OVCTest/FileText.hpp>
 #include <OVCTest/Pipe.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Thread.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "../../ServerAccess/OrvaneInfoTestSupport.hpp"
-#include "EarlierRelease/ServerAccess/OrvaneInfoLockFile.hpp"
+#include "OrvaneInfoTestSupport.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
+#include "ServerAccess/OrvaneInfoLockFile.hpp"
 
 namespace {
 
 using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
 using Orvane::Server::ManagementTool::GUI::OrvaneInfoLockFile;
 using OVCTest::ReadFileText;
+
+// Counts the looks of this process at the lock file: a save that waits for it looks at it first.
+class LockFileLooks : public IO::SystemCalls {
+ public:
+  explicit LockFileLooks(std::filesystem::path file)
+      : file_(std::move(file)), previous_(IO::SystemCalls::Install(this)) {}
+  ~LockFileLooks() override { IO::SystemCalls::Install(previous_); }
+  LockFileLooks(const LockFileLooks&) = delete;
+  LockFileLooks& operator=(const LockFileLooks&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (std::filesystem::path(path) == file_) ++count_;
+    return IO::SystemCalls::Stat(path, info);
+  }
+  int Count() const { return count_; }
+
+ private:
+  const std::filesystem::path file_;
+  std::atomic<int> count_{0};
+  IO::SystemCalls* previous_;
+};
 
 class OrvaneInfoLockFileTest : public SettingsTest::OrvaneInfoTest {
  protected:
@@ -54,8 +81,9 @@ TEST_F(OrvaneInfoLockFileTest, ASecondProcessWaitsForTheHolderAndTakesTheLockAft
   EXPECT_TRUE(std::filesystem::exists(LockFile())) << "the lock file stays in place";
 }
 
-// The earlier build bounds the wait as the later one bounds its settings lock: a holder that keeps the lock
-// makes the save give up with 32008 and write nothing.
+// The earlier release's lock file, which both builds take for a save (the later one after its named
+// semaphore). The wait is bounded as the named semaphore's: a holder that keeps the lock makes the save give
+// up with 32008 and write nothing.
 TEST_F(OrvaneInfoLockFileTest, AHolderInAnotherProcessMakesTheSaveGiveUpWith32008AndWriteNothing) {
   const std::string saved = SaveOneUser();
   const pid_t holder = StartHolder();
@@ -73,6 +101,51 @@ TEST_F(OrvaneInfoLockFileTest, AHolderInAnotherProcessMakesTheSaveGiveUpWith3200
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
   release_.Send();
   EXPECT_EQ(children_.Wait(holder), 0);
+}
+
+// A save of the earlier release holds the lock file while it reads, merges and replaces the settings file: a
+// save that started meanwhile waits for it and then keeps both changes.
+TEST_F(OrvaneInfoLockFileTest, ASaveWaitsForTheHolderOfTheLockFileAndKeepsWhatTheHolderSaved) {
+  SaveOneUser();
+  const std::string withAnna = ReadFileText(SettingsFile());
+  {
+    OrvaneInfo other;
+    other.AddUser("carl", "c", "srv");
+    other.SaveOrvaneInfo();
+  }
+  const std::string withCarl = ReadFileText(SettingsFile());  // what the holder's save puts in place
+  OVCTest::WriteFileText(SettingsFile(), withAnna);
+  const pid_t holder = children_.Start([this, &withCarl] {
+    OrvaneInfoLockFile lock;
+    if (lock.GetState() != OrvaneInfoLockFile::State::Held) return 1;
+    held_.Send();
+    if (!release_.Receive()) return 2;
+    OVCTest::WriteFileText(SettingsFolder() / "replacement", withCarl);
+    std::filesystem::rename(SettingsFolder() / "replacement", SettingsFile());
+    return 0;
+  });
+  ASSERT_TRUE(held_.Receive());
+
+  LockFileLooks looks(LockFile());
+  std::atomic<bool> saved{false};
+  QN::Thread saver(QN::RunnableTask::FromFunction([&saved] {
+    OrvaneInfo info;  // reads anna alone
+    info.AddUser("bert", "b", "srv");
+    info.SaveOrvaneInfo();
+    saved = true;
+  }));
+  saver.Start();
+  // The holder saves once this save is waiting for the lock file, or, when it does not wait, has saved.
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return looks.Count() > 0 || saved; }));
+  release_.Send();
+  EXPECT_EQ(children_.Wait(holder), 0);
+  saver.Join(false);
+
+  const OrvaneInfo last;
+  EXPECT_TRUE(last.IsUserInDefaultList("anna"));
+  EXPECT_TRUE(last.IsUserInDefaultList("bert")) << "the holder's save replaced this one";
+  EXPECT_TRUE(last.IsUserInDefaultList("carl")) << "this save replaced the holder's";
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
 }
 
 TEST_F(OrvaneInfoLockFileTest, ALockFileLeftByAKilledHolderDoesNotBlock) {

@@ -1,11 +1,13 @@
 #include "Monitoring/LogRefreshNotifier.hpp"
 
+#include <utility>
+
 #include <QN/MessageLoopExecutor.hpp>
 
-LogRefreshNotifier::LogRefreshNotifier(EventLogObserver* observer) : observer_(observer) {}
+LogRefreshNotifier::LogRefreshNotifier(std::shared_ptr<ObserverLink> link) : link_(std::move(link)) {}
 
 LogRefreshNotifier::~LogRefreshNotifier() = default;
 
 void LogRefreshNotifier::Run() {
-  if (QN::MessageLoopExecutor().CanExecuteTask()) observer_->UpdatePerformanceUI();
+  if (QN::MessageLoopExecutor().CanExecuteTask()) link_->UpdatePerformanceUI();
 }

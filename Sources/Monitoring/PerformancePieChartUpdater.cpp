@@ -142,9 +142,13 @@ struct PendingPoint {
 
 PerformancePieChartUpdater::PerformancePieChartUpdater(EventLogObserver* observer, PieChart& cpuChart,
                                                        PieChart& memoryChart, OVC::BinCacheHandlerRef cache)
-    : cpuChart_(cpuChart), memoryChart_(memoryChart), observer_(observer), cache_(std::move(cache)) {}
+    : cpuChart_(cpuChart),
+      memoryChart_(memoryChart),
+      observer_(observer),
+      uiLink_(std::make_shared<ObserverLink>(observer)),
+      cache_(std::move(cache)) {}
 
-PerformancePieChartUpdater::~PerformancePieChartUpdater() = default;
+PerformancePieChartUpdater::~PerformancePieChartUpdater() { uiLink_->Cut(); }
 
 void PerformancePieChartUpdater::SetConnection(QN::UniString host, short modelPort, short secondPort,
                                                QN::UniString user, QN::UniString password) {
@@ -159,8 +163,13 @@ void PerformancePieChartUpdater::SetConnection(QN::UniString host, short modelPo
 void PerformancePieChartUpdater::FetchImmediately(uint32_t /*token*/) { fetchNow_ = true; }
 
 void PerformancePieChartUpdater::Finish() {
-  QN::Synchronized hold(lock_);
-  finish_ = true;
+  {
+    QN::Synchronized hold(lock_);
+    finish_ = true;
+  }
+  // Outside the lock, so that it and the link's lock, which waits for an update running on the user-interface
+  // thread, are never held together.
+  uiLink_->Cut();
 }
 
 void PerformancePieChartUpdater::TargetPresence(uint16_t modelPort) const {
@@ -242,8 +251,7 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::Pass(PerformanceDat
   if (!failed_ && ReportUnlessFinished([&] {
                     observer_->Refresh(data);
                     OVCB::LowMessageLoopExecutor executor;
-                    if (executor.CanExecuteTask())
-                      executor.Execute(QN::RunnableTask(new LogRefreshNotifier(observer_)));
+                    if (executor.CanExecuteTask()) executor.Execute(QN::RunnableTask(new LogRefreshNotifier(uiLink_)));
                   }) == Next::Leave) {
     return Next::Leave;
   }

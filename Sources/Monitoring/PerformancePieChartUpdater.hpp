@@ -17,6 +17,7 @@
 #include "Messaging/UserUtils.hpp"
 #include "Monitoring/ChartDataLine.hpp"
 #include "Monitoring/EventLogObserver.hpp"
+#include "Monitoring/ObserverLink.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "Monitoring/PieChart.hpp"
 #include "Monitoring/TextParser.hpp"
@@ -34,7 +35,8 @@
 // A failed pass (any QN::QNException) is not reported: the next pass rebuilds the project log parsers and
 // leaves out the page's Refresh, RefreshUserInfo and RefreshProjectInfo. Stopping: Finish ends the run
 // without UpdateDone and returns promptly, since no lock is held over a server request; once it has returned
-// nothing more reaches the observer or the two pies. Cancelling the thread alone ends the run with UpdateDone.
+// nothing more reaches the observer or the two pies, not even an update the message loop still holds (nor once
+// the updater is destroyed). Cancelling the thread alone ends the run with UpdateDone.
 //
 // Thread rules: any thread. Run runs on the updater's thread, which calls the observer (Refresh,
 // RefreshUserInfo, RefreshProjectInfo, UpdateDone; each under the updater's lock after checking Finish) and
@@ -93,6 +95,8 @@ class PerformancePieChartUpdater : public QN::Runnable {
   std::atomic<bool> finish_ = false;
   std::atomic<bool> fetchNow_ = false;
   EventLogObserver* observer_;
+  // The posted UpdatePerformanceUI tasks' way to the observer; Finish and the destructor cut it.
+  std::shared_ptr<ObserverLink> uiLink_;
   OVC::BinCacheHandlerRef cache_;
   QN::UniString host_;
   uint16_t modelPort_ = 0;

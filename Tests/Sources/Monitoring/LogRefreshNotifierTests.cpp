@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QN/MessageLoop.hpp>
@@ -8,17 +10,19 @@
 
 namespace {
 
-TEST(LogRefreshNotifierTest, UpdatesTheUserInterfaceOnlyWhileTheLoopRunsTasks) {
+TEST(LogRefreshNotifierTest, UpdatesTheUserInterfaceOnlyWhileTheLoopRunsTasksAndTheLinkIsWhole) {
   struct Row {
     const char* name;
     bool processing;
     bool accepting;
+    bool cut;
     int updates;
   };
   const Row rows[] = {
-      {"the loop runs tasks", true, true, 1},
-      {"runnable processing off", false, true, 0},
-      {"tasks refused", true, false, 0},
+      {"the loop runs tasks", true, true, false, 1},
+      {"runnable processing off", false, true, false, 0},
+      {"tasks refused", true, false, false, 0},
+      {"the link cut", true, true, true, 0},
   };
   QN::MessageLoop& loop = QN::MessageLoop::GetInstance();
   for (const Row& row : rows) {
@@ -30,9 +34,26 @@ TEST(LogRefreshNotifierTest, UpdatesTheUserInterfaceOnlyWhileTheLoopRunsTasks) {
       loop.SetAcceptingTasks(true);
     });
     MonitoringTest::RecordingObserver observer;
-    LogRefreshNotifier(&observer).Run();
+    auto link = std::make_shared<ObserverLink>(&observer);
+    if (row.cut) link->Cut();
+    LogRefreshNotifier(link).Run();
     EXPECT_EQ(observer.PerformanceUpdates(), row.updates);
   }
+}
+
+// The observer may end its worker from within the update, which cuts the link the call goes through.
+TEST(LogRefreshNotifierTest, TheObserverMayCutTheLinkFromWithinTheUpdate) {
+  struct CuttingObserver : MonitoringTest::RecordingObserver {
+    void UpdatePerformanceUI() override {
+      RecordingObserver::UpdatePerformanceUI();
+      link->Cut();
+    }
+    std::shared_ptr<ObserverLink> link;
+  } observer;
+  observer.link = std::make_shared<ObserverLink>(&observer);
+  LogRefreshNotifier(observer.link).Run();
+  LogRefreshNotifier(observer.link).Run();
+  EXPECT_EQ(observer.PerformanceUpdates(), 1);
 }
 
 }  // namespace

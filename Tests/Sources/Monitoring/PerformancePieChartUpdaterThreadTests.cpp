@@ -13,6 +13,7 @@
 #include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Lock.hpp>
+#include <QN/MessageLoop.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
@@ -52,6 +53,10 @@ class PerformanceObserver : public EventLogObserver {
     QN::Synchronized hold(lock_);
     ++done_;
   }
+  void UpdatePerformanceUI() override {
+    QN::Synchronized hold(lock_);
+    ++uiUpdates_;
+  }
 
   std::vector<PerformanceData> Data() const {
     QN::Synchronized hold(lock_);
@@ -70,6 +75,10 @@ class PerformanceObserver : public EventLogObserver {
     QN::Synchronized hold(lock_);
     return projects_;
   }
+  int UIUpdates() const {
+    QN::Synchronized hold(lock_);
+    return uiUpdates_;
+  }
 
   // Called on the updater's thread after each handover; set before the updater starts.
   std::function<void()> onRefresh;
@@ -80,6 +89,7 @@ class PerformanceObserver : public EventLogObserver {
   std::vector<std::pair<int16_t, int16_t>> users_ QN_GUARDED_BY(lock_);
   std::vector<std::pair<int16_t, int16_t>> projects_ QN_GUARDED_BY(lock_);
   int done_ QN_GUARDED_BY(lock_) = 0;
+  int uiUpdates_ QN_GUARDED_BY(lock_) = 0;
 };
 
 std::vector<float> Values(const QN::Array<float>& values) { return std::vector<float>(values.begin(), values.end()); }
@@ -276,6 +286,27 @@ TEST_F(PerformancePieChartUpdaterTest, FinishReturnsDuringAHeldFetchAndNothingIs
   EXPECT_EQ(observer_.Done(), 0);
   EXPECT_TRUE(cpu_.GetValues().IsEmpty());
   EXPECT_TRUE(memory_.GetValues().IsEmpty());
+}
+
+// The message loop runs every task it took, so a page that finished its updater, joined its thread and went
+// may still have an update queued: that update reaches nothing.
+TEST_F(PerformancePieChartUpdaterTest, AnUpdateStillQueuedWhenTheUpdaterFinishedReachesNothing) {
+  OpenWorld({14}, {}, {});
+  PerformancePieChartUpdater* updater = Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 1; }));
+  WaitUntilAsleep();
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(observer_.UIUpdates(), 1) << "each pass's update, on the user-interface thread";
+  updater->FetchImmediately(0);
+  QN::TestClock::Advance(1000);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == 2; }));
+  WaitUntilAsleep();
+  updater->Finish();
+  thread_->Cancel();
+  thread_->Join();
+  thread_.reset();
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(observer_.UIUpdates(), 1);
 }
 
 TEST_F(PerformancePieChartUpdaterTest, CancellingTheThreadEndsTheRunWithUpdateDone) {

@@ -83,6 +83,11 @@ QN::UniString Field(const LogParser::Fields& fields, size_t index) {
   return index < fields.GetSize() ? fields[index] : QN::UniString();
 }
 
+// Where a project's next fetch up to `to` starts: the second after its newest cached row. A newest time at
+// or after `to` (a damaged cache file) starts it at `to`, whose rows are left out, rather than making the
+// range reversed or overflowing past the last time value.
+int32_t FetchFrom(int32_t newest, int32_t to) { return newest >= to ? to : newest + 1; }
+
 // The display name of `login` among the project's members; false when none has it.
 bool FindDisplayName(const ProjectCache& project, const QN::UniString& login, QN::UniString& name) {
   for (const UserCache& member : project.GetMembers()) {
@@ -202,7 +207,7 @@ EventLogUpdater::Next EventLogUpdater::FetchAndHandOver(const Server& server, Ro
     if (IsFinished()) break;
     try {
       CollectData(project.GetId(), server.host, server.user, server.password, static_cast<int16_t>(modelPort), version,
-                  cache_->GetLastLogTime(project.GetId()) + 1, now);
+                  FetchFrom(cache_->GetLastLogTime(project.GetId()), now), now);
     } catch (const QN::QNException&) {
       // This project waits for the next cycle; its connection stays.
     }
@@ -289,7 +294,7 @@ void EventLogUpdater::CollectData(const QN::UniString& projectId, QN::UniString 
     row.SetVersion(version);
     if (version > kLastVersionWithoutComments) row.SetComment(Field(fields, kCommentField));
     row.SetDuration("N/A ");
-    if (row.GetTimeVal() == to) continue;
+    if (row.GetTimeVal() >= to) continue;
     QN::Synchronized hold(lock_);
     cycleRows_.Push(row);
   }

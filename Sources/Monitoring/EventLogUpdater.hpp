@@ -19,7 +19,8 @@
 // Keeps the project event logs of the current management server (ServerConnectionManager) current for one
 // observer. Run on a QN::Thread of its own, it hands the rows of the monitoring cache to the observer once,
 // then in cycles fetches for every project of the cached project list the rows newer than the project's
-// newest cached time, up to the cycle's start second (the rows of that second come with the next cycle),
+// newest cached time, up to the cycle's start second (the rows of that second come with the next cycle; a
+// newest cached time at or after it, from a damaged cache file, fetches nothing new for the project),
 // adds them to the cache and hands the whole list over (EventLogObserver::RefreshLog). A cycle starts every
 // 15 seconds of clock time, waited out in interruptible one-second sleeps, or within a second of
 // FetchImmediately, whose token the next list carries.
@@ -51,7 +52,8 @@ class EventLogUpdater : public QN::Runnable {
   Rows GetData() const QN_EXCLUDES(lock_);
 
   // Fetches the project's rows of times from `from` to `to` and adds them to the cycle's rows, but those of
-  // the second `to` itself. Logins take the display names of the cached members; a login none of them has
+  // the second `to` itself and any later one a server might answer (once stored, a later time would hold back
+  // the project's next fetches). Logins take the display names of the cached members; a login none of them has
   // makes the call reload the project's members from the server once. A project missing from the cached list
   // gives rows with `projectId` and no project name. Throws QN::QNException "Cannot get latest events" when
   // the log cannot be fetched. Returns early, keeping the rows added so far, when the thread is interrupted.

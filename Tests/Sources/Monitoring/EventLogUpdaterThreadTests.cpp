@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,16 @@ class EventLogUpdaterTest : public ::testing::Test {
     thread_->Start();
     return updater;
   }
+  // An updater of its own for `observer`, started on `thread`; returns once it has handed over the cached rows
+  // and its first cycle's and waits.
+  EventLogUpdater* StartFor(MonitoringTest::RecordingObserver& observer, std::unique_ptr<QN::Thread>& thread) {
+    auto* updater = new EventLogUpdater(&observer, cache_, /*refreshProjects=*/true);
+    thread = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
+    thread->Start();
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return observer.CountDeliveries() == 2; }));
+    WaitUntilAsleep();
+    return updater;
+  }
   static void WaitUntilAsleep() {
     ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
   }
@@ -164,15 +176,48 @@ TEST_F(EventLogUpdaterTest, OnlyARunEndedWithoutFinishReportsUpdateDone) {
   for (const Row& row : {Row{"finished, then cancelled", true, 0}, Row{"only cancelled", false, 1}}) {
     SCOPED_TRACE(row.name);
     MonitoringTest::RecordingObserver observer;
-    auto* updater = new EventLogUpdater(&observer, cache_, /*refreshProjects=*/true);
-    QN::Thread thread{QN::RunnableTask(updater)};
-    thread.Start();
-    ASSERT_TRUE(OVCTest::PollUntil([&] { return observer.CountDeliveries() == 2; }));
-    WaitUntilAsleep();
+    std::unique_ptr<QN::Thread> thread;
+    EventLogUpdater* updater = StartFor(observer, thread);
     if (row.finish) updater->Finish();
-    thread.Cancel();
-    thread.Join();
+    thread->Cancel();
+    thread->Join();
     EXPECT_EQ(observer.Done(), row.done);
+  }
+}
+
+// A damaged cache file may hold a row of a time not yet come, up to the last time value: its project then
+// asks for no reversed range and fetches nothing new, and nothing overflows.
+TEST_F(EventLogUpdaterTest, ACachedTimeAtOrAfterNowFetchesNothingNewForItsProject) {
+  struct Row {
+    const char* name;
+    int64_t time;
+  };
+  // The newest cached time never falls, so the later one comes second.
+  for (const Row& row : {Row{"an hour ahead", now_ + 3600}, Row{"the last time value", INT32_MAX}}) {
+    SCOPED_TRACE(row.name);
+    LogDataLine damaged;
+    damaged.SetTime(At(row.time, 0));
+    damaged.SetProjectId("P-TOWER");
+    cache_->SetProjectData(EventLogUpdater::Rows{damaged});
+    (*world_)->ClearCalls();
+    MonitoringTest::RecordingObserver observer;
+    std::unique_ptr<QN::Thread> thread;
+    // The cached rows, then two cycles, the second a second later.
+    EventLogUpdater* updater = StartFor(observer, thread);
+    updater->FetchImmediately(0);
+    QN::TestClock::Advance(1000);
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return observer.CountDeliveries() == 3; }));
+    thread->Cancel();
+    thread->Join();
+    const std::vector<MonitoringTest::RecordingObserver::Delivery> lists = observer.Deliveries();
+    const std::vector<int32_t> times = Times(lists[1].rows);
+    EXPECT_EQ(std::count(times.begin(), times.end(), int32_t(row.time)), 1);
+    EXPECT_EQ(std::count(times.begin(), times.end(), int32_t(now_ - 100)), 0) << "Tower fetches nothing new";
+    EXPECT_EQ(Times(lists[2].rows), times) << "nothing is fetched again";
+    for (const ServerSim::CallRecord& call : (*world_)->FindCalls("srv1", "GetLogEvents")) {
+      ASSERT_EQ(call.arguments.size(), 3U);
+      EXPECT_LE(std::stoll(call.arguments[1].ToUtf8()), std::stoll(call.arguments[2].ToUtf8()));
+    }
   }
 }
 

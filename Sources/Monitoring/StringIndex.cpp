@@ -41,17 +41,3 @@ uint32_t StringIndex::LowerBound(const QN::UniString& value) const {
   }
   return low;
 }
-
-uint32_t StringIndex::UpperBound(const QN::UniString& value) const {
-  uint32_t low = 0;
-  uint32_t high = GetSize();
-  while (low < high) {
-    const uint32_t middle = low + (high - low) / 2;
-    if (!(std::u16string_view(value.GetContent()) < ValueAt(middle))) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
-}

@@ -34,11 +34,10 @@ class StringIndex : public LogIndex {
   virtual uint32_t FindLast(QN::UniString value) const;
   // REQUIRES: entry < GetSize().
   virtual QN::UniString GetValueAt(uint32_t entry) const;
-  // The first entry whose value is not below `value` (LowerBound) or above it (UpperBound); GetSize() when
-  // there is none. Unlike Find, these see every entry, so the entries from LowerBound(a) to UpperBound(b)
-  // are exactly those with values from a to b.
+  // The first entry whose value is not below `value`; GetSize() when there is none. Unlike Find, it sees every
+  // entry, so the entries from it on are exactly those with values from `value` up. Values are compared as
+  // texts: of decimal numbers, only those of one length are in the order of the numbers.
   uint32_t LowerBound(const QN::UniString& value) const;
-  uint32_t UpperBound(const QN::UniString& value) const;
 
   // The distinct values, ascending.
   QN::Array<QN::UniString> GetUniqueKeys() const;

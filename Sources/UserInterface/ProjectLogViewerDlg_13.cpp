@@ -1,6 +1,7 @@
 #include "UserInterface/ProjectLogViewerDlg_13.hpp"
 
-#include <string>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <QN/Clock.hpp>
@@ -22,6 +23,13 @@ constexpr uint8_t kSortableColumns = 3;
 constexpr short kColumnWidth = 120;
 constexpr int16_t kHeaderTexts[] = {2, 3, 4, 5};  // "Timestamp", "User", "Action", "Comment"
 constexpr short kColumns = 4;
+
+// A time as the log request takes it: a date beyond the request's 32-bit range asks for its end, past which
+// no row's time lies.
+int32_t RequestTime(int64_t time) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(time, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 }  // namespace
 
@@ -80,7 +88,7 @@ void ProjectLogViewerDlg_13::Filter() {
   parser_->ResetFilter();
   const Viewing::TimeRange range = Viewing::WholeDays(startDate_.GetValue(), endDate_.GetValue());
   // A failed fetch keeps the lines the parser has; they are filtered as they are.
-  parser_->GetLatestEvents(static_cast<int>(range.start), static_cast<int>(range.end));
+  parser_->GetLatestEvents(RequestTime(range.start), RequestTime(range.end));
   parser_->ParseLog();
   const LogIndex::Rows kept = KeepPassing(LinesWithin(range));
   if (kept.GetSize() >= Viewing::kMaxListedRows) Viewing::ShowTooManyRowsWarning();
@@ -91,13 +99,20 @@ void ProjectLogViewerDlg_13::Filter() {
 }
 
 LogIndex::Rows ProjectLogViewerDlg_13::LinesWithin(const ProjectLogViewing::TimeRange& range) const {
-  // Whole entries by value, in both directions alike: the start's and the end's second both belong to the
-  // range, the seconds around them do not.
+  // The index orders the times as texts, in which "978307200" (2001) follows "1734000000" (2024): once times
+  // differ in their number of digits, the range's times are no run of entries. So every entry's time is read
+  // as a number. Both the start's and the end's second belong to the range, the seconds around them do not.
   const auto& times = static_cast<const StringIndex&>(*parser_->GetIndex(kTimeField));
-  const uint32_t first = times.LowerBound(QN::UniString(std::to_string(range.start)));
-  const uint32_t end = times.UpperBound(QN::UniString(std::to_string(range.end)));
-  if (first >= end) return {};
-  return times.GetData(first, end - 1, order_.ascending);
+  const uint32_t count = times.GetSize();
+  LogIndex::Rows lines;
+  for (uint32_t step = 0; step < count; ++step) {
+    const uint32_t entry = order_.ascending ? step : count - 1 - step;
+    int64_t time = 0;
+    if (QN::strtovalue(times.GetValueAt(entry), time) && time >= range.start && time <= range.end) {
+      lines.Push(times.GetPositionAt(entry));
+    }
+  }
+  return lines;
 }
 
 std::optional<LogIndex::Rows> ProjectLogViewerDlg_13::LinesMatching(uint8_t field, const VX::PopUp& popUp) const {

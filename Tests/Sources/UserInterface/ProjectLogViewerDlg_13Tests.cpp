@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -143,6 +144,36 @@ TEST_F(ProjectLogViewerDlg_13Test, BothEndsOfTheDaysBelongToTheListInEitherDirec
   });
   EXPECT_EQ(ascending, (std::vector<std::string>{"first", "middle", "last"}));
   EXPECT_EQ(descending, (std::vector<std::string>{"last", "middle", "first"}));
+}
+
+// The index holds the times as texts, in which "978307200" (2001) follows "1734000000" (2024): the range is
+// found by the times' values whatever their number of digits.
+TEST_F(ProjectLogViewerDlg_13Test, TheRangeHoldsTheRowsOfItsTimesWhateverTheirNumberOfDigits) {
+  constexpr int64_t kJune1999 = 928195200;
+  constexpr int64_t kSeptember2001 = 999345600;  // the 1st, noon
+  constexpr int64_t kYear2300 = 10413835200;     // 1 January, noon
+  constexpr int64_t kOldRow = 999000000;         // 28 August 2001
+  struct Case {
+    const char* name;
+    int64_t start;
+    int64_t end;
+    std::vector<std::string> comments;
+  };
+  const std::vector<Case> cases = {
+      {"a start of nine digits", kSeptember2001, day_, {"recent"}},
+      {"an end of eleven digits", day_, kYear2300, {"recent"}},
+      {"a row of nine digits", kJune1999, day_, {"old", "recent"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepRange(c.start, c.end);
+    OpenWorld({Row(kOldRow, "ben", "Lock", "old"), Row(day_ + 1, "anna", "Send", "recent")});
+    std::vector<std::string> comments;
+    Run([&](DialogDriver& d) { comments = Column(d, 3); });
+    // As a set: the list keeps the index's order, which is that of the texts.
+    std::sort(comments.begin(), comments.end());
+    EXPECT_EQ(comments, c.comments);
+  }
 }
 
 TEST_F(ProjectLogViewerDlg_13Test, UsersActionsAndTheCommentNarrowTheList) {

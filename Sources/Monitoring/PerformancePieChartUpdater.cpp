@@ -80,10 +80,11 @@ float FloatField(const LogParser::Fields& fields, uint8_t field) {
   return static_cast<float>(FieldValue<double>(fields, field));
 }
 
-// The absolute time of the series' last point, but not before `limit`; `limit` without points.
-int64_t SeriesStart(const ChartDataLine& line, int64_t limit) {
+// The absolute time from which a pass adds points to the series: `step` seconds after its last point's, which
+// an earlier pass added, but not before `limit`; `limit` without points.
+int64_t SeriesNext(const ChartDataLine& line, int64_t limit, int64_t step) {
   if (line.GetPointCount() == 0) return limit;
-  return std::max(limit, line.GetLastUpdate() + static_cast<int64_t>(line.GetPoints().GetLast().x));
+  return std::max(limit, line.GetLastUpdate() + static_cast<int64_t>(line.GetPoints().GetLast().x) + step);
 }
 
 // A project's rows by time, with the running sum of their sizes (sizes[i]: the rows before i).
@@ -264,7 +265,7 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::Pass(PerformanceDat
     return Next::Leave;
   }
   float memoryTotal = 0;
-  if (FillPies(series[kMemory], now, memoryTotal) == Next::Leave || AddProcessorAndMemory(series, now) == Next::Leave) {
+  if (FillPies(series, now, memoryTotal) == Next::Leave || AddProcessorAndMemory(series, now) == Next::Leave) {
     return Next::Leave;
   }
   if (memoryTotal != 0) series[kMemory].SetRange(Chart::WidenX, 0, 0, 0, memoryTotal / kKilobytesPerMegabyte);
@@ -340,7 +341,9 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddServerActions(co
                                                                               SeriesSet& series, int64_t now) {
   const PerformanceData::Projects projects = data.GetProjectCache();
   if (projects.IsEmpty()) return Next::Wait;
-  int64_t slotStart = SeriesStart(series[kTransferred], now - kHistorySeconds) / kSlotSeconds * kSlotSeconds;
+  // The slot after the last one added.
+  int64_t slotStart =
+      SeriesNext(series[kTransferred], now - kHistorySeconds, kSlotSeconds) / kSlotSeconds * kSlotSeconds;
   std::vector<ProjectRows> logs;
   for (const ProjectCache& project : projects) {
     TextParser& parser = ProjectParser(project.GetId());
@@ -367,7 +370,7 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddServerActions(co
 
 PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddLongestTransactions(ChartDataLine& series,
                                                                                     int64_t now) {
-  const int64_t from = SeriesStart(series, now - kHistorySeconds);
+  const int64_t from = SeriesNext(series, now - kHistorySeconds, 1);
   uint32_t hint = 0;
   bool firstLog = true;
   for (const std::unique_ptr<TextParser>& parser : performanceParsers_) {
@@ -385,8 +388,11 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddLongestTransacti
     parser->SetStartLine(0);
     while (parser->ParseLine(fields, &rows) == 0) {
       if (IsCancelled()) return Next::Leave;
-      const Chart::FloatPoint point{static_cast<float>(FieldValue<int64_t>(fields, kTimeField) - now),
-                                    FloatField(fields, kValueField)};
+      const int64_t time = FieldValue<int64_t>(fields, kTimeField);
+      // Rows of the current second may still be joined by others: they come with the next pass, which starts
+      // after the last point.
+      if (time >= now) continue;
+      const Chart::FloatPoint point{static_cast<float>(time - now), FloatField(fields, kValueField)};
       if (firstLog) {
         series.AppendPoint(point);
       } else {
@@ -398,9 +404,10 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddLongestTransacti
   return Next::Wait;
 }
 
-PerformancePieChartUpdater::Next PerformancePieChartUpdater::FillPies(const ChartDataLine& memory, int64_t now,
+PerformancePieChartUpdater::Next PerformancePieChartUpdater::FillPies(const SeriesSet& series, int64_t now,
                                                                       float& memoryTotal) {
-  const int64_t from = SeriesStart(memory, now - kHistorySeconds);
+  const int64_t from = std::min(SeriesNext(series[kCpu], now - kHistorySeconds, 1),
+                                SeriesNext(series[kMemory], now - kHistorySeconds, 1));
   float cpuUsed = 0;
   float cpuTotal = 100;
   float memoryUsed = 0;
@@ -440,7 +447,10 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::FillPies(const Char
 }
 
 PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddProcessorAndMemory(SeriesSet& series, int64_t now) {
-  const QN::UniString start(std::to_string(SeriesStart(series[kMemory], now - kHistorySeconds)));
+  // Each series takes the rows after its own last point, so that no group is added twice.
+  const int64_t cpuFrom = SeriesNext(series[kCpu], now - kHistorySeconds, 1);
+  const int64_t memoryFrom = SeriesNext(series[kMemory], now - kHistorySeconds, 1);
+  const QN::UniString start(std::to_string(std::min(cpuFrom, memoryFrom)));
   for (const std::unique_ptr<TextParser>& parser : performanceParsers_) {
     const auto& times = static_cast<const StringIndex&>(*parser->GetIndex(kTimeField));
     const uint32_t first = times.LowerBound(start);
@@ -453,12 +463,13 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddProcessorAndMemo
     while (parser->ParseLine(fields, &rows) == 0) {
       if (IsCancelled()) return Next::Leave;
       const QN::UniString time = LogFieldOr(fields, kTimeField);
-      const auto x = static_cast<float>(FieldValue<int64_t>(fields, kTimeField) - now);
+      const int64_t seconds = FieldValue<int64_t>(fields, kTimeField);
+      const auto x = static_cast<float>(seconds - now);
       const float value = FloatField(fields, kValueField);
       const QN::UniString kind = LogFieldOr(fields, kKindField);
-      if (kind == kCpuKind) {
+      if (kind == kCpuKind && seconds >= cpuFrom) {
         if (auto finished = cpu.Add(time, x, value)) series[kCpu].AppendPoint(*finished);
-      } else if (kind == kMemoryKind) {
+      } else if (kind == kMemoryKind && seconds >= memoryFrom) {
         if (auto finished = memory.Add(time, x, value)) {
           series[kMemory].AppendPoint({finished->x, finished->y / kKilobytesPerMegabyte});
         }

@@ -28,9 +28,11 @@
 // of members, online users and projects; brings the five series of the data up to date from the server's
 // logs (server actions and data transferred per 15-second slot from the cached projects' event logs, each row
 // in the one slot [start, start + 15) its time lies in; processor, memory and longest transaction from the
-// performance logs of the server's modules of version 14 and later); fills the processor and memory pies with
-// the newest values; refreshes the cached project list; and stores the data in the cache. The series keep 48
-// hours of points.
+// performance logs of the server's modules of version 14 and later), each only after its last point, so that
+// no pass adds a point again (the slot after the last slot; a row after the last point's second, those of
+// the current second and a time stamp's newest group waiting for the next pass); fills the processor and
+// memory pies with the newest values; refreshes the cached project list; and stores the data in the cache.
+// The series keep 48 hours of points.
 //
 // A failed pass (any QN::QNException) is not reported: the next pass rebuilds the project log parsers and
 // leaves out the page's Refresh, RefreshUserInfo and RefreshProjectInfo. Stopping: Finish ends the run
@@ -78,7 +80,7 @@ class PerformancePieChartUpdater : public QN::Runnable {
   Next CountUsersAndProjects(const PerformanceData& data) QN_EXCLUDES(lock_);
   Next AddServerActions(const PerformanceData& data, SeriesSet& series, int64_t now);
   Next AddLongestTransactions(ChartDataLine& series, int64_t now);
-  Next FillPies(const ChartDataLine& memory, int64_t now, float& memoryTotal) QN_EXCLUDES(lock_);
+  Next FillPies(const SeriesSet& series, int64_t now, float& memoryTotal) QN_EXCLUDES(lock_);
   Next AddProcessorAndMemory(SeriesSet& series, int64_t now);
   TextParser& ProjectParser(const QN::UniString& projectId);
   // Points the presence manager of `modelPort` at the server; throws what that throws.

@@ -240,6 +240,37 @@ TEST_F(PerformancePieChartUpdaterTest, ARowOnASlotBoundaryCountsInOneSlot) {
   EXPECT_EQ(kilobytes, (std::vector<std::pair<int64_t, float>>{{boundary - 15, 0}, {boundary, 3}, {boundary + 15, 0}}));
 }
 
+// Each pass adds to a series only after its last point: the passes after the first add no point a second time,
+// neither a slot nor a row's nor a group's.
+TEST_F(PerformancePieChartUpdaterTest, LaterPassesAddNoPointASecondTime) {
+  const int64_t t = now_ - 100;
+  OpenWorld({14}, {At(now_ - 600, "anna#!Send#!2048#!#!0")},
+            {At(t, "cpu#!10#!100"), At(t, "memory#!512#!1024#!256"), At(t + 5, "cpu#!20#!100"),
+             At(t + 5, "memory#!1024#!1024#!256"), At(t + 7, "transactionlength#!3"), At(t + 9, "transactionlength#!4"),
+             At(t + 10, "cpu#!30#!100"), At(t + 10, "memory#!256#!1024#!256")});
+  // The first pass finds the project, the second counts its rows, the third adds what came since.
+  const PerformanceData data = DataAfter(*Start(), 3);
+  struct Row {
+    EventLogObserver::ChartType type;
+    std::vector<std::pair<int64_t, float>> points;  // the whole series; none given for the slots
+  };
+  const Row rows[] = {
+      {EventLogObserver::ServerActions, {}},
+      {EventLogObserver::DataTransferred, {}},
+      {EventLogObserver::LongestTransaction, {{t + 7, 3}, {t + 9, 4}}},
+      {EventLogObserver::CPUUse, {{t, 10}, {t + 5, 20}}},
+      {EventLogObserver::MemoryUse, {{t, 0.5F}, {t + 5, 1}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    const std::vector<std::pair<int64_t, float>> points = Points(Series(data, row.type));
+    ASSERT_GE(points.size(), 2U);
+    for (size_t i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].first, points[i].first) << "point " << i;
+    if (row.points.empty()) continue;
+    EXPECT_EQ(points, row.points) << "the newest group stays pending";
+  }
+}
+
 TEST_F(PerformancePieChartUpdaterTest, ProcessorUseAddedOverSeveralLogsLeavesNoNegativeSlice) {
   // Two modules read the server's performance log each: 60 of 80 twice is more than the total.
   OpenWorld({14, 15}, {}, {At(now_ - 30, "cpu#!60#!80")});

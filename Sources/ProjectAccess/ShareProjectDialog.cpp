@@ -148,9 +148,13 @@ void ShareProjectDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& e
   }
   *accepted = false;
   UpdateControlsStatus(/*shareOnly=*/true);
-  if (!shareButton_.IsEnabled()) return;
-  RememberLogin();
-  *accepted = ShareProject();
+  if (shareButton_.IsEnabled()) {
+    RememberLogin();
+    *accepted = ShareProject();
+  }
+  // "Share without Joining" asks for this one request only: after a share that did not happen, the plain
+  // Share button shares and joins again.
+  if (!*accepted) withoutJoining_ = false;
 }
 
 void ShareProjectDialog::ButtonClicked(const VX::ButtonClickEvent& event) {

@@ -93,6 +93,8 @@ class ShareProjectDialog : public VX::ModalDialog,
 
   // After a successful run: the new project's server, port, login and name. `locked` is left as it is.
   void GetProjectConnectionInfo(Inner::ProjectConnectionInfo& info) const;
+  // After a successful run: the share that closed the dialog came from "Share without Joining" (one that the
+  // dialog stayed open after does not count).
   bool IsShareWithoutJoining() const { return withoutJoining_; }
 
  private:

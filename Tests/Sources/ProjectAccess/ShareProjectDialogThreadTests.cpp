@@ -13,6 +13,7 @@
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <QN/Clock.hpp>
 #include <QN/MessageLoop.hpp>
+#include <QN/RunnableTask.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -127,6 +128,25 @@ class ShareProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     const bool result = dialog.Invoke();
     if (result && shared != nullptr) dialog.GetProjectConnectionInfo(*shared);
     return result;
+  }
+  // Selects the server "One" in the server pop-up once it is listed.
+  static void SelectServerOne(DialogDriver& d) {
+    ServerPopupTest::SelectServerEntry(d, kServerPopup, "One", kLongClockMs);
+  }
+  // Asks to share as the user does: the Share button, or the menu's "Share without Joining".
+  static void RequestShare(DialogDriver& d, bool withoutJoining) {
+    if (withoutJoining) {
+      d.ChooseMenuItem(kShareMenu, ShareProjectDialog::kShareWithoutJoiningEntry);
+    } else {
+      d.Click(kShareButton);
+    }
+  }
+  // The host's entry point with the proposed name "Draft".
+  static bool BrowseShareable(IO::Location& location, bool& join) {
+    const QN::UniString proposed("Draft");
+    OVC::ShareProjectOptions options;
+    options.projectName = &proposed;
+    return OVC::BrowseShareableProject(&location, &join, options);
   }
   const ServerSim::Project* Find(const char* name) {
     server_ = Sim().GetServer("srv1");
@@ -306,31 +326,14 @@ TEST_F(ShareProjectDialogTest, SharingFromTheHostReturnsTheNewProjectsLocationAn
   for (const BrowseCase& c : {BrowseCase{"Depot", false}, BrowseCase{"Bürohaus Øst", true}}) {
     SCOPED_TRACE(c.name);
     VX::Testing::OnDialog(ShareProjectDialog::kDialogId, [&](DialogDriver& d) {
-      short one = 0;
-      ASSERT_TRUE(d.PumpUntil(
-          [&] {
-            const auto entries = d.PopUpItems(kServerPopup);
-            for (size_t i = 0; i < entries.size(); ++i) {
-              if (entries[i].text.ToUtf8().starts_with("One")) one = static_cast<short>(i + 1);
-            }
-            return one != 0;
-          },
-          kLongClockMs));
-      d.SelectPopUpItem(kServerPopup, one);
+      SelectServerOne(d);
       d.SetText(kNameEdit, QN::UniString(c.name));
       WaitUntilShareable(d);
-      if (c.withoutJoining) {
-        d.ChooseMenuItem(kShareMenu, ShareProjectDialog::kShareWithoutJoiningEntry);
-      } else {
-        d.Click(kShareButton);
-      }
+      RequestShare(d, c.withoutJoining);
     });
     IO::Location location;
     bool join = false;
-    const QN::UniString proposed("Draft");
-    OVC::ShareProjectOptions options;
-    options.projectName = &proposed;
-    ASSERT_TRUE(OVC::BrowseShareableProject(&location, &join, options));
+    ASSERT_TRUE(BrowseShareable(location, join));
     EXPECT_EQ(join, !c.withoutJoining);
     const OVC::Inner::ProjectConnectionInfo shared(location);
     EXPECT_EQ(location.GetScheme().ToUtf8(), "orvane");
@@ -338,6 +341,59 @@ TEST_F(ShareProjectDialogTest, SharingFromTheHostReturnsTheNewProjectsLocationAn
     EXPECT_EQ(shared.userName.ToUtf8(), "anna");
     EXPECT_EQ(shared.password.ToUtf8(), "pw");
     EXPECT_NE(Find(c.name), nullptr) << "the server holds the project the location names";
+  }
+}
+
+struct RetryCase {
+  const char* what;
+  bool firstWithoutJoining;  // how the share the server refuses was asked for
+  bool thenWithoutJoining;   // how the share after it was asked for
+};
+
+// A share the server refuses (the name is taken) keeps the dialog open; then the user renames the project and
+// asks again. Only the share that closes the dialog tells the host whether to join.
+TEST_F(ShareProjectDialogTest, OnlyTheShareThatClosesTheDialogDecidesWhetherToJoin) {
+  const std::vector<RetryCase> cases = {
+      {"without joining refused, then Share", true, false},
+      {"Share refused, then without joining", false, true},
+      {"without joining refused, then without joining", true, true},
+  };
+  int run = 0;
+  for (const RetryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "Depot " + std::to_string(++run);
+    // The refused request runs in the dialog's loop after the script has returned: this task, posted again
+    // until that request's alert has shown, asks the second time.
+    const size_t alertsBefore = VX::Testing::GetAlerts().size();
+    int waits = 0;
+    std::function<void()> retry = [&] {
+      if (VX::Testing::GetAlerts().size() == alertsBefore && ++waits < 1000) {
+        ASSERT_TRUE(QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction(retry)));
+        return;
+      }
+      ASSERT_EQ(VX::Testing::GetAlerts().size(), alertsBefore + 1)
+          << "the first share is refused before the second is asked";
+      VX::Panel* panel = VX::Testing::FindOpenPanel(ShareProjectDialog::kDialogId);
+      ASSERT_NE(panel, nullptr);
+      DialogDriver d(*panel);
+      d.SetText(kNameEdit, QN::UniString(name));
+      WaitUntilShareable(d);
+      RequestShare(d, c.thenWithoutJoining);
+    };
+    VX::Testing::OnDialog(ShareProjectDialog::kDialogId, [&](DialogDriver& d) {
+      SelectServerOne(d);
+      d.SetText(kNameEdit, QN::UniString("Tower"));
+      WaitUntilShareable(d);
+      VX::Testing::ExpectAlert(32030, 1);
+      RequestShare(d, c.firstWithoutJoining);
+      ASSERT_TRUE(QN::MessageLoop::GetInstance().Post(QN::RunnableTask::FromFunction(retry)));
+    });
+    IO::Location location;
+    bool join = false;
+    ASSERT_TRUE(BrowseShareable(location, join));
+    EXPECT_EQ(join, !c.thenWithoutJoining);
+    EXPECT_EQ(OVC::Inner::ProjectConnectionInfo(location).projectName.ToUtf8(), name);
+    EXPECT_NE(Find(name.c_str()), nullptr);
   }
 }
 

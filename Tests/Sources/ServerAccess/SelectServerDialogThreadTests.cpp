@@ -65,17 +65,7 @@ class SelectServerDialogTest : public SettingsTest::OrvaneInfoTest {
   }
   // Selects "One" once the search listed it and its status check ended.
   static void SelectOne(DialogDriver& d) {
-    short one = 0;
-    ASSERT_TRUE(d.PumpUntil(
-        [&] {
-          const auto entries = d.PopUpItems(kServerPopup);
-          for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].text.ToUtf8().starts_with("One")) one = static_cast<short>(i + 1);
-          }
-          return one != 0;
-        },
-        kLongClockMs));
-    d.SelectPopUpItem(kServerPopup, one);
+    ServerPopupTest::SelectServerEntry(d, kServerPopup, "One", kLongClockMs);
     ASSERT_TRUE(d.PumpUntil(
         [&] {
           for (const auto& entry : d.PopUpItems(kServerPopup)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,22 @@ class Recorder : public ServerPopupManagerObserver {
 
 // This computer's name, as the pop-up finds the server on this computer.
 inline QN::UniString LocalHostName() { return IO::Socket::InternetAddress::GetLocalHost().GetHostName(); }
+
+// Selects, in a dialog's server pop-up `item`, the first entry whose text begins with `name` (the entry goes on
+// with the server's status) once the pop-up lists it; fails the test when it does not within `timeoutMs`.
+inline void SelectServerEntry(VX::Testing::DialogDriver& d, short item, std::string_view name, int64_t timeoutMs) {
+  short entry = 0;
+  ASSERT_TRUE(d.PumpUntil(
+      [&] {
+        const auto entries = d.PopUpItems(item);
+        for (size_t i = 0; i < entries.size(); ++i) {
+          if (entries[i].text.ToUtf8().starts_with(name)) entry = static_cast<short>(i + 1);
+        }
+        return entry != 0;
+      },
+      timeoutMs));
+  d.SelectPopUpItem(item, entry);
+}
 
 using OVCTest::CountThreads;
 using OVCTest::OtherThreadsAsleep;

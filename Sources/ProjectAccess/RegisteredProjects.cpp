@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include <IO/File.hpp>
@@ -47,27 +48,59 @@ OVDataOptions& Options() { return OVDataOptions::Get(); }
 struct ProjectIDs {
   QN::UniString user;
   QN::UniString server;
+  uint16_t port = 0;  // the module's model port; 0 where it is not known
   QN::UniString project;
 };
 
 // The names as "CacheInfo.xml" holds them (a character XML cannot hold is stored as U+FFFD), so that a name
 // from a server with such a character finds its cache again.
-ProjectIDs AsStored(const QN::UniString& user, const QN::UniString& server, const QN::UniString& project) {
+ProjectIDs AsStored(const QN::UniString& user, const QN::UniString& server, uint16_t port,
+                    const QN::UniString& project) {
   using QNXML::WithXmlCharactersOnly;
-  return {WithXmlCharactersOnly(user), WithXmlCharactersOnly(server), WithXmlCharactersOnly(project)};
+  return {WithXmlCharactersOnly(user), WithXmlCharactersOnly(server), port, WithXmlCharactersOnly(project)};
 }
 
 ProjectIDs IDsOf(const IO::Location& location) {
-  return AsStored(location.GetUserName(), OVCB::GetServerName(location), OVCB::GetProjectName(location));
+  return AsStored(location.GetUserName(), OVCB::GetServerName(location), location.GetPort(),
+                  OVCB::GetProjectName(location));
 }
 
-// The descriptor's own fields: no password is fetched to compare.
+// The descriptor's own fields: no password is fetched to compare. The file keeps the port's bits signed.
 ProjectIDs IDsOf(const CachedProjectInfo& descriptor) {
-  return AsStored(descriptor.GetLoginName(), descriptor.GetServerName(), descriptor.GetProjectName());
+  return AsStored(descriptor.GetLoginName(), descriptor.GetServerName(), static_cast<uint16_t>(descriptor.GetPort()),
+                  descriptor.GetProjectName());
 }
 
 bool SameServer(const QN::UniString& first, const QN::UniString& second) {
   return OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(first, second, /*lookUp=*/true);
+}
+
+// How far a record's port answers the wanted one. One server host may run several modules with one user store,
+// and a project moved to another module keeps its name: only the port tells their caches apart. A port of 0
+// on either side (a descriptor stored with port 0, a location that names none) may be any module's, so such a
+// cache stays reachable, yet a cache of exactly that port comes first.
+enum class PortMatch { kNone, kUnknown, kSame };
+
+PortMatch MatchPorts(uint16_t stored, uint16_t wanted) {
+  if (stored == 0 || wanted == 0) return PortMatch::kUnknown;
+  return stored == wanted ? PortMatch::kSame : PortMatch::kNone;
+}
+
+// The first record of that user, server, port and project (see MatchPorts), if any.
+std::optional<size_t> FindRecord(const RegisteredProjects::Records& records, const ProjectIDs& wanted) {
+  std::optional<size_t> unknownPort;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].descriptor == nullptr) continue;
+    const ProjectIDs ids = IDsOf(*records[i].descriptor);
+    if (ids.project != wanted.project || ids.user != wanted.user) continue;
+    const PortMatch port = MatchPorts(ids.port, wanted.port);
+    if (port == PortMatch::kNone || (port == PortMatch::kUnknown && unknownPort.has_value())) continue;
+    // The server comparison may ask the name service: it comes last.
+    if (!SameServer(ids.server, wanted.server)) continue;
+    if (port == PortMatch::kSame) return i;
+    unknownPort = i;
+  }
+  return unknownPort;
 }
 
 // Reads the descriptor of a cache folder; null for a folder that is not a readable cache.
@@ -385,19 +418,14 @@ bool RegisteredProjects::GetCacheIndex(const IO::Location& location, size_t& ind
   index = 0;
   if (location.IsEmpty()) return false;
   if (!refreshed_) RefreshData(/*force=*/false, nullptr);
-  const ProjectIDs wanted = IDsOf(location);
-  const Records& records = Register();
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (records[i].descriptor == nullptr) continue;
-    const ProjectIDs ids = IDsOf(*records[i].descriptor);
-    if (ids.project != wanted.project || ids.user != wanted.user || !SameServer(ids.server, wanted.server)) continue;
-    index = i;
-    if (!refreshDescriptor) return true;
-    if (!CachedProjectInfo::CachedProjectInfoExist(records[i].descriptor->GetCacheFolderLocation())) return false;
-    records[i].descriptor->Refresh();
-    return true;
-  }
-  return false;
+  const std::optional<size_t> found = FindRecord(Register(), IDsOf(location));
+  if (!found.has_value()) return false;
+  index = *found;
+  if (!refreshDescriptor) return true;
+  CachedProjectInfo& descriptor = *Register()[index].descriptor;
+  if (!CachedProjectInfo::CachedProjectInfoExist(descriptor.GetCacheFolderLocation())) return false;
+  descriptor.Refresh();
+  return true;
 }
 
 CachedProjectInfo* RegisteredProjects::GetCacheInfo(const IO::Location& location, bool refreshDescriptor) {

@@ -31,9 +31,12 @@ namespace OVC {
 // lookup), readers inside it trust memory. A refresh of the register walks every cache folder only when the
 // cache parent changed (a folder made, removed or renamed in it) or a folder without a descriptor file
 // changed; otherwise it looks only at the descriptor files the system reported changed since (IO::FolderWatch),
-// and where no watch could be made it looks each time. A project is found by its descriptor's login name, server and
-// project name (names compared with case, the server through the client base, so an alias or address of
-// the same server matches); a lookup never reads the client settings. The per-project functions swallow
+// and where no watch could be made it looks each time. A project is found by its descriptor's login name, server,
+// port and project name (names compared with case, the server through the client base, so an alias or
+// address of the same server matches). The port tells apart the modules of one server host, which share one
+// user store and may hold projects of one name; a port of 0 on either side (a descriptor stored with port 0)
+// is unknown and matches any, after a descriptor of exactly that port. A lookup never reads the client
+// settings. The per-project functions swallow
 // every failure: getters then give false, 0 or empty, setters change nothing.
 //
 // Thread rules: user-interface thread only.

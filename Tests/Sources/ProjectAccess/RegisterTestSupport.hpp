@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,13 +30,15 @@ class RegisterTest : public CacheTest::CacheInfoTest {
   std::filesystem::path OptionsFile() const { return Data() / "OVDataOptions.xml"; }
   std::string OptionsText() const { return OVCTest::ReadFileText(OptionsFile()); }
 
-  static IO::Location ProjectLocation(const char* server, const char* project, const char* user) {
+  // The location of that project on the module with model port `port` (5678 unless given; 0: none).
+  static IO::Location ProjectLocation(const char* server, const char* project, const char* user, uint16_t port = 5678) {
     IO::Location location;
-    return CacheTest::Connection(server, 5678, project, user, "").ToLocation(location);
+    return CacheTest::Connection(server, port, project, user, "").ToLocation(location);
   }
   // A cache folder of that project in the project-cache folder, written at once.
-  std::unique_ptr<OVC::CachedProjectInfo> MakeCache(const char* server, const char* project, const char* user) {
-    return std::make_unique<OVC::CachedProjectInfo>(CacheTest::Connection(server, 5678, project, user, ""),
+  std::unique_ptr<OVC::CachedProjectInfo> MakeCache(const char* server, const char* project, const char* user,
+                                                    uint16_t port = 5678) {
+    return std::make_unique<OVC::CachedProjectInfo>(CacheTest::Connection(server, port, project, user, ""),
                                                     ProjectsLocation());
   }
 };

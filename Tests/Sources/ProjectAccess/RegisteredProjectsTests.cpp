@@ -396,6 +396,66 @@ TEST_F(RegisteredProjectsTest, LookupsCompareUserAndProjectWithCaseAndTheServerT
   EXPECT_TRUE(OVC::registeredProjects.GetProjectVersion(IO::Location()).IsEmpty());
 }
 
+// One server host runs several modules, each on its own model port with one user store, and a project moved
+// to another module keeps its name: each module's project has a cache of its own, which only its port finds.
+TEST_F(RegisteredProjectsTest, TheModulesOfOneServerHostHaveCachesOfTheirOwn) {
+  auto tower = MakeCache("srv", "Tower", "anna", 5678);
+  const IO::Location other = ProjectLocation("srv", "Tower", "anna", 6678);
+  EXPECT_TRUE(OVC::registeredProjects.GetCacheDataFolder(other).IsEmpty());
+  // The register's setters leave the other module's cache alone.
+  OVC::registeredProjects.ProjectDetached(other);
+  OVC::registeredProjects.SetProjectVersion(other, "15.1");
+  EXPECT_FALSE(OVC::registeredProjects.IsProjectDetached(ProjectLocation("srv", "Tower", "anna", 5678)));
+  EXPECT_TRUE(OVC::registeredProjects.GetProjectVersion(ProjectLocation("srv", "Tower", "anna", 5678)) !=
+              QN::UniString("15.1"));
+
+  bool isNew = false;
+  auto created = OVC::registeredProjects.CreateCachedProjectInfo(other, isNew);
+  ASSERT_NE(created, nullptr);
+  EXPECT_TRUE(isNew) << "the other module's project gets a cache folder of its own";
+  EXPECT_FALSE(created->GetCacheFolderLocation() == tower->GetCacheFolderLocation());
+  struct Row {
+    uint16_t port;
+    const OVC::CachedProjectInfo* cache;  // null: none
+  };
+  const Row rows[] = {{5678, tower.get()}, {6678, created.get()}, {7678, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.port);
+    const IO::Location found =
+        OVC::registeredProjects.GetCacheDataFolder(ProjectLocation("srv", "Tower", "anna", row.port));
+    EXPECT_EQ(found, row.cache != nullptr ? row.cache->GetCacheFolderLocation() : IO::Location());
+  }
+}
+
+// A descriptor whose file holds port 0 may belong to any module of its server: it stays reachable from each
+// port, but a cache of exactly the wanted port comes first, whatever the order of the folders. A location
+// without a port finds the first cache of the project.
+TEST_F(RegisteredProjectsTest, ACacheStoredWithoutAPortIsFoundFromEveryPortAfterOneOfThatPort) {
+  // Written outside the project-cache folder, so that the register first meets both folders together and takes
+  // them in name order.
+  const OVC::CachedProjectInfo elsewhere(CacheTest::Connection("srv", 5678, "Tower", "anna", ""), ParentLocation());
+  std::string text = OVCTest::ReadFileText(FileOf(elsewhere));
+  const std::string port = "<Port>5678</Port>";
+  ASSERT_NE(text.find(port), std::string::npos);
+  text.replace(text.find(port), port.size(), "<Port>0</Port>");
+  std::filesystem::create_directories(Projects() / "Old Tower");
+  OVCTest::WriteFileText(Projects() / "Old Tower" / "CacheInfo.xml", text);
+  auto exact = MakeCache("srv", "Tower", "anna", 6678);
+  ASSERT_EQ(OVC::registeredProjects.GetCacheDataFolderNum(), 2u);
+  const std::string unknown = (Projects() / "Old Tower").string();
+  struct Row {
+    uint16_t port;
+    std::string folder;
+  };
+  const Row rows[] = {{5678, unknown}, {6678, FolderOf(*exact).string()}, {7678, unknown}, {0, unknown}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.port);
+    const IO::Location found =
+        OVC::registeredProjects.GetCacheDataFolder(ProjectLocation("srv", "Tower", "anna", row.port));
+    EXPECT_EQ(IO::LocationToPath(found).ToUtf8(), row.folder);
+  }
+}
+
 TEST_F(RegisteredProjectsTest, CreatingGivesANewFolderOnceAndACopyAfterwards) {
   const IO::Location location = ProjectLocation("srv", "Tower", "anna");
   bool isNew = false;

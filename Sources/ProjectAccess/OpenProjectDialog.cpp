@@ -120,6 +120,7 @@ OpenProjectDialog::OpenProjectDialog(const Options& options, const ProjectConnec
       settings_(QN::MakeCounted<OrvaneInfo>()),
       user_(project.userName.IsEmpty() ? settings_->GetLastUserName() : project.userName),
       password_(project.password),
+      passwordHost_(project.serverName),
       discovery_(std::make_unique<ProjectDiscovery>(user_, settings_.Get())),
       serverPopupManager_(std::make_unique<ServerPopupManagerForOpen>(
           serverPopup_, settings_, options.includeCached, true, user_, options.filter, ServerPopupManager::AnyUser)),
@@ -197,12 +198,21 @@ OpenProjectDialog::~OpenProjectDialog() {
   discovery_->Detach(*this);
   Detach(static_cast<VX::PanelObserver&>(*this));
   if (!user_.IsEmpty()) settings_->SetLastUserName(user_);
+  RememberPassword();
+  settings_->SaveOrvaneInfo();
+}
+
+// A password typed for one server must never be sent to another: it is stored only under the server it was given
+// for, and becomes the user's default password only when that is the last server.
+void OpenProjectDialog::RememberPassword() {
   const QN::UniString lastServer = settings_->GetLastServerName();
-  if (!user_.IsEmpty() && !lastServer.IsEmpty()) {
+  if (user_.IsEmpty() || lastServer.IsEmpty() || passwordHost_.IsEmpty()) return;
+  if (OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(passwordHost_, lastServer, /*lookUp=*/true)) {
     settings_->AddUser(user_, password_, lastServer);
     settings_->SetUserDefaultPassword(user_, password_);
+  } else {
+    settings_->AddUser(user_, password_, passwordHost_);
   }
-  settings_->SaveOrvaneInfo();
 }
 
 OpenProjectDialog::Result OpenProjectDialog::Execute() {
@@ -328,7 +338,8 @@ void OpenProjectDialog::_SelectionChanged(int, ServerPopupManager& manager) {
 
 void OpenProjectDialog::UserChanged(ServerPopupManager&, const QN::UniString& user, const QN::UniString& password) {
   rememberedProject_ = QN::UniString();
-  SetUser(user, password);
+  // The pop-up asks for a login on the server it checks, which it has selected.
+  SetUser(user, password, serverPopupManager_->GetSelectedHostName());
   userPopupManager_->Rebuild(&user);
   FetchServerProjects();
 }
@@ -565,10 +576,12 @@ void OpenProjectDialog::SetIdleIcon() { list_.SetHeaderButtonIcon(LibIcon(kIdleI
 
 // ---- User, server and selection
 
-void OpenProjectDialog::SetUser(const QN::UniString& user, const QN::UniString& password) {
+void OpenProjectDialog::SetUser(const QN::UniString& user, const QN::UniString& password,
+                                const QN::UniString& passwordHost) {
   try {
     user_ = user;
     password_ = password;
+    passwordHost_ = passwordHost;
     UpdateTitle();
     discovery_->SetFilterToUsers({user_});
     const bool serverChosen =
@@ -588,13 +601,14 @@ void OpenProjectDialog::SetUser(const QN::UniString& user, const QN::UniString& 
 void OpenProjectDialog::TakeUserFromPopUp() {
   const QN::UniString name = userPopupManager_->GetSelectedName();
   if (name.IsEmpty()) return;
-  SetUser(name, userPopupManager_->GetSelectedUserPassword(settings_->GetLastServerName()));
+  const QN::UniString lastServer = settings_->GetLastServerName();
+  SetUser(name, userPopupManager_->GetSelectedUserPassword(lastServer), lastServer);
 }
 
 // The pop-up left no user (its user was deleted): none of the user's rows stay, and nothing is saved for them.
 void OpenProjectDialog::ForgetUser() {
   if (settings_->GetLastUserName() == user_) settings_->SetLastUserName(QN::UniString());
-  SetUser(QN::UniString(), QN::UniString());
+  SetUser(QN::UniString(), QN::UniString(), QN::UniString());
   FillProjectList();
 }
 
@@ -690,6 +704,7 @@ void OpenProjectDialog::OpenSelectedProject() {
     return;
   }
   password_ = row.password;
+  passwordHost_ = row.serverName;
   settings_->SetLastServerName(row.serverName);
   if (!PassesAdministratorCheck(row)) {
     chosenRow_ = ProjectConnectionInfoRef();

@@ -55,7 +55,10 @@ struct ListProjectConnectionInfoRef : ProjectConnectionInfoRef {
 // import. It lists the user's projects from the local caches and from its own project discovery, merged so
 // that each project shows once; animates the list header's icon while the two discovery scans run; keeps the
 // column widths in the dialog library's user data for the rest of the process and beyond; and, when it
-// closes, remembers the user and the password it used in the client settings and saves them.
+// closes, remembers the user and the password it used in the client settings and saves them. The password is
+// stored only for the server it was given for (the server the server pop-up logged in to, the chosen row's
+// server, or the last server for the user pop-up's password); it becomes the user's default password only
+// when that server is the client settings' last server.
 //
 // A row's version lookup in all-servers mode sends only a password remembered for the row's server, or the
 // dialog's password to a server the user entered by hand or passed in; a server merely found on the network
@@ -181,7 +184,8 @@ class OpenProjectDialog : public VX::ModalDialog,
   void SetIdleIcon();
 
   // User, server and selection.
-  void SetUser(const QN::UniString& user, const QN::UniString& password);
+  // `passwordHost` is the server `password` was given for.
+  void SetUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& passwordHost);
   void TakeUserFromPopUp();
   void ForgetUser();
   void UpdateTitle();
@@ -193,6 +197,8 @@ class OpenProjectDialog : public VX::ModalDialog,
   void OpenSelectedProject();
   bool PassesAdministratorCheck(const ExtendedProjectConnectionInfo& row) const;
   void ImportTravelPack();
+  // At closing: the password under the server it was given for (see the class comment).
+  void RememberPassword();
 
   VX::Button openButton_;
   VX::Button cancelButton_;
@@ -211,6 +217,7 @@ class OpenProjectDialog : public VX::ModalDialog,
   QN::CountedPtr<OrvaneInfo> settings_;
   QN::UniString user_;
   QN::UniString password_;
+  QN::UniString passwordHost_;  // the server password_ was given for; empty: none known
   QN::UniString categoryFilter_;
   QN::UniString chosenCategory_;  // the user's last choice in the category pop-up; empty: all categories
   std::unique_ptr<ProjectDiscovery> discovery_;

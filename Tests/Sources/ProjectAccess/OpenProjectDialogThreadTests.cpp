@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <IO/Location.hpp>
+#include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <QN/Clock.hpp>
@@ -43,6 +44,7 @@
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ServerAccess/AdministratorLogin.hpp"
+#include "ServerAccess/IdentifyOnServerDialog.hpp"
 #include "ServerAccess/WarningDialog.hpp"
 
 namespace {
@@ -76,6 +78,10 @@ class OpenProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     OVC::RegisteredProjects::Init(IO::LocationFromPath(QN::UniString((folders_.Root() / "Data").string())), "Projects",
                                   "Libraries");
     Install(AnnasProjects().Known("srv1", 1).Build());
+    RememberAnnaOnSrv1();
+  }
+  // The client settings of the start: anna with "pw" for srv1, the last user on the last server srv1.
+  static void RememberAnnaOnSrv1() {
     Remember("anna", "pw", "srv1");
     Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
     settings.SetLastUserName("anna");
@@ -984,6 +990,72 @@ TEST_F(OpenProjectDialogTest, AServerTheUserChoseStaysWhileTheNetworkSearchGoesO
     dialog.Click(kCancelButton);
   });
   Browse(Current("Tower"));
+}
+
+struct PasswordCase {
+  const char* name;
+  std::function<void(DialogDriver&)> close;  // ends the dialog with srv2 chosen
+  const char* defaultPassword;               // anna's default password afterwards
+};
+
+// The user chooses srv2, where the password remembered for anna fails, and types the right one when the server
+// pop-up asks. Whatever ends the dialog, that password is stored for srv2 only: srv1, still the last server,
+// keeps its own, and the default password stays, unless the project opened is on srv2 itself.
+TEST_F(OpenProjectDialogTest, APasswordTypedForOneServerIsStoredForThatServerOnly) {
+  using Identify = Orvane::Server::ManagementTool::GUI::IdentifyOnServerDialog;
+  Install(AnnasProjects()
+              .Server("srv2", 5011)
+              .Name("Two")
+              .User("anna", "pw2")
+              .Project("Bridge")
+              .ProjectId("P-BRIDGE")
+              .Member("anna")
+              .Known("srv1", 1)
+              .Known("srv2", 1)
+              .Build());
+  const std::vector<PasswordCase> cases = {
+      {"cancel", [](DialogDriver& d) { d.Click(kCancelButton); }, "pw"},
+      {"a travel pack",
+       [](DialogDriver& d) {
+         VX::Testing::AnswerFileDialog(IO::LocationFromPath("/tmp/trip.ovtravel"));
+         d.Click(kImportButton);
+       },
+       "pw"},
+      {"a project on srv2",
+       [](DialogDriver& d) {
+         d.SelectRow(kProjectList, RowOf(d, "Bridge"));
+         d.Click(kOpenButton);
+       },
+       "pw2"},
+  };
+  for (const PasswordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts as the first: no server chosen before, srv2's remembered password out of date.
+    std::filesystem::remove(SettingsFile());
+    OVCB::ConnectionValidator::GetInstance().SetLastSelectedServer(QN::UniString());
+    RememberAnnaOnSrv1();
+    Remember("anna", "stale", "srv2");
+    VX::Testing::OnDialog(Identify::kDialogId, [](DialogDriver& identify) {
+      identify.SetText(Identify::kPasswordEdit, QN::UniString("pw2"));
+      identify.Click(Identify::kOkButton);
+    });
+    VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+      ASSERT_TRUE(WaitForList(dialog));
+      ASSERT_TRUE(dialog.PumpUntil([&] { return SearchReported(dialog) && ServersChecked(dialog); }, kLongClockMs));
+      // A choice of the user's own first, so that no report of the network search selects srv1 again while
+      // srv2 asks for the password.
+      dialog.SelectPopUpItem(kServerPopup, QN::UniString("All Available Velmo Servers"));
+      ASSERT_TRUE(WaitForList(dialog)) << "srv1's rows only";
+      ServerPopupTest::SelectServerEntry(dialog, kServerPopup, "Two", kLongClockMs);
+      ASSERT_TRUE(WaitForList(dialog, 1));
+      c.close(dialog);
+    });
+    Browse(Current("Tower"));
+    const Orvane::Server::ManagementTool::GUI::OrvaneInfo after;
+    EXPECT_EQ(after.GetUserPassword("anna", "srv1").ToUtf8(), "pw");
+    EXPECT_EQ(after.GetUserPassword("anna", "srv2").ToUtf8(), "pw2");
+    EXPECT_EQ(after.GetUserDefaultPassword("anna").ToUtf8(), c.defaultPassword);
+  }
 }
 
 TEST_F(OpenProjectDialogTest, CategoriesDifferingInCaseGiveOneItemThatShowsBoth) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <string>
 
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
@@ -79,6 +80,45 @@ TEST_F(XMLConfigurationTest, AMissingOrDamagedFileThrowsAndLeavesNoKeys) {
   QN::Array<UniString> keys;
   config.GetKeys(keys);
   EXPECT_TRUE(keys.IsEmpty());
+}
+
+// Many elements, deep and wide, with names that repeat: every key is listed once, in document order, with the
+// value of its first element, and setting a value keeps the order.
+TEST_F(XMLConfigurationTest, ManyKeysKeepDocumentOrderAndTheirFirstValue) {
+  constexpr int kDepth = 300;
+  constexpr int kNames = 100;
+  std::string content = "<r>";
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kNames; ++i) content += "<e" + std::to_string(i) + " v='" + std::to_string(round) + "'/>";
+  }
+  for (int level = 0; level < kDepth; ++level) content += "<a b='" + std::to_string(level) + "'>";
+  for (int level = 0; level < kDepth; ++level) content += "</a>";
+  content += "<Model.Service port='1'/><Model><Service port='2'/></Model></r>";
+  XMLConfiguration config;
+  config.Load(Write("many.xml", content));
+
+  QN::Array<UniString> expected;
+  for (int i = 0; i < kNames; ++i) expected.Push(UniString("r.e" + std::to_string(i) + ".v"));
+  std::string path = "r";
+  for (int level = 0; level < kDepth; ++level) {
+    path += ".a";
+    expected.Push(UniString(path + ".b"));
+  }
+  expected.Push(u"r.Model.Service.port");
+  QN::Array<UniString> keys;
+  config.GetKeys(keys);
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(config.GetValue(u"r.e42.v"), UniString(u"0"));
+  EXPECT_EQ(config.GetValue(UniString(path + ".b")), UniString(std::to_string(kDepth - 1)));
+  EXPECT_EQ(config.GetValue(u"r.Model.Service.port"), UniString(u"1"));
+
+  config.SetValue(u"r.e42.v", u"changed");
+  config.SetValue(u"r.added", u"new");
+  expected.Push(u"r.added");
+  config.GetKeys(keys);
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(config.GetValue(u"r.e42.v"), UniString(u"changed"));
+  EXPECT_EQ(config.GetValue(u"r.added"), UniString(u"new"));
 }
 
 }  // namespace

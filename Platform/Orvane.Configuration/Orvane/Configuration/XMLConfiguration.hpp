@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,8 @@ namespace Orvane::Configuration {
 // (sibling elements of one name, or names joined as they are: `<Model.Service port="1"/>` and
 // `<Model><Service port="2"/></Model>` both give "...Model.Service.port"), the first one in document order
 // holds the key and later ones are not listed. Element text is not part of any key. Elements are read at
-// any depth the parser takes (the walk does not recurse).
+// any depth the parser takes (the walk does not recurse). Loading takes time in proportion to the total
+// length of the keys; looking a key up or setting it, to the length of that key (not to the number of keys).
 //
 // Thread rules: one thread at a time.
 class XMLConfiguration {
@@ -48,10 +50,13 @@ class XMLConfiguration {
   void GetKeys(QN::Array<QN::UniString>& keys) const;
 
  private:
+  // Adds the key at the end, unless it is listed already: the first value of a key holds.
+  void AddUnlisted(QN::UniString key, QN::UniString value);
   const QN::UniString* Find(const QN::UniString& key) const;
 
   IO::Location location_;
-  std::vector<std::pair<QN::UniString, QN::UniString>> entries_;
+  std::vector<std::pair<QN::UniString, QN::UniString>> entries_;  // in document order
+  std::unordered_map<QN::UniString, size_t> positions_;           // key -> its index in entries_
 };
 
 }  // namespace Orvane::Configuration

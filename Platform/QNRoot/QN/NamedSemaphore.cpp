@@ -1,7 +1,6 @@
 #include <QN/NamedSemaphore.hpp>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
@@ -20,6 +17,7 @@
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 #include <QN/ThreadAnnotations.hpp>
+#include <QN/UserHome.hpp>
 
 namespace QN {
 
@@ -50,35 +48,23 @@ void EnsurePrivateFolder(const std::filesystem::path& folder) {
   }
 }
 
-// OVClient-locks in the user's own cache folder ($XDG_CACHE_HOME, else ".cache" in the home folder); empty
-// when the user has no home folder.
-std::filesystem::path CacheLockFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "OVClient-locks";
-  const char* home = std::getenv("HOME");
-  passwd entry{};
-  passwd* user = nullptr;
-  std::vector<char> buffer(16384);
-  if ((home == nullptr || home[0] != '/') && getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 &&
-      user != nullptr) {
-    home = user->pw_dir;
-  }
-  if (home == nullptr || home[0] != '/') return {};
-  return std::filesystem::path(home) / ".cache" / "OVClient-locks";
+// The lock folder in the system's runtime folder of this user, when that is a real folder of the user's that
+// nobody else may enter; empty otherwise.
+std::filesystem::path RuntimeLockFolder() {
+  const std::filesystem::path runtime = std::filesystem::path("/run/user") / std::to_string(getuid());
+  return IsPrivateFolder(runtime) ? runtime / "OVClient-locks" : std::filesystem::path();
 }
 
-// See NamedSemaphore: the per-user folder, or the cache's once another user took that folder's name.
+// See NamedSemaphore: found from the user id alone, never from the environment, so that every process of the
+// user takes the same folder.
 std::filesystem::path DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path first = runtime != nullptr && runtime[0] == '/'
-                                          ? std::filesystem::path(runtime) / "OVClient-locks"
-                                          : std::filesystem::path("/tmp") / ("OVClient-" + std::to_string(getuid()));
-  const std::filesystem::path fallback = CacheLockFolder();
-  if (!fallback.empty() && IsPrivateFolder(fallback)) return fallback;
-  if (fallback.empty() || mkdir(first.c_str(), 0700) == 0 || IsPrivateFolder(first)) return first;
+  std::filesystem::path folder = RuntimeLockFolder();
+  if (!folder.empty()) return folder;
+  const std::filesystem::path home = UserHomeFromDatabase();
+  if (home.empty()) QN_THROW(IOException, "This user has no home folder for the lock files.");
   std::error_code ignored;
-  std::filesystem::create_directories(fallback.parent_path(), ignored);  // a failure shows when it is made
-  return fallback;
+  std::filesystem::create_directories(home / ".cache", ignored);  // a failure shows when the folder is made
+  return home / ".cache" / "OVClient-locks";
 }
 
 // A file name that keeps letters, digits, '-' and '_' and codes every other byte, so no name can leave the

@@ -13,11 +13,14 @@ namespace QN {
 // count of 1. It is an exclusive flock on a lock file named after the semaphore in a per-user folder, so the
 // system releases it when its holder dies, even by SIGKILL.
 //
-// The folder is $XDG_RUNTIME_DIR/OVClient-locks, else /tmp/OVClient-<uid>, made with mode 0700. When a folder
-// of that name is not this user's with no access for others (in the shared /tmp another local user can make
-// it first), the folder is OVClient-locks in the user's own cache folder ($XDG_CACHE_HOME, else ~/.cache),
-// which no other user can make, and stays so for good once made: a foreign folder never makes the semaphore
-// fail, and every process of the user takes the same folder, also after the foreign one is gone.
+// The folder is found from the user id alone, never from the environment, so that every process of the user
+// takes the same folder however it was started (by cron, su, or a tool that clears the session's variables):
+// OVClient-locks in the system's runtime folder of the user, /run/user/<uid>, when that is a real folder of
+// the user's that nobody else may enter; else .cache/OVClient-locks in the home folder the user database
+// gives. The folder is made with mode 0700 and must be the user's with no access for others (Acquire fails
+// otherwise). The system makes the runtime folder at the user's first login and removes it at the last
+// logout, so a process that outlives every session of its user, or starts while none is open, can meet
+// processes that started in one in different folders.
 //
 // Acquire waits at most a bounded time (clock time; a wait that never ends would hang the user interface)
 // and reports whether it got the semaphore; the wait is interruptible.
@@ -43,7 +46,8 @@ class NamedSemaphore {
   bool IsHeld() const;
 
   // The folder of the lock files; tests point it at a temporary folder (which must be private to the user,
-  // as above, or Acquire fails). An empty folder stands for the per-user folder above.
+  // as above, or Acquire fails). An empty folder stands for the per-user folder above. GetFolder throws
+  // QN::IOException when that is wanted and the user has no home folder.
   static void SetFolder(const std::filesystem::path& folder);
   static std::filesystem::path GetFolder();
 

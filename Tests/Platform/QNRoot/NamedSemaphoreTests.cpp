@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,42 +144,56 @@ class ScopedEnvironment {
   std::optional<std::string> previous_;
 };
 
-TEST_F(NamedSemaphoreTest, ALockFolderNameAnotherUserTookIsPassedOverForOneInTheUsersCacheFolder) {
+// The per-user folder comes from the user id alone: a process started with other session variables (by cron,
+// su, or a tool that clears them) meets the locks of the others.
+TEST_F(NamedSemaphoreTest, ProcessesOfTheUserShareTheLockFolderWhateverTheirEnvironment) {
   NamedSemaphore::SetFolder({});  // the per-user folder
-  const bool elevated = geteuid() == 0;
-  const passwd* nobody = getpwnam("nobody");
+  const std::string file = "environment-" + std::to_string(getpid());
+  const String name(file.c_str());
+  const std::filesystem::path mine = folder.Path() / "mine";
+  const std::filesystem::path other = folder.Path() / "other";
+  for (const auto& session : {mine / "run", other / "run"}) std::filesystem::create_directories(session);
+  std::filesystem::permissions(mine / "run", std::filesystem::perms::owner_all);
+  std::filesystem::permissions(other / "run", std::filesystem::perms::owner_all);
+  NamedSemaphore holder(name);
+  {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (mine / "run").string());
+    ScopedEnvironment cache("XDG_CACHE_HOME", (mine / "cache").string());
+    ScopedEnvironment home("HOME", mine.string());
+    ASSERT_TRUE(holder.Acquire(0));
+  }
   const struct {
     const char* what;
-    mode_t mode;
-    bool otherOwner;
+    const char* runtime;  // nullptr: unset
+    const char* home;
   } cases[] = {
-      {"open to everyone", 0777, false},
-      {"readable by others", 0755, false},
-      {"another user's", 0700, true},
+      {"another session", "other/run", "other"},
+      {"no session variables", nullptr, "other"},
+      {"no variables at all", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.otherOwner && (!elevated || nobody == nullptr)) continue;  // only an elevated process can make it
-    const std::filesystem::path root = folder.Path() / c.what;
-    const std::filesystem::path taken = root / "run" / "OVClient-locks";
-    std::filesystem::create_directories(taken);
-    ASSERT_EQ(chmod(taken.c_str(), c.mode), 0);
-    if (c.otherOwner) {
-      ASSERT_EQ(chown(taken.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      unsetenv("XDG_RUNTIME_DIR");
+      unsetenv("XDG_CACHE_HOME");
+      unsetenv("HOME");
+      if (c.runtime != nullptr) setenv("XDG_RUNTIME_DIR", (folder.Path() / c.runtime).c_str(), 1);
+      if (c.home != nullptr) setenv("HOME", (folder.Path() / c.home).c_str(), 1);
+      NamedSemaphore semaphore(name);
+      _exit(semaphore.Acquire(0) ? 1 : 0);  // the holder keeps it: refused
     }
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (root / "run").string());
-    ScopedEnvironment cache("XDG_CACHE_HOME", (root / "cache").string());
-
-    NamedSemaphore holder("settings");
-    ASSERT_TRUE(holder.Acquire(0));
-    EXPECT_TRUE(std::filesystem::exists(root / "cache" / "OVClient-locks" / "settings.lock"));
-    EXPECT_TRUE(std::filesystem::is_empty(taken));
-    NamedSemaphore other("settings");
-    EXPECT_FALSE(other.Acquire(0));
-    std::filesystem::remove(taken);  // the cache folder stays the folder once made
-    EXPECT_FALSE(other.Acquire(0));
-    EXPECT_FALSE(std::filesystem::exists(taken));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the process took the lock another process holds";
   }
+  const std::filesystem::path lockFile = NamedSemaphore::GetFolder() / (file + ".lock");
+  EXPECT_TRUE(std::filesystem::exists(lockFile));
+  EXPECT_FALSE(lockFile.string().starts_with(folder.Path().string()));
+  holder.Release();
+  std::filesystem::remove(lockFile);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
@@ -22,6 +25,7 @@ constexpr size_t kTargetNameBytes = 180;
 // As many links as the system itself follows before it gives up with ELOOP.
 constexpr int kMostLinks = 40;
 const std::string kTemporaryPrefix = ".ovc-tmp-";
+const std::string kUmaskField = "Umask:";
 
 std::atomic<uint32_t> temporaryCounter{0};
 
@@ -63,6 +67,20 @@ int32_t SyncFolderAt(const std::string& path) {
   return Error::NoError;
 }
 
+// The permission bits a new file gets: 0666 less the process's umask. The umask is read from the process's
+// status, since umask(2) can only read it by changing it, for every thread at once; 0600 when it cannot be
+// read.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, kUmaskField.size(), kUmaskField) != 0) continue;
+    const mode_t umask = static_cast<mode_t>(std::strtoul(line.c_str() + kUmaskField.size(), nullptr, 8));
+    return 0666 & ~umask;
+  }
+  return 0600;
+}
+
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // Removes what writers that died left of their replacements of the file `name` in `folder`: temporary
@@ -87,7 +105,8 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(const Location& target, Options options) : folderSync_(options.folderSync) {
+AtomicFileWriter::AtomicFileWriter(const Location& target, Options options)
+    : ownerOnly_(options.ownerOnly), folderSync_(options.folderSync) {
   Name name;
   if (!target.IsLocalPath() || target.GetLastLocalName(name) != Error::NoError) {
     status_ = Error::IllegalLocation;
@@ -101,38 +120,33 @@ AtomicFileWriter::AtomicFileWriter(const Location& target, Options options) : fo
   targetPath_ = file.string();
   folderPath_ = file.parent_path().string();
   RemoveAbandonedTemporaries(folderPath_, file.filename().string());
-  status_ = CreateTemporary(folderPath_, file.filename().string(), options);
+  status_ = CreateTemporary(folderPath_, file.filename().string());
 }
 
-int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::string& name, Options options) {
+int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::string& name) {
   std::string prefix = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + std::to_string(::getpid()) + "-";
-  mode_t mode = options.ownerOnly ? 0600 : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string path = prefix + std::to_string(temporaryCounter.fetch_add(1)) + "-" + name.substr(0, kTargetNameBytes);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // Only the owner may open it while it fills: the final bits (perhaps wider) are given once it is whole.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return Error::FromErrno(errno);
     }
     temporary_ = FileDescriptor(fd);
     temporaryPath_ = path;
-    TakeOverAttributes(fd, options);
     return Error::NoError;
   }
   return Error::IOFailure;
 }
 
-void AtomicFileWriter::TakeOverAttributes(int fd, Options options) const {
+void AtomicFileWriter::TakeOverAttributes(int fd) const {
   struct stat previous {};
   bool replaces = ::stat(targetPath_.c_str(), &previous) == 0;
   // Where the system allows it (an elevated process, or a group of this user's), the file stays its
   // owner's and its group's, so that the account it belongs to can still read it.
   if (replaces) (void)!::fchown(fd, previous.st_uid, previous.st_gid);
-  if (options.ownerOnly) {
-    ::fchmod(fd, 0600);
-  } else if (replaces) {
-    ::fchmod(fd, previous.st_mode & 07777);
-  }
+  if (!ownerOnly_) ::fchmod(fd, replaces ? previous.st_mode & 07777 : NewFileMode());  // else it stays 0600
 }
 
 int32_t AtomicFileWriter::Write(const void* data, size_t size) {
@@ -143,6 +157,7 @@ int32_t AtomicFileWriter::Write(const void* data, size_t size) {
 
 int32_t AtomicFileWriter::Commit() {
   if (status_ == Error::NoError && !temporary_.IsOpen()) status_ = Error::NotOpen;
+  if (status_ == Error::NoError) TakeOverAttributes(temporary_.Get());
   if (status_ == Error::NoError && SystemCalls::Current().Fsync(temporary_.Get()) != 0) status_ = Error::IOFailure;
   if (status_ == Error::NoError && temporary_.Close() != Error::NoError) status_ = Error::IOFailure;
   if (status_ == Error::NoError && SystemCalls::Current().Rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {

@@ -20,7 +20,9 @@ namespace IO {
 //     removed and the target keeps its previous content.
 // The new file takes the permission bits of the file it replaces, and its owner and group where the system
 // allows it; a new target gets the usual ones (0666 less the umask). With Options::ownerOnly the file is
-// readable and writable by its owner only (0600), for files that hold coded passwords. A target that is a
+// readable and writable by its owner only (0600), for files that hold coded passwords. While it is written
+// the temporary file is its owner's alone (0600): it takes its final bits, owner and group in Commit, once
+// the whole content is in it, so that nobody else can open it while it fills. A target that is a
 // symbolic link stays one: the file it points to (through every link) is the one replaced.
 //
 // A writer that dies between 1 and 2 leaves its temporary file behind. Before it writes, a writer removes
@@ -70,14 +72,15 @@ class AtomicFileWriter {
   static int32_t SyncFolder(const Location& folder);
 
  private:
-  int32_t CreateTemporary(const std::string& folder, const std::string& name, Options options);
-  // Gives the temporary file the permission bits, owner and group of the target it replaces.
-  void TakeOverAttributes(int fd, Options options) const;
+  int32_t CreateTemporary(const std::string& folder, const std::string& name);
+  // Gives the temporary file its final permission bits, and the owner and group of the target it replaces.
+  void TakeOverAttributes(int fd) const;
   void RemoveTemporary();
 
   std::string targetPath_;
   std::string folderPath_;
   std::string temporaryPath_;
+  bool ownerOnly_ = false;
   FolderSync folderSync_ = FolderSync::AtCommit;
   FileDescriptor temporary_;
   int32_t status_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
 #include <IO/OpenFolder.hpp>
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,85 @@ TEST_F(FilesTest, ReplacementKeepsPermissionsAndCanRestrictThemToTheOwner) {
             IO::Error::NoError);
   ::stat(temp_.PathOf("OrvaneInfo_v2.xml").c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Notes the permission bits of the file at each write, as another user who can reach the folder would meet
+// them if it opened the file then.
+class ModeAtWriteCalls : public IO::SystemCalls {
+ public:
+  ModeAtWriteCalls() : previous_(IO::SystemCalls::Install(this)) {}
+  ~ModeAtWriteCalls() override { IO::SystemCalls::Install(previous_); }
+  ModeAtWriteCalls(const ModeAtWriteCalls&) = delete;
+  ModeAtWriteCalls& operator=(const ModeAtWriteCalls&) = delete;
+
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+      std::lock_guard hold(mutex_);
+      modes_.push_back(info.st_mode & 07777);
+    }
+    return IO::SystemCalls::Write(fd, data, size);
+  }
+  std::vector<mode_t> Modes() {
+    std::lock_guard hold(mutex_);
+    return modes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<mode_t> modes_;
+  IO::SystemCalls* previous_;
+};
+
+// Restores the umask it replaces.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  const mode_t previous_;
+};
+
+TEST_F(FilesTest, TheTemporaryFileIsTheOwnersAloneUntilItsContentIsWhole) {
+  const struct {
+    const char* what;
+    int previousMode;  // -1: no file yet
+    bool ownerOnly;
+    mode_t expected;
+  } cases[] = {
+      {"a file others may read", 0644, false, 0644},
+      {"a file of the group", 0640, false, 0640},
+      {"a new file", -1, false, 0640},  // 0666 less the umask below
+      {"a password file", 0600, true, 0600},
+  };
+  const ScopedUmask umask(027);
+  const std::string content(100000, 'c');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = std::string(c.what) + ".xml";
+    const char* name = file.c_str();
+    if (c.previousMode >= 0) {
+      temp_.Write(name, "old");
+      ASSERT_EQ(::chmod(temp_.PathOf(name).c_str(), static_cast<mode_t>(c.previousMode)), 0);
+    }
+    IO::AtomicFileWriter::Options options;
+    options.ownerOnly = c.ownerOnly;
+    std::vector<mode_t> modes;
+    {
+      ModeAtWriteCalls watching;
+      ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At(name), content, options), IO::Error::NoError);
+      modes = watching.Modes();
+    }
+    ASSERT_FALSE(modes.empty());
+    for (mode_t mode : modes) EXPECT_EQ(mode, 0600u);
+    struct stat info {};
+    ASSERT_EQ(::stat(temp_.PathOf(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    EXPECT_EQ(temp_.Read(name), content);
+  }
 }
 
 TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {

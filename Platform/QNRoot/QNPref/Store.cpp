@@ -4,23 +4,59 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <QN/Synchronized.hpp>
+#include <QN/UserHome.hpp>
 #include <QN/Values.hpp>
 
 namespace QNPref {
 
 namespace {
 
+// Empty when neither the environment nor the user database gives a home folder: a shared folder such as /tmp
+// is never taken, since another user could read the values or plant links there.
 std::filesystem::path DefaultRoot() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config != nullptr && config[0] == '/') return std::filesystem::path(config) / "OVClient" / "Preferences";
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : "/tmp") / ".config" / "OVClient" / "Preferences";
+  const char* variable = std::getenv("HOME");
+  const std::filesystem::path home =
+      variable != nullptr && variable[0] == '/' ? std::filesystem::path(variable) : QN::UserHomeFromDatabase();
+  if (home.empty()) return {};
+  return home / ".config" / "OVClient" / "Preferences";
+}
+
+// Reads the whole file into `text`. False when the file exists but cannot be opened or read to its end; a
+// missing file reads as empty.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      ::close(fd);
+      return got == 0;
+    }
+  }
+}
+
+bool WriteWholeFile(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
 }
 
 // "a\\b\\" and "A\b" name the same key.
@@ -175,10 +211,12 @@ std::filesystem::path Store::DomainFile(int32_t domain) const {
   return root_ / ("domain-" + std::to_string(domain) + ".prefs");
 }
 
-Store::Domain Store::Load(int32_t domain) {
+std::optional<Store::Domain> Store::Load(int32_t domain) {
   if (inMemory_) return memory_[domain];
+  std::string text;
+  if (root_.empty() || !ReadWholeFile(DomainFile(domain), text)) return std::nullopt;
   Domain data;
-  std::ifstream in(DomainFile(domain), std::ios::binary);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
@@ -191,19 +229,19 @@ bool Store::Save(int32_t domain, const Domain& data) {
   const std::filesystem::path file = DomainFile(domain);
   const std::filesystem::path temp = file.string() + ".tmp";
   const std::string text = Serialise(data.keys, data.unreadable);
+  // The domain's lock keeps every other writer out, so a temporary file left by one that died may go. The
+  // new one is made afresh, for the owner alone, and never through a link: whatever takes the name meanwhile
+  // fails the save instead of receiving the values.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
   // Flushed to the disk before the rename, so a crash leaves the old preferences or the new ones.
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  bool written = out != nullptr;
-  if (written) {
-    written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
-              ::fsync(::fileno(out)) == 0;
-    written = std::fclose(out) == 0 && written;
-  }
+  bool written = WriteWholeFile(fd, text) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
   std::error_code error;
   if (written) std::filesystem::rename(temp, file, error);
   if (!written || error) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    ::unlink(temp.c_str());
     return false;
   }
   return true;
@@ -216,18 +254,21 @@ bool Store::Modify(int32_t domain, Change change) {
     change(memory_[domain]);
     return true;
   }
+  if (root_.empty()) return false;
   std::error_code error;
   std::filesystem::create_directories(root_, error);
   FileLock fileLock(DomainFile(domain).replace_extension(".lock"));
   if (!fileLock.IsHeld()) return false;
-  Domain data = Load(domain);
-  change(data);
-  return Save(domain, data);
+  std::optional<Domain> data = Load(domain);
+  if (!data) return false;  // saving what could be read would lose the rest
+  change(*data);
+  return Save(domain, *data);
 }
 
 bool Store::KeyExists(int32_t domain, const QN::UniString& key) {
   QN::Synchronized hold(lock_);
-  return Load(domain).keys.count(FoldKey(key)) > 0;
+  const std::optional<Domain> data = Load(domain);
+  return data && data->keys.count(FoldKey(key)) > 0;
 }
 
 bool Store::CreateKey(int32_t domain, const QN::UniString& key) {
@@ -236,9 +277,10 @@ bool Store::CreateKey(int32_t domain, const QN::UniString& key) {
 
 std::optional<Store::Value> Store::Read(int32_t domain, const QN::UniString& key, const QN::UniString& name) {
   QN::Synchronized hold(lock_);
-  Domain data = Load(domain);
-  auto k = data.keys.find(FoldKey(key));
-  if (k == data.keys.end()) return std::nullopt;
+  const std::optional<Domain> data = Load(domain);
+  if (!data) return std::nullopt;
+  auto k = data->keys.find(FoldKey(key));
+  if (k == data->keys.end()) return std::nullopt;
   auto v = k->second.find(FoldName(name));
   if (v == k->second.end()) return std::nullopt;
   return v->second;
@@ -261,6 +303,11 @@ void Store::UseMemory() {
 }
 
 void Store::UseDefaultFolder() { UseFolder(DefaultRoot()); }
+
+std::filesystem::path Store::GetFolder() const {
+  QN::Synchronized hold(lock_);
+  return inMemory_ ? std::filesystem::path() : root_;
+}
 
 void Store::SetOpenFailure(bool fail) {
   QN::Synchronized hold(lock_);

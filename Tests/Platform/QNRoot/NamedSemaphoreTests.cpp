@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 
+#include <OVCTest/ScopedEnvironment.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
@@ -122,28 +122,6 @@ TEST_F(NamedSemaphoreTest, AFolderOtherUsersCouldWriteIsRefused) {
   EXPECT_THROW((void)semaphore.Acquire(0), IOException);
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* previous = std::getenv(name)) previous_ = previous;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
-
 // The per-user folder comes from the user id alone: a process started with other session variables (by cron,
 // su, or a tool that clears them) meets the locks of the others.
 TEST_F(NamedSemaphoreTest, ProcessesOfTheUserShareTheLockFolderWhateverTheirEnvironment) {
@@ -157,9 +135,9 @@ TEST_F(NamedSemaphoreTest, ProcessesOfTheUserShareTheLockFolderWhateverTheirEnvi
   std::filesystem::permissions(other / "run", std::filesystem::perms::owner_all);
   NamedSemaphore holder(name);
   {
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", (mine / "run").string());
-    ScopedEnvironment cache("XDG_CACHE_HOME", (mine / "cache").string());
-    ScopedEnvironment home("HOME", mine.string());
+    OVCTest::ScopedEnvironment runtime("XDG_RUNTIME_DIR", (mine / "run").string());
+    OVCTest::ScopedEnvironment cache("XDG_CACHE_HOME", (mine / "cache").string());
+    OVCTest::ScopedEnvironment home("HOME", mine.string());
     ASSERT_TRUE(holder.Acquire(0));
   }
   const struct {

@@ -7,7 +7,7 @@ namespace OVCTest {
 
 // Sets an environment variable (or removes it: nullptr) for the life of the object, then restores it.
 //
-// Thread rules: the test's thread, while no other thread reads the environment.
+// Thread rules: one thread at a time (the test's), while no other thread reads the environment.
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const char* value);

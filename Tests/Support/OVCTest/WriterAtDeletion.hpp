@@ -16,7 +16,7 @@ namespace OVCTest {
 // lock back. The deletion then goes on. So a deletion that runs outside the lock removes the other writer's
 // file, and one under the lock leaves it nothing to lose. The other calls go to the system.
 //
-// Thread rules: the thread that deletes (one at a time). Each object restores the one installed before it.
+// Thread rules: one thread at a time (the thread that deletes). Each object restores the one installed before it.
 class WriterAtDeletion : public IO::SystemCalls {
  public:
   using LockOf = QN::String (*)(const std::filesystem::path& folder);

@@ -112,7 +112,11 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
   std::span<const char> rest(content.data() + sizeof(count), content.size() - sizeof(count));
   for (uint32_t i = 0; i < count; ++i) {
     const size_t length = MeasureFrame(rest);
-    if (length == 0) break;
+    if (length == 0) {
+      // No frame can be found here any more; what is left may still hold records someone can recover.
+      if (passOver && !rest.empty()) passOver(rest);
+      break;
+    }
     ClientMail mail;
     if (ReadRecord(rest.first(length), mail)) {
       keep(mail);

@@ -19,8 +19,8 @@
 // cannot interpret: another major version, an action kind not registered here) is passed over and reading
 // goes on at the end of its frame, which the frame's length gives, so one such record costs no other. Its
 // frame's bytes are handed on as they are, so that a list that must lose nothing (the outbox) writes them
-// back. Reading stops when a frame header cannot be read or its length runs past the end of the file, and
-// after the count.
+// back. Reading stops when a frame header cannot be read or its length runs past the end of the file (the
+// bytes from there to the end are handed on the same way, as one piece), and after the count.
 //
 // Writing replaces the file as a whole (IO::AtomicFileWriter): the file holds either the list it had or the
 // new one, never a torn mix, also when the process dies in the middle.
@@ -32,9 +32,10 @@ namespace OVC::MailListFile {
 inline constexpr const char* kOutboxName = "Outbox.dat";
 inline constexpr const char* kInboxName = "Mails.dat";
 
-// Hands each readable record of `file` to `keep`, and the whole frame of each record it cannot read to
-// `passOver` when one is given, in the file's order. 0 also for a missing file or one too short for its count
-// (nothing is read then); otherwise the file library's code when it cannot be read.
+// Hands each readable record of `file` to `keep`, and the whole frame of each record it cannot read (and the
+// rest of the file where no frame can be found) to `passOver` when one is given, in the file's order. 0 also for a
+// missing file or one too short for its count (nothing is read then); otherwise the file library's code when it cannot
+// be read.
 int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep,
              const std::function<void(std::span<const char>)>& passOver = nullptr);
 // Replaces `file` with `mails` in their order, then the frames in `passedOver` as they are. 0; the record's

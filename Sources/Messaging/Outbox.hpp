@@ -36,7 +36,8 @@ class MailClient;
 //
 // A stored message this process cannot read (one with an action kind the host did not register this time,
 // or of a later release's version) is not in the list, but each save writes it back as it was read, after
-// the list: it stays unsent, never lost, until a process that can read it sends it.
+// the list: it stays unsent, never lost, until a process that can read it sends it. So do the bytes after a
+// frame that cannot be found (a damaged header), as one piece, for whoever recovers the file by hand.
 //
 // The stored messages are never changed in place: a change replaces the entry with a changed copy, so a
 // message the send task holds stays as it was taken.
@@ -100,7 +101,8 @@ class Outbox : public QN::TS::EventSource {
   // Whether a read of "Outbox.dat" has succeeded (a missing file counts as read): until then the file may
   // hold messages the list lacks, and no save replaces it.
   bool fileRead_ QN_GUARDED_BY(lock_) = false;
-  // The frames of the messages the last good read could not interpret, written back by every save.
+  // The frames of the messages the last good read could not interpret, and the file's rest after a frame
+  // that could not be found, written back by every save.
   std::vector<std::string> passedOver_ QN_GUARDED_BY(lock_);
 };
 

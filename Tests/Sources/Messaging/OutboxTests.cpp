@@ -81,6 +81,19 @@ class PluginAction : public OVC::DummyAction {
 
 OVC::MailActionRef NewPluginAction() { return OVC::MailActionRef(new PluginAction()); }
 
+// Where each frame of an outbox file starts: a frame is a 24-byte header (tag, "Mail", version, body length)
+// and its body.
+std::vector<size_t> FrameStarts(const std::string& file) {
+  std::vector<size_t> starts;
+  for (size_t at = 4; at + 24 <= file.size();) {
+    starts.push_back(at);
+    uint32_t body = 0;
+    std::memcpy(&body, file.data() + at + 20, 4);
+    at += 24 + body;
+  }
+  return starts;
+}
+
 class OutboxTest : public ::testing::Test {
  protected:
   IO::Location Folder() const { return IO::Location(QN::UniString(folder_.Path().string())); }
@@ -128,14 +141,7 @@ TEST_F(OutboxTest, ThreeMessagesReadBackEqualInTheirOrder) {
 TEST_F(OutboxTest, DamagedFilesKeepEveryReadableRecord) {
   WriteThree();
   const std::string good = OVCTest::ReadFileText(FilePath());
-  // Where each frame starts: a frame is a 24-byte header (tag, "Mail", version, body length) and its body.
-  std::vector<size_t> starts;
-  for (size_t at = 4; at + 24 <= good.size();) {
-    starts.push_back(at);
-    uint32_t body = 0;
-    std::memcpy(&body, good.data() + at + 20, 4);
-    at += 24 + body;
-  }
+  const std::vector<size_t> starts = FrameStarts(good);
   ASSERT_EQ(starts.size(), 3u);
   // The second record's read flag, right after its id (36 characters of a Guid), becomes a byte no flag has.
   std::string badFlag = good;
@@ -196,6 +202,26 @@ TEST_F(OutboxTest, AMessageThisProcessCannotReadOutlivesTheSavesOfThisProcess) {
   ASSERT_EQ(list.GetSize(), 2u);
   ASSERT_EQ(list[1]->GetActionList().GetSize(), 1u);
   EXPECT_EQ(list[1]->GetActionList()[0]->GetId(), "Test.Plugin");
+}
+
+// Past a frame header that cannot be read nothing more is read, but those bytes may still hold unsent
+// messages someone can recover: a save keeps them, after the list.
+TEST_F(OutboxTest, TheBytesPastADamagedFrameHeaderOutliveTheNextSave) {
+  WriteThree();
+  std::string damaged = OVCTest::ReadFileText(FilePath());
+  const std::vector<size_t> starts = FrameStarts(damaged);
+  ASSERT_EQ(starts.size(), 3u);
+  damaged[starts[1]] = 'X';  // the second frame's tag
+  const std::string rest = damaged.substr(starts[1]);
+  OVCTest::WriteFileText(FilePath(), damaged);
+  {
+    Outbox outbox(nullptr, Folder());
+    EXPECT_EQ(Bodies(outbox), std::vector<QN::UniString>{"one"});
+    outbox.AddMail(Mail("four"));
+  }
+  const std::string saved = OVCTest::ReadFileText(FilePath());
+  EXPECT_TRUE(saved.ends_with(rest)) << "the unreadable rest is written back after the list";
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"one", "four"}));
 }
 
 TEST_F(OutboxTest, EveryChangeIsOnDiskAtOnce) {

@@ -205,14 +205,8 @@ OpenProjectDialog::~OpenProjectDialog() {
 // A password typed for one server must never be sent to another: it is stored only under the server it was given
 // for, and becomes the user's default password only when that is the last server.
 void OpenProjectDialog::RememberPassword() {
-  const QN::UniString lastServer = settings_->GetLastServerName();
-  if (user_.IsEmpty() || lastServer.IsEmpty() || passwordHost_.IsEmpty()) return;
-  if (OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(passwordHost_, lastServer, /*lookUp=*/true)) {
-    settings_->AddUser(user_, password_, lastServer);
-    settings_->SetUserDefaultPassword(user_, password_);
-  } else {
-    settings_->AddUser(user_, password_, passwordHost_);
-  }
+  if (settings_->GetLastServerName().IsEmpty()) return;
+  GUI::RememberPasswordForServer(*settings_, user_, password_, passwordHost_);
 }
 
 OpenProjectDialog::Result OpenProjectDialog::Execute() {

@@ -14,6 +14,7 @@
 #include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
+#include "ServerAccess/PasswordForServer.hpp"
 
 namespace OVC {
 
@@ -270,7 +271,8 @@ void ProjectConnectionBase::FillCache(const Orvane::Protocol::SessionInfo& sessi
     manager->SetUserAttributes(attributes.release());
     own->SetCategoryName(categoryName_);
     Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
-    settings.SetUserDefaultPassword(connection_->userName, connection_->password);
+    Orvane::Server::ManagementTool::GUI::RememberPasswordForServer(settings, connection_->userName,
+                                                                   connection_->password, connection_->serverName);
     settings.SetLastUserName(connection_->userName);
     settings.SaveOrvaneInfo();
   }

@@ -48,8 +48,11 @@ namespace OVC {
 //     with its name);
 //   - cache fill (a client-base manager only): when the session, project id, user id or user name differ from
 //     the descriptor copy's, the manager's own descriptor takes them in one write; a new session also brings
-//     logon id, role, permissions and category, new user attributes for the manager, and the login's
-//     password as the user's default password and the user as the last user in the client settings (saved);
+//     logon id, role, permissions and category, new user attributes for the manager, and in the client
+//     settings (saved) the user as the last user and the login's password as the user's password for the
+//     project's server; it becomes the user's default password only when that server is the last server, since
+//     the default password goes to any server the user enters by hand and a password must never reach a server
+//     it was not given for;
 //   - project state (write connections): state 1 gives 7 (signal 11).
 // A refusal with response code 10, 13 or 16 gives 2 (signal 9), 24 gives 7 (no signal), others 1; a server of
 // another version 8 (signal 12); any other failure 1. Nothing leaves the check as an exception. Then 0 sets the

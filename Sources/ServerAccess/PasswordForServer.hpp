@@ -20,4 +20,15 @@ enum class PasswordSource { RememberedOrDefault, RememberedForServerOnly };
 QN::UniString PasswordForServer(const OrvaneInfo& settings, const QN::UniString& user, const QN::UniString& host,
                                 PasswordSource source);
 
+// Remembers `password`, given for `user` on `host`, for that server only: it becomes the user's default
+// password (which any server the user enters by hand may receive) only when `host` is the settings' last
+// server, and is then stored under the last server's name; otherwise it is stored under `host` and the default
+// password stays. Servers are compared as OVCB::ConnectionValidator::CheckAddressesEqual does, names looked up.
+// Nothing when the user, the password or the host is empty. A user the settings do not know yet still gets it
+// as the default password too, as OrvaneInfo::AddUser gives every remembered user one. Nothing is saved.
+//
+// Thread rules: as PasswordForServer; the look-up of names may block.
+void RememberPasswordForServer(OrvaneInfo& settings, const QN::UniString& user, const QN::UniString& password,
+                               const QN::UniString& host);
+
 }  // namespace Orvane::Server::ManagementTool::GUI

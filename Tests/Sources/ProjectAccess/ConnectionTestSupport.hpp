@@ -53,6 +53,20 @@ class ConnectionFixture : public RegisterTest::RegisterTest {
         .ComputerName("THIS-PC");
     return builder;
   }
+  // The world of Builder() and a second server "srv2" (port 5679) where anna's password is "pw2" and she is
+  // an Architect of the project "Bridge" (id P-BRIDGE).
+  static ServerSim::World::Builder WithSecondServer() {
+    ServerSim::World::Builder builder = Builder();
+    builder.Server("srv2", 5679)
+        .Permission("P-R", "Read")
+        .Permission("P-W", "Write")
+        .Role("Architect", {"P-R", "P-W"})
+        .User("anna", "pw2")
+        .Project("Bridge")
+        .ProjectId("P-BRIDGE")
+        .Member("anna", "Architect");
+    return builder;
+  }
   void InstallWorld(ServerSim::World::Builder builder) {
     world_.reset();
     world_.emplace(builder.Build());

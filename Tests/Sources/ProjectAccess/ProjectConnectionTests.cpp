@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -361,6 +362,49 @@ TEST_F(ProjectConnectionTest, SuccessFillsTheCacheOnceAndRemembersTheLogin) {
   Descriptor(*manager).SetSessionId("");
   EXPECT_TRUE(ProjectConnectionBase::ReceiveSession(manager.get(), false));
   EXPECT_EQ(writes.written.size(), 3u) << "the test's own write, then one fill";
+}
+
+struct RememberedLoginCase {
+  const char* name;
+  const char* server;
+  uint16_t port;
+  const char* project;
+  const char* password;
+  const char* srvPassword;   // anna's password remembered for srv afterwards
+  const char* srv2Password;  // and for srv2
+  const char* defaultPassword;
+};
+
+// anna's settings remember "old" for srv, the last server. A new session stores its login's password for the
+// project's server; only a project on the last server makes it the default password, which hand-entered servers
+// receive: srv2's password must not reach them.
+TEST_F(ProjectConnectionTest, ANewSessionMakesItsPasswordTheDefaultOnlyOnTheLastServer) {
+  InstallWorld(WithSecondServer());
+  const std::vector<RememberedLoginCase> cases = {
+      {"a project on the last server", "srv", 5678, "Tower", "pw", "pw", "pw", "pw"},
+      {"a project on another server", "srv2", 5679, "Bridge", "pw2", "old", "pw2", "old"},
+  };
+  for (const RememberedLoginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(SettingsFile());
+    {
+      Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+      settings.AddUser("anna", "old", "srv");
+      settings.SetLastServerName("srv");
+      settings.SaveOrvaneInfo();
+    }
+    IO::Location location;
+    CacheTest::Connection(c.server, c.port, c.project, "anna", c.password).ToLocation(location);
+    OVC::ClientProjectConnectionManager manager(location, true);
+    ASSERT_EQ(ReadProjectConnection(&manager, true).GetCheckResult(), ProjectConnectionBase::Usable);
+
+    const Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+    EXPECT_EQ(settings.GetUserPassword("anna", "srv").ToUtf8(), c.srvPassword);
+    EXPECT_EQ(settings.GetUserPassword("anna", "srv2").ToUtf8(), c.srv2Password);
+    EXPECT_EQ(settings.GetUserDefaultPassword("anna").ToUtf8(), c.defaultPassword);
+    EXPECT_EQ(settings.GetLastUserName().ToUtf8(), "anna");
+    EXPECT_EQ(settings.GetLastServerName().ToUtf8(), "srv");
+  }
 }
 
 TEST_F(ProjectConnectionTest, EditConflictWritesAnEmptyNameAndReportsAnotherComputer) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/Permission.hpp>
 
 #include "ManagementCore/ServerConnectionManager.hpp"
@@ -11,6 +12,17 @@
 namespace OVC {
 
 namespace Core = Orvane::Server::ManagementTool::Core;
+
+namespace {
+
+// Whether the server connection manager works with the project's server, as the project's user.
+bool WorksWith(const Core::ServerConnectionManager& server, const Inner::ProjectConnectionInfo& project) {
+  return server.GetUserName() == project.userName &&
+         OVCB::ConnectionValidator::GetInstance().CheckAddressesEqual(server.GetServerName(), project.serverName,
+                                                                      /*lookUp=*/true);
+}
+
+}  // namespace
 
 ClientProjectConnectionManager::ClientProjectConnectionManager(const IO::Location& projectLocation, bool primary)
     : OVCB::ProjectConnectionManager(projectLocation, primary ? Secondary::No : Secondary::Yes) {
@@ -53,6 +65,7 @@ void ClientProjectConnectionManager::ChangePassword(const QN::UniString& newPass
   IO::Location location;
   PasswordChanged(connection.ToLocation(location));
   Core::ServerConnectionManager& server = Core::ServerConnectionManager::GetInstance();
+  if (!WorksWith(server, connection)) return;
   server.SetPassword(newPassword);
   server.ReConnect(Core::ServerConnectionManager::BothConnections);
 }

@@ -33,8 +33,10 @@ class ClientProjectConnectionManager : public OVCB::ProjectConnectionManager, pu
   // A written descriptor of the same cache folder (not the manager's own) becomes the manager's descriptor.
   void ContentWrittenToDisc(const CachedProjectInfo* descriptor) override;
   // With a descriptor of the library's kind: stores the password in the client settings, gives the base the
-  // project location with the new password, then makes the server connection manager take the password and
-  // reconnect both repositories. Nothing without such a descriptor.
+  // project location with the new password, then, when the process-wide server connection manager works with
+  // this project's server and login, makes it take the password and reconnect both repositories. A manager
+  // pointed at another server or user (another project's) is left alone: the password was given for this
+  // project's server only. Nothing without such a descriptor.
   void ChangePassword(const QN::UniString& newPassword);
   // Writes the descriptor (forced); the location is not used.
   void RewriteCacheInfo(const IO::Location& location);

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,47 @@ TEST_F(ClientProjectConnectionManagerTest, ChangePasswordReachesSettingsLocation
   EXPECT_EQ(witness.serverPassword, QN::UniString("new-pw"));
   EXPECT_EQ(manager->GetProjectName(), QN::UniString("Tower")) << "the rest of the location stays";
   EXPECT_EQ(manager->GetLoginName(), QN::UniString("anna"));
+}
+
+struct SharedConnectionCase {
+  const char* name;
+  const char* host;  // where the server connection manager points, as whom
+  uint16_t port;
+  const char* user;
+  const char* password;
+  const char* passwordAfterwards;
+  int reconnects;
+};
+
+// Projects are open on srv and srv2, and the server connection manager works with one of them (say the project
+// settings of the other project). A password changed for Tower on srv reaches the manager only when it works
+// with srv as anna; otherwise the manager keeps its own password and connection.
+TEST_F(ClientProjectConnectionManagerTest, ChangePasswordReachesTheServerConnectionOnlyOnTheProjectsServerAndUser) {
+  InstallWorld(WithSecondServer());
+  const std::vector<SharedConnectionCase> cases = {
+      {"the project's server and user", "srv", 5678, "anna", "pw", "new-pw", 1},
+      {"another server", "srv2", 5679, "anna", "pw2", "pw2", 0},
+      {"another user on the project's server", "srv", 5678, "ben", "pw", "pw", 0},
+  };
+  Core::ServerConnectionManager& server = Core::ServerConnectionManager::GetInstance();
+  for (const SharedConnectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.SetUserName(c.user);
+    server.SetPassword(c.password);
+    server.SetConnection(c.host, static_cast<short>(c.port), Core::ServerConnectionManager::BothConnections);
+    auto manager = Manager("Tower");
+    PasswordWitness witness(*manager);
+    server.Attach(witness);
+
+    manager->ChangePassword("new-pw");
+    server.Detach(witness);
+
+    EXPECT_EQ(witness.reconnects, c.reconnects);
+    EXPECT_EQ(server.GetPassword().ToUtf8(), c.passwordAfterwards);
+    EXPECT_EQ(server.GetServerName().ToUtf8(), c.host);
+    EXPECT_EQ(server.GetUserName().ToUtf8(), c.user);
+    EXPECT_EQ(manager->GetPassword().ToUtf8(), "new-pw") << "the project's own connections take it all the same";
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ManagementCore/ServerQueries.hpp"
 #include "ProjectAccess/ClientProjectData.hpp"
 #include "ProjectAccess/ProjectAdministration.hpp"
+#include "ServerAccess/PasswordForServer.hpp"
 #include "ServerAccess/UsersAndRolesDialog.hpp"
 #include "UserInterface/ProjectBackupScheduleDialog_13.hpp"
 
@@ -149,7 +150,7 @@ void ShareProjectDialog::PanelCloseRequested(const VX::PanelCloseRequestEvent& e
   *accepted = false;
   UpdateControlsStatus(/*shareOnly=*/true);
   if (shareButton_.IsEnabled()) {
-    RememberLogin();
+    GUI::RememberPasswordForServer(*settings_, user_, password_, passwordHost_);
     *accepted = ShareProject();
   }
   // "Share without Joining" asks for this one request only: after a share that did not happen, the plain
@@ -201,7 +202,8 @@ void ShareProjectDialog::_SelectionChanged(int, ServerPopupManager&) {
 
 void ShareProjectDialog::UserChanged(ServerPopupManager&, const QN::UniString& userName,
                                      const QN::UniString& password) {
-  SetUser(userName, password);
+  // The pop-up asks for a login on the server it checks, which it has selected.
+  SetUser(userName, password, serverPopupManager_->GetSelectedHostName());
   userPopupManager_->Rebuild(&user_);
 }
 
@@ -215,8 +217,8 @@ void ShareProjectDialog::ServerStatusFinished(ServerPopupManager&) { UpdateContr
 
 void ShareProjectDialog::_SelectionChanged(int, UserPopupManager& manager) {
   initialHost_ = QN::UniString();
-  const QN::UniString password = manager.GetSelectedUserPassword(settings_->GetLastServerName());
-  SetUser(manager.GetSelectedName(), password);
+  const QN::UniString lastServer = settings_->GetLastServerName();
+  SetUser(manager.GetSelectedName(), manager.GetSelectedUserPassword(lastServer), lastServer);
 }
 
 void ShareProjectDialog::ServerChanged(UserPopupManager&, const QN::UniString& host, short port) {
@@ -258,6 +260,7 @@ void ShareProjectDialog::ServerSelectionChanged() {
     const QN::UniString host = serverPopupManager_->GetSelectedHostName();
     user_ = serverPopupManager_->GetUserName();
     password_ = settings_->GetUserPassword(user_, host);
+    passwordHost_ = host;
     TellHostServer();
     short port = serverPopupManager_->GetSelectedServerPort();
     const QN::UniString validatedHost =
@@ -282,9 +285,11 @@ void ShareProjectDialog::RefreshCategories() {
   categoryManager_.SetProjectRepositoryManager({});
 }
 
-void ShareProjectDialog::SetUser(const QN::UniString& userName, const QN::UniString& password) {
+void ShareProjectDialog::SetUser(const QN::UniString& userName, const QN::UniString& password,
+                                 const QN::UniString& passwordHost) {
   user_ = userName;
   password_ = password;
+  passwordHost_ = passwordHost;
   serverPopupManager_->SetUserName(userName);
   UpdateTitle();
   UpdateControlsStatus(/*shareOnly=*/false);
@@ -295,16 +300,6 @@ void ShareProjectDialog::TellHostServer() {
   if (callback_ == nullptr) return;
   callback_->ServerSelected(serverPopupManager_->GetSelectedHostName(), serverPopupManager_->GetSelectedServerPort(),
                             user_, password_);
-}
-
-void ShareProjectDialog::RememberLogin() {
-  const QN::UniString host = serverPopupManager_->GetSelectedHostName();
-  if (settings_->IsUserInList(user_)) {
-    settings_->SetUserPassword(user_, password_, host);
-  } else {
-    settings_->AddUser(user_, password_, host);
-  }
-  settings_->SetUserDefaultPassword(user_, password_);
 }
 
 bool ShareProjectDialog::ShareProject() {

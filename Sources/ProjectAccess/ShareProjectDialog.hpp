@@ -43,7 +43,10 @@ namespace OVC {
 // Sharing is possible only with a name of characters allowed in file names, on a single server where the
 // login is a project manager: until the server's status check has ended, each update of the items asks the
 // server about the group on the spot. Accepting remembers the login in the client settings, whatever the
-// creation's outcome; the settings file is written when the dialog goes, also after a cancel.
+// creation's outcome: the password is stored only for the server it was given for (the selected server for a
+// password remembered for it or entered through the server pop-up, the last server for the user pop-up's), and
+// becomes the user's default password only when that server is the last server. The settings file is written
+// when the dialog goes, also after a cancel.
 //
 // Thread rules: user-interface thread only.
 class ShareProjectDialog : public VX::ModalDialog,
@@ -122,9 +125,9 @@ class ShareProjectDialog : public VX::ModalDialog,
   bool IsLoginValid() const;
   void ServerSelectionChanged();
   void RefreshCategories();
-  void SetUser(const QN::UniString& userName, const QN::UniString& password);
+  // `passwordHost` is the server `password` was given for.
+  void SetUser(const QN::UniString& userName, const QN::UniString& password, const QN::UniString& passwordHost);
   void TellHostServer();
-  void RememberLogin();
   bool ShareProject();
 
   VX::Button shareButton_;
@@ -148,6 +151,7 @@ class ShareProjectDialog : public VX::ModalDialog,
   QN::CountedPtr<OrvaneInfo> settings_;
   QN::UniString user_;
   QN::UniString password_;
+  QN::UniString passwordHost_;  // the server password_ was given for; empty: none known
   bool nameValid_ = true;
   bool withoutJoining_ = false;
   ServerFilter filter_;

@@ -68,26 +68,29 @@ class ShareProjectDialogTest : public SettingsTest::OrvaneInfoTest {
     // delay however busy the machine is: a request still running after it shows the waiting dialog, and a
     // request made meanwhile is refused (the dialog then alerts that it cannot connect).
     QN::TestClock::SetScale(0.001);
-    world_.emplace(World::Builder()
-                       .Server("srv1", 5001)
-                       .Name("One")
-                       .Category("Housing")
-                       .Role("Designer")
-                       .User("anna", "pw")
-                       .FullName("Anna", "Berg")
-                       .ProjectManager()
-                       .DefaultRole("Designer")
-                       .User("bert", "pw")
-                       .FullName("Bert", "Lund")
-                       .DefaultRole("Designer")
-                       .Project("Tower")
-                       .Known("srv1", 1)
-                       .Build());
+    world_.emplace(ServerOne().Build());
     GUI::OrvaneInfo settings;
     settings.AddUser("anna", "pw", "srv1");
     settings.SetLastUserName("anna");
     settings.SetLastServerName("srv1");
     settings.SaveOrvaneInfo();
+  }
+  static World::Builder ServerOne() {
+    World::Builder builder;
+    builder.Server("srv1", 5001)
+        .Name("One")
+        .Category("Housing")
+        .Role("Designer")
+        .User("anna", "pw")
+        .FullName("Anna", "Berg")
+        .ProjectManager()
+        .DefaultRole("Designer")
+        .User("bert", "pw")
+        .FullName("Bert", "Lund")
+        .DefaultRole("Designer")
+        .Project("Tower")
+        .Known("srv1", 1);
+    return builder;
   }
   void TearDown() override {
     (*world_)->OpenAllGates();
@@ -394,6 +397,70 @@ TEST_F(ShareProjectDialogTest, OnlyTheShareThatClosesTheDialogDecidesWhetherToJo
     EXPECT_EQ(join, !c.thenWithoutJoining);
     EXPECT_EQ(OVC::Inner::ProjectConnectionInfo(location).projectName.ToUtf8(), name);
     EXPECT_NE(Find(name.c_str()), nullptr);
+  }
+}
+
+struct RememberedShareCase {
+  const char* name;
+  std::function<void(DialogDriver&)> chooseLogin;  // the login the share uses
+  bool refused;                                    // the server refuses the share (the dialog stays open)
+  const char* srv1Password;                        // anna's password remembered for srv1 afterwards
+  const char* srv2Password;                        // and for srv2
+  const char* defaultPassword;
+};
+
+// Beside srv1, the last server, srv2 ("Two") where anna's password is "pw2"; the settings remember both, and
+// "old" as anna's default password. The password a share uses is stored only for the server it was given for,
+// and becomes the default password, which hand-entered servers receive, only when that is the last server.
+TEST_F(ShareProjectDialogTest, TheSharesPasswordIsStoredForTheServerItWasGivenForOnly) {
+  world_.reset();
+  world_.emplace(ServerOne()
+                     .Server("srv2", 5011)
+                     .Name("Two")
+                     .User("anna", "pw2")
+                     .FullName("Anna", "Berg")
+                     .ProjectManager()
+                     .Known("srv2", 1)
+                     .Build());
+  const auto selectTwo = [](DialogDriver& d) {
+    ServerPopupTest::SelectServerEntry(d, kServerPopup, "Two", kLongClockMs);
+    WaitUntilShareable(d);
+  };
+  const std::vector<RememberedShareCase> cases = {
+      {"srv1, the last server", [](DialogDriver&) {}, false, "pw", "pw2", "pw"},
+      {"srv2", selectTwo, false, "pw", "pw2", "old"},
+      {"srv2, then the user picked again",
+       [&](DialogDriver& d) {
+         selectTwo(d);
+         // The user pop-up gives the password remembered for the last server, which srv2 refuses.
+         d.ChooseMenuItem(kUserPopup, 1);
+         WaitUntilShareable(d);
+       },
+       true, "pw", "pw2", "pw"},
+  };
+  int run = 0;
+  for (const RememberedShareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      GUI::OrvaneInfo settings;
+      settings.SetUserPassword("anna", "pw", "srv1");
+      settings.SetUserPassword("anna", "pw2", "srv2");
+      settings.SetUserDefaultPassword("anna", "old");
+      settings.SaveOrvaneInfo();
+    }
+    const std::string name = "Depot " + std::to_string(++run);
+    EXPECT_EQ(Run(name.c_str(), nullptr,
+                  [&](DialogDriver& d) {
+                    c.chooseLogin(d);
+                    if (c.refused) VX::Testing::ExpectAlert(32028, 1);
+                    d.Click(kShareButton);
+                    if (c.refused) d.Click(kCancelButton);
+                  }),
+              !c.refused);
+    const GUI::OrvaneInfo after;
+    EXPECT_EQ(after.GetUserPassword("anna", "srv1").ToUtf8(), c.srv1Password);
+    EXPECT_EQ(after.GetUserPassword("anna", "srv2").ToUtf8(), c.srv2Password);
+    EXPECT_EQ(after.GetUserDefaultPassword("anna").ToUtf8(), c.defaultPassword);
   }
 }
 

@@ -81,6 +81,16 @@ mode_t NewFileMode() {
   return 0600;
 }
 
+// Gives the file `fd` the owner and group of the file it replaces where the system allows it (an elevated
+// process), so that the account it belongs to can still read it. A user who may not give a file away keeps at
+// least its group, where the group is one of the user's (a server's configuration file of a group its
+// administrators are in); else the file stays this user's, in this user's group.
+void KeepOwnerAndGroup(int fd, const struct stat& previous) {
+  SystemCalls& calls = SystemCalls::Current();
+  if (calls.Fchown(fd, previous.st_uid, previous.st_gid) == 0) return;
+  (void)!calls.Fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
+}
+
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // Removes what writers that died left of their replacements of the file `name` in `folder`: temporary
@@ -143,9 +153,7 @@ int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::
 void AtomicFileWriter::TakeOverAttributes(int fd) const {
   struct stat previous {};
   bool replaces = ::stat(targetPath_.c_str(), &previous) == 0;
-  // Where the system allows it (an elevated process, or a group of this user's), the file stays its
-  // owner's and its group's, so that the account it belongs to can still read it.
-  if (replaces) (void)!::fchown(fd, previous.st_uid, previous.st_gid);
+  if (replaces) KeepOwnerAndGroup(fd, previous);
   if (!ownerOnly_) ::fchmod(fd, replaces ? previous.st_mode & 07777 : NewFileMode());  // else it stays 0600
 }
 

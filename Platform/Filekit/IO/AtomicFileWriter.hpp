@@ -19,11 +19,14 @@ namespace IO {
 //  3. on any failure, or when the writer is destroyed or discarded without a commit, the temporary file is
 //     removed and the target keeps its previous content.
 // The new file takes the permission bits of the file it replaces, and its owner and group where the system
-// allows it; a new target gets the usual ones (0666 less the umask). With Options::ownerOnly the file is
-// readable and writable by its owner only (0600), for files that hold coded passwords. While it is written
-// the temporary file is its owner's alone (0600): it takes its final bits, owner and group in Commit, once
-// the whole content is in it, so that nobody else can open it while it fills. A target that is a
-// symbolic link stays one: the file it points to (through every link) is the one replaced.
+// allows it (an elevated process). A user who may not give a file to another owner still keeps its group when
+// that is one of the user's groups; else the file becomes the user's, in the user's group, with the old bits
+// (Commit does not fail for it). A new target gets the usual bits (0666 less the umask). With
+// Options::ownerOnly the file is readable and writable by its owner only (0600), for files that hold coded
+// passwords. While it is written the temporary file is its owner's alone (0600): it takes its final bits,
+// owner and group in Commit, once the whole content is in it, so that nobody else can open it while it
+// fills. A target that is a symbolic link stays one: the file it points to (through every link) is the one
+// replaced.
 //
 // A writer that dies between 1 and 2 leaves its temporary file behind. Before it writes, a writer removes
 // the temporary files of its own user made for the same target name in the same folder by processes that no

@@ -19,6 +19,8 @@ ssize_t SystemCalls::Write(int fd, const void* data, size_t size) { return ::wri
 
 int SystemCalls::Fsync(int fd) { return ::fsync(fd); }
 
+int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
 int SystemCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 
 int SystemCalls::Unlink(const char* path) { return ::unlink(path); }

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -301,6 +302,74 @@ TEST_F(FilesTest, TheTemporaryFileIsTheOwnersAloneUntilItsContentIsWhole) {
     EXPECT_EQ(info.st_mode & 07777, c.expected);
     EXPECT_EQ(temp_.Read(name), content);
   }
+}
+
+// Refuses, as the system refuses a user who is not elevated, to give a file to another owner, and notes every
+// change of owner asked for; a change of the group alone goes to the system.
+class NoGiveAwayCalls : public IO::SystemCalls {
+ public:
+  struct Change {
+    uid_t owner;
+    gid_t group;
+    bool operator==(const Change&) const = default;
+  };
+
+  NoGiveAwayCalls() : previous_(IO::SystemCalls::Install(this)) {}
+  ~NoGiveAwayCalls() override { IO::SystemCalls::Install(previous_); }
+  NoGiveAwayCalls(const NoGiveAwayCalls&) = delete;
+  NoGiveAwayCalls& operator=(const NoGiveAwayCalls&) = delete;
+
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    {
+      std::lock_guard hold(mutex_);
+      changes_.push_back({owner, group});
+    }
+    if (owner != kUnchanged) {
+      errno = EPERM;
+      return -1;
+    }
+    return IO::SystemCalls::Fchown(fd, owner, group);
+  }
+  std::vector<Change> Changes() {
+    std::lock_guard hold(mutex_);
+    return changes_;
+  }
+
+  static constexpr uid_t kUnchanged = static_cast<uid_t>(-1);
+
+ private:
+  std::mutex mutex_;
+  std::vector<Change> changes_;
+  IO::SystemCalls* previous_;
+};
+
+// A server's configuration file of another account, in a group the user who patches it is in: the new file
+// cannot be that account's, but it stays in the group, so the account can still read it.
+TEST_F(FilesTest, AReplacementThatCannotKeepTheOwnerKeepsTheGroup) {
+  temp_.Write("server.conf", "old");
+  const std::string path = temp_.PathOf("server.conf");
+  // Only an elevated process can make the file another account's, in a group other than its own.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 4711, 4712), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  struct stat previous {};
+  ASSERT_EQ(::stat(path.c_str(), &previous), 0);
+
+  std::vector<NoGiveAwayCalls::Change> changes;
+  {
+    NoGiveAwayCalls refusing;
+    ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("server.conf"), "new"), IO::Error::NoError);
+    changes = refusing.Changes();
+  }
+  EXPECT_EQ(changes, (std::vector<NoGiveAwayCalls::Change>{{previous.st_uid, previous.st_gid},
+                                                           {NoGiveAwayCalls::kUnchanged, previous.st_gid}}));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, previous.st_gid);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(temp_.Read("server.conf"), "new");
 }
 
 TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {

@@ -48,18 +48,9 @@ void EnsurePrivateFolder(const std::filesystem::path& folder) {
   }
 }
 
-// The lock folder in the system's runtime folder of this user, when that is a real folder of the user's that
-// nobody else may enter; empty otherwise.
-std::filesystem::path RuntimeLockFolder() {
-  const std::filesystem::path runtime = std::filesystem::path("/run/user") / std::to_string(getuid());
-  return IsPrivateFolder(runtime) ? runtime / "OVClient-locks" : std::filesystem::path();
-}
-
-// See NamedSemaphore: found from the user id alone, never from the environment, so that every process of the
-// user takes the same folder.
+// See NamedSemaphore: found from the user id alone, never from the environment or from whether a login
+// session of the user is open, so that every process of the user takes the same folder all its life.
 std::filesystem::path DefaultFolder() {
-  std::filesystem::path folder = RuntimeLockFolder();
-  if (!folder.empty()) return folder;
   const std::filesystem::path home = UserHomeFromDatabase();
   if (home.empty()) QN_THROW(IOException, "This user has no home folder for the lock files.");
   std::error_code ignored;

@@ -13,14 +13,13 @@ namespace QN {
 // count of 1. It is an exclusive flock on a lock file named after the semaphore in a per-user folder, so the
 // system releases it when its holder dies, even by SIGKILL.
 //
-// The folder is found from the user id alone, never from the environment, so that every process of the user
-// takes the same folder however it was started (by cron, su, or a tool that clears the session's variables):
-// OVClient-locks in the system's runtime folder of the user, /run/user/<uid>, when that is a real folder of
-// the user's that nobody else may enter; else .cache/OVClient-locks in the home folder the user database
-// gives. The folder is made with mode 0700 and must be the user's with no access for others (Acquire fails
-// otherwise). The system makes the runtime folder at the user's first login and removes it at the last
-// logout, so a process that outlives every session of its user, or starts while none is open, can meet
-// processes that started in one in different folders.
+// The folder is found from the user id alone, so that every process of the user takes the same folder
+// however it was started (by cron, su, or a tool that clears the session's variables) and all its life:
+// .cache/OVClient-locks in the home folder the user database gives. Neither the environment nor the system's
+// runtime folder of the user plays a part: that folder exists only while the user has a login session, so a
+// process started outside one (cron, a lingering service) and one inside, or one process before and after
+// the last logout, would lock different files. The folder is made with mode 0700 and must be the user's with
+// no access for others, not a symbolic link (Acquire fails otherwise).
 //
 // Acquire waits at most a bounded time (clock time; a wait that never ends would hang the user interface)
 // and reports whether it got the semaphore; the wait is interruptible.

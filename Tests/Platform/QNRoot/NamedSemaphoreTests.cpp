@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <OVCTest/ScopedEnvironment.hpp>
@@ -14,6 +17,7 @@
 #include <QN/Clock.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/Thread.hpp>
+#include <QN/UserHome.hpp>
 
 namespace QN {
 namespace {
@@ -172,6 +176,59 @@ TEST_F(NamedSemaphoreTest, ProcessesOfTheUserShareTheLockFolderWhateverTheirEnvi
   EXPECT_FALSE(lockFile.string().starts_with(folder.Path().string()));
   holder.Release();
   std::filesystem::remove(lockFile);
+}
+
+// Stands for a login session of this user: the system's runtime folder of the user, which the system makes
+// at the first login and removes at the last logout. Made for the test when missing (which only an elevated
+// process can do), and then removed again with all that is in it.
+class ScopedSessionFolder {
+ public:
+  ScopedSessionFolder() : made_(mkdir(Path().c_str(), 0700) == 0) {}
+  ~ScopedSessionFolder() {
+    std::error_code ignored;
+    if (made_) std::filesystem::remove_all(Path(), ignored);
+  }
+  ScopedSessionFolder(const ScopedSessionFolder&) = delete;
+  ScopedSessionFolder& operator=(const ScopedSessionFolder&) = delete;
+
+  static std::filesystem::path Path() { return std::filesystem::path("/run/user") / std::to_string(getuid()); }
+  static bool Exists() { return std::filesystem::is_directory(Path()); }
+
+ private:
+  const bool made_;
+};
+
+// A process that took the lock outside any login session (cron, a lingering service) still holds it for the
+// processes that start once a session is open, and the other way round: the folder is the one in the home
+// folder of the user database either way.
+TEST_F(NamedSemaphoreTest, TheLockFolderIsTheSameWithOrWithoutALoginSession) {
+  NamedSemaphore::SetFolder({});  // the per-user folder
+  const std::filesystem::path home = UserHomeFromDatabase();
+  ASSERT_FALSE(home.empty());
+  const std::filesystem::path expected = home / ".cache" / "OVClient-locks";
+  const std::string file = "session-" + std::to_string(getpid());
+  const String name(file.c_str());
+  NamedSemaphore holder(name);
+  ASSERT_TRUE(holder.Acquire(0));  // in whatever state the machine is
+  const struct {
+    const char* what;
+    bool inSession;
+  } cases[] = {
+      {"outside any login session", false},
+      {"inside a login session", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<ScopedSessionFolder> session;
+    if (c.inSession) session.emplace();
+    // A session that is open cannot be closed here, and only an elevated process can open one.
+    if (ScopedSessionFolder::Exists() != c.inSession) continue;
+    EXPECT_EQ(NamedSemaphore::GetFolder(), expected);
+    NamedSemaphore other(name);
+    EXPECT_FALSE(other.Acquire(0)) << "two holders of one lock";
+  }
+  holder.Release();
+  std::filesystem::remove(expected / (file + ".lock"));
 }
 
 }  // namespace

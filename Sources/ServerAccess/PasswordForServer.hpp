@@ -27,7 +27,7 @@ QN::UniString PasswordForServer(const OrvaneInfo& settings, const QN::UniString&
 // Nothing when the user, the password or the host is empty. A user the settings do not know yet still gets it
 // as the default password too, as OrvaneInfo::AddUser gives every remembered user one. Nothing is saved.
 //
-// Thread rules: as PasswordForServer; the look-up of names may block.
+// Thread rules: one thread at a time (as PasswordForServer). The look-up of names may block.
 void RememberPasswordForServer(OrvaneInfo& settings, const QN::UniString& user, const QN::UniString& password,
                                const QN::UniString& host);
 

@@ -52,10 +52,14 @@ void EnsurePrivateFolder(const std::filesystem::path& folder) {
 // session of the user is open, so that every process of the user takes the same folder all its life.
 std::filesystem::path DefaultFolder() {
   const std::filesystem::path home = UserHomeFromDatabase();
-  if (home.empty()) QN_THROW(IOException, "This user has no home folder for the lock files.");
-  std::error_code ignored;
-  std::filesystem::create_directories(home / ".cache", ignored);  // a failure shows when the folder is made
-  return home / ".cache" / "OVClient-locks";
+  std::error_code error;
+  if (!home.empty()) {
+    std::filesystem::create_directories(home / ".cache", error);
+    if (!error) return home / ".cache" / "OVClient-locks";
+  }
+  // A user the system gives no home it can write in (a service account, a container's user id): a folder of
+  // the user's own in /tmp, which EnsurePrivateFolder refuses when another user made it first.
+  return std::filesystem::path("/tmp") / ("OVClient-" + std::to_string(getuid()));
 }
 
 // A file name that keeps letters, digits, '-' and '_' and codes every other byte, so no name can leave the

@@ -15,7 +15,8 @@ namespace QN {
 //
 // The folder is found from the user id alone, so that every process of the user takes the same folder
 // however it was started (by cron, su, or a tool that clears the session's variables) and all its life:
-// .cache/OVClient-locks in the home folder the user database gives. Neither the environment nor the system's
+// .cache/OVClient-locks in the home folder the user database gives, or /tmp/OVClient-<uid> for a user with no
+// home it can write in (a service account, a container's user id). Neither the environment nor the system's
 // runtime folder of the user plays a part: that folder exists only while the user has a login session, so a
 // process started outside one (cron, a lingering service) and one inside, or one process before and after
 // the last logout, would lock different files. The folder is made with mode 0700 and must be the user's with
@@ -45,8 +46,7 @@ class NamedSemaphore {
   bool IsHeld() const;
 
   // The folder of the lock files; tests point it at a temporary folder (which must be private to the user,
-  // as above, or Acquire fails). An empty folder stands for the per-user folder above. GetFolder throws
-  // QN::IOException when that is wanted and the user has no home folder.
+  // as above, or Acquire fails). An empty folder stands for the per-user folder above.
   static void SetFolder(const std::filesystem::path& folder);
   static std::filesystem::path GetFolder();
 

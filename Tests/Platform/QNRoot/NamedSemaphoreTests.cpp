@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <OVCTest/ScopedEnvironment.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/Thread.hpp>
 #include <QN/UserHome.hpp>
@@ -229,6 +231,34 @@ TEST_F(NamedSemaphoreTest, TheLockFolderIsTheSameWithOrWithoutALoginSession) {
   }
   holder.Release();
   std::filesystem::remove(expected / (file + ".lock"));
+}
+
+// A user the system knows no home folder for (a container's user id, a service account) still has a lock
+// folder: its own in /tmp.
+TEST_F(NamedSemaphoreTest, AUserWithoutAHomeLocksInAFolderOfItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only an elevated process can become a user without a home";
+  uid_t stranger = 54321;
+  while (getpwuid(stranger) != nullptr) ++stranger;
+  const std::filesystem::path expected = "/tmp/OVClient-" + std::to_string(stranger);
+  std::filesystem::remove_all(expected);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    NamedSemaphore::SetFolder({});  // the per-user folder
+    if (setgid(stranger) != 0 || setuid(stranger) != 0) _exit(3);
+    try {
+      if (NamedSemaphore::GetFolder() != expected) _exit(2);
+      NamedSemaphore semaphore("no-home");
+      _exit(semaphore.Acquire(0) ? 0 : 1);
+    } catch (const QNException&) {
+      _exit(4);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not taken, 2: another folder, 3: could not become the user, 4: threw";
+  std::filesystem::remove_all(expected);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ namespace OVC {
 
 // The server pop-up of the open dialog: a server pop-up whose base servers are the servers of the projects the
 // user has in the local project caches, each marked as known from the caches with the number of the user's
-// cached projects on it, so that a server the network search does not see can still be chosen. With the
+// cached projects on it, so that a server the network search does not see can still be chosen; its status
+// checks send such a server only a password remembered for it (see ServerPopupManager). With the
 // cached servers turned off it has no base servers. A new user name collects the cached servers of that user
 // and makes them the base servers (checked again), so the previous user's servers never stay.
 //

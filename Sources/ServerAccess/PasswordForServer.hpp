@@ -8,8 +8,8 @@ class OrvaneInfo;
 
 // Which password may go to a server in a background login nobody typed: the one remembered for the server
 // or else the user's default one, for servers the user entered by hand, picked or a caller supplied; or only
-// a password remembered for that very server, for servers merely found on the network, which nobody vouched
-// for (an unverified peer must not collect the default password).
+// a password remembered for that very server, for servers merely found on the network or known only from
+// the project caches, which nobody vouched for (an unverified peer must not collect the default password).
 enum class PasswordSource { RememberedOrDefault, RememberedForServerOnly };
 
 // The password the settings allow to send to `host` for `user` under `source`; empty when none may go (the

@@ -35,8 +35,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // the pop-up turns runnable message processing on while it lives: the last pop-up to go turns it off again
 // when it was off before the first came. A status check logs in only where a password is safe to send: on a server
 // entered by hand or supplied by the subclass with the password remembered for it or the user's default password; on a
-// server found on the network (this computer's included) only with a password remembered for that very server.
-// Otherwise it only connects, and the server shows "[Denied]".
+// server found on the network (this computer's included) or known only from the project caches (`fromCache`, not
+// also entered by hand) only with a password remembered for that very server. Otherwise it only connects, and the
+// server shows "[Denied]".
 //
 // Without a pop-up the manager keeps its lists and statuses without showing them.
 //

@@ -97,7 +97,13 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   void RenewLiveCell();
   void StartStatusCheck();
   void StartSearch();
+  // Checks the records of `set`, sending each what `source` allows for it (PasswordSourceOf).
   void StartStatusTask(const ServerSet& set, PasswordSource source);
+  // Which password the status check of `server`, of a set that may receive `source`, may send: a server known
+  // only from the project caches came from a file, not from the user, and the default password was never
+  // given for it, so it gets only a password remembered for that very server; one the user also entered by
+  // hand counts as entered by hand.
+  PasswordSource PasswordSourceOf(const ServerRef& server, PasswordSource source) const;
   void ApplySearchResult(const QN::Array<ServerData>& found);
   void RebuildThrottled();
   void StatusCheckFinished();

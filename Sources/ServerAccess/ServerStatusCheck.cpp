@@ -54,10 +54,11 @@ class Implementation::LoadServerStatusTask : public StatusReport<&Implementation
   using StatusReport::StatusReport;
 };
 
-// A record of a set with the stamp its check took.
+// A record of a set with the stamp its check took and which password its check may send.
 struct StampedServer {
   ServerRef server;
   uint64_t stamp = 0;
+  PasswordSource source = PasswordSource::RememberedForServerOnly;
 };
 using StampedSet = std::vector<StampedServer>;
 
@@ -89,16 +90,17 @@ class Implementation::ServerStatusFinishedTask : public QN::Runnable {
 // The status thread's task: checks one set of servers.
 class Implementation::StartServerStatusTask : public QN::Runnable {
  public:
-  // Built on the user-interface thread: begins the check of every record (which then reads as waiting for
-  // it) and reads the client settings afresh, so that passwords stored since the pop-up was built are used.
-  StartServerStatusTask(LiveCellRef cell, const ServerSet& set, QN::UniString userName, int32_t groupType,
-                        PasswordSource source)
-      : cell_(std::move(cell)),
+  // Built on the user-interface thread for the pop-up's current user: begins the check of every record (which
+  // then reads as waiting for it) and reads the client settings afresh, so that passwords stored since the
+  // pop-up was built are used. `source` is what the set may receive (see PasswordSourceOf).
+  StartServerStatusTask(const Implementation& owner, const ServerSet& set, PasswordSource source)
+      : cell_(owner.liveCell),
         orvaneInfo_(QN::MakeCounted<OrvaneInfo>()),
-        userName_(std::move(userName)),
-        groupType_(groupType),
-        source_(source) {
-    for (const ServerRef& server : set) servers_.push_back({server, server->BeginCheck()});
+        userName_(owner.userName),
+        groupType_(owner.groupType) {
+    for (const ServerRef& server : set) {
+      servers_.push_back({server, server->BeginCheck(), owner.PasswordSourceOf(server, source)});
+    }
   }
 
   void Run() override;
@@ -113,14 +115,13 @@ class Implementation::StartServerStatusTask : public QN::Runnable {
 
   void CheckAll();
   std::unique_ptr<QN::Runnable> MakeCheck(const StampedServer& entry) const;
-  QN::UniString PasswordFor(const ServerData& server) const;
+  QN::UniString PasswordFor(const StampedServer& entry) const;
 
   LiveCellRef cell_;
   QN::CountedPtr<OrvaneInfo> orvaneInfo_;  // used by the status thread only, once built
   StampedSet servers_;
   QN::UniString userName_;
   int32_t groupType_;
-  PasswordSource source_;
 };
 
 // The idle-worker queue as the workers reach it: gone (null) once the status thread is done with it.
@@ -270,17 +271,22 @@ void Implementation::StartServerStatusTask::CheckAll() {
 }
 
 std::unique_ptr<QN::Runnable> Implementation::StartServerStatusTask::MakeCheck(const StampedServer& entry) const {
-  return std::make_unique<RefreshServerTask>(entry, userName_, PasswordFor(*entry.server), groupType_);
+  return std::make_unique<RefreshServerTask>(entry, userName_, PasswordFor(entry), groupType_);
 }
 
-QN::UniString Implementation::StartServerStatusTask::PasswordFor(const ServerData& server) const {
-  return PasswordForServer(*orvaneInfo_, userName_, server.host, source_);
+QN::UniString Implementation::StartServerStatusTask::PasswordFor(const StampedServer& entry) const {
+  return PasswordForServer(*orvaneInfo_, userName_, entry.server->host, entry.source);
 }
 
 void Implementation::StartStatusTask(const ServerSet& set, PasswordSource source) {
   if (noUser && !noPopup) return;
   // The thread runs on by itself; no handle is kept.
-  QN::Thread(QN::RunnableTask(new StartServerStatusTask(liveCell, set, userName, groupType, source))).Start();
+  QN::Thread(QN::RunnableTask(new StartServerStatusTask(*this, set, source))).Start();
+}
+
+Implementation::PasswordSource Implementation::PasswordSourceOf(const ServerRef& server, PasswordSource source) const {
+  const bool cacheOnly = server->fromCache && !manualServers.Contains(server);
+  return cacheOnly ? PasswordSource::RememberedForServerOnly : source;
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -376,6 +376,50 @@ TEST_F(ServerPopupTest, ChecksShowEachServersStatusAndEndOncePerSet) {
   EXPECT_EQ(Sim().CountCalls("lanknown", "Authenticate"), 1u);
 }
 
+// A server the pop-up knows only from the project caches came from a cache file, not from the user: its status
+// check sends it only a password remembered for it, never the user's default password (with which anna could log
+// in to it). One that is also entered by hand is one the user vouched for.
+TEST_F(ServerPopupTest, ACachedServerIsCheckedOnlyWithAPasswordRememberedForIt) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("cacheonly", 5001)
+              .User("anna", "pw")
+              .Server("cachekept", 5002)
+              .User("anna", "kept-pw")
+              .Server("cachehand", 5003)
+              .Name("CacheHand")
+              .User("anna", "pw")
+              .Server("hand", 5004)
+              .Name("Hand")
+              .Known("cachehand", 1)
+              .Known("hand", 1)  // a second one, so that no server is picked by itself
+              .Build());
+  Sim().Write([](ServerSim::State& state) { state.machine.validated = true; });
+  Remember("anna", "pw", "elsewhere");  // the default password
+  Remember("anna", "kept-pw", "cachekept");
+  manager_ = std::make_unique<CachedServerPopup>(
+      Window().popup, "anna", ServerPopupManager::AnyUser,
+      std::vector<CachedServerPopup::Address>{{"cacheonly", 5001}, {"cachekept", 5002}, {"cachehand", 5003}});
+  manager_->Attach(recorder_);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; })) << recorder_.statusFinished;
+  PumpFor(2000);
+  ASSERT_FALSE(Manager().IsSpecificServerSelected()) << "only the status checks logged in";
+
+  struct Row {
+    const char* server;
+    const char* entry;
+    bool loggedIn;
+  };
+  const Entries texts = PopupTexts();
+  for (const Row& row : {Row{"cacheonly", "cacheonly [Denied]", false}, Row{"cachekept", "cachekept", true},
+                         Row{"cachehand", "CacheHand", true}}) {
+    SCOPED_TRACE(row.server);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), row.entry), 1) << testing::PrintToString(texts);
+    EXPECT_EQ(Sim().CountCalls(row.server, "Authenticate") > 0, row.loggedIn);
+    EXPECT_GE(Sim().CountCalls(row.server, "Connect"), 1u) << "every server's status is checked";
+  }
+}
+
 // While one set's servers finish, a report rebuilds the pop-up only when a second has passed since the last
 // rebuild. One worker checks the servers one after another (the clock stands, so the wait for an idle worker
 // never runs out), each held at its own gate until the test lets it go.

@@ -75,29 +75,6 @@ std::shared_ptr<World> HandWorld(uint32_t handMajor = 14, uint32_t registered = 
       .Build();
 }
 
-// A pop-up whose base server is "Hand" (hand1:5001) as known from the project caches, as the open dialog's
-// pop-up has them; its status checks start at once.
-class CachedServerPopup : public ServerPopupManager {
- public:
-  CachedServerPopup(VX::PopUp& popup, const char* user, UserGroupType group)
-      : ServerPopupManager(popup, /*allServersItem=*/false, QN::UniString(user), nullptr, /*startSearch=*/false,
-                           group) {
-    StartStatusCheck();
-    RebuildPopupKeepSelection();
-  }
-
- protected:
-  ServerSet GetBaseServerRef() const override {
-    ServerRef hand(new ServerData);
-    hand->host = "hand1";
-    hand->port = 5001;
-    hand->fromCache = true;
-    ServerSet servers;
-    servers.Add(hand);
-    return servers;
-  }
-};
-
 // A server's text without its status.
 std::string NameOf(const std::string& text) { return text.substr(0, text.find(" [")); }
 
@@ -132,7 +109,8 @@ class SelectionTest : public ServerPopupTest {
   ServerPopupManager& MakeCached(const char* user, ServerPopupManager::UserGroupType group) {
     selection_.reset();
     status_.statusFinished = 0;
-    selection_ = std::make_unique<CachedServerPopup>(Window().popup, user, group);
+    selection_ = std::make_unique<CachedServerPopup>(Window().popup, user, group,
+                                                     std::vector<CachedServerPopup::Address>{{"hand1", 5001}});
     current_ = selection_.get();
     selection_->Attach(status_);
     EXPECT_TRUE(PumpUntil([&] { return status_.statusFinished == 4; }));

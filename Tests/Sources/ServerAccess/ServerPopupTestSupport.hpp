@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ class Recorder : public ServerPopupManagerObserver {
 
  protected:
   void _SelectionChanged(int, ServerPopupManager&) override { ++selectionChanged; }
+};
+
+// A pop-up whose base servers are `cached` (host, port), known from the project caches as the open dialog's
+// pop-up has them; its status checks start at once.
+class CachedServerPopup : public ServerPopupManager {
+ public:
+  using Address = std::pair<const char*, uint16_t>;
+  CachedServerPopup(VX::PopUp& popup, const char* user, UserGroupType group, std::vector<Address> cached)
+      : ServerPopupManager(popup, /*allServersItem=*/false, QN::UniString(user), nullptr, /*startSearch=*/false, group),
+        cached_(std::move(cached)) {
+    StartStatusCheck();
+    RebuildPopupKeepSelection();
+  }
+
+ protected:
+  ServerSet GetBaseServerRef() const override {
+    ServerSet servers;
+    for (const auto& [host, port] : cached_) {
+      ServerRef server(new ServerData);
+      server->host = host;
+      server->port = port;
+      server->fromCache = true;
+      servers.Add(server);
+    }
+    return servers;
+  }
+
+ private:
+  std::vector<Address> cached_;
 };
 
 // This computer's name, as the pop-up finds the server on this computer.

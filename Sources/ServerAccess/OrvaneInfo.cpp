@@ -1,13 +1,13 @@
 #include "ServerAccess/OrvaneInfo.hpp"
 
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
-#include <IOUtil/LoadFileContent.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/Log.hpp>
@@ -45,6 +45,7 @@ const QN::UniString kDataVersionName(u"DataVersion");
 const QN::UniString kMessageSetting(u"OVMessageSetting");
 const QN::UniString kLastServerName(u"LastServerName");
 const QN::UniString kLastUserName(u"LastUserName");
+const QN::UniString kPasswords(u"UserPasswordArray");  // the password store's block
 const QN::UniString kLastPort(u"LastPort");
 const QN::UniString kAutoLogInUserName(u"AutoLogInUserName");
 const QN::UniString kWebServers(u"WebServers");
@@ -52,6 +53,9 @@ const QN::UniString kSize(u"Size");
 const QN::UniString kServerData(u"ServerData");
 const QN::UniString kHost(u"Host");
 const QN::UniString kPort(u"Port");
+// The elements of the root that this release reads and writes, in their order.
+const QN::UniString* const kLayout[] = {&kDataVersionName, &kMessageSetting, &kLastServerName, &kLastUserName,
+                                        &kPasswords};
 const QN::LogLine kDamagedFileKept{"OVClient", QN::LogLevel::Information,
                                    "The damaged settings file was kept as % before it was replaced."};
 
@@ -78,6 +82,52 @@ QN::UniString Storable(const QN::UniString& name) { return QNXML::WithXmlCharact
 // The file a file exception names, or the settings file when it names none.
 const IO::Location& NamedFile(const Core::FileException& exception, const IO::Location& settingsFile) {
   return exception.GetLocation().IsEmpty() ? settingsFile : exception.GetLocation();
+}
+
+// Reads the next piece of an open file into `piece`, empty at the end of the file: 0, or the file library's
+// error. A damaged file may be of any size, so it is only ever held a piece at a time.
+int32_t ReadPiece(IO::File& file, std::string& piece) {
+  constexpr size_t kPieceBytes = 64 * 1024;
+  piece.resize(kPieceBytes);
+  uint64_t done = 0;
+  const int32_t status = file.Read(piece.data(), piece.size(), &done);
+  piece.resize(status == IO::Error::NoError ? done : 0);
+  return status;
+}
+
+// Whether two files hold the same bytes; false also when either cannot be read.
+bool HaveSameContent(const IO::Location& one, const IO::Location& other) {
+  if (IO::GetFileSize(one) != IO::GetFileSize(other)) return false;
+  IO::File first(one);
+  IO::File second(other);
+  if (first.Open(IO::File::ReadOnly) != IO::Error::NoError || second.Open(IO::File::ReadOnly) != IO::Error::NoError) {
+    return false;
+  }
+  std::string firstPiece;
+  std::string secondPiece;
+  do {
+    if (ReadPiece(first, firstPiece) != IO::Error::NoError || ReadPiece(second, secondPiece) != IO::Error::NoError ||
+        firstPiece != secondPiece) {
+      return false;
+    }
+  } while (!firstPiece.empty());
+  return true;
+}
+
+// Copies the rest of the open file `from` to a new file `to` that only its owner may read, piece by piece; on
+// failure nothing is left at `to`. Throws FileOpenningError naming `from` when it cannot be read, and
+// ErrorWritingFile naming `to` when the copy cannot be written.
+void CopyForOwnerOnly(IO::File& from, const IO::Location& to) {
+  IO::AtomicFileWriter::Options ownerOnly;
+  ownerOnly.ownerOnly = true;
+  IO::AtomicFileWriter copy(to, ownerOnly);
+  std::string piece;
+  for (;;) {
+    if (ReadPiece(from, piece) != IO::Error::NoError) throw Core::FileOpenningError(from.GetLocation());
+    if (piece.empty()) break;
+    if (copy.Write(piece.data(), piece.size()) != IO::Error::NoError) throw Core::ErrorWritingFile(to);
+  }
+  if (copy.Commit() != IO::Error::NoError) throw Core::ErrorWritingFile(to);
 }
 
 }  // namespace
@@ -227,8 +277,18 @@ void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings)
   CheckRead(channel->ReadText(kLastServerName, settings.lastServerName));
   CheckRead(channel->ReadText(kLastUserName, settings.lastUserName));
   settings.store.ReadFromChannel_(channel);
-  if (version > kDataVersion) return;  // what a newer writer put after the passwords is not ours to read
+  if (version > kDataVersion) {
+    settings.newerVersion = version;
+    return;  // what a newer writer put after the passwords is not ours to read
+  }
   CheckRead(channel->EndElement());
+}
+
+void OrvaneInfo::ReadNewerElements(QN::XMLIChannel* channel, Settings& settings) {
+  CheckRead(channel->EnterElement(kRoot));
+  // The file was read whole up to the passwords, so it is not damaged: elements that cannot be kept (nested
+  // too deeply) make the save fail rather than be dropped.
+  if (settings.newerElements.Read(channel) != 0) throw Core::ErrorWritingFile();
 }
 
 void OrvaneInfo::ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings) {
@@ -282,6 +342,8 @@ OrvaneInfo::Settings OrvaneInfo::FileWithChanges() const {
   Settings file;
   try {
     ReadSettings(file);
+    // Read again under the same lock, so the same file: the newer release's elements go back into it.
+    if (file.newerVersion != 0) ReadFile(file_, &OrvaneInfo::ReadNewerElements, file);
   } catch (const Core::ErrorReadingFile& e) {
     if (e.GetLocation() == file_) KeepDamagedFile();
     file = Settings();  // what could not be read counts as empty, as when reading
@@ -292,22 +354,17 @@ OrvaneInfo::Settings OrvaneInfo::FileWithChanges() const {
 }
 
 void OrvaneInfo::KeepDamagedFile() const {
-  std::string damaged;
-  if (IOUtil::LoadFileContent(file_, damaged) != IO::Error::NoError) throw Core::FileOpenningError(file_);
+  IO::File damaged(file_);
+  if (damaged.Open(IO::File::ReadOnly) != IO::Error::NoError) throw Core::FileOpenningError(file_);
   for (int copy = 1; copy <= kMostDamagedCopies; ++copy) {
     IO::Location kept = folder_;
     const QN::UniString suffix = copy == 1 ? QN::UniString(u".damaged") : QN::UniString::Printf(".damaged-%d", copy);
     if (kept.AppendLocalName(IO::Name(kFileName.GetText() + suffix)) != 0) break;
     if (Core::FileExist(kept)) {
-      std::string earlier;
-      if (IOUtil::LoadFileContent(kept, earlier) == IO::Error::NoError && earlier == damaged) return;  // kept before
+      if (HaveSameContent(file_, kept)) return;  // kept before
       continue;
     }
-    IO::AtomicFileWriter::Options ownerOnly;
-    ownerOnly.ownerOnly = true;
-    if (IO::AtomicFileWriter::ReplaceContent(kept, damaged, ownerOnly) != IO::Error::NoError) {
-      throw Core::ErrorWritingFile(kept);
-    }
+    CopyForOwnerOnly(damaged, kept);
     QN::logger.Write(kDamagedFileKept, IO::LocationToPath(kept));
     return;
   }
@@ -317,15 +374,42 @@ void OrvaneInfo::KeepDamagedFile() const {
 void OrvaneInfo::WriteDocument(QN::XMLOChannel* channel, const Settings& settings) {
   CheckWritten(channel->StartDocument());
   CheckWritten(channel->StartElement(kRoot));
-  CheckWritten(channel->WriteUInt16(kDataVersionName, kDataVersion));
-  CheckWritten(channel->WriteBool(kMessageSetting, settings.showMailSendErrorDialog));
-  CheckWritten(channel->WriteText(kLastServerName, settings.lastServerName));
-  CheckWritten(channel->WriteText(kLastUserName, settings.lastUserName));
-  settings.store.WriteToChannel_(channel);
-  CheckWritten(channel->StartElement(kWebServers));
-  CheckWritten(channel->WriteUInt32(kSize, 0));
-  CheckWritten(channel->EndElement());
+  if (settings.newerVersion != 0) {
+    WriteIntoNewerElements(channel, settings);
+  } else {
+    for (const QN::UniString* name : kLayout) WriteSetting(channel, settings, *name);
+    CheckWritten(channel->StartElement(kWebServers));
+    CheckWritten(channel->WriteUInt32(kSize, 0));
+    CheckWritten(channel->EndElement());
+  }
   CheckWritten(channel->EndDocument());
+}
+
+void OrvaneInfo::WriteIntoNewerElements(QN::XMLOChannel* channel, const Settings& settings) {
+  // Matched as the reader finds them: each of this release's elements is the first of its name after the
+  // previous one, so every element it passed over stays where it was.
+  size_t next = 0;
+  for (const OVC::Inner::XMLElementTree::Element& element : settings.newerElements.GetElements()) {
+    if (next < std::size(kLayout) && element.name == *kLayout[next]) {
+      WriteSetting(channel, settings, *kLayout[next++]);
+    } else {
+      CheckWritten(OVC::Inner::XMLElementTree::Write(channel, element));
+    }
+  }
+}
+
+void OrvaneInfo::WriteSetting(QN::XMLOChannel* channel, const Settings& settings, const QN::UniString& name) {
+  if (name == kDataVersionName) {
+    CheckWritten(channel->WriteUInt16(name, settings.newerVersion != 0 ? settings.newerVersion : kDataVersion));
+  } else if (name == kMessageSetting) {
+    CheckWritten(channel->WriteBool(name, settings.showMailSendErrorDialog));
+  } else if (name == kLastServerName) {
+    CheckWritten(channel->WriteText(name, settings.lastServerName));
+  } else if (name == kLastUserName) {
+    CheckWritten(channel->WriteText(name, settings.lastUserName));
+  } else {
+    settings.store.WriteToChannel_(channel);
+  }
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -5,6 +5,7 @@
 #include <IO/Location.hpp>
 #include <QN/UniString.hpp>
 
+#include "Base/XMLElementTree.hpp"
 #include "ServerAccess/ServerData.hpp"
 #include "ServerAccess/UserPasswordStore.hpp"
 
@@ -46,6 +47,14 @@ namespace Orvane::Server::ManagementTool::GUI {
 // "OrvaneInfo_v2.xml.damaged-2" and so on when an earlier, different damaged file is kept there), so that
 // its content can still be recovered by hand; the log names the copy. Without a roaming profile folder the
 // settings are empty and every save fails with 32006; nothing is ever written elsewhere.
+//
+// A file of a newer release (a DataVersion above this release's) is read up to the passwords. A save keeps it
+// that release's file: its DataVersion, and every element of it this release does not read, before the
+// passwords and after them, stays as it was and where it was (OVC::Inner::XMLElementTree), with this
+// release's settings written in the places of its own elements, so that the newer release still reads the
+// file and finds its settings there; when its elements cannot be kept (XMLElementTree::kDeepestNesting), the
+// save fails with 32008 and the file stays as it is. A file of this release's version or an earlier one is
+// written in this release's layout, without what it does not read.
 //
 // User and server names are kept as XML 1.0 can hold them: each character it cannot hold (a control
 // character, an unpaired surrogate) becomes U+FFFD where a name is given, in setters and lookups alike, so
@@ -105,6 +114,10 @@ class OrvaneInfo {
     QN::UniString lastUserName;
     QN::UniString lastServerName;
     bool showMailSendErrorDialog = true;
+    // A newer release's file: its DataVersion (0 for a file of this release or an earlier one) and, when a
+    // save read the file (FileWithChanges), the elements of its root as they are, which the save writes back.
+    uint16_t newerVersion = 0;
+    OVC::Inner::XMLElementTree newerElements;
 
     // Makes here the changes that turned `from` into `to` (see UserPasswordStore::ApplyChanges).
     void ApplyChanges(const Settings& from, const Settings& to);
@@ -120,10 +133,11 @@ class OrvaneInfo {
   void ConvertFromPrevVersion(Settings& settings) const;
   // Writes this object's changes into the file under the lock and takes the result as its settings.
   void WriteToDisc();
-  // The file as it is now with this object's changes made in it; a damaged file counts as empty, after a
-  // copy was kept (KeepDamagedFile).
+  // The file as it is now with this object's changes made in it, a newer release's file with its elements
+  // (ReadNewerElements); a damaged file counts as empty, after a copy was kept (KeepDamagedFile).
   Settings FileWithChanges() const;
-  // Keeps a copy of the damaged settings file beside it; throws a file exception when none can be made.
+  // Keeps a copy of the damaged settings file beside it, copied a piece at a time since a damaged file may be of
+  // any size; throws a file exception when none can be made.
   void KeepDamagedFile() const;
   void ClearData();
 
@@ -132,7 +146,12 @@ class OrvaneInfo {
   static void ReadFile(const IO::Location& file, ReadLayout readLayout, Settings& settings);
   static void ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings);
   static void ReadPreviousLayout(QN::XMLIChannel* channel, Settings& settings);
+  static void ReadNewerElements(QN::XMLIChannel* channel, Settings& settings);
   static void WriteDocument(QN::XMLOChannel* channel, const Settings& settings);
+  // Writes the newer release's elements as they were, with this release's settings in the places of its own.
+  static void WriteIntoNewerElements(QN::XMLOChannel* channel, const Settings& settings);
+  // Writes this release's element `name` of the layout with its value in `settings`.
+  static void WriteSetting(QN::XMLOChannel* channel, const Settings& settings, const QN::UniString& name);
   bool HasFolder() const { return !folder_.IsEmpty(); }
 
   IO::Location folder_;  // empty when the roaming profile folder is unavailable

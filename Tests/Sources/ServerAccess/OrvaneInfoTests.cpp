@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <IO/FileSystem.hpp>
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <JXUtil/XMLChannels.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/WriterAtDeletion.hpp>
+#include <OVCTest/WrittenDocument.hpp>
 #include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/XMLIChannel.hpp>
+#include <QN/XMLOChannel.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "Configurator/ConfiguratorAgent.hpp"
@@ -25,6 +31,7 @@
 namespace {
 
 using Orvane::Server::Configurator::Core::ConfiguratorAgent;
+using Orvane::Server::ManagementTool::Core::UserPasswordStore;
 using Orvane::Server::ManagementTool::GUI::OrvaneInfo;
 using Orvane::Server::ManagementTool::GUI::ServerData;
 using OVCTest::ReadFileText;
@@ -202,6 +209,76 @@ TEST_F(OrvaneInfoTest, ADamagedFileIsKeptBesideItOnceBeforeASaveReplacesIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SettingsFolder()), {}), 5);
 }
 
+// Follows the copy made of the damaged settings file `file`: at each write into the copy, how many bytes of the
+// file had been read since its reading last began and were not yet in the copy; MostHeld is the largest.
+class DamagedCopyWatch : public IO::SystemCalls {
+ public:
+  explicit DamagedCopyWatch(const std::filesystem::path& file)
+      : file_(std::filesystem::canonical(file)), previous_(IO::SystemCalls::Install(this)) {}
+  ~DamagedCopyWatch() override { IO::SystemCalls::Install(previous_); }
+  DamagedCopyWatch(const DamagedCopyWatch&) = delete;
+  DamagedCopyWatch& operator=(const DamagedCopyWatch&) = delete;
+
+  ssize_t Read(int fd, void* data, size_t size) override {
+    const bool fromStart = ::lseek(fd, 0, SEEK_CUR) == 0;
+    const ssize_t got = IO::SystemCalls::Read(fd, data, size);
+    if (got > 0 && PathOf(fd) == file_) {
+      QN::Synchronized hold(mutex_);
+      if (fromStart) readThisPass_ = 0;
+      readThisPass_ += static_cast<uint64_t>(got);
+    }
+    return got;
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    // The copy is written to a temporary file whose name holds the copy's.
+    const bool intoCopy = PathOf(fd).filename().string().find("OrvaneInfo_v2.xml.damaged") != std::string::npos;
+    const ssize_t written = IO::SystemCalls::Write(fd, data, size);
+    if (written > 0 && intoCopy) {
+      QN::Synchronized hold(mutex_);
+      mostHeld_ = std::max(mostHeld_, readThisPass_ - copied_);
+      copied_ += static_cast<uint64_t>(written);
+    }
+    return written;
+  }
+  uint64_t MostHeld() {
+    QN::Synchronized hold(mutex_);
+    return mostHeld_;
+  }
+
+ private:
+  static std::filesystem::path PathOf(int fd) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  }
+
+  const std::filesystem::path file_;
+  IO::SystemCalls* previous_;
+  QN::Lock mutex_;
+  uint64_t readThisPass_ QN_GUARDED_BY(mutex_) = 0;
+  uint64_t copied_ QN_GUARDED_BY(mutex_) = 0;
+  uint64_t mostHeld_ QN_GUARDED_BY(mutex_) = 0;
+};
+
+// However large a damaged file is, the copy kept of it holds only a piece of it in memory at a time.
+TEST_F(OrvaneInfoTest, ADamagedFileIsCopiedAPieceAtATime) {
+  std::filesystem::create_directories(SettingsFolder());
+  const std::string damaged = "<OrvaneInfo><DataVersion>1</DataVersion><LastServerName>" + std::string(2 << 20, 'x');
+  WriteFileText(SettingsFile(), damaged);
+  VX::Testing::ExpectAlert(32006, 1);
+  OrvaneInfo info;
+  info.AddUser("anna", "pw", "srv");
+  uint64_t mostHeld = 0;
+  {
+    DamagedCopyWatch watch(SettingsFile());
+    info.SaveOrvaneInfo();
+    mostHeld = watch.MostHeld();
+  }
+  EXPECT_TRUE(ReadFileText(SettingsFolder() / "OrvaneInfo_v2.xml.damaged") == damaged);
+  EXPECT_GT(mostHeld, 0u);
+  EXPECT_LE(mostHeld, damaged.size() / 8);
+  EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("pw"));
+}
+
 TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   std::filesystem::create_directories(SettingsFolder());
   WriteFileText(SettingsFile(),
@@ -216,6 +293,148 @@ TEST_F(OrvaneInfoTest, ANewerDataVersionIsReadUpToThePasswords) {
   EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("pw"));
   EXPECT_EQ(info.GetLastUserName(), QN::UniString("anna"));
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+// The client settings as a newer release keeps them (DataVersion 3): this release's, with settings of its own
+// before the passwords and after them.
+struct NewerReleaseSettings {
+  UserPasswordStore store;
+  QN::UniString lastServerName = "srv.lan";
+  QN::UniString lastUserName = "anna";
+  bool showMailSendErrorDialog = false;
+  QN::UniString theme = "Dark";
+  std::vector<QN::UniString> recentProjects = {"Tower & Annex <B>", ""};
+  bool autoUpdate = true;
+
+  // The file as the newer release writes it, through the same channel, one tab per level.
+  std::string Document(uint16_t dataVersion) const {
+    return OVCTest::WrittenDocument([this, dataVersion](QN::XMLOChannel& channel) {
+      channel.StartElement("OrvaneInfo");
+      channel.WriteUInt16("DataVersion", dataVersion);
+      channel.WriteBool("OVMessageSetting", showMailSendErrorDialog);
+      channel.WriteText("LastServerName", lastServerName);
+      channel.WriteText("LastUserName", lastUserName);
+      channel.WriteText("Theme", theme);
+      store.WriteToChannel_(&channel);
+      channel.StartElement("WebServers");
+      channel.WriteUInt32("Size", 0);
+      channel.EndElement();
+      channel.StartElement("RecentProjects");
+      channel.WriteUInt32("Size", static_cast<uint32_t>(recentProjects.size()));
+      for (const QN::UniString& project : recentProjects) {
+        channel.StartElement("Item");
+        channel.WriteText("Name", project);
+        channel.EndElement();
+      }
+      channel.EndElement();
+      channel.StartElement("Proxy");
+      channel.EndElement();
+      channel.WriteBool("AutoUpdate", autoUpdate);
+    });
+  }
+
+  // Reads a file as the newer release reads it; false when that release would not take it.
+  bool Read(const std::string& document) {
+    QN::XMLIChannel channel(document);
+    uint16_t version = 0;
+    uint32_t projects = 0;
+    if (channel.EnterElement("OrvaneInfo") != 0 || channel.ReadUInt16("DataVersion", version) != 0 || version != 3 ||
+        channel.ReadBool("OVMessageSetting", showMailSendErrorDialog) != 0 ||
+        channel.ReadText("LastServerName", lastServerName) != 0 ||
+        channel.ReadText("LastUserName", lastUserName) != 0 || channel.ReadText("Theme", theme) != 0) {
+      return false;
+    }
+    try {
+      store.ReadFromChannel_(&channel);
+    } catch (const Orvane::Server::ManagementTool::Core::ErrorReadingFile&) {
+      return false;
+    }
+    if (channel.EnterElement("RecentProjects") != 0 || channel.ReadUInt32("Size", projects) != 0) return false;
+    recentProjects.assign(projects, QN::UniString());
+    for (QN::UniString& project : recentProjects) {
+      if (channel.EnterElement("Item") != 0 || channel.ReadText("Name", project) != 0 || channel.EndElement() != 0) {
+        return false;
+      }
+    }
+    return channel.EndElement() == 0 && channel.ReadBool("AutoUpdate", autoUpdate) == 0;
+  }
+};
+
+// A user who runs a newer release and then this one keeps the newer release's settings: a save of this
+// release writes its changes into the newer file, which stays the newer release's in every other way.
+TEST_F(OrvaneInfoTest, ASaveKeepsANewerReleasesFileWithItsOwnSettingsWhereTheyWere) {
+  OrvaneInfo builtBefore;  // before the newer release saved: a save takes the file as it is then
+  NewerReleaseSettings newer;
+  newer.store.AddUser("anna", "anna-pw", "srv.lan");
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFileText(SettingsFile(), newer.Document(3));
+  {
+    OrvaneInfo info;
+    EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
+    info.AddUser("bert", "bert-pw", "other.lan");
+    info.SetLastServerName("other.lan");
+    info.SaveOrvaneInfo();
+  }
+  builtBefore.AddUser("carl", "carl-pw", "srv.lan");
+  builtBefore.SaveOrvaneInfo();
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+
+  // Byte for byte what the newer release would have written with these changes.
+  newer.store.AddUser("bert", "bert-pw", "other.lan");
+  newer.store.AddUser("carl", "carl-pw", "srv.lan");
+  newer.lastServerName = "other.lan";
+  const std::string saved = ReadFileText(SettingsFile());
+  EXPECT_EQ(saved, newer.Document(3));
+  NewerReleaseSettings read;
+  ASSERT_TRUE(read.Read(saved)) << saved;
+  EXPECT_EQ(read.theme, newer.theme);
+  EXPECT_EQ(read.recentProjects, newer.recentProjects);
+  EXPECT_EQ(read.store.GetUserPassword("bert", "other"), QN::UniString("bert-pw"));
+  EXPECT_EQ(OrvaneInfo().GetUserPassword("carl", "srv"), QN::UniString("carl-pw"));
+  EXPECT_EQ(Mode(SettingsFile()), 0600u);
+}
+
+// Elements of a newer release that cannot be kept are never dropped: the save fails and the file stays.
+TEST_F(OrvaneInfoTest, ANewerReleasesFileWhoseElementsCannotBeKeptIsNotReplaced) {
+  NewerReleaseSettings newer;
+  newer.store.AddUser("anna", "anna-pw", "srv.lan");
+  std::string nested = "x";
+  for (int depth = 0; depth < 100; ++depth) nested = "<Deep>" + nested + "</Deep>";
+  std::string document = newer.Document(3);
+  document.insert(document.rfind("</OrvaneInfo>"), nested);
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFileText(SettingsFile(), document);
+  OrvaneInfo info;
+  EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
+  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+  info.AddUser("bert", "bert-pw", "other.lan");
+  VX::Testing::ExpectAlert(32008, 1);
+  info.SaveOrvaneInfo();
+  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
+  EXPECT_EQ(ReadFileText(SettingsFile()), document);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFolder() / "OrvaneInfo_v2.xml.damaged"));
+}
+
+// The same elements in a file of this release's version are not this release's to keep: the file keeps this
+// release's layout.
+TEST_F(OrvaneInfoTest, AFileOfThisReleasesVersionIsWrittenInItsLayout) {
+  NewerReleaseSettings file;
+  file.store.AddUser("anna", "anna-pw", "srv.lan");
+  std::filesystem::create_directories(SettingsFolder());
+  WriteFileText(SettingsFile(), file.Document(1));
+  OrvaneInfo info;
+  info.AddUser("bert", "bert-pw", "other.lan");
+  info.SaveOrvaneInfo();
+  const std::string saved = ReadFileText(SettingsFile());
+  for (const char* dropped : {"Theme", "RecentProjects", "Proxy", "AutoUpdate"}) {
+    SCOPED_TRACE(dropped);
+    EXPECT_EQ(saved.find(dropped), std::string::npos);
+  }
+  EXPECT_NE(saved.find("<DataVersion>1</DataVersion>"), std::string::npos);
+  EXPECT_NE(saved.find("</UserPasswordArray>\n\t<WebServers>\n\t\t<Size>0</Size>\n\t</WebServers>\n</OrvaneInfo>"),
+            std::string::npos)
+      << saved;
+  EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
 }
 
 TEST_F(OrvaneInfoTest, ObjectsBuiltBeforeEitherSavesWriteOnlyTheirOwnChanges) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <IO/Location.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <OVCTest/WrittenDocument.hpp>
 #include <QN/UniString.hpp>
 #include <QN/XMLOChannel.hpp>
 
@@ -36,17 +36,7 @@ class SpecialFolders {
 
 // The store's password block as a whole document (coding needs the per-user key: see SpecialFolders).
 inline std::string WrittenBlock(const Orvane::Server::ManagementTool::Core::UserPasswordStore& store) {
-  std::string document;
-  QN::XMLOChannel channel(
-      [&](std::string_view text) {
-        document = std::string(text);
-        return 0;
-      },
-      QN::XMLOChannel::Options());
-  EXPECT_EQ(channel.StartDocument(), 0);
-  store.WriteToChannel_(&channel);
-  EXPECT_EQ(channel.EndDocument(), 0);
-  return document;
+  return OVCTest::WrittenDocument([&store](QN::XMLOChannel& channel) { store.WriteToChannel_(&channel); });
 }
 
 }  // namespace SettingsTest

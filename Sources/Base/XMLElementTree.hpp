@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <QN/UniString.hpp>
+#include <QN/XMLIChannel.hpp>
+#include <QN/XMLOChannel.hpp>
+
+namespace OVC::Inner {
+
+// Elements of a settings file as they were read, with their names, texts and nesting, so that a writer can
+// put back unchanged what its reader does not interpret: the settings a newer release added to a file.
+//
+// The XML channels carry elements and texts only (QN::XMLOChannel writes nothing else), so a document written
+// through them and written again from its tree with the same indentation comes out the same, byte for byte.
+// What the channels never write (attributes, comments, text beside child elements) is not kept.
+//
+// Thread rules: one thread at a time (a value type).
+class XMLElementTree {
+ public:
+  struct Element {
+    QN::UniString name;
+    QN::UniString text;             // the text of an element that holds no elements
+    std::vector<Element> children;  // the elements it holds, in their order
+  };
+
+  // The deepest nesting read; no settings file comes near it, and deeper input is reported as damaged rather
+  // than followed down.
+  static constexpr size_t kDeepestNesting = 64;
+
+  // Reads every element from the channel's position to the end of its innermost entered element, with all they
+  // hold, and leaves the position after them. Returns 0, or the channel's error (QN::XMLError::DocumentDamaged
+  // also for elements nested deeper than kDeepestNesting below the position); the tree is then empty.
+  // REQUIRES: channel != nullptr.
+  int32_t Read(QN::XMLIChannel* channel);
+
+  // The elements read, in their order.
+  const std::vector<Element>& GetElements() const { return elements_; }
+
+  // Writes one element as it was read at the channel's position: 0, or the channel's error.
+  // REQUIRES: channel != nullptr.
+  static int32_t Write(QN::XMLOChannel* channel, const Element& element);
+
+ private:
+  static int32_t ReadElements(QN::XMLIChannel* channel, size_t depth, std::vector<Element>& elements);
+  static int32_t ReadElement(QN::XMLIChannel* channel, size_t depth, Element& element);
+
+  std::vector<Element> elements_;
+};
+
+}  // namespace OVC::Inner

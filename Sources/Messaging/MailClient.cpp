@@ -23,6 +23,7 @@
 namespace OVC {
 
 std::atomic<MailClient*> MailClient::m_instance{nullptr};
+std::atomic<uint64_t> MailClient::clientsMade_{0};
 
 namespace {
 
@@ -59,20 +60,32 @@ class MailClient::RefreshMailsTask : public QN::Runnable {
   Reason::Value reason_;
 };
 
-// The merge, on the user-interface thread.
+// The merge, on the user-interface thread, into the client whose worker fetched the messages: a merge left in
+// the loop when its client went would otherwise fill the next project's inbox with this one's messages and
+// drop that inbox's own.
 class MailClient::SynchronizeMailsTask : public QN::Runnable {
  public:
-  SynchronizeMailsTask(MailList fresh, FlagTable read, FlagTable historical, Reason::Value reason)
-      : fresh_(std::move(fresh)), read_(std::move(read)), historical_(std::move(historical)), reason_(reason) {}
+  SynchronizeMailsTask(const MailClient& client, MailList fresh, FlagTable read, FlagTable historical,
+                       Reason::Value reason)
+      : client_(&client),
+        serial_(client.serial_),
+        fresh_(std::move(fresh)),
+        read_(std::move(read)),
+        historical_(std::move(historical)),
+        reason_(reason) {}
 
   void Run() override {
     // The task may be destroyed on the worker that posted it: it keeps no reference the inbox shares, as
     // those count without atomics.
     MailList fresh = std::move(fresh_);
-    if (MailClient* client = m_instance.load()) client->Merge(fresh, read_, historical_, reason_);
+    // Clients are made and destroyed on this thread, so the live one cannot go while it merges.
+    MailClient* client = m_instance.load();
+    if (client == client_ && client->serial_ == serial_) client->Merge(fresh, read_, historical_, reason_);
   }
 
  private:
+  const MailClient* client_;
+  uint64_t serial_;
   MailList fresh_;
   FlagTable read_;
   FlagTable historical_;
@@ -138,8 +151,8 @@ void MailClient::RefreshMailsTask::Run() {
     FlagTable historical;
     server->GetMailStatus(connection.sessionId, read, /*all=*/true);
     server->GetMailHistorical(connection.sessionId, historical, /*all=*/true);
-    PostToMessageLoop(
-        QN::RunnableTask(new SynchronizeMailsTask(std::move(fresh), std::move(read), std::move(historical), reason_)));
+    PostToMessageLoop(QN::RunnableTask(
+        new SynchronizeMailsTask(*client_, std::move(fresh), std::move(read), std::move(historical), reason_)));
   } catch (...) {
     // silent: the inbox stays as it is until the next refresh
   }

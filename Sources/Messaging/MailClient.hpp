@@ -182,6 +182,10 @@ class MailClient : public OVCB::FDSignalClientObserver,
   // The first member's check; it runs before any other member is built.
   static bool RequireNoLiveClient();
   const bool unique_ = RequireNoLiveClient();
+  // Which client of the process this is: a client built later may take the address of one destroyed, so a
+  // task left in the message loop names its client by both.
+  static std::atomic<uint64_t> clientsMade_;
+  const uint64_t serial_ = ++clientsMade_;
 
   std::unique_ptr<QN::PooledExecutor> executor_;
   IO::Location inboxFile_;

@@ -157,6 +157,10 @@ class MailClientTest : public OVCTest::LibraryResourcesTest {
                                                           .Member("carl")
                                                           .Session("anna", "PC-A")  // S1
                                                           .Session("ben", "PC-B")   // S2
+                                                          .Project("Annex")
+                                                          .ProjectId("P-ANNEX")
+                                                          .Member("anna")
+                                                          .Session("anna", "PC-A")  // S3
                                                           .Build());
     signalClient_ = std::make_unique<OVCB::FDSignalClient>(OVCTest::ProjectLocation("anna", "Tower"));
     manager_ = std::make_unique<OVCTest::FakeProjectManager>(
@@ -334,6 +338,41 @@ TEST_F(MailClientTest, AMessageFromAnotherMemberArrivesThroughTheSignal) {
   EXPECT_EQ(mail->GetSender(), "ben");
   EXPECT_EQ(InboxFileIds(), std::vector<QN::UniString>{"M-FORGED"});
   client_->Detach(loopObserver);
+}
+
+// A merge still in the loop when its client goes must not reach the client of the next project.
+TEST_F(MailClientTest, AMergeLeftInTheLoopDoesNotReachTheNextProjectsClient) {
+  BenSends("for the tower");
+  Open();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return World().CountCalls("srv1", "GetMailHistorical") == 1; }));
+  client_.reset();  // waits for the worker: the tower's merge is in the loop now
+
+  const std::filesystem::path annexCache = temp_.Path() / "annex";
+  std::filesystem::create_directories(annexCache);
+  ClientMail annexMail;
+  annexMail.SetId("M-ANNEX");
+  annexMail.SetBodyText("kept from the last session of the annex");
+  annexMail.SetSender_("anna");
+  const IO::Location annexInbox = IO::LocationFromPath(QN::UniString((annexCache / "Mails.dat").string()));
+  ASSERT_EQ(OVC::MailListFile::Write(annexInbox, {&annexMail}), 0);
+  OVCB::FDSignalClient annexSignal(OVCTest::ProjectLocation("anna", "Annex"));
+  OVCTest::FakeProjectManager annexManager(annexSignal, "anna", "S3",
+                                           IO::LocationFromPath(QN::UniString(annexCache.string())));
+  auto held = World().Hold("srv1", "GetMails");  // the annex's own refresh waits
+  {
+    MailClient annex(annexSignal, &annexManager, members_.get());
+    ListObserver annexObserver;
+    annex.Attach(annexObserver);
+    for (int i = 0; i < 5; ++i) QN::MessageLoop::GetInstance().Pump();
+    std::vector<QN::UniString> ids;
+    for (const auto& mail : annex.GetMails()) ids.push_back(mail->GetId());
+    EXPECT_EQ(ids, std::vector<QN::UniString>{"M-ANNEX"}) << "the tower's messages in the annex";
+    EXPECT_TRUE(annexObserver.news.empty());
+    std::vector<QN::UniString> fileIds;
+    OVC::MailListFile::Read(annexInbox, [&](const ClientMail& mail) { fileIds.push_back(mail.GetId()); });
+    EXPECT_EQ(fileIds, std::vector<QN::UniString>{"M-ANNEX"});
+    held->Open();
+  }
 }
 
 // A list-changed notice still in the loop when its client goes reaches nobody.

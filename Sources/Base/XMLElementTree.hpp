@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QN/UniString.hpp>
@@ -43,9 +44,25 @@ class XMLElementTree {
   // REQUIRES: channel != nullptr.
   static int32_t Write(QN::XMLOChannel* channel, const Element& element);
 
+  // Writes the elements read, at the channel's position, with a writer's own elements in place of theirs, as a
+  // writer that keeps a newer release's file does. `ownNames` are all the names that writer writes, `own` what
+  // it writes now. A run of same-named elements read whose name is one of `ownNames` is replaced by the
+  // writer's run of that name (a list of another length replaces a list), with the writer's runs before it
+  // that were not read written just before it; dropped when the writer writes no such run after the previous
+  // one. Every other element read is written as it was, where it was; the writer's runs left over follow at
+  // the end. Returns 0, or the channel's first error.
+  // REQUIRES: channel != nullptr.
+  int32_t WriteWithOwn(QN::XMLOChannel* channel, const XMLElementTree& own,
+                       std::span<const QN::UniString* const> ownNames) const;
+
  private:
   static int32_t ReadElements(QN::XMLIChannel* channel, size_t depth, std::vector<Element>& elements);
   static int32_t ReadElement(QN::XMLIChannel* channel, size_t depth, Element& element);
+  // The end of the run of elements named as the one at `start`.
+  static std::vector<Element>::const_iterator RunEnd(std::vector<Element>::const_iterator start,
+                                                     std::vector<Element>::const_iterator end);
+  static int32_t WriteAll(QN::XMLOChannel* channel, std::vector<Element>::const_iterator start,
+                          std::vector<Element>::const_iterator end);
 
   std::vector<Element> elements_;
 };

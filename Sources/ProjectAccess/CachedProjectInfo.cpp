@@ -15,6 +15,7 @@
 #include "Base/FileException.hpp"
 #include "Base/LocalFiles.hpp"
 #include "Base/UIUtilities.hpp"
+#include "Base/XMLElementTree.hpp"
 #include "Base/XMLOChannelFile.hpp"
 #include "Configurator/ConfiguratorAgent.hpp"
 #include "ProjectAccess/CachedProjectInfoObserver.hpp"
@@ -63,6 +64,33 @@ const QN::UniString kTravelWarningAtClose(u"EnableTravelPackageWarningAtClose");
 const QN::UniString kProjectVersion(u"ProjectVersion");
 const QN::UniString kProjectBuild(u"ProjectBuild");
 const QN::UniString kProjectDetached(u"ProjectDetached");
+// Every element this release writes, for keeping a newer release's file.
+const QN::UniString* const kElements[] = {&kDataVersionName,
+                                          &kLoginName,
+                                          &kUserName,
+                                          &kUserId,
+                                          &kProjectName,
+                                          &kCategoryName,
+                                          &kServerName,
+                                          &kPort,
+                                          &kSessionId,
+                                          &kLogonId,
+                                          &kRoleName,
+                                          &kUserColorList,
+                                          &kColorMode,
+                                          &kPermissionCount,
+                                          &kPermission,
+                                          &kProjectId,
+                                          &kUnsentChange,
+                                          &kForcedOffline,
+                                          &kLastOpenProjectTime,
+                                          &kTravelCreationTime,
+                                          &kTravelCreated,
+                                          &kExtractedFromTravel,
+                                          &kTravelWarningAtClose,
+                                          &kProjectVersion,
+                                          &kProjectBuild,
+                                          &kProjectDetached};
 // The project versions of files written before the version element existed.
 const QN::UniString kVersion5ProjectVersion(u"14.0.0.0 (C-107)");
 const QN::UniString kEarlierProjectVersion(u"13.0.0.0");
@@ -375,18 +403,26 @@ void CachedProjectInfo::WriteMerged() {
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
   if (!output.TakeLock([&lock] { return Core::AcquireWithinBound(lock); })) throw Core::ErrorWritingFile(file);
   Fields saved = fields_;
+  uint16_t version = 0;
   try {
     Fields onFile = onDisk_;  // what an older file lacks stays as this object last saw it
-    ReadFile(file, onFile);
+    version = ReadFile(file, onFile);
     onFile.ApplyChanges(onDisk_, fields_);
     saved = onFile;
   } catch (const Core::FileException&) {
     // Nothing readable to keep (the empty file just made, or a damaged one): this object's state is written.
   }
+  // A newer release's file stays that release's: its version and the elements this release does not know.
+  const bool newer = version > kDataVersion;
+  const Inner::XMLElementTree newerElements = newer ? ReadNewerElements(file) : Inner::XMLElementTree();
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(file);
   try {
-    WriteDocument(channel, saved);
+    if (newer) {
+      WriteIntoNewerElements(channel, newerElements, OwnElements(saved, version));
+    } else {
+      WriteDocument(channel, saved, kDataVersion);
+    }
   } catch (const Core::ErrorWritingFile&) {
     throw Core::ErrorWritingFile(file);
   }
@@ -481,10 +517,50 @@ uint16_t CachedProjectInfo::ReadDocument(QN::XMLIChannel* channel, Fields& field
   return version;
 }
 
-void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fields) {
+Inner::XMLElementTree CachedProjectInfo::ReadNewerElements(const IO::Location& file) {
+  Inner::XMLElementTree elements;
+  try {
+    Core::ReadSettingsFile(file, [&elements](QN::XMLIChannel* channel) {
+      CheckRead(channel->EnterElement(kRoot));
+      // Elements that cannot be kept (nested too deeply) make the write fail rather than be dropped.
+      CheckRead(elements.Read(channel));
+      return 0;
+    });
+  } catch (const Core::FileException&) {
+    throw Core::ErrorWritingFile(file);
+  }
+  return elements;
+}
+
+Inner::XMLElementTree CachedProjectInfo::OwnElements(const Fields& fields, uint16_t version) {
+  std::string document;
+  QN::XMLOChannel output(
+      [&document](std::string_view text) {
+        document = std::string(text);
+        return 0;
+      },
+      QN::XMLOChannel::Options());
+  WriteDocument(&output, fields, version);
+  QN::XMLIChannel input(document);
+  Inner::XMLElementTree elements;
+  CheckWritten(input.EnterElement(kRoot));
+  CheckWritten(elements.Read(&input));
+  return elements;
+}
+
+void CachedProjectInfo::WriteIntoNewerElements(QN::XMLOChannel* channel, const Inner::XMLElementTree& newer,
+                                               const Inner::XMLElementTree& own) {
   CheckWritten(channel->StartDocument());
   CheckWritten(channel->StartElement(kRoot));
-  CheckWritten(channel->WriteUInt16(kDataVersionName, kDataVersion));
+  CheckWritten(newer.WriteWithOwn(channel, own, kElements));
+  CheckWritten(channel->EndElement());
+  CheckWritten(channel->EndDocument());
+}
+
+void CachedProjectInfo::WriteDocument(QN::XMLOChannel* channel, const Fields& fields, uint16_t version) {
+  CheckWritten(channel->StartDocument());
+  CheckWritten(channel->StartElement(kRoot));
+  CheckWritten(channel->WriteUInt16(kDataVersionName, version));
   WriteTextElement(channel, kLoginName, fields.loginName);
   WriteTextElement(channel, kUserName, fields.userName);
   WriteTextElement(channel, kUserId, fields.userId);

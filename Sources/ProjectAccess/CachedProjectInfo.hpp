@@ -8,6 +8,7 @@
 #include <OVCB/CachedProjectInfo.hpp>
 #include <QN/UniString.hpp>
 
+#include "Base/XMLElementTree.hpp"
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 
 namespace IO {
@@ -42,7 +43,10 @@ namespace OVC {
 // ProjectBuild and ProjectDetached from 6; the others from 0. An element a version lacks leaves the field as
 // it was, except ProjectVersion: "14.0.0.0 (C-107)" for version 5, "13.0.0.0" below. A newer file (version 7
 // and up) is read up to ProjectDetached and no further; its modification time and stamp are not taken, so
-// every Refresh reads it again, and the next write stores version 6. "PermissionCount" never sizes anything:
+// every Refresh reads it again. A write keeps it that release's file: its DataVersion, and every element of it
+// this release does not write, stay as they were and where they were, with this release's elements written in
+// the places of their own (OVC::Inner::XMLElementTree::WriteWithOwn); when its elements cannot be kept
+// (XMLElementTree::kDeepestNesting), the write fails and the file stays. "PermissionCount" never sizes anything:
 // permissions are read one at a time until the count or the first failing read.
 //
 // Writing. The file is replaced as a whole (a temporary file in the folder, flushed and renamed over it), so
@@ -231,7 +235,16 @@ class CachedProjectInfo : public OVCB::CachedProjectInfo {
   // FileOpenningError or ErrorReadingFile naming the file.
   static uint16_t ReadFile(const IO::Location& file, Fields& fields);
   static uint16_t ReadDocument(QN::XMLIChannel* channel, Fields& fields);
-  static void WriteDocument(QN::XMLOChannel* channel, const Fields& fields);
+  // Writes the document of `fields` stamped with `version` (this release's, or a newer file's).
+  static void WriteDocument(QN::XMLOChannel* channel, const Fields& fields, uint16_t version);
+  // The elements of a newer release's `file`, read again under the folder's lock; throws ErrorWritingFile
+  // naming the file when they cannot be read whole.
+  static Inner::XMLElementTree ReadNewerElements(const IO::Location& file);
+  // The elements WriteDocument writes for `fields` and `version`.
+  static Inner::XMLElementTree OwnElements(const Fields& fields, uint16_t version);
+  // Writes a newer release's elements with this release's `own` in their places.
+  static void WriteIntoNewerElements(QN::XMLOChannel* channel, const Inner::XMLElementTree& newer,
+                                     const Inner::XMLElementTree& own);
 
   // Makes the cache folder inside `parentFolder`.
   void MakeCacheFolder(const IO::Name& baseName, const IO::Location& parentFolder);

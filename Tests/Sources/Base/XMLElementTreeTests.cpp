@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <OVCTest/WrittenDocument.hpp>
 #include <QN/XMLError.hpp>
@@ -94,6 +95,65 @@ TEST(XMLElementTreeTest, DamagedOrTooDeeplyNestedInputGivesAnEmptyTreeAndAnError
     XMLElementTree tree;
     EXPECT_EQ(tree.Read(&channel), c.result);
     EXPECT_EQ(tree.GetElements().empty(), c.result != QN::XMLError::NoError);
+  }
+}
+
+// The top-level element names and texts of a document written as "<Root>" + `elements`, each "Name=text".
+XMLElementTree TreeOf(const std::vector<std::string>& elements) {
+  const std::string written = Document([&elements](QN::XMLOChannel& channel) {
+    channel.WriteText(u"First", u"");
+    for (const std::string& element : elements) {
+      const size_t equals = element.find('=');
+      channel.WriteText(QN::UniString(element.substr(0, equals)), QN::UniString(element.substr(equals + 1)));
+    }
+  });
+  QN::XMLIChannel input(written);
+  return AfterFirst(input);
+}
+
+std::vector<std::string> NamesAndTexts(const std::vector<XMLElementTree::Element>& elements) {
+  std::vector<std::string> out;
+  for (const XMLElementTree::Element& element : elements)
+    out.push_back(element.name.ToUtf8() + "=" + element.text.ToUtf8());
+  return out;
+}
+
+// A writer's own elements take the places of theirs in a kept file: runs of one name (a list) as a whole, runs
+// the file lacks just before the next it has, runs the writer no longer writes dropped, the rest at the end.
+TEST(XMLElementTreeTest, OwnElementsTakeThePlacesOfTheirsAndOthersStay) {
+  const QN::UniString a(u"A"), count(u"Count"), item(u"Item"), z(u"Z");
+  const QN::UniString* const ownNames[] = {&a, &count, &item, &z};
+  struct Case {
+    const char* name;
+    std::vector<std::string> kept;
+    std::vector<std::string> own;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a longer list",
+       {"A=old", "X=x", "Count=1", "Item=i", "Y=y", "Z=old"},
+       {"A=new", "Count=2", "Item=p", "Item=q", "Z=new"},
+       {"A=new", "X=x", "Count=2", "Item=p", "Item=q", "Y=y", "Z=new"}},
+      {"an emptied list",
+       {"A=old", "Count=2", "Item=i", "Item=j", "X=x", "Z=old"},
+       {"A=new", "Count=0", "Z=new"},
+       {"A=new", "Count=0", "X=x", "Z=new"}},
+      {"a list the file lacks",
+       {"A=old", "Count=0", "X=x", "Z=old"},
+       {"A=new", "Count=1", "Item=p", "Z=new"},
+       {"A=new", "Count=1", "X=x", "Item=p", "Z=new"}},
+      {"own runs left over", {"X=x", "A=old"}, {"A=new", "Count=0", "Z=new"}, {"X=x", "A=new", "Count=0", "Z=new"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const XMLElementTree kept = TreeOf(c.kept);
+    const XMLElementTree own = TreeOf(c.own);
+    const std::string written = Document([&](QN::XMLOChannel& channel) {
+      channel.WriteText(u"First", u"");
+      EXPECT_EQ(kept.WriteWithOwn(&channel, own, ownNames), 0);
+    });
+    QN::XMLIChannel input(written);
+    EXPECT_EQ(NamesAndTexts(AfterFirst(input).GetElements()), c.expected);
   }
 }
 

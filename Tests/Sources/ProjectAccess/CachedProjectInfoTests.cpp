@@ -266,16 +266,85 @@ TEST_F(CachedProjectInfoTest, AVersionZeroFileInANewDescriptorGetsTheEarliestPro
   EXPECT_EQ(read.GetLastOpenProjectTime(), read.GetModificationTime());
 }
 
-TEST_F(CachedProjectInfoTest, TheNextWriteAfterANewerFileStoresVersionSix) {
+// Puts `element` into a file's text just before the first `before`.
+void InsertBefore(std::string& text, const char* before, const std::string& element) {
+  text.insert(text.find(before), element);
+}
+
+// A newer release's file stays that release's when this release writes it: its version and the elements
+// this release does not write stay where they were, and this release's elements, a list of another length
+// included, take the places of their own.
+TEST_F(CachedProjectInfoTest, AWriteKeepsANewerReleasesFileThatReleases) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> permissions;
+  };
+  for (const Case& c : {Case{"no permissions", {}}, Case{"three permissions", {"p1", "p2", "p3"}}}) {
+    SCOPED_TRACE(c.name);
+    CachedProjectInfo descriptor = NewDescriptor();
+    std::string text = VersionFile(7, "fx-user");
+    InsertBefore(text, "<LoginName>", "<Archive>\n<Part>one</Part>\n<Part>two</Part>\n</Archive>\n");
+    InsertBefore(text, "<RoleName>", "<Colour>blue</Colour>\n");
+    OVCTest::WriteFileText(FileOf(descriptor), text);
+    Touch(FileOf(descriptor), 0);
+    descriptor.Refresh();
+    CachedProjectInfo::PermissionSet permissions;
+    for (const char* permission : c.permissions) permissions.Add(permission);
+    descriptor.BeginUpdate();
+    descriptor.SetRoleName("Viewer");
+    descriptor.SetPermissions(permissions);
+    descriptor.EndUpdate();
+
+    const std::string written = OVCTest::ReadFileText(FileOf(descriptor));
+    const std::vector<std::string> inOrder = {"<DataVersion>7</DataVersion>",
+                                              "<Archive>",
+                                              "<Part>one</Part>",
+                                              "<Part>two</Part>",
+                                              "</Archive>",
+                                              "<LoginName>fx-login</LoginName>",
+                                              "<LogonId>77</LogonId>",
+                                              "<Colour>blue</Colour>",
+                                              "<RoleName>Viewer</RoleName>",
+                                              "<PermissionCount>" + std::to_string(c.permissions.size()) + "<",
+                                              "<ProjectId>fx-pid</ProjectId>",
+                                              "<ProjectDetached>true</ProjectDetached>",
+                                              "<ProjectArchive>later</ProjectArchive>",
+                                              "</Cache>"};
+    size_t at = 0;
+    for (const std::string& piece : inOrder) {
+      at = written.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << piece << " in\n" << written;
+    }
+    size_t listed = 0;
+    for (size_t p = written.find("<Permission>"); p != std::string::npos; p = written.find("<Permission>", p + 1)) {
+      ++listed;
+    }
+    EXPECT_EQ(listed, c.permissions.size()) << written;
+    EXPECT_EQ(written.find("fx-a"), std::string::npos) << "the permissions replaced";
+
+    CachedProjectInfo read(LocationOf(FileOf(descriptor).parent_path()));
+    EXPECT_EQ(read.GetRoleName(), QN::UniString("Viewer"));
+    EXPECT_EQ(read.GetPermissions().GetSize(), c.permissions.size());
+  }
+}
+
+// A newer file whose elements cannot be kept is not replaced by a file without them: the write fails with its
+// alert and the file stays as it was.
+TEST_F(CachedProjectInfoTest, ANewerFileNestedTooDeeplyToKeepIsNotWritten) {
   CachedProjectInfo descriptor = NewDescriptor();
-  OVCTest::WriteFileText(FileOf(descriptor), VersionFile(7, "fx-user"));
+  std::string deep;
+  for (int level = 0; level < 70; ++level) deep += "<Level>";
+  deep += "x";
+  for (int level = 0; level < 70; ++level) deep += "</Level>";
+  std::string text = VersionFile(7, "fx-user");
+  InsertBefore(text, "</Cache>", deep + "\n");
+  OVCTest::WriteFileText(FileOf(descriptor), text);
   Touch(FileOf(descriptor), 0);
   descriptor.Refresh();
+  VX::Testing::ExpectAlert(31037, 1);
   descriptor.SetRoleName("Viewer");
-  const std::string text = OVCTest::ReadFileText(FileOf(descriptor));
-  EXPECT_NE(text.find("<DataVersion>6</DataVersion>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<UserName>fx-user</UserName>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<RoleName>Viewer</RoleName>"), std::string::npos) << text;
+  ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_EQ(OVCTest::ReadFileText(FileOf(descriptor)), text);
 }
 
 TEST_F(CachedProjectInfoTest, AHugePermissionCountReadsOnlyThePermissionsThereAre) {

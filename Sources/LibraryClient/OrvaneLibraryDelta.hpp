@@ -129,8 +129,11 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // own, and deletes the local file of each deleted item (DeleteLibraryItemFile: a file or a link, never a
   // folder). A download creates the missing folders and replaces the file only when it arrived whole, so a
   // failed one keeps the previous copy; an item id that could lead outside `root` is refused and counts as a
-  // failed download. True when every download succeeded; failed or refused deletions are not reported (a
-  // refused one is logged). An empty change set opens no connection.
+  // failed download. An item both deleted and downloaded (change sets joined) keeps its downloaded copy. True
+  // when every download succeeded and no deleted item's file stayed (one in use or that may not be removed):
+  // a file left behind would be sent back to the server as a new item by the next comparison. A refused
+  // deletion (a folder, an id leading nowhere inside `root`) is not reported (a folder's is logged). An empty
+  // change set opens no connection.
   bool Refresh(const IO::Location& server, const IO::Location& root) const;
   // Refresh without its result.
   void Invoke(const IO::Location& server, const IO::Location& root) const;

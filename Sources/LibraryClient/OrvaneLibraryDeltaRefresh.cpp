@@ -1,18 +1,60 @@
 // Bringing a local folder up to date from a change set.
 
+#include <set>
+#include <string>
+#include <utility>
+
+#include <IO/Errors.hpp>
+
 #include "LibraryClient/LibraryItemTransfer.hpp"
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
 
 namespace OVC {
 
-bool OrvaneLibraryDelta::Refresh(const IO::Location& server, const IO::Location& root) const {
-  bool downloaded = true;
-  for (const NewItem& item : newItems_) downloaded &= DownloadLibraryItem(item.library, item.itemId, server, root);
-  for (const ModifiedItem& item : modifiedItems_) {
-    downloaded &= DownloadLibraryItem(item.library, item.itemId, server, root);
+namespace {
+
+// An item's identity: its library and its item id, letter case included.
+using Identity = std::pair<QN::Guid, std::u16string>;
+
+template <typename Item>
+Identity IdentityOf(const Item& item) {
+  return {item.library, item.itemId.GetText().GetContent()};
+}
+
+// Whether a deletion left no file of the item behind: it went, was not there, or was refused because the
+// item is no file (a folder stays, by design) or its id leads nowhere inside the folder.
+bool LeftNoFile(int32_t deleted) {
+  switch (deleted) {
+    case IO::Error::NoError:
+    case IO::Error::NotFound:
+    case IO::Error::WrongEntryType:
+    case IO::Error::IllegalName:
+    case IO::Error::IllegalLocation:
+      return true;
+    default:
+      return false;
   }
-  for (const DeletedItem& item : deletedItems_) (void)DeleteLibraryItemFile(item.itemId, root);
-  return downloaded;
+}
+
+}  // namespace
+
+bool OrvaneLibraryDelta::Refresh(const IO::Location& server, const IO::Location& root) const {
+  bool complete = true;
+  std::set<Identity> downloaded;
+  auto download = [&](const auto& item) {
+    const bool done = DownloadLibraryItem(item.library, item.itemId, server, root);
+    if (done) downloaded.insert(IdentityOf(item));
+    complete &= done;
+  };
+  for (const NewItem& item : newItems_) download(item);
+  for (const ModifiedItem& item : modifiedItems_) download(item);
+  for (const DeletedItem& item : deletedItems_) {
+    // Deleted and then added again (change sets joined): the server holds the item, so its new copy stays.
+    if (downloaded.contains(IdentityOf(item))) continue;
+    // A file left behind would be taken for a new item by the next comparison and sent back to the server.
+    complete &= LeftNoFile(DeleteLibraryItemFile(item.itemId, root));
+  }
+  return complete;
 }
 
 void OrvaneLibraryDelta::Invoke(const IO::Location& server, const IO::Location& root) const {

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +98,37 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, DeletesFilesAndLinksButNeverAFolder) {
   EXPECT_FALSE(ReadLocal("Objects/door.gsm").has_value());
   EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(LocalPath("linked.gsm"))));
   EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::optional<std::string>("not sent yet"));
+}
+
+// A deleted item's file that stays (another program holds it) would be taken for a new item by the next
+// comparison and sent back to the server, so the refresh does not count as done.
+TEST_F(OrvaneLibraryDeltaRefreshTest, ADeletedItemsFileThatStaysFailsTheRefresh) {
+  const int held = ::open(LocalPath("gone.gsm").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const bool refreshed = delta_.Refresh(Server(), Local());
+  ::close(held);
+  EXPECT_FALSE(refreshed);
+  EXPECT_EQ(ReadLocal("gone.gsm"), std::optional<std::string>("deleted on the server"));
+  EXPECT_EQ(ReadLocal("a.gsm"), std::optional<std::string>("new")) << "the downloads still went on";
+}
+
+// Change sets joined may hold one item as deleted and as new or modified. One the server holds again keeps its
+// downloaded copy; one it no longer holds is deleted, and its failed download is reported.
+TEST_F(OrvaneLibraryDeltaRefreshTest, AnItemBothDeletedAndDownloadedStaysOnlyWhenTheServerHoldsIt) {
+  struct Case {
+    const char* id;
+    bool onServer;
+  };
+  for (const Case& c : {Case{"a.gsm", true}, Case{"gone.gsm", false}}) {
+    SCOPED_TRACE(c.id);
+    WriteLocal(c.id, "local copy");
+    Delta joined;
+    joined.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId(c.id)));
+    joined.AddModifiedItem(Delta::ModifiedItem(kLibrary, OrvaneLibraryItemId(c.id), {}, IO::Location()));
+    EXPECT_EQ(joined.Refresh(Server(), Local()), c.onServer);
+    EXPECT_EQ(ReadLocal(c.id), c.onServer ? std::optional<std::string>("new") : std::nullopt);
+  }
 }
 
 TEST_F(OrvaneLibraryDeltaRefreshTest, AnEmptyChangeSetSucceedsWithoutAConnection) {

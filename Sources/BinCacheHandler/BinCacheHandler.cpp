@@ -20,6 +20,7 @@
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/BufferedOBinaryChannel.hpp>
+#include <QN/IChannelX.hpp>
 #include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/RunnableTask.hpp>
@@ -50,6 +51,9 @@ constexpr size_t kHelpers = 3;
 const QN::LogLine kOtherWriter{"OVClient", QN::LogLevel::Information,
                                "The monitoring cache % is being written by another process; this cache writes "
                                "nothing to it."};
+const QN::LogLine kOtherVersion{"OVClient", QN::LogLevel::Information,
+                                "The monitoring cache % was written by another version of the program; this cache "
+                                "writes nothing to it."};
 
 #define OVC_CACHE_THROW(message) throw BinCacheHandlerException((message), __FILE__, __LINE__)
 
@@ -223,6 +227,18 @@ int32_t TakeLock(const IO::Location& location, std::unique_ptr<IO::File>& lockFi
   return status;
 }
 
+// Whether the performance file begins with a version other than this program's (the stored performance data
+// begin with their version): another version of the program wrote the folder. A file too short to hold a
+// version (damaged), or none, is not of another version.
+bool IsOfAnotherVersion(const IO::Location& performanceFile) {
+  try {
+    Orvane::Common::IO::FileIBinaryChannel file(performanceFile, kDefaultShare);
+    return QN::IChannelX(file).ReadInt() != PerformanceData::kVersion;
+  } catch (const QN::QNException&) {
+    return false;
+  }
+}
+
 void CheckLocation(const IO::Location& location) {
   if (!IO::fileSystem.Contains(location)) {
     QN_THROW(QN::IllegalArgumentException, "Invalid file location: location is not valid.");
@@ -353,20 +369,27 @@ void BinCacheHandler::FlushCacheData() {
     lockFile->Close();
     folder.Delete(kLockFile, IO::Folder::PlainDelete, IO::ReportAccessDenied);
   });
+  // Looked at under the lock, as late as possible: another version may have written the folder since this
+  // cache read it. That version's series and rows stay; this cache's data would replace them with what a
+  // folder it could not read gave it.
+  const IO::Location performanceFile =
+      Child(location_, kPerformanceFile,
+            "Failed to create performance cache: failed to create performance cache file location.");
+  if (IsOfAnotherVersion(performanceFile)) {
+    QN::logger.Write(kOtherVersion, IO::LocationToPath(location_));
+    return;
+  }
   try {
-    WriteFiles();
+    WriteFiles(performanceFile);
   } catch (const QN::QNException& e) {
     throw BinCacheHandlerException::Rethrown(e);
   }
 }
 
-void BinCacheHandler::WriteFiles() {
+void BinCacheHandler::WriteFiles(const IO::Location& performanceFile) {
   // The performance file is put in place last: a failed flush leaves it as it was.
-  IO::FileOBinaryChannel performanceFile(
-      Child(location_, kPerformanceFile,
-            "Failed to create performance cache: failed to create performance cache file location."),
-      kFolderSyncedOnce);
-  QN::BufferedOBinaryChannel performance(performanceFile, kBlockSize);
+  IO::FileOBinaryChannel performanceChannel(performanceFile, kFolderSyncedOnce);
+  QN::BufferedOBinaryChannel performance(performanceChannel, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
   // One file at a time on each thread: a server of thousands of projects needs no more descriptors than one

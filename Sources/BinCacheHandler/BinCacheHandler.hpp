@@ -35,6 +35,11 @@ namespace OVC {
 // (IO::AtomicFileWriter), so a reader sees the old file or the new one, and a file the folder lacked appears only whole
 // (a flush cut short leaves no empty file); readers never open "che.lck" and so never wait for a writer.
 //
+// Another version of the program: a "performance.che" that begins with a version other than
+// PerformanceData::kVersion ends the reading before any project file, and a flush that finds one (under the lock)
+// writes nothing and logs it: the folder stays that version's. A damaged "performance.che" of this version ends
+// the reading too but is replaced by the next flush.
+//
 // Thread rules: any thread. The constructor and GetCacheData run before the cache is shared; share it as
 // BinCacheHandlerRef, whose count is safe across threads.
 class BinCacheHandler {
@@ -57,12 +62,13 @@ class BinCacheHandler {
   void GetCacheData();
   // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time
   // each), then "performance.che" is put in place and the folder is flushed to the disk. Writes nothing once
-  // another process's lock was found. A lock that cannot be taken otherwise throws BinCacheHandlerException
-  // ("Cannot lock the cache folder: " and the lock file's path) and writes nothing; a later flush tries
-  // again. A row with an empty project id throws BinCacheHandlerException
-  // "Project id is empty" before any file is touched; any other failure throws BinCacheHandlerException with
-  // its message: the files being written keep their previous content (so does "performance.che"), and a
-  // folder that cannot be flushed is a failure too, since its new files might not outlive a crash.
+  // another process's lock was found, nor while the folder holds another version's "performance.che". A lock
+  // that cannot be taken otherwise throws BinCacheHandlerException ("Cannot lock the cache folder: " and the
+  // lock file's path) and writes nothing; a later flush tries again. A row with an empty project id throws
+  // BinCacheHandlerException "Project id is empty" before any file is touched; any other failure throws
+  // BinCacheHandlerException with its message: the files being written keep their previous content (so does
+  // "performance.che"), and a folder that cannot be flushed is a failure too, since its new files might not
+  // outlive a crash.
   void FlushCacheData();
 
   // The newest row time seen for the project (seconds); 0 for a project never seen.
@@ -78,7 +84,8 @@ class BinCacheHandler {
   // Reads the project files on a few threads at once and adds their rows in the order of the files; the
   // first damage throws, the rows before it kept.
   void ReadProjectFiles(const std::vector<IO::Location>& files) QN_REQUIRES(lock_);
-  void WriteFiles() QN_REQUIRES(lock_);
+  // Writes the project files and `performanceFile` ("performance.che").
+  void WriteFiles(const IO::Location& performanceFile) QN_REQUIRES(lock_);
 
   IO::Location location_;
   mutable QN::Lock lock_;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <IO/Testing/FailingSystemCalls.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
 
 #include "BinCacheHandler/BinCacheHandler.hpp"
@@ -218,6 +221,59 @@ TEST_F(BinCacheTest, ReadingStopsAtTheFirstDamage) {
   PerformanceData data;
   earlier.GetPerformanceData(data);
   EXPECT_TRUE(data.GetProjectCache().IsEmpty());
+}
+
+// A folder another version of the program wrote stays as it was: this cache writes nothing over it, so that
+// version keeps its series and rows, also when that version writes the folder while this cache is open. A
+// damaged performance file of this version is replaced.
+TEST_F(BinCacheTest, AFolderOfAnotherVersionIsNotWrittenButADamagedOneIsReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    bool whileOpen;  // the file changes after this cache read the folder
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a later version", [](std::string& file) { file[0] = '\x05'; }, false, true},
+      {"an earlier version", [](std::string& file) { file[0] = '\x03'; }, false, true},
+      {"an earlier version, written while this cache is open", [](std::string& file) { file[0] = '\x03'; }, true, true},
+      {"this version, cut short", [](std::string& file) { file.resize(6); }, false, false},
+  };
+  const std::filesystem::path performanceFile = ServerFolder("srv1") / "performance.che";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ServerFolder("srv1"));
+    {
+      BinCacheHandler cache("srv1");
+      cache.SetProjectData(RowsOf({Row("P1", 100)}));
+      cache.SetPerformanceData(OneProject());
+    }
+    std::string performance = Content(performanceFile);
+    c.change(performance);
+    const auto changeTheFile = [&] {
+      std::ofstream(performanceFile, std::ios::binary | std::ios::trunc) << performance;
+    };
+    const std::string p1 = Content(ServerFolder("srv1") / "P1.che");
+    OVCTest::ScopedLogCapture log;
+    {
+      if (!c.whileOpen) changeTheFile();
+      BinCacheHandler later("srv1");
+      EXPECT_EQ(ProjectIdsOf(later).empty(), !c.whileOpen) << "a foreign or damaged folder reads as empty";
+      if (c.whileOpen) changeTheFile();
+      later.SetProjectData(RowsOf({Row("P1", 200), Row("P2", 50)}));
+    }
+    if (c.kept) {
+      EXPECT_TRUE(log.Contains("was written by another version of the program"));
+      EXPECT_EQ(Content(performanceFile), performance);
+      EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P1.che", "performance.che"}));
+      EXPECT_EQ(Content(ServerFolder("srv1") / "P1.che"), p1);
+    } else {
+      EXPECT_TRUE(log.NoneContains("another version"));
+      const BinCacheHandler again("srv1");
+      EXPECT_EQ(again.GetLastLogTime("P1"), 200) << "the replaced folder reads again";
+      EXPECT_EQ(again.GetLastLogTime("P2"), 50);
+    }
+  }
 }
 
 // A row without a project id stops the flush before any file is touched.

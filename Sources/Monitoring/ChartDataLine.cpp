@@ -48,6 +48,14 @@ uint32_t ChartDataLine::InsertPoint(Chart::FloatPoint point, uint32_t start) {
   return static_cast<uint32_t>(index);
 }
 
+void ChartDataLine::AppendAt(int64_t time, float y) { points_.Push(PointAt(time, y)); }
+
+uint32_t ChartDataLine::InsertAt(int64_t time, float y, uint32_t start) { return InsertPoint(PointAt(time, y), start); }
+
+Chart::FloatPoint ChartDataLine::PointAt(int64_t time, float y) const {
+  return {static_cast<float>(time - lastUpdate_), y};
+}
+
 void ChartDataLine::DropPointsBefore(float limit) {
   size_t count = 0;
   for (const Chart::FloatPoint& point : points_) {

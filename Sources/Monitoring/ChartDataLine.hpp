@@ -58,6 +58,11 @@ class ChartDataLine {
   // equal or greater (at the end when none is); a start at or beyond the count inserts at the end. Returns
   // the index at which the point went.
   uint32_t InsertPoint(Chart::FloatPoint point, uint32_t start);
+  // AppendPoint and InsertPoint for a point at absolute time `time` (seconds): x is `time` minus the last
+  // update and the line is not shifted, so the point keeps its time however far the clock moved since the
+  // last shift (the updaters shift once, then fetch, then add).
+  void AppendAt(int64_t time, float y);
+  uint32_t InsertAt(int64_t time, float y, uint32_t start);
   // Removes points from the front while the first one's x is below `limit`.
   void DropPointsBefore(float limit);
   void SetRange(Chart::Range range, float xMinimum, float xMaximum, float yMinimum, float yMaximum);
@@ -68,6 +73,8 @@ class ChartDataLine {
   void Read(QN::IChannelX& channel);
 
  private:
+  Chart::FloatPoint PointAt(int64_t time, float y) const;
+
   EventLogObserver::ChartType type_ = {};
   QN::UniString name_;
   QN::UniString unit_;

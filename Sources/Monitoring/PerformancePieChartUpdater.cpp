@@ -118,20 +118,26 @@ ProjectRows ReadProjectRows(TextParser& parser) {
   return result;
 }
 
+// A point by its absolute time (seconds).
+struct TimedPoint {
+  int64_t time = 0;
+  float y = 0;
+};
+
 // Rows of one time stamp summed into one point, kept pending until a row of a later time stamp comes.
 struct PendingPoint {
   QN::UniString time;
-  Chart::FloatPoint point;
+  TimedPoint point;
   bool set = false;
 
   // Adds the row; returns the finished point when the row starts a new group after one a row has set.
-  std::optional<Chart::FloatPoint> Add(const QN::UniString& rowTime, float x, float value) {
-    std::optional<Chart::FloatPoint> finished;
+  std::optional<TimedPoint> Add(const QN::UniString& rowTime, int64_t seconds, float value) {
+    std::optional<TimedPoint> finished;
     if (rowTime == time) {
-      point = {x, point.y + value};
+      point = {seconds, point.y + value};
     } else {
       if (set) finished = point;
-      point = {x, value};
+      point = {seconds, value};
       time = rowTime;
     }
     set = true;
@@ -361,9 +367,8 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddServerActions(co
     uint64_t count = 0;
     uint64_t bytes = 0;
     for (const ProjectRows& log : logs) log.CountSlot(slotStart, slotEnd, count, bytes);
-    const auto x = static_cast<float>(slotStart - now);
-    series[kActions].AppendPoint({x, static_cast<float>(count)});
-    series[kTransferred].AppendPoint({x, static_cast<float>(bytes / kBytesPerKilobyte)});
+    series[kActions].AppendAt(slotStart, static_cast<float>(count));
+    series[kTransferred].AppendAt(slotStart, static_cast<float>(bytes / kBytesPerKilobyte));
   }
   return Next::Wait;
 }
@@ -392,11 +397,11 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddLongestTransacti
       // Rows of the current second may still be joined by others: they come with the next pass, which starts
       // after the last point.
       if (time >= now) continue;
-      const Chart::FloatPoint point{static_cast<float>(time - now), FloatField(fields, kValueField)};
+      const float value = FloatField(fields, kValueField);
       if (firstLog) {
-        series.AppendPoint(point);
+        series.AppendAt(time, value);
       } else {
-        hint = series.InsertPoint(point, hint);
+        hint = series.InsertAt(time, value, hint);
       }
     }
     firstLog = false;
@@ -464,14 +469,13 @@ PerformancePieChartUpdater::Next PerformancePieChartUpdater::AddProcessorAndMemo
       if (IsCancelled()) return Next::Leave;
       const QN::UniString time = LogFieldOr(fields, kTimeField);
       const int64_t seconds = FieldValue<int64_t>(fields, kTimeField);
-      const auto x = static_cast<float>(seconds - now);
       const float value = FloatField(fields, kValueField);
       const QN::UniString kind = LogFieldOr(fields, kKindField);
       if (kind == kCpuKind && seconds >= cpuFrom) {
-        if (auto finished = cpu.Add(time, x, value)) series[kCpu].AppendPoint(*finished);
+        if (auto finished = cpu.Add(time, seconds, value)) series[kCpu].AppendAt(finished->time, finished->y);
       } else if (kind == kMemoryKind && seconds >= memoryFrom) {
-        if (auto finished = memory.Add(time, x, value)) {
-          series[kMemory].AppendPoint({finished->x, finished->y / kKilobytesPerMegabyte});
+        if (auto finished = memory.Add(time, seconds, value)) {
+          series[kMemory].AppendAt(finished->time, finished->y / kKilobytesPerMegabyte);
         }
       }
     }

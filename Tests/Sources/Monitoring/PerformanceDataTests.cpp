@@ -267,6 +267,16 @@ TEST_F(ChartDataLineClockTest, PointsKeepTheirTimeAsTheLineMovesToNow) {
   EXPECT_EQ(XsOf(line).back(), -2.0f);
 }
 
+TEST_F(ChartDataLineClockTest, PointsGivenByTheirTimeKeepItAndLeaveTheLineWhereItWas) {
+  ChartDataLine line = SampleLine(EventLogObserver::MemoryUse);
+  const int32_t made = line.GetLastUpdate();
+  QN::TestClock::Advance(10000);
+  line.AppendAt(made + 5, 1.0f);
+  EXPECT_EQ(line.InsertAt(made - 20, 2.0f, 0), 1u);
+  EXPECT_EQ(line.GetLastUpdate(), made);
+  EXPECT_EQ(XsOf(line), (std::vector<float>{-30.0f, -20.0f, -15.0f, 0.0f, 5.0f}));
+}
+
 // One server of two modules that both list "P-BOTH"; the first-generation module lists its projects to
 // members only, so anna is a member of all of them.
 class UpdateProjectCacheTest : public OVCTest::LibraryResourcesTest {

@@ -163,6 +163,33 @@ class PerformancePieChartUpdaterTest : public OVCTest::LibraryResourcesTest {
     EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() > passes; }));
     return observer_.Data().at(passes);
   }
+  // The data after pass `slowPass`, whose first call of `operation` is held while the clock moves 5 s.
+  PerformanceData DataAfterASlowFetch(const char* operation, size_t slowPass) {
+    PerformancePieChartUpdater* updater = Make();
+    std::shared_ptr<ServerSim::Gate> gate;
+    for (size_t pass = 1; pass <= slowPass; ++pass) {
+      if (pass > 1) {
+        EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == pass - 1; }));
+        WaitUntilAsleep();
+      }
+      if (pass == slowPass) gate = (*world_)->Hold("srv1", operation);
+      if (pass == 1) {
+        Start(updater);
+      } else {
+        updater->FetchImmediately(0);
+        QN::TestClock::Advance(1000);
+      }
+    }
+    gate->WaitForArrivals();
+    QN::TestClock::Advance(5000);
+    gate->Open();
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() == slowPass; }));
+    WaitUntilAsleep();
+    updater->FetchImmediately(0);
+    QN::TestClock::Advance(1000);
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return observer_.Data().size() > slowPass; }));
+    return observer_.Data().at(slowPass);
+  }
   static ChartDataLine Series(const PerformanceData& data, EventLogObserver::ChartType type) {
     ChartDataLine line;
     EXPECT_TRUE(data.GetChartLine(type, line));
@@ -268,6 +295,36 @@ TEST_F(PerformancePieChartUpdaterTest, LaterPassesAddNoPointASecondTime) {
     for (size_t i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].first, points[i].first) << "point " << i;
     if (row.points.empty()) continue;
     EXPECT_EQ(points, row.points) << "the newest group stays pending";
+  }
+}
+
+// A pass's fetches take clock time after it moved its series to now: its points still land at their rows' times,
+// so the next pass, which starts after the last point, skips none of the rows that come between.
+TEST_F(PerformancePieChartUpdaterTest, PointsKeepTheirTimesWhenTheClockMovesDuringAFetch) {
+  const int64_t t = now_ - 100;
+  OpenWorld({14}, {}, {At(t, "cpu#!10#!100"), At(t + 5, "cpu#!20#!100"), At(t + 7, "transactionlength#!3")});
+  const PerformanceData data = DataAfterASlowFetch("GetPerformanceLog", 1);
+  EXPECT_EQ(Points(Series(data, EventLogObserver::CPUUse)), (std::vector<std::pair<int64_t, float>>{{t, 10}}));
+  EXPECT_EQ(Points(Series(data, EventLogObserver::LongestTransaction)),
+            (std::vector<std::pair<int64_t, float>>{{t + 7, 3}}));
+}
+
+TEST_F(PerformancePieChartUpdaterTest, SlotsKeepTheirTimesWhenTheClockMovesDuringAFetch) {
+  const int64_t boundary = (now_ - 600) / 15 * 15;
+  OpenWorld({14}, {At(boundary + 7, "anna#!Send#!2048#!#!0")}, {});
+  // The first pass finds the project, the second counts its rows.
+  const PerformanceData data = DataAfterASlowFetch("GetLogEvents", 2);
+  for (const auto& [type, value] :
+       {std::pair{EventLogObserver::ServerActions, 1.0F}, std::pair{EventLogObserver::DataTransferred, 2.0F}}) {
+    SCOPED_TRACE(type);
+    std::vector<std::pair<int64_t, float>> counted;
+    size_t offSlot = 0;
+    for (const auto& point : Points(Series(data, type))) {
+      if (point.first % 15 != 0) ++offSlot;
+      if (point.second != 0) counted.push_back(point);
+    }
+    EXPECT_EQ(offSlot, 0U) << "every slot starts on a multiple of 15 s";
+    EXPECT_EQ(counted, (std::vector<std::pair<int64_t, float>>{{boundary, value}}));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QN/Array.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ShutdownManager.hpp>
 #include <QN/Synchronized.hpp>
 
@@ -49,6 +50,8 @@ void PresenceManager::SetTargetServer(const QN::UniString& host, const uint16_t&
   // The server is asked without the control lock, so a stop or another re-target (the user-interface thread's)
   // never waits for these requests; what they bring is kept only while no later call has overtaken this one.
   const uint64_t attempt = BeginAttempt();
+  // A failure forgets the host kept on the way, so that a caller that compares hosts tries this server again.
+  QN::ScopeExit forget([this, attempt] { ForgetIfCurrent(attempt); });
   QN::CountedPtr<MessagingClient> client = ConnectMessaging(attempt, host, port, user, password);
   if (client.IsNull()) return;
   QN::PagedArray<QN::UniString, 8> projectIds;
@@ -66,6 +69,7 @@ void PresenceManager::SetTargetServer(const QN::UniString& host, const uint16_t&
   }
   QN::Synchronized serial(controlLock_);
   if (attempt == generation_) StartPresenceChecker();
+  forget.Cancel();
 }
 
 uint64_t PresenceManager::BeginAttempt() {
@@ -109,6 +113,11 @@ bool PresenceManager::KeepIfCurrent(uint64_t attempt, const QN::UniString& host,
   messagingPort_ = messagingPort;
   messagingClient_ = client;
   return true;
+}
+
+void PresenceManager::ForgetIfCurrent(uint64_t attempt) {
+  QN::Synchronized serial(controlLock_);
+  if (attempt == generation_) ForgetTarget();
 }
 
 void PresenceManager::StopPresenceCheck() {

@@ -24,7 +24,9 @@ namespace OVC {
 //
 // States: idle (no host, no checker); targeted (host, messaging client, subscription, checker running);
 // stopped again by StopPresenceCheck, the shutdown or a new SetTargetServer. A failed SetTargetServer leaves
-// no checker running; the host is empty when it failed before the messaging port was known, set when later.
+// the manager idle (unless a later call overtook it): no checker, no host, no messaging client. So the host is
+// set only while a check runs or is being set up, and a caller that re-targets only when the host differs
+// tries a failed server again.
 //
 // Thread rules: any thread. SetTargetServer and StopPresenceCheck may run at once on several threads: the
 // user-interface thread re-targets and stops, and workers (the performance updater) re-target. SetTargetServer
@@ -44,8 +46,9 @@ class PresenceManager : public QN::ShutdownListener {
   // Points the manager at the server whose model port is `port` and starts the check. Throws
   // QN::IllegalArgumentException "Invalid host name or port number" for an empty host or port 0 (nothing
   // changes then), and OVC::PresenceManagerException with the failed step's message otherwise; either way the
-  // previous target's check has been stopped and the id set emptied. Overtaken by a later SetTargetServer or
-  // StopPresenceCheck while it talked to the server, it returns having left the manager to that call.
+  // previous target's check has been stopped and the id set emptied, and after a PresenceManagerException no
+  // host and no messaging client are kept. Overtaken by a later SetTargetServer or StopPresenceCheck while it
+  // talked to the server, it returns having left the manager to that call.
   void SetTargetServer(const QN::UniString& host, const uint16_t& port, const QN::UniString& user,
                        const QN::UniString& password) QN_EXCLUDES(controlLock_, stateLock_, idLock_);
   // Stops the check, drops the messaging client and empties the host; the id set stays. Never throws.
@@ -70,6 +73,8 @@ class PresenceManager : public QN::ShutdownListener {
   uint64_t BeginAttempt() QN_EXCLUDES(controlLock_, stateLock_, idLock_);
   // Empties host, messaging port, client and id set.
   void ForgetTarget() QN_EXCLUDES(stateLock_, idLock_);
+  // ForgetTarget when `attempt` is still the current generation. Never throws.
+  void ForgetIfCurrent(uint64_t attempt) QN_EXCLUDES(controlLock_, stateLock_, idLock_);
   // Asks the server for the messaging port and connects a client to it, keeping host, port and client as
   // they become known. Empty when generation `attempt` was overtaken meanwhile.
   QN::CountedPtr<Orvane::Messaging::Client::MessagingClient> ConnectMessaging(

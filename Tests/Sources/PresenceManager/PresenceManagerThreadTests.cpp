@@ -114,6 +114,8 @@ class PresenceManagerTest : public ::testing::Test {
   uint32_t threadsAtStart_ = 0;
 };
 
+// A failure leaves no host either, however far the re-target came: a caller that re-targets only when the host
+// differs (the user settings dialog's list) tries the server again.
 TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunning) {
   struct Row {
     const char* name;
@@ -122,17 +124,17 @@ TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunni
     uint16_t port;
     const char* exception;
     const char* message;
-    const char* hostAfter;  // null: the previous target is left as it was
+    bool keepsPrevious;  // the previous target is left as it was
   };
   auto failing = [](const char* operation) {
     return
         [operation](ServerSim::World& world) { world.Inject(ServerSim::Fault::On("srv1", operation).Unreachable()); };
   };
   const std::vector<Row> rows = {
-      {"empty host", {}, "", 5678, "QN::IllegalArgumentException", "Invalid host name or port number", nullptr},
-      {"port 0", {}, "srv1", 0, "QN::IllegalArgumentException", "Invalid host name or port number", nullptr},
+      {"empty host", {}, "", 5678, "QN::IllegalArgumentException", "Invalid host name or port number", true},
+      {"port 0", {}, "srv1", 0, "QN::IllegalArgumentException", "Invalid host name or port number", true},
       {"service ports", failing("GetServicePortList"), "srv1", 5678, "PresenceManagerException",
-       "Could not connect to the server", ""},
+       "Could not connect to the server", false},
       {"no messaging service",
        [](ServerSim::World& world) {
          world.Write([](ServerSim::State& state) {
@@ -140,20 +142,20 @@ TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunni
                          [](const ServerSim::Service& service) { return service.name == "MessagingService"; });
          });
        },
-       "srv1", 5678, "PresenceManagerException", "Could not get the messaging port", ""},
+       "srv1", 5678, "PresenceManagerException", "Could not get the messaging port", false},
       {"messaging client", failing("Messaging.Connect"), "srv1", 5678, "PresenceManagerException",
-       "Could not create messaging client", "srv1"},
-      {"projects", failing("GetProjects"), "srv1", 5678, "PresenceManagerException", "Could not get projects", "srv1"},
+       "Could not create messaging client", false},
+      {"projects", failing("GetProjects"), "srv1", 5678, "PresenceManagerException", "Could not get projects", false},
       {"subscription", failing("Messaging.SubscribeToReceivePresence"), "srv1", 5678, "PresenceManagerException",
-       "Could not subscribe to receive presence", "srv1"},
+       "Could not subscribe to receive presence", false},
       {"receive timeout", failing("Messaging.SetReceiveTimeout"), "srv1", 5678, "PresenceManagerException",
-       "Could not subscribe to receive presence", "srv1"},
+       "Could not subscribe to receive presence", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ServerSim::ScopedWorld world(BuildWorld());
     {
-      OVC::PresenceManager manager;
+      ProbedManager manager;
       TargetAndAwaitFirstPass(manager);
       if (row.arrange) row.arrange(*world);
       try {
@@ -166,12 +168,13 @@ TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunni
           EXPECT_EQ(e.GetID(), -7003);
         }
       }
-      if (row.hostAfter == nullptr) {
+      if (row.keepsPrevious) {
         EXPECT_EQ(manager.GetHost(), QN::UniString("srv1"));
         EXPECT_TRUE(SameIds(manager.GetActivePresenceIds(), Online()));
         EXPECT_TRUE(CheckerRunning()) << "the running check goes on";
       } else {
-        EXPECT_EQ(manager.GetHost(), QN::UniString(row.hostAfter));
+        EXPECT_TRUE(manager.GetHost().IsEmpty());
+        EXPECT_TRUE(manager.GetMessagingClient().IsNull());
         EXPECT_TRUE(manager.GetActivePresenceIds().IsEmpty());
         EXPECT_TRUE(CheckersEnded());
       }

@@ -33,6 +33,10 @@ void CloseRepository(const Manager::RepositoryRef& repository) noexcept {
   Core::CloseRepository(repository, kCloseFailed);
 }
 
+void CloseEach(const Manager::RepositoryTable& repositories) noexcept {
+  for (const auto& [version, repository] : repositories) CloseRepository(repository);
+}
+
 // --- The request tasks --------------------------------------------------------------------------------------
 
 // Connects the repository of one module; an abandoned task closes what it connects.
@@ -151,7 +155,7 @@ bool Manager::ConnectModule(const QN::UniString& host, uint16_t port, const QN::
 }
 
 void Manager::CloseRepositories() noexcept {
-  for (const auto& [version, repository] : repositories_) CloseRepository(repository);
+  CloseEach(repositories_);
   repositories_.Clear();
   connectedVersions_.Clear();
 }
@@ -162,23 +166,32 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   CloseRepositories();
   ModuleList modules;
   if (!GetServerModules(host, PortValue(port), modules)) return false;
+  // The new table is built apart and taken over whole once every module has connected: the waiting dialog of
+  // each module runs the message loop, whose tasks (the reconnect when the server is reported back online)
+  // may connect this manager in the middle of the wait, and would otherwise empty the half-built table.
+  RepositoryTable repositories;
+  QN::Array<uint32_t> versions;
   // A module that fails, or an interruption of the wait (which goes on to the caller), leaves nothing of the
-  // new server behind next to the previous server's parameters.
-  QN::ScopeExit forgetNewServer([this] { CloseRepositories(); });
+  // new server behind.
+  QN::ScopeExit forgetNewServer([&repositories] { CloseEach(repositories); });
   for (const auto& module : modules) {
     const uint32_t version = module.GetModuleVersion();
     // The table keeps one repository per version: a second module of a version replaces the first, and
     // ConnectModule closes the repository it replaces.
-    RepositoryRef repository = RepositoryOf(version);
-    const bool replacing = !repository.IsNull();
+    RepositoryRef repository;
+    const bool replacing = repositories.Get(version, &repository);
     if (!ConnectModule(host, module.GetManagementPort(), userName, password, factoryFlag, repository, version)) {
       return false;
     }
-    repositories_.Put(version, repository);
-    if (!replacing) connectedVersions_.Push(version);
+    repositories.Put(version, repository);
+    if (!replacing) versions.Push(version);
   }
   forgetNewServer.Cancel();
-  connectedVersions_.Sort();
+  versions.Sort();
+  // A connection made while this one waited gives way to it, complete as it is, and is closed.
+  CloseRepositories();
+  repositories_ = std::move(repositories);
+  connectedVersions_ = std::move(versions);
   stored_ = {host, userName, password, factoryFlag, modules};
   return true;
 }

@@ -39,6 +39,8 @@ class ProjectRepositoryManager {
   using CategoryList = QN::PagedArray<Orvane::Server::Management::V1::CustomProjectCategory, 8>;
   using Category = Orvane::Server::Management::V1::CustomProjectCategory;
   using ModuleList = QN::PagedArray<Orvane::Protocol::ServerModuleInfo, 8>;
+  // The connected repositories by module version.
+  using RepositoryTable = QN::HashTable<uint32_t, RepositoryRef>;
 
   static constexpr int kFound = 0;
   static constexpr int kNotFound = -7003;
@@ -50,8 +52,11 @@ class ProjectRepositoryManager {
   ProjectRepositoryManager& operator=(const ProjectRepositoryManager&) = delete;
 
   // Connects every module of the server at `host` and its model `port`; of two modules with one version the
-  // later one is kept. On failure, and when an interruption of a wait (QN::InterruptedException) passes
-  // through, no repository stays connected and the previous parameters and module list stay stored.
+  // later one is kept. The repositories are taken over together once every module has connected. On failure,
+  // and when an interruption of a wait (QN::InterruptedException) passes through, none of them stays
+  // connected and the previous parameters and module list stay stored. A waiting dialog runs the message
+  // loop, whose tasks may call SetConnection meanwhile: a success closes what such a call connected, and a
+  // failure leaves it connected with the parameters it stored.
   bool SetConnection(const QN::UniString& host, short port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag);
   // The same for the location's validated server name, port, user name and decoded password.
@@ -122,7 +127,7 @@ class ProjectRepositoryManager {
   bool InsertCategory(const RepositoryRef& repository, const Category& category, Insertion insertion);
 
   StoredConnection stored_;
-  QN::HashTable<uint32_t, RepositoryRef> repositories_;
+  RepositoryTable repositories_;
   QN::Array<uint32_t> connectedVersions_;
   [[no_unique_address]] QN::ThreadChecker threadChecker_;
 };

@@ -6,6 +6,7 @@
 #include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 
 #include "ManagementCore/CloseRepository.hpp"
 #include "ManagementCore/ConnectionTask.hpp"
@@ -139,6 +140,12 @@ class ChangeProjectTask : public Manager::ParentTask<Repository> {
 
 using CategoryTask = Manager::ParentTask<Manager::V2Repository>;
 
+void CloseBoth(const QN::CountedPtr<Manager::V1Repository>& v1,
+               const QN::CountedPtr<Manager::V2Repository>& v2) noexcept {
+  CloseRepository(v1, kCloseFailed);
+  CloseRepository(v2, kCloseFailed);
+}
+
 const typename Generation<Manager::V1Repository>::Project& RecordOf(const OVC::ProjectInterface& project,
                                                                     Manager::V1Repository*) {
   return project.GetV1Project();
@@ -165,14 +172,6 @@ Manager::ProjectRepositoryManager() = default;
 Manager::~ProjectRepositoryManager() { CloseRepositories(); }
 
 template <>
-QN::CountedPtr<Manager::V1Repository>& Manager::Held<Manager::V1Repository>() {
-  return v1_;
-}
-template <>
-QN::CountedPtr<Manager::V2Repository>& Manager::Held<Manager::V2Repository>() {
-  return v2_;
-}
-template <>
 const QN::CountedPtr<Manager::V1Repository>& Manager::Held<Manager::V1Repository>() const {
   return v1_;
 }
@@ -181,11 +180,20 @@ const QN::CountedPtr<Manager::V2Repository>& Manager::Held<Manager::V2Repository
   return v2_;
 }
 
-void Manager::CloseRepositories() noexcept {
-  CloseRepository(v1_, kCloseFailed);
-  CloseRepository(v2_, kCloseFailed);
-  v1_ = {};
-  v2_ = {};
+void Manager::CloseRepositories() noexcept { TakeOver({}); }
+
+void Manager::TakeOver(Connected&& connected) noexcept {
+  CloseBoth(v1_, v2_);
+  v1_ = std::move(connected.v1);
+  v2_ = std::move(connected.v2);
+}
+
+void Manager::TakeOverUnlessHolding(Connected&& connected) noexcept {
+  if (v1_.IsNull() && v2_.IsNull()) {
+    TakeOver(std::move(connected));
+  } else {
+    CloseBoth(connected.v1, connected.v2);
+  }
 }
 
 template <typename Repository>
@@ -204,12 +212,12 @@ Manager::RunResult Manager::RunRequest(const QN::CountedPtr<ParentTask<Repositor
 
 template <typename Repository>
 bool Manager::RunSetConnectionTask(uint16_t port, const QN::UniString& host, const QN::UniString& userName,
-                                   const QN::UniString& password, bool factoryFlag) {
+                                   const QN::UniString& password, bool factoryFlag,
+                                   QN::CountedPtr<Repository>& connected) {
   auto task = QN::MakeCounted<SetConnectionTask<Repository>>(host, port, userName, password, factoryFlag);
   if (!RunConnection(task)) return false;
-  QN::CountedPtr<Repository>& held = Held<Repository>();
-  CloseRepository(held, kCloseFailed);
-  held = task->GetRepository();
+  CloseRepository(connected, kCloseFailed);
+  connected = task->GetRepository();
   return true;
 }
 
@@ -219,21 +227,31 @@ bool Manager::SetConnection(const QN::UniString& host, short port, const QN::Uni
   CloseRepositories();
   ModuleList modules;
   if (!GetServerModules(host, port, modules)) return false;
+  // The repositories are connected apart and taken over when the call ends: the waiting dialog of each module
+  // runs the message loop, whose tasks (the reconnect when the server is reported back online) may connect
+  // this manager in the middle of the wait, and would otherwise close and drop a module connected before it.
+  Connected connected;
+  // A module that fails, or an interruption of a wait, keeps the modules connected before it, unless a
+  // connection made meanwhile holds the manager: that one stays whole.
+  QN::ScopeExit keepOnFailure([this, &connected] { TakeOverUnlessHolding(std::move(connected)); });
   for (const auto& module : modules) {
     const uint16_t managementPort = module.GetManagementPort();
-    bool connected = true;
+    bool moduleConnected = true;
     switch (module.GetModuleVersion()) {
       case Generation<V1Repository>::module:
-        connected = RunSetConnectionTask<V1Repository>(managementPort, host, userName, password, factoryFlag);
+        moduleConnected = RunSetConnectionTask(managementPort, host, userName, password, factoryFlag, connected.v1);
         break;
       case Generation<V2Repository>::module:
-        connected = RunSetConnectionTask<V2Repository>(managementPort, host, userName, password, factoryFlag);
+        moduleConnected = RunSetConnectionTask(managementPort, host, userName, password, factoryFlag, connected.v2);
         break;
       default:
         break;
     }
-    if (!connected) return false;
+    if (!moduleConnected) return false;
   }
+  keepOnFailure.Cancel();
+  // A connection made while this one waited gives way to it, and is closed.
+  TakeOver(std::move(connected));
   stored_ = {host, userName, password, factoryFlag, modules};
   return true;
 }

@@ -53,8 +53,11 @@ class ProjectRepositoryManager {
   ProjectRepositoryManager& operator=(const ProjectRepositoryManager&) = delete;
 
   // Closes both repositories, asks the server at `host` and its model `port` for its modules and connects
-  // module 13 and module 14, in the order reported. A module that fails ends with false at once; the
-  // repositories connected before it stay. On success the parameters and the module list are stored.
+  // module 13 and module 14, in the order reported. A module that fails ends with false at once, and an
+  // interruption of a wait (QN::InterruptedException) passes through; the repositories connected before it
+  // stay. On success the parameters and the module list are stored. The repositories are taken over when the
+  // call ends: a waiting dialog runs the message loop, whose tasks may call SetConnection meanwhile. A success
+  // closes what such a call left; a failure closes its own repositories instead when such a call left any.
   bool SetConnection(const QN::UniString& host, short port, const QN::UniString& userName,
                      const QN::UniString& password, bool factoryFlag);
   // The same for the location's validated server name, port, user name and decoded password.
@@ -109,15 +112,19 @@ class ProjectRepositoryManager {
 
   // The manager's repository of the generation of `Repository`.
   template <typename Repository>
-  QN::CountedPtr<Repository>& Held();
-  template <typename Repository>
   const QN::CountedPtr<Repository>& Held() const;
   // "Try again" reconnects the server and repeats the request on the repository of its generation.
   template <typename Repository>
   RunResult RunRequest(const QN::CountedPtr<ParentTask<Repository>>& task, const RequestOptions& options);
+  // The repositories one SetConnection connects, taken over together when it ends.
+  struct Connected {
+    QN::CountedPtr<V1Repository> v1;
+    QN::CountedPtr<V2Repository> v2;
+  };
+  // Connects one module's repository into `connected`, closing the one it replaces.
   template <typename Repository>
   bool RunSetConnectionTask(uint16_t port, const QN::UniString& host, const QN::UniString& userName,
-                            const QN::UniString& password, bool factoryFlag);
+                            const QN::UniString& password, bool factoryFlag, QN::CountedPtr<Repository>& connected);
   template <typename Repository>
   bool RunGetProjectsTask(ProjectList& projects);
   enum class Lookup { ById, ByName };
@@ -137,6 +144,10 @@ class ProjectRepositoryManager {
   bool InsertCategory(const Category& category, Insertion insertion);
   // Closes both repositories and drops them. Never throws: a failure while closing is logged.
   void CloseRepositories() noexcept;
+  // Closes the repositories held and holds those of `connected` instead. Never throws.
+  void TakeOver(Connected&& connected) noexcept;
+  // The same while the manager holds no repository; otherwise closes those of `connected`. Never throws.
+  void TakeOverUnlessHolding(Connected&& connected) noexcept;
 
   StoredConnection stored_;
   QN::CountedPtr<V1Repository> v1_;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QN/Clock.hpp>
-#include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -14,6 +15,7 @@
 #include "ManagementCore/AsyncTaskDialogExecutingImplementation.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "ReconnectWhileWaiting.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
 namespace {
@@ -34,7 +36,7 @@ class ProjectRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest 
     GUI::SetAsyncTaskDialogExecutingImplementationForCore();
     ASSERT_TRUE(manager.SetConnection("srv1", 5678, "anna", "pw", false));
     world->ClearCalls();
-    QN::TestClock::SetScale(1000);  // the dialog's 2 s delay passes in 2 ms
+    QN::TestClock::SetScale(kFastClock);
   }
   void TearDown() override {
     world->OpenAllGates();
@@ -50,18 +52,7 @@ class ProjectRepositoryManagerDialogTest : public OVCTest::LibraryResourcesTest 
     return gate;
   }
 
-  ServerSim::ScopedWorld world{ServerSim::World::Builder()
-                                   .Server("srv1", 5678)
-                                   .Kind(2)
-                                   .Module(13)
-                                   .Project("Old Tower")
-                                   .ProjectId("p-old")
-                                   .Module(14)
-                                   .User("anna", "pw")
-                                   .Administrator()
-                                   .Project("Tower")
-                                   .ProjectId("p-new")
-                                   .Build()};
+  ServerSim::ScopedWorld world{TwoModuleServer()};
   ProjectRepositoryManager manager;
 };
 
@@ -148,6 +139,36 @@ TEST_F(ProjectRepositoryManagerDialogTest, AConnectionThatArrivesAfterTheUserCan
   EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.Connect"), 1u) << "no other module was tried";
   EXPECT_FALSE(manager.IsConnected());
   EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+}
+
+TEST_F(ProjectRepositoryManagerDialogTest, AReconnectDuringAModuleConnectionLeavesEveryModuleConnected) {
+  ExpectAReconnectDuringAModuleConnectionToLeaveEveryModuleConnected<ProjectRepositoryManager>(
+      *world, [](ProjectRepositoryManager& m) { return m.SetConnection("srv1", 5678, "anna", "pw", false); },
+      {"13", "14"});
+}
+
+// A connection that fails after a reconnect succeeded in the middle of its wait leaves that reconnect's
+// connection, complete and with its own parameters, as it is.
+TEST_F(ProjectRepositoryManagerDialogTest, AConnectionThatFailsKeepsWhatAReconnectMeanwhileConnected) {
+  VX::Testing::ExpectAlert(32013, 2);  // "Cancel", not "Try again"
+  {
+    ProjectRepositoryManager connecting;
+    std::optional<bool> reconnected;
+    ReconnectWhileWaiting(
+        *world, [&] { return connecting.SetConnection("srv1", 5678, "anna", "pw", false); },
+        /*reconnectWaits=*/true, reconnected, FailureKind::ConnectionLost);
+
+    EXPECT_FALSE(connecting.SetConnection("srv1", 5678, "anna", "pw", false));
+    EXPECT_EQ(reconnected, std::optional<bool>(true));
+    EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.Close"), 1u) << "the failed call's own module 13";
+    EXPECT_TRUE(connecting.IsConnected(13));
+    EXPECT_TRUE(connecting.IsConnected(14));
+    ProjectRepositoryManager::ProjectList projects;
+    EXPECT_TRUE(connecting.GetProjects(projects));
+    EXPECT_EQ(projects.GetSize(), 2u);
+    VX::Testing::VerifyAllUsed();
+  }
+  EXPECT_EQ(world->CountCalls("srv1", "ProjectRepository.Close"), 3u) << "and the reconnect's two at the end";
 }
 
 }  // namespace

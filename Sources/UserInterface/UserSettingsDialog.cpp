@@ -282,6 +282,7 @@ void UserSettingsDialog::FillProperties() {
     std::sort(definitions.begin(), definitions.end(),
               [](const auto& first, const auto& second) { return ByName(first.GetName(), second.GetName()); });
     FillPropertyList(definitions);
+    propertyListFilled_ = true;
   } catch (const QN::QNException&) {
     // The dialog opens with what was filled so far.
   }
@@ -416,7 +417,10 @@ void UserSettingsDialog::StorePropertyValue() {
   propertyList_.SetTabItemText(row, 2, value);
 }
 
+// Without the whole list the dialog does not know the user's values: an empty or partial table would wipe
+// them from the server once the caller stores the record.
 void UserSettingsDialog::StoreProperties() {
+  if (!propertyListFilled_) return;
   QN::HashTable<QN::UniString, QN::UniString> properties;
   for (size_t i = 0; i < propertyNames_.size(); ++i) {
     if (!propertyValues_[i].IsEmpty()) properties.Put(propertyNames_[i], propertyValues_[i]);

@@ -51,6 +51,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // most recent project actions (RecentProjectActionsView), whose workers every close request stops and the
 // closed dialog joins.
 //
+// A confirmed close replaces the record's custom properties by the values shown, the empty ones left out;
+// when the definitions could not be read the list stays empty and the record keeps its properties.
+//
 // Thread rules: user-interface thread only.
 class UserSettingsDialog : public VX::ModalDialog,
                            public VX::PanelObserver,
@@ -215,6 +218,9 @@ class UserSettingsDialog : public VX::ModalDialog,
   std::vector<Role> roles_;
   std::vector<QN::UniString> propertyNames_;
   std::vector<QN::UniString> propertyValues_;
+  // Whether the property list holds every definition of the server; only then does a confirmed close replace
+  // the record's custom properties.
+  bool propertyListFilled_ = false;
   Gfx::Color color_;
   RodEruziri::NativeImage picture_;
   int pictureAreaWidth_ = 0;

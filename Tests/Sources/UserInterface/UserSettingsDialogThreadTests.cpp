@@ -390,6 +390,28 @@ TEST_F(UserSettingsDialogTest, AClearedPropertyIsRemovedOnConfirm) {
   EXPECT_EQ(value.ToUtf8(), "9");
 }
 
+// Without the property definitions the dialog opens with no properties; confirming other changes keeps the
+// user's property values, on the record and on the server once it is stored.
+TEST_F(UserSettingsDialogTest, ConfirmingWithoutThePropertyDefinitionsKeepsTheUsersValues) {
+  Open(Server().Build());
+  User ben = Read("ben");
+  World().Inject(ServerSim::Fault::On("srv1", "UserRepository.GetCustomPropertyDefinitions")
+                     .Fail(ServerSim::FailureKind::Validator));
+  VX::Testing::ExpectAlert(32018, 1);
+  EXPECT_TRUE(RunExisting(ben, [](DialogDriver& d) {
+    EXPECT_TRUE(d.Rows(D::kPropertyList).empty());
+    d.SetText(D::kFirstNameEdit, QN::UniString("Benjamin"));
+    d.Click(D::kOkButton);
+  }));
+  VX::Testing::VerifyAllUsed();
+  ASSERT_TRUE(Store(ben));
+  const ServerSim::User& stored = Stored("ben");
+  EXPECT_EQ(stored.firstName.ToUtf8(), "Benjamin");
+  std::vector<std::string> properties;
+  for (const auto& [name, value] : stored.customProperties) properties.push_back(name.ToUtf8() + "=" + value.ToUtf8());
+  EXPECT_EQ(properties, (std::vector<std::string>{"Desk=7", "Office=North"}));
+}
+
 TEST_F(UserSettingsDialogTest, AGeneratedPasswordFillsBothFieldsAndAsksForTheEmailNotice) {
   Open(Server().Build());
   User ben = Read("ben");

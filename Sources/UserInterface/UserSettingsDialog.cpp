@@ -514,21 +514,23 @@ bool UserSettingsDialog::ConfirmOwnAccountWarning(int16_t text) {
          kWarningCancel;
 }
 
+// The boxes show the record's memberships. A change the manager could not make leaves the record as it was
+// (the manager has told the user why), so a box takes the new state only when its change was made; the
+// clicked box goes back to its state before the click until then.
 void UserSettingsDialog::ServerAdministratorChanged() {
   if (!IsAdministratorEditor()) {
     serverAdministratorCheck_.SetState(manager_->IsServerAdministrator(*user_));
     return;
   }
   bool wanted = serverAdministratorCheck_.IsChecked();
+  serverAdministratorCheck_.SetState(!wanted);
   if (!wanted && editedUserType_ == OwnAccount && !ConfirmOwnAccountWarning(kTextKeepAdministrator)) wanted = true;
   if (wanted) {
-    manager_->AddToServerAdministrators(*user_);
-    manager_->AddToProjectAdministrators(*user_);
-    projectAdministratorCheck_.Check();
-  } else {
-    manager_->RemoveFromServerAdministrators(*user_);
+    if (manager_->AddToServerAdministrators(*user_)) serverAdministratorCheck_.Check();
+    if (manager_->AddToProjectAdministrators(*user_)) projectAdministratorCheck_.Check();
+  } else if (manager_->RemoveFromServerAdministrators(*user_)) {
+    serverAdministratorCheck_.Uncheck();
   }
-  serverAdministratorCheck_.SetState(wanted);
 }
 
 void UserSettingsDialog::ProjectAdministratorChanged() {
@@ -537,18 +539,17 @@ void UserSettingsDialog::ProjectAdministratorChanged() {
     return;
   }
   bool wanted = projectAdministratorCheck_.IsChecked();
+  projectAdministratorCheck_.SetState(!wanted);
   if (!wanted && editedUserType_ == OwnAccount && manager_->IsServerAdministrator(*user_) &&
       !ConfirmOwnAccountWarning(kTextKeepAdministrator)) {
     wanted = true;
   }
   if (wanted) {
-    manager_->AddToProjectAdministrators(*user_);
+    if (manager_->AddToProjectAdministrators(*user_)) projectAdministratorCheck_.Check();
   } else {
-    manager_->RemoveFromProjectAdministrators(*user_);
-    manager_->RemoveFromServerAdministrators(*user_);
-    serverAdministratorCheck_.Uncheck();
+    if (manager_->RemoveFromProjectAdministrators(*user_)) projectAdministratorCheck_.Uncheck();
+    if (manager_->RemoveFromServerAdministrators(*user_)) serverAdministratorCheck_.Uncheck();
   }
-  projectAdministratorCheck_.SetState(wanted);
 }
 
 void UserSettingsDialog::PopUpChanged(const VX::PopUpChangeEvent& event) {

@@ -52,7 +52,9 @@ namespace Orvane::Server::ManagementTool::GUI {
 // closed dialog joins.
 //
 // A confirmed close replaces the record's custom properties by the values shown, the empty ones left out;
-// when the definitions could not be read the list stays empty and the record keeps its properties.
+// when the definitions could not be read the list stays empty and the record keeps its properties. The
+// administrator boxes show the record's memberships: a membership change that could not be made (the manager
+// has told why) leaves its box as it was.
 //
 // Thread rules: user-interface thread only.
 class UserSettingsDialog : public VX::ModalDialog,

@@ -259,6 +259,42 @@ TEST_F(UserSettingsDialogTest, TheAdministratorBoxesCascadeAndWarnOnTheEditorsOw
   EXPECT_TRUE(ServerConnectionManager::GetInstance().GetUserManager()->IsProjectAdministrator(ben));
 }
 
+// A membership change whose group read is refused leaves the record as it was; the boxes show the record,
+// not the click. The other change of a cascade is still made.
+TEST_F(UserSettingsDialogTest, AnAdministratorBoxFollowsTheRecordWhenItsChangeCannotBeMade) {
+  Open(Server().Build());
+  struct Case {
+    const char* name;
+    const char* login;
+    short box;
+    bool server;  // both boxes and the record afterwards
+    bool project;
+  };
+  const std::vector<Case> cases = {
+      {"ticking Server Administrator", "ben", D::kServerAdministratorCheck, false, true},
+      {"ticking Project Administrator", "ben", D::kProjectAdministratorCheck, false, false},
+      {"clearing Server Administrator", "anna", D::kServerAdministratorCheck, true, true},
+      {"clearing Project Administrator", "anna", D::kProjectAdministratorCheck, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    User user = Read(c.login);
+    RunExisting(user, [&](DialogDriver& d) {
+      World().Inject(ServerSim::Fault::On("srv1", "UserRepository.GetGroup").Fail(ServerSim::FailureKind::Validator));
+      VX::Testing::ExpectAlert(32018, 1);
+      d.Click(c.box);
+      EXPECT_EQ(d.IsChecked(D::kServerAdministratorCheck), c.server);
+      EXPECT_EQ(d.IsChecked(D::kProjectAdministratorCheck), c.project);
+      d.Click(D::kCancelButton);
+    });
+    auto session = ServerConnectionManager::GetInstance().GetUserManager();
+    EXPECT_EQ(session->IsServerAdministrator(user), c.server);
+    EXPECT_EQ(session->IsProjectAdministrator(user), c.project);
+    VX::Testing::VerifyAllUsed();
+    VX::Testing::Reset();
+  }
+}
+
 TEST_F(UserSettingsDialogTest, DisablingTheOwnAccountWarnsAndCancelKeepsItEnabled) {
   Open(Server().Build());
   for (short answer : {2, 1}) {

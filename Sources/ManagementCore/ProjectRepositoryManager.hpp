@@ -79,6 +79,9 @@ class ProjectRepositoryManager {
   bool InsertProject(const OVC::ProjectInterface& project);
   bool UpdateProject(const OVC::ProjectInterface& project);
   bool DeleteProject(const OVC::ProjectInterface& project);
+  // Whether the three above tell the user of their failures: they do not; a caller whose user must learn of
+  // one tells it.
+  static constexpr bool kTellsChangeFailures = false;
 
   // Category operations go to the newest connected module.
   bool GetCustomProjectCategories(CategoryList& categories);

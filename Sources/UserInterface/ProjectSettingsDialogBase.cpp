@@ -16,6 +16,7 @@
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "UserInterface/PSBackupsPageDataCollector.hpp"
@@ -206,13 +207,19 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
       written = *project_;
     } else {
       written = OVC::ProjectInterface();
+      // A lookup that finds nothing was told by the repository manager.
       if (session->GetProject(newId, written) != Core::ProjectRepositoryManager::kFound) return false;
       PutSettingsOnto(written, *project_, newId, firstGeneration);
     }
-    return session->UpdateProject(written);
+    if (session->UpdateProject(written)) return true;
   } catch (const QN::QNException& e) {
     QN::logger.Write(kWriteFailed, e.GetMessage());
   } catch (...) {
+  }
+  // The window is gone: unless the failure is told, the confirmed settings are lost without the user knowing.
+  if constexpr (!Core::ProjectRepositoryManager::kTellsChangeFailures) {
+    Core::GetUserAsyncTaskExecutingImplementation()->ShowAlert(Core::ServerConnectionManager::OtherError,
+                                                               Core::ServerConnectionManager::ProjectObject, nullptr);
   }
   return false;
 }

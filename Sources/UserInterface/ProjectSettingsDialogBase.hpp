@@ -113,8 +113,8 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
 
   // Runs the dialog (when it was built); when it closed confirmed, applies the Backups
   // page's queue behind the waiting dialog, writes the record and forces out the users chosen at the close.
-  // True when the record was written; `newId` receives the new project's id in the new-project mode, when the
-  // server made one.
+  // True when the record was written; a record the server did not take is told to the user. `newId`
+  // receives the new project's id in the new-project mode, when the server made one.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 

@@ -25,8 +25,10 @@ class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::Ro
   // UpdateProject; in the new-project mode onto a new project the server makes from the record's project under
   // the record's name. The Backups page's queue is applied before the record is written, and the users chosen
   // at the close are forced to leave once it was written. True when the record was written; false when the
-  // dialog cannot be built, was cancelled (the pages' edits stay in `project`), or writing failed (no alert of
-  // its own: the repository manager tells its failures). Blocks on the server behind the waiting dialog.
+  // dialog cannot be built, was cancelled (the pages' edits stay in `project`), or writing failed. A record the
+  // server did not take is told to the user (alert 32018, "The server cannot process your request.", unless
+  // the repository manager tells it itself); a new project the server did not make is not told. Blocks on the
+  // server behind the waiting dialog.
   static bool InvokeProjectSettingsDialog(OVC::ProjectInterface& project, DialogType type, OpenMode mode,
                                           bool hostProject);
 

@@ -82,6 +82,9 @@ class ProjectRepositoryManager {
   bool InsertProject(const OVC::ProjectInterface& project);
   bool UpdateProject(const OVC::ProjectInterface& project);
   bool DeleteProject(const OVC::ProjectInterface& project);
+  // Whether the three above tell the user of their failures: they do, through the alert of their request (a
+  // record of generation 0 fails without a request and without an alert).
+  static constexpr bool kTellsChangeFailures = true;
 
   // Category operations go to the second-generation repository. Without one the server keeps no categories:
   // listing and finding answer false without a request or an alert (a first-generation project's settings

@@ -98,4 +98,26 @@ TEST_F(UpdateProjectSettingsTest, TheModulesGenerationAndTheUsersGroupsDecideThe
   OVC::UpdateProjectSettings("Tower", nullptr);  // a strict driver fails any dialog it opened
 }
 
+// Settings confirmed in the dialog that the server then refuses are told to the user once the dialog closed,
+// and once only, whoever tells it; otherwise they would be lost without the user knowing.
+TEST_F(UpdateProjectSettingsTest, ConfirmedSettingsTheServerRefusesAreToldOnce) {
+  constexpr VX::ResourceId kCannotProcessAlert = 32018;
+  for (const uint32_t moduleVersion : {13u, 14u}) {
+    SCOPED_TRACE(moduleVersion);
+    OpenWorld(moduleVersion);
+    World().Inject(
+        ServerSim::Fault::On("srv", "ProjectRepository.UpdateProject").Fail(ServerSim::FailureKind::Validator));
+    VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
+    auto manager = Manager("Tower", "anna");
+    const auto confirm = [](DialogDriver& d) { d.Close(1); };
+    VX::Testing::OnDialog<ProjectSettingsDialog_13>(confirm);
+    VX::Testing::OnDialog<ProjectSettingsDialog_14>(confirm);
+    OVC::UpdateProjectSettings("Tower", manager.get());
+    EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.UpdateProject"), 1u);
+    ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+    EXPECT_EQ(VX::Testing::GetAlerts()[0].id, kCannotProcessAlert);
+    VX::Testing::Reset();
+  }
+}
+
 }  // namespace

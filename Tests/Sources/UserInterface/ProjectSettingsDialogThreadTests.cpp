@@ -64,6 +64,7 @@ constexpr ProjectSettingsDialogBase::OpenMode kReadOnly = ProjectSettingsDialogB
 constexpr short kOk = 1;
 constexpr short kCancel = 2;
 constexpr const char* kDuplicateName = "A project with this name already exists.";
+constexpr VX::ResourceId kCannotProcessAlert = 32018;
 
 enum class Generation { First, Second };
 
@@ -373,7 +374,8 @@ TEST_F(ProjectSettingsDialogTest, ProjectLogOpensTheLogViewerOfTheGeneration) {
   }
 }
 
-// Confirmed, an existing project's settings are reported written only when the server took them.
+// Confirmed, an existing project's settings are reported written only when the server took them; settings it
+// did not take are told to the user, since the dialog is gone and they would be lost unnoticed.
 TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
   struct Row {
     const char* name;
@@ -391,9 +393,13 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
     record.SetId("P-TOWER");
     record.SetName("Tower");
     if (row.fails) World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+    VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
     EXPECT_FALSE(Invoke(
-        record, kExisting, kEditable, /*hostProject=*/false, [](DialogDriver&) {}, kOk));
-    EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert of its own";
+        record, kExisting, kEditable, /*hostProject=*/false,
+        [](DialogDriver&) { EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "not before the dialog closed"; }, kOk));
+    ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
+    EXPECT_EQ(VX::Testing::GetAlerts()[0].id, kCannotProcessAlert);
+    VX::Testing::Reset();
   }
 }
 
@@ -482,11 +488,14 @@ TEST_F(ProjectSettingsDialogTest, TheNewProjectModeReportsWhatFailed) {
     OpenWorld(Generation::Second);
     OVC::ProjectInterface record = Record("P-TOWER");
     row.arrange(World());
+    // Settings the new project did not take are told: they would be lost unnoticed.
+    if (row.idObtained) VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
     EXPECT_FALSE(Invoke(
         record, kNew, kEditable, /*hostProject=*/false,
         [&](DialogDriver& d) { General(d).SetText(General14::kNameEdit, "Tower Annex"); }, kOk));
     EXPECT_EQ(!newId_.IsEmpty(), row.idObtained);
-    EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "no alert of its own";
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), row.idObtained ? 1u : 0u);
+    VX::Testing::Reset();
   }
 }
 
@@ -535,6 +544,7 @@ TEST_F(ProjectSettingsDialogTest, ForceLeaveNowForcesOutTheChangedUsersOnceTheRe
       World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
     }
     VX::Testing::ExpectAlert(32041, row.answer);
+    if (!row.written) VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
     EXPECT_EQ(Invoke(
                   record, kExisting, kEditable, /*hostProject=*/false,
                   [&](DialogDriver& d) {

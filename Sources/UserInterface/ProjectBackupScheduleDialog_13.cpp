@@ -130,7 +130,8 @@ void ProjectBackupScheduleDialog_13::ShowStartTime(bool shown) {
 void ProjectBackupScheduleDialog_13::PanelCloseRequested(const VX::PanelCloseRequestEvent& event, bool* /*accepted*/) {
   if (!event.IsAccepted()) return;
   maxBackupCounter = static_cast<unsigned>(keepLastEdit_.GetValue());
-  schedules_.Clear();
+  // Schedules are told apart by id: the edited one replaces its original, and the others stay as they were.
+  schedules_.Delete(schedule_);
   schedules_.Add(schedule_);
 }
 

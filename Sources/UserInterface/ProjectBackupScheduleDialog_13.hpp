@@ -22,11 +22,11 @@ namespace Orvane::Server::ManagementTool::GUI {
 
 // "Project Backup Schedule" (32430): the automatic backup schedule of one project, edited in a set of
 // first-generation schedule records that the caller owns, and how many automatic backups the server keeps.
-// "OK" leaves exactly one schedule in the caller's set, the edited one (with the identifier of the schedule it
-// was copied from), and makes the keep-last field the class-wide keep-last count; "Cancel" leaves the set as it
-// was and the count as the constructor set it. The interval is shown in minutes, hours or days, whichever
-// divides it; a daily schedule also starts at a time of day, on the day the dialog was opened or on its stored
-// start day.
+// "OK" puts the edited schedule into the caller's set in place of the schedule it was copied from (same
+// identifier; an empty set gets it added), leaves the set's other schedules as they were, and makes the
+// keep-last field the class-wide keep-last count; "Cancel" leaves the set as it was and the count as the
+// constructor set it. The interval is shown in minutes, hours or days, whichever divides it; a daily schedule
+// also starts at a time of day, on the day the dialog was opened or on its stored start day.
 //
 // The keep-last count is class-wide and lives for the process: the share dialog reads it after giving a new
 // project its default schedule.

@@ -181,17 +181,40 @@ TEST_F(ProjectBackupScheduleDialogTest, ANewDailyScheduleStartsOnTheDayTheDialog
   EXPECT_EQ(Only().GetRepeatInterval(), 86400u);
 }
 
-TEST_F(ProjectBackupScheduleDialogTest, OkLeavesOnlyTheEditedScheduleAndSetsTheKeepLastCount) {
-  schedules_.Add(MakeSchedule("first", 0, 3600));
-  schedules_.Add(MakeSchedule("second", 0, 600));
-  EXPECT_TRUE(Run(/*maxBackups=*/4, [&](DialogDriver& d) {
-    d.SetText(Dialog::kKeepLastEdit, "25");
-    d.SetText(Dialog::kIntervalEdit, "6");
-    d.Click(Dialog::kOkButton);
-  }));
-  EXPECT_EQ(Only().GetId(), QN::UniString("first"));
-  EXPECT_EQ(Only().GetRepeatInterval(), 6u * 3600);
-  EXPECT_EQ(Dialog::GetMaxBackupCounter(), 25u);
+// A project may have several schedules on the server; the dialog edits one of them (the first the set
+// enumerates), and "OK" replaces that one alone, also when nothing was changed.
+TEST_F(ProjectBackupScheduleDialogTest, OkReplacesTheEditedScheduleAndKeepsTheOthers) {
+  const Schedule first = MakeSchedule("first", 0, 3600);
+  const Schedule second = MakeSchedule("second", 0, 600);
+  struct Case {
+    const char* name;
+    const char* interval;  // typed in hours; null: nothing changed
+    unsigned keepLast;
+  };
+  const std::vector<Case> cases = {{"nothing changed", nullptr, 4}, {"interval and count changed", "6", 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    schedules_.Clear();
+    schedules_.Add(first);
+    schedules_.Add(second);
+    const Schedule edited = *schedules_.begin();
+    const Schedule other = edited.GetId() == first.GetId() ? second : first;
+    EXPECT_TRUE(Run(/*maxBackups=*/4, [&](DialogDriver& d) {
+      d.SetText(Dialog::kKeepLastEdit, QN::valuetostr(static_cast<int64_t>(c.keepLast)));
+      if (c.interval != nullptr) d.SetText(Dialog::kIntervalEdit, c.interval);
+      d.Click(Dialog::kOkButton);
+    }));
+    ASSERT_EQ(schedules_.GetSize(), 2u);
+    for (const Schedule& kept : schedules_) {
+      if (kept.GetId() == other.GetId()) {
+        EXPECT_TRUE(kept.Equals(other)) << "the schedule not edited";
+      } else {
+        EXPECT_EQ(kept.GetId(), edited.GetId());
+        EXPECT_EQ(kept.GetRepeatInterval(), c.interval != nullptr ? 6u * 3600 : edited.GetRepeatInterval());
+      }
+    }
+    EXPECT_EQ(Dialog::GetMaxBackupCounter(), c.keepLast);
+  }
 }
 
 TEST_F(ProjectBackupScheduleDialogTest, CancelLeavesTheSetAndTheCountTheDialogWasBuiltWith) {

@@ -74,7 +74,8 @@ void KeepDateRange(const VX::DateTimeControl& start, const VX::DateTimeControl& 
 std::optional<QN::UniString> SelectedFilter(const VX::PopUp& popUp) {
   const short selected = popUp.GetSelectedItem();
   if (selected <= 1) return std::nullopt;
-  return popUp.GetItemText(selected).GetSubstring(0, kMaxCommentFilter);
+  // Whole: the rows and the refilled entries are matched against the full text of a name or an action.
+  return popUp.GetItemText(selected);
 }
 
 void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values) {

@@ -39,7 +39,7 @@ TimeRange WholeDays(int64_t startDate, int64_t endDate);
 void ReadDateRange(VX::DateTimeControl& start, VX::DateTimeControl& end);
 void KeepDateRange(const VX::DateTimeControl& start, const VX::DateTimeControl& end);
 
-// The text a filter pop-up selects; none while "Not Filtered" (its first entry) is selected.
+// The whole text a filter pop-up selects; none while "Not Filtered" (its first entry) is selected.
 std::optional<QN::UniString> SelectedFilter(const VX::PopUp& popUp);
 // Fills a filter pop-up with "Not Filtered" and `values`, selecting again the value selected before.
 void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values);

@@ -205,6 +205,37 @@ TEST_F(ProjectLogViewerDlg_13Test, UsersActionsAndTheCommentNarrowTheList) {
   }
 }
 
+// A user or action filter matches the whole text, also one longer than 100 characters, and stays chosen from
+// one refresh to the next.
+TEST_F(ProjectLogViewerDlg_13Test, ALongUserOrActionIsFilteredAcrossRefreshes) {
+  const std::string longText = std::string(60, 'd') + "." + std::string(60, 'w');
+  struct Case {
+    const char* name;
+    short popUp;
+    std::string login;  // of the row to find
+    std::string action;
+  };
+  const std::vector<Case> cases = {{"user", Dialog::kUserPopUp, longText, "Send"},
+                                   {"action", Dialog::kActionPopUp, "ben", longText}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWorld({Row(day_ + 1, "ben", "Send", "short"), Row(day_ + 2, c.login.c_str(), c.action.c_str(), "long")});
+    std::vector<std::vector<std::string>> listed;
+    std::vector<std::string> chosen;
+    Run([&](DialogDriver& d) {
+      d.SelectPopUpItem(c.popUp, QN::UniString(longText));
+      for (int refresh = 0; refresh < 2; ++refresh) {
+        d.Click(Dialog::kRefreshButton);
+        listed.push_back(Column(d, 3));
+        const size_t selected = static_cast<size_t>(d.SelectedPopUpItem(c.popUp));
+        chosen.push_back(d.PopUpItems(c.popUp).at(selected - 1).text.ToUtf8());
+      }
+    });
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>(2, {"long"})));
+    EXPECT_EQ(chosen, (std::vector<std::string>(2, longText)));
+  }
+}
+
 TEST_F(ProjectLogViewerDlg_13Test, TheCommentIsFilteredBeforeTheThousandRowCap) {
   std::vector<std::string> rows;
   for (int i = 0; i < 1500; ++i) rows.push_back(Row(day_ + i, "ben", "Send", i % 3 == 2 ? "wall" : "roof"));

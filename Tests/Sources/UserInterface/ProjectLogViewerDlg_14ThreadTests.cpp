@@ -27,6 +27,9 @@ using VX::Testing::DialogDriver;
 namespace Viewing = Orvane::Server::ManagementTool::GUI::ProjectLogViewing;
 
 constexpr int64_t kDay = 86400;
+// Together, with the space between them, 121 characters.
+const std::string kLongFirstName(60, 'D');
+const std::string kLongLastName(60, 'W');
 
 // A log row of the project: time, login, action, size in bytes, comment.
 std::string Row(int64_t time, const char* login, const char* action, int64_t size, const std::string& comment) {
@@ -63,6 +66,8 @@ class ProjectLogViewerDlg_14Test : public OVCTest::ManagementWorldTest {
         .Administrator()
         .User("ben", "pw")
         .FullName("Ben", "Holm")
+        .User("dora", "pw")
+        .FullName(QN::UniString(kLongFirstName), QN::UniString(kLongLastName))
         .Project("Annex")
         .ProjectId("P-ANNEX")
         .Member("anna")
@@ -70,7 +75,8 @@ class ProjectLogViewerDlg_14Test : public OVCTest::ManagementWorldTest {
         .Project("Tower")
         .ProjectId("P-TOWER")
         .Member("anna")
-        .Member("ben");
+        .Member("ben")
+        .Member("dora");
     for (const std::string& row : rows) builder.EventLogRow(QN::UniString(row));
     Open(builder.Build());
   }
@@ -137,6 +143,43 @@ TEST_F(ProjectLogViewerDlg_14Test, RowsPassTheDayBoundsSizeClassesUsersAndAction
     Dialog dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678);
     EXPECT_TRUE(dialog.Invoke());
     EXPECT_EQ(comments, c.comments);
+  }
+}
+
+// A user or action filter matches the whole text, also one longer than 100 characters, and stays chosen from
+// one refresh to the next.
+TEST_F(ProjectLogViewerDlg_14Test, ALongUserOrActionIsFilteredAcrossRefreshes) {
+  const std::string longName = kLongFirstName + " " + kLongLastName;
+  const std::string longAction = std::string(60, 'S') + "." + std::string(60, 'v');
+  OpenWorld({Row(today_, "ben", "Send", 1, "short"), Row(today_, "dora", "Send", 2, "long user"),
+             Row(today_, "ben", longAction.c_str(), 3, "long action")});
+  struct Case {
+    const char* name;
+    short popUp;
+    std::string chosen;
+    const char* comment;  // of the one row found
+  };
+  const std::vector<Case> cases = {{"user", Dialog::kUserPopUp, longName, "long user"},
+                                   {"action", Dialog::kActionPopUp, longAction, "long action"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<std::string>> listed;
+    std::vector<std::string> chosen;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      d.SelectPopUpItem(c.popUp, QN::UniString(c.chosen));
+      for (int refresh = 0; refresh < 2; ++refresh) {
+        d.Click(Dialog::kRefreshButton);
+        WaitForRows(d);
+        listed.push_back(Column(d, 4));
+        const size_t selected = static_cast<size_t>(d.SelectedPopUpItem(c.popUp));
+        chosen.push_back(d.PopUpItems(c.popUp).at(selected - 1).text.ToUtf8());
+      }
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>(2, {c.comment})));
+    EXPECT_EQ(chosen, (std::vector<std::string>(2, c.chosen)));
   }
 }
 

@@ -1,6 +1,7 @@
 // The message client's merge of a refresh into inboxes of 1,000 and 10,000 messages: 1,000 new messages (and
 // the newest one held, which a refresh returns again) with the server's read and completed tables over every
-// message, then "Mails.dat" written as the merge writes it; beside writing the same "Mails.dat" alone.
+// message, then "Mails.dat" saved as the merge saves it (under the file's lock, the file as the client last
+// wrote it read again and merged by id with the inbox); beside writing the same "Mails.dat" alone.
 
 #include <unistd.h>
 
@@ -12,11 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <IO/Location.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <QN/ScopeExit.hpp>
 
 #include "Messaging/ClientMail.hpp"
 #include "Messaging/InboxMerge.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailListFile.hpp"
+#include "Messaging/MailListFileLock.hpp"
+#include "Messaging/MailListMerge.hpp"
 
 namespace {
 
@@ -37,10 +42,12 @@ struct InboxFile {
   ~InboxFile() { std::filesystem::remove_all(folder); }
 };
 
-const IO::Location& File() {
+const InboxFile& Inbox() {
   static InboxFile file;
-  return file.file;
+  return file;
 }
+
+const IO::Location& File() { return Inbox().file; }
 
 // Message `number`: a plain message from ben to anna with a few lines of text.
 MailClient::MailRef Message(int number) {
@@ -88,6 +95,13 @@ int32_t WriteInbox(const MailClient::MailList& inbox) {
   return OVC::MailListFile::Write(File(), mails);
 }
 
+// The message client's save: "Mails.dat" read again under its lock and merged with the inbox against `base`,
+// the inbox's ids when the client last wrote it.
+int32_t SaveInbox(OVC::MailListMerge::IdCounts& base, const MailClient::MailList& inbox) {
+  const OVC::MailListFileLock fileLock(File());
+  return OVC::MailListMerge::SaveMerged<QN::Counter>(File(), base, inbox);
+}
+
 // The merge's steps on the lists, as the message client runs them.
 void MergeLists(MergeInput& input) {
   MailClient::IdList toRead;
@@ -101,19 +115,25 @@ void SetFileCounter(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(IO::LocationToPath(File()).ToUtf8()));
 }
 
-// Each iteration starts from the same state, made (and the last one's freed) outside the timed part; the merge
-// then writes "Mails.dat" as the message client does. How fast memory comes back from the allocator after
-// that set-up shows in the write, so the yardstick writes after the same set-up.
+// Each iteration starts from the same state, made (and the last one's freed) outside the timed part: the held
+// inbox in memory and in "Mails.dat", as the client last wrote it. The merge then saves "Mails.dat" as the
+// message client does. How fast memory comes back from the allocator after that set-up shows in the write, so
+// the yardstick writes after the same set-up.
 void BM_MergeIntoInbox(benchmark::State& state) {
   const auto held = static_cast<int>(state.range(0));
+  // The file's lock in the benchmark's own folder, as the tests keep theirs.
+  QN::NamedSemaphore::SetFolder(Inbox().folder / "locks");
+  const QN::ScopeExit resetLocks([] { QN::NamedSemaphore::SetFolder({}); });
   std::unique_ptr<MergeInput> input;
   for (auto _ : state) {
     state.PauseTiming();
     input.reset();
     input = std::make_unique<MergeInput>(held);
+    if (WriteInbox(input->inbox) != 0) state.SkipWithError("write failed");
+    OVC::MailListMerge::IdCounts base = OVC::MailListMerge::CountIds(input->inbox);
     state.ResumeTiming();
     MergeLists(*input);
-    if (WriteInbox(input->inbox) != 0) state.SkipWithError("write failed");
+    if (SaveInbox(base, input->inbox) != 0) state.SkipWithError("save failed");
   }
   if (input->inbox.GetSize() != static_cast<size_t>(held + kNewMessages)) state.SkipWithError("wrong inbox");
   state.SetItemsProcessed(state.iterations() * (held + kNewMessages));

@@ -19,6 +19,8 @@
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
 #include "Messaging/InboxMerge.hpp"
 #include "Messaging/MailListFile.hpp"
+#include "Messaging/MailListFileLock.hpp"
+#include "Messaging/MailListMerge.hpp"
 
 namespace OVC {
 
@@ -385,17 +387,21 @@ void MailClient::NotifyObserversAboutNewMailExists(const MailClientObserver::Mai
 }
 
 int32_t MailClient::ReadFromDisc() {
-  const int32_t status = MailListFile::Read(
-      inboxFile_, [this](const ClientMail& mail) { inbox_.Push(MailListFile::NewFullCopy<QN::Counter>(mail)); });
+  MailListFile::ListRead<MailList> onFile;
+  const int32_t status = MailListFile::ReadList<QN::Counter>(inboxFile_, onFile);
+  inbox_ = std::move(onFile.mails);
+  if (status == 0) inboxBase_ = MailListMerge::CountIds(inbox_);
   PublishLastRepositoryTime();
   return status;
 }
 
-int32_t MailClient::WriteToDisc() const {
+int32_t MailClient::WriteToDisc() {
   if (inboxReadStatus_ != 0) return inboxReadStatus_;
-  std::vector<const ClientMail*> mails;
-  for (const MailRef& mail : inbox_) mails.push_back(mail.Get());
-  return MailListFile::Write(inboxFile_, mails);
+  // Another process of the user may have saved the file since this client last read or wrote it: its
+  // messages and marks are merged in, under the file's lock, and a file that cannot be read now is kept. So are
+  // the records this process cannot read (another release's): the process that wrote them may still hold them.
+  const MailListFileLock fileLock(inboxFile_);
+  return MailListMerge::SaveMerged<QN::Counter>(inboxFile_, inboxBase_, inbox_);
 }
 
 }  // namespace OVC

@@ -23,6 +23,7 @@
 #include "Messaging/ClientMail.hpp"
 #include "Messaging/MailClientActionResultObserverOverExecutor.hpp"
 #include "Messaging/MailClientObserver.hpp"
+#include "Messaging/MailListMerge.hpp"
 #include "Messaging/Outbox.hpp"
 #include "Messaging/OutboxObserver.hpp"
 #include "Messaging/ProjectMembers.hpp"
@@ -38,6 +39,14 @@ namespace OVC {
 // locally at once and reach the server at the next merge. SendMail puts a message into the outbox and sends
 // the outbox while the project's presence is online; DeleteMails deletes on the server. SynchronizeLogOut
 // marks every message completed on the server before the user leaves.
+//
+// Other processes of the user that opened the same project keep the same files. Each save of "Mails.dat"
+// holds the file's inter-process lock (MailListFileLock), reads the file again and merges it by message id
+// (Messaging/MailListMerge.hpp) against the inbox as it was at this client's last read or write of the file:
+// messages and marks another process saved are kept, and a message it dropped does not come back from this
+// inbox; a record this process cannot read is written back as it was. A read that finds only part of the file
+// (missing, damaged) takes nothing for a removal. The inbox itself takes in only what the server reports, as
+// before; a save may wait for another process's save within the lock's bound.
 //
 // One message client is live per process (m_instance); every task reaches it there and does nothing once it
 // is gone or has been replaced. A second client built while one is live throws QN::PreconditionException.
@@ -150,7 +159,9 @@ class MailClient : public OVCB::FDSignalClientObserver,
   // sent, other than a request, as completed) and tells the observers; false when `fresh` is empty.
   bool AddNewMails(const MailList& fresh, MailClientObserver::RefreshMailListReason::Value reason);
   int32_t ReadFromDisc();
-  int32_t WriteToDisc() const;
+  // Saves "Mails.dat" merged with the file as another process may have saved it (Messaging/MailListMerge.hpp):
+  // 0, or the failure of the initial read, of the read before the write, or of the write.
+  int32_t WriteToDisc();
   void NotifyObserversAboutMailListChanged();
   void NotifyObserversAboutNewMailExists(const MailClientObserver::MailArrayRef& mails,
                                          MailClientObserver::RefreshMailListReason::Value reason);
@@ -194,6 +205,8 @@ class MailClient : public OVCB::FDSignalClientObserver,
   // so that file is never replaced while this client lives (the next one reads it again).
   int32_t inboxReadStatus_ = 0;
   MailList inbox_;
+  // The inbox's ids as they were when "Mails.dat" was last read or written, the base of the next save's merge.
+  MailListMerge::IdCounts inboxBase_;
   mutable QN::Lock connectionLock_;
   QN::Lock sendLock_;
   QN::Lock requestersLock_;

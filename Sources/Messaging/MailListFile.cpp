@@ -88,8 +88,27 @@ size_t MeasureFrame(std::span<const char> bytes) {
   return channel.GetConsumed();
 }
 
-// Reads one record on a channel of its own, so that its failure leaves the rest of the file readable.
+}  // namespace
+
+int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep,
+             const std::function<void(std::span<const char>)>& passOver) {
+  Found found = Found::PartOfList;
+  return Read(file, keep, found, passOver);
+}
+
+int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep, Found& found,
+             const std::function<void(std::span<const char>)>& passOver) {
+  const auto record = [&keep](std::span<const char> frame) {
+    ClientMail mail;
+    if (!ReadRecord(frame, mail)) return false;
+    keep(mail);
+    return true;
+  };
+  return ReadFrames(file, record, found, passOver);
+}
+
 bool ReadRecord(std::span<const char> frame, ClientMail& mail) {
+  // On a channel of its own, so that its failure leaves the rest of the file readable.
   IO::MemoryIChannel channel(frame.data(), frame.size());
   try {
     return mail.Read(channel) == 0;
@@ -98,10 +117,9 @@ bool ReadRecord(std::span<const char> frame, ClientMail& mail) {
   }
 }
 
-}  // namespace
-
-int32_t Read(const IO::Location& file, const std::function<void(const ClientMail&)>& keep,
-             const std::function<void(std::span<const char>)>& passOver) {
+int32_t ReadFrames(const IO::Location& file, const std::function<bool(std::span<const char>)>& record, Found& found,
+                   const std::function<void(std::span<const char>)>& passOver) {
+  found = Found::PartOfList;
   std::string content;
   int32_t status = IOUtil::LoadFileContent(file, content);
   if (status == IO::Error::NotFound) return 0;
@@ -110,6 +128,7 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
   IO::MemoryIChannel counter(content.data(), content.size());
   if (counter.Read(count) != QN::ChannelStatus::OK) return 0;
   std::span<const char> rest(content.data() + sizeof(count), content.size() - sizeof(count));
+  uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const size_t length = MeasureFrame(rest);
     if (length == 0) {
@@ -117,14 +136,14 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
       if (passOver && !rest.empty()) passOver(rest);
       break;
     }
-    ClientMail mail;
-    if (ReadRecord(rest.first(length), mail)) {
-      keep(mail);
+    if (record(rest.first(length))) {
+      ++kept;
     } else if (passOver) {
       passOver(rest.first(length));
     }
     rest = rest.subspan(length);
   }
+  if (kept == count) found = Found::WholeList;
   return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "Messaging/Outbox.hpp"
 
-#include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +11,8 @@
 
 #include "ManagementCore/PostToMessageLoop.hpp"
 #include "Messaging/MailListFile.hpp"
+#include "Messaging/MailListFileLock.hpp"
+#include "Messaging/MailListMerge.hpp"
 #include "Messaging/OutboxObserver.hpp"
 
 namespace OVC {
@@ -47,6 +47,7 @@ Outbox::Outbox(MailClient* owner, const IO::Location& cacheFolder)
 Outbox::~Outbox() {
   Outbox* self = this;
   m_instance.compare_exchange_strong(self, nullptr);
+  const MailListFileLock fileLock(file_);
   QN::Synchronized hold(lock_);
   SaveLocked();
   mails_.Clear();
@@ -55,6 +56,7 @@ Outbox::~Outbox() {
 QN::UniString Outbox::AddMail(const ClientMail& mail) {
   QN::UniString id;
   {
+    const MailListFileLock fileLock(file_);
     QN::Synchronized hold(lock_);
     // A plain copy: a message read here and sent on reaches its recipients unread.
     MailRef copy(new ClientMail(mail));
@@ -82,6 +84,7 @@ void Outbox::RemoveMail(const ClientMail& mail) { DeleteMails(IdList{mail.GetId(
 
 void Outbox::DeleteMails(const IdList& ids) {
   {
+    const MailListFileLock fileLock(file_);
     QN::Synchronized hold(lock_);
     for (const QN::UniString& id : ids) {
       for (size_t i = 0; i < mails_.GetSize(); ++i) {
@@ -98,6 +101,7 @@ void Outbox::DeleteMails(const IdList& ids) {
 
 void Outbox::SetMailsHistorical(const IdList& ids) {
   {
+    const MailListFileLock fileLock(file_);
     QN::Synchronized hold(lock_);
     for (MailRef& mail : mails_) {
       if (!ids.Contains(mail->GetId()) || mail->IsHistorical()) continue;
@@ -121,36 +125,29 @@ int32_t Outbox::ReadFromDisc() {
 }
 
 int32_t Outbox::WriteToDisc() {
+  const MailListFileLock fileLock(file_);
   QN::Synchronized hold(lock_);
   return SaveLocked();
 }
 
 int32_t Outbox::ReadLocked() {
-  MailList read;
-  std::vector<std::string> passedOver;
-  const int32_t status = MailListFile::Read(
-      file_, [&](const ClientMail& mail) { read.Push(FullCopy(mail)); },
-      [&](std::span<const char> frame) { passedOver.emplace_back(frame.begin(), frame.end()); });
+  MailListFile::ListRead<MailList> onFile;
+  const int32_t status = MailListFile::ReadList<QN::AtomicCounter>(file_, onFile);
   if (status != 0) return status;
-  // Before the first good read the list holds only messages added since, which are newer than the file's.
-  if (!fileRead_) {
-    for (const MailRef& mail : mails_) read.Push(mail);
-  }
-  mails_ = read;
-  passedOver_ = std::move(passedOver);
-  fileRead_ = true;
+  mails_ = MailListMerge::MergeLists<QN::AtomicCounter>(onFile.mails, onFile.found, base_, mails_);
+  base_ = MailListMerge::CountIds(onFile.mails);
+  passedOver_ = std::move(onFile.passedOver);
   return 0;
 }
 
 int32_t Outbox::SaveLocked() {
-  // A file never read may hold unsent messages the list lacks: they are read in first, or the file is kept.
-  if (!fileRead_) {
-    const int32_t status = ReadLocked();
-    if (status != 0) return status;
-  }
-  std::vector<const ClientMail*> mails;
-  for (const MailRef& mail : mails_) mails.push_back(mail.Get());
-  return MailListFile::Write(file_, mails, passedOver_);
+  // What another process saved since this outbox last read or wrote the file is merged in first; a file that
+  // cannot be read may hold unsent messages the list lacks, and is kept.
+  const int32_t status = ReadLocked();
+  if (status != 0) return status;
+  const int32_t written = MailListFile::Write(file_, MailListFile::Pointers(mails_), passedOver_);
+  if (written == 0) base_ = MailListMerge::CountIds(mails_);
+  return written;
 }
 
 void Outbox::AnnounceChange() { PostToMessageLoop(QN::RunnableTask(new OutboxChangedNotificationTask())); }

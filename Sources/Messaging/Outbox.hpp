@@ -15,6 +15,7 @@
 #include <QN/UniString.hpp>
 
 #include "Messaging/ClientMail.hpp"
+#include "Messaging/MailListMerge.hpp"
 
 namespace OVC {
 
@@ -24,20 +25,29 @@ class MailClient;
 // in "Outbox.dat" of the project's cache folder (Messaging/MailListFile.hpp). The message client owns one;
 // it adds each new message, and its send task takes them out one by one as the server accepts them.
 //
-// Every change is saved at once, while the outbox lock is held, so the file always holds a list the outbox
-// had: a crash loses no unsent message. Each change is announced to the attached OutboxObserver objects on
-// the user-interface thread (a task handed to the low-priority message loop; dropped while the loop cannot
-// take it, and then the next change tells them).
+// Every change is saved at once, so the file always holds a list the outbox had: a crash loses no unsent
+// message. Each change is announced to the attached OutboxObserver objects on the user-interface thread (a
+// task handed to the low-priority message loop; dropped while the loop cannot take it, and then the next change
+// tells them).
 //
-// A file that exists but could not be read when the outbox was built may hold unsent messages the list
-// lacks: it is never replaced until a read succeeds. Each save reads it again first and, once that succeeds,
-// puts the file's messages before those added meanwhile; while it still fails, the save is refused and
-// reports the read's failure.
+// Other processes of the user that opened the same project keep the same file. Each save holds the file's
+// inter-process lock (MailListFileLock, taken before the outbox lock), reads the file again and merges it by
+// message id with the list (Messaging/MailListMerge.hpp) against the file as this outbox last read or wrote
+// it: messages another process added since are kept, and come into the list; those it removed (sent,
+// deleted) leave the list too; those this outbox added are written after the file's, those it removed are
+// left out; a completed mark made in either stays. So no process replaces what another saved, and a message
+// that left the file does not come back from memory. A read that finds only part of the file (missing, cut
+// short, a record it cannot read) takes nothing the file lacks for a removal: damage to the file costs none of
+// the list's messages. ReadFromDisc merges the same way without writing.
+//
+// A file that exists but cannot be read may hold unsent messages the list lacks: it is never replaced until a
+// read succeeds. Each save is refused while the read fails and reports the read's failure; the first save
+// after the first good read puts the file's messages before those added meanwhile.
 //
 // A stored message this process cannot read (one with an action kind the host did not register this time,
-// or of a later release's version) is not in the list, but each save writes it back as it was read, after
-// the list: it stays unsent, never lost, until a process that can read it sends it. So do the bytes after a
-// frame that cannot be found (a damaged header), as one piece, for whoever recovers the file by hand.
+// or of a later release's version) is not in the list, but each save writes it back as the save's read found
+// it, after the list: it stays unsent, never lost, until a process that can read it sends it. So do the bytes
+// after a frame that cannot be found (a damaged header), as one piece, for whoever recovers the file by hand.
 //
 // The stored messages are never changed in place: a change replaces the entry with a changed copy, so a
 // message the send task holds stays as it was taken.
@@ -45,6 +55,7 @@ class MailClient;
 // One outbox is live per process: it is what the change notification reaches.
 //
 // Thread rules: any thread. Construct and destroy it on the user-interface thread; observers are told there.
+// A change or save may wait for another process's save of the file, within MailListFileLock's bound.
 class Outbox : public QN::TS::EventSource {
  public:
   using MailRef = QN::Ref<ClientMail, QN::AtomicCounter>;
@@ -73,12 +84,12 @@ class Outbox : public QN::TS::EventSource {
   // Replaces `list` with the messages now in the outbox.
   void CopyList(MailList& list) const QN_EXCLUDES(lock_);
 
-  // Loads "Outbox.dat", replacing the list: 0 (also for a missing file), or the file library's code, and the
-  // list stays as it was then. The first read that succeeds keeps the messages added before it, after the
-  // file's.
+  // Loads "Outbox.dat" and merges it with the list's changes since this outbox last read or wrote it (a list
+  // not yet saved keeps them): 0 (also for a missing file), or the file library's code, and the list stays as
+  // it was then. The first read that succeeds keeps the messages added before it, after the file's.
   int32_t ReadFromDisc() QN_EXCLUDES(lock_);
-  // Saves "Outbox.dat": 0, or MailListFile::Write's failure, or, while the file has never been read, the
-  // failure of the read that comes first; the file is unchanged then.
+  // Saves "Outbox.dat" under its inter-process lock, merged with the file as it is then: 0, or the failure of
+  // that read, or MailListFile::Write's failure; the file is unchanged then (the list holds the merge).
   int32_t WriteToDisc() QN_EXCLUDES(lock_);
 
   const IO::Location& GetFileLocation() const { return file_; }
@@ -87,6 +98,7 @@ class Outbox : public QN::TS::EventSource {
  private:
   class OutboxChangedNotificationTask;
 
+  // ReadFromDisc and WriteToDisc under the outbox lock; SaveLocked's callers hold the file's lock too.
   int32_t ReadLocked() QN_REQUIRES(lock_);
   int32_t SaveLocked() QN_REQUIRES(lock_);
   // Posts the change notification. Called after the lock is released.
@@ -98,11 +110,11 @@ class Outbox : public QN::TS::EventSource {
   const IO::Location file_;
   mutable QN::Lock lock_;
   MailList mails_ QN_GUARDED_BY(lock_);
-  // Whether a read of "Outbox.dat" has succeeded (a missing file counts as read): until then the file may
-  // hold messages the list lacks, and no save replaces it.
-  bool fileRead_ QN_GUARDED_BY(lock_) = false;
+  // The ids of "Outbox.dat" as this outbox last read or wrote it, the base of the next merge; empty until a
+  // read succeeds.
+  MailListMerge::IdCounts base_ QN_GUARDED_BY(lock_);
   // The frames of the messages the last good read could not interpret, and the file's rest after a frame
-  // that could not be found, written back by every save.
+  // that could not be found, written back by the save that follows the read.
   std::vector<std::string> passedOver_ QN_GUARDED_BY(lock_);
 };
 

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
-#include <IO/SystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <OVCTest/UnreadableFile.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/Clock.hpp>
@@ -27,12 +28,15 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "Base/MessageLoopExecutor.hpp"
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "ManagementCore/AsyncTaskDialog.hpp"
+#include "Messaging/DummyAction.hpp"
 #include "Messaging/ErrorMailSendingDialog.hpp"
 #include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailClient.hpp"
 #include "Messaging/MailClientObserverOverExecutor.hpp"
 #include "Messaging/MailListFile.hpp"
+#include "Messaging/MailListFileLock.hpp"
 #include "MessagingTestSupport.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 
@@ -255,29 +259,6 @@ class MailClientTest : public OVCTest::LibraryResourcesTest {
   std::unique_ptr<MailClient> client_;
 };
 
-// Fails every read of a file named `name` with EIO, as a disk that cannot read it would.
-class UnreadableFile : public IO::SystemCalls {
- public:
-  explicit UnreadableFile(std::string name) : name_(std::move(name)), previous_(IO::SystemCalls::Install(this)) {}
-  ~UnreadableFile() override { IO::SystemCalls::Install(previous_); }
-  UnreadableFile(const UnreadableFile&) = delete;
-  UnreadableFile& operator=(const UnreadableFile&) = delete;
-
-  ssize_t Read(int fd, void* data, size_t size) override {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    if (!error && path.filename() == name_) {
-      errno = EIO;
-      return -1;
-    }
-    return IO::SystemCalls::Read(fd, data, size);
-  }
-
- private:
-  const std::string name_;
-  IO::SystemCalls* previous_;
-};
-
 TEST_F(MailClientTest, AnInboxFileThatCouldNotBeReadIsKeptForTheNextClient) {
   ClientMail kept;
   kept.SetId(QN::Guid::Generate().ToUniString());
@@ -288,7 +269,7 @@ TEST_F(MailClientTest, AnInboxFileThatCouldNotBeReadIsKeptForTheNextClient) {
   const std::string before = OVCTest::ReadFileText(InboxFile());
   BenSends("new on the server");
   {
-    UnreadableFile unreadable("Mails.dat");
+    OVCTest::UnreadableFile unreadable("Mails.dat");
     Open();
   }
   // The first merge fills the inbox from the server: the only message is the server's.
@@ -298,6 +279,124 @@ TEST_F(MailClientTest, AnInboxFileThatCouldNotBeReadIsKeptForTheNextClient) {
   EXPECT_EQ(OVCTest::ReadFileText(InboxFile()), before);
   Open();
   EXPECT_EQ(InboxIds().front(), kept.GetId()) << "the next client reads the file";
+}
+
+// Another process of the user has the project open too and saved "Mails.dat" after this client last wrote it:
+// with a read mark made there (not yet told to the server), a message this client has not fetched yet, and
+// without a message it dropped. This client's next save keeps all that, with its own mark, and brings back
+// nothing the other process dropped.
+TEST_F(MailClientTest, AnInboxSaveKeepsWhatAnotherProcessSavedMeanwhile) {
+  const QN::UniString first = BenSends("one");
+  const QN::UniString second = BenSends("two");
+  const QN::UniString third = BenSends("three");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return InboxFileIds().size() == 3; }));
+  const IO::Location inbox = IO::LocationFromPath(QN::UniString(InboxFile().string()));
+  std::vector<ClientMail> saved;
+  ASSERT_EQ(OVC::MailListFile::Read(inbox, [&](const ClientMail& mail) { saved.push_back(mail); }), 0);
+  saved[0].SetRead();
+  saved[0].SetModify(/*modify=*/true);
+  saved.pop_back();  // deleted from there; this client still holds it
+  ClientMail later;
+  later.SetId(QN::Guid::Generate().ToUniString());
+  later.SetSender_("ben");
+  saved.push_back(later);
+  ASSERT_EQ(OVC::MailListFile::Write(inbox, {&saved[0], &saved[1], &saved[2]}), 0);
+
+  client_->SetMailHistoricalMessage(*client_->GetMails()[1]);
+  client_.reset();  // saves
+  std::map<QN::UniString, ClientMail> onDisk;
+  std::vector<QN::UniString> ids;
+  OVC::MailListFile::Read(inbox, [&](const ClientMail& mail) {
+    ids.push_back(mail.GetId());
+    onDisk[mail.GetId()] = mail;
+    if (mail.IsRead()) onDisk[mail.GetId()].SetRead();
+  });
+  EXPECT_EQ(ids, (std::vector<QN::UniString>{first, second, later.GetId()}));
+  EXPECT_TRUE(onDisk[first].IsRead());
+  EXPECT_TRUE(onDisk[first].IsModify()) << "the server must still hear of the other process's mark";
+  EXPECT_TRUE(onDisk[second].IsHistorical());
+  EXPECT_FALSE(onDisk.contains(third));
+}
+
+// Each save of "Mails.dat" holds the file's inter-process lock, as the outbox's saves do: while another process
+// holds it past the bound, the save waits that long, logs it and saves the merged list without it.
+TEST_F(MailClientTest, AnInboxSaveWaitsForTheFilesLockOfAnotherProcess) {
+  const QN::UniString fromBen = BenSends("one");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return InboxFileIds().size() == 1; }));
+  QN::NamedSemaphore holder(OVC::MailListFileLock::NameOf(IO::LocationFromPath(QN::UniString(InboxFile().string()))));
+  ASSERT_TRUE(holder.Acquire());
+  QN::TestClock::SetScale(1000);  // the bound passes in a moment of real time
+  const QN::ScopeExit resetClock([] { QN::TestClock::Reset(); });
+  const OVCTest::ScopedLogCapture log;
+  client_->SetMailReadMessage(*client_->GetMails()[0]);
+  const int64_t before = QN::Clock::SteadyMillis();
+  client_.reset();  // saves
+  EXPECT_GE(QN::Clock::SteadyMillis() - before, Orvane::Server::Configurator::Core::ConfiguratorAgent::kLockWaitMs);
+  EXPECT_TRUE(log.Contains("could not be taken"));
+  EXPECT_TRUE(log.Contains(InboxFile().string()));
+  EXPECT_EQ(InboxFileIds(), std::vector<QN::UniString>{fromBen});
+}
+
+// "Mails.dat" was emptied or removed after this client read it (a disk fault, a cleaned cache): what the save's
+// read no longer finds was lost, not dropped by another process, so the save keeps every message the client
+// holds, with the read mark the server has not heard of yet.
+TEST_F(MailClientTest, AnInboxFileDamagedAfterTheClientReadItCostsNoneOfItsMessages) {
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"no bytes", [&] { OVCTest::WriteFileText(InboxFile(), ""); }},
+      {"the file removed", [&] { std::filesystem::remove(InboxFile()); }},
+  };
+  const QN::UniString first = BenSends("one");
+  const QN::UniString second = BenSends("two");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(InboxFile());
+    Open();
+    ASSERT_TRUE(OVCTest::PumpUntil([&] { return InboxFileIds().size() == 2; }));
+    client_->SetMailReadMessage(*client_->GetMails()[1]);
+    c.damage();
+    client_.reset();  // saves
+    std::vector<QN::UniString> ids;
+    std::vector<bool> read;
+    OVC::MailListFile::Read(IO::LocationFromPath(QN::UniString(InboxFile().string())), [&](const ClientMail& mail) {
+      ids.push_back(mail.GetId());
+      read.push_back(mail.IsRead() && mail.IsModify());
+    });
+    EXPECT_EQ(ids, (std::vector<QN::UniString>{first, second}));
+    EXPECT_EQ(read, (std::vector<bool>{false, true}));
+  }
+}
+
+// An action of a kind a later release registers, which this process cannot read.
+class LaterKindAction : public OVC::DummyAction {
+ public:
+  LaterKindAction() { SetId("Test.LaterKind"); }
+};
+
+// A message in "Mails.dat" that this process cannot read (another release's, with the project open there too)
+// outlives this client's saves: that release still holds it and would take its absence for a deletion.
+TEST_F(MailClientTest, AnInboxRecordThisProcessCannotReadOutlivesItsSaves) {
+  const auto newLater = [] { return OVC::MailActionRef(new LaterKindAction()); };
+  const IO::Location inbox = IO::LocationFromPath(QN::UniString(InboxFile().string()));
+  {
+    const OVC::MailActionDescriptor kind(newLater, "Test.LaterKind");
+    ClientMail later;
+    later.SetId("M-LATER");
+    later.SetSender_("ben");
+    later.SetActionList({newLater()});
+    ASSERT_EQ(OVC::MailListFile::Write(inbox, {&later}), 0);
+  }
+  const QN::UniString fromBen = BenSends("one");
+  Open();
+  ASSERT_TRUE(OVCTest::PumpUntil([&] { return InboxFileIds() == std::vector<QN::UniString>{fromBen}; }));
+  client_.reset();  // saves again
+  const OVC::MailActionDescriptor kind(newLater, "Test.LaterKind");
+  EXPECT_EQ(InboxFileIds(), (std::vector<QN::UniString>{fromBen, "M-LATER"}));
 }
 
 TEST_F(MailClientTest, TheFirstStartAsksFromTimeZeroAndAnnouncesEverythingWithReasonOne) {

@@ -8,25 +8,38 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <IO/Errors.hpp>
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <OVCTest/UnreadableFile.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
 #include <QN/MessageLoop.hpp>
+#include <QN/NamedSemaphore.hpp>
+#include <QN/ScopeExit.hpp>
 
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "Messaging/DummyAction.hpp"
 #include "Messaging/MailActionDescriptor.hpp"
 #include "Messaging/MailListFile.hpp"
+#include "Messaging/MailListFileLock.hpp"
 #include "Messaging/Outbox.hpp"
 #include "Messaging/OutboxObserver.hpp"
+#include "OutboxTestSupport.hpp"
 
 namespace {
 
 using OVC::ClientMail;
 using OVC::Outbox;
+using OVCTest::Outboxes::Bodies;
+using OVCTest::Outboxes::Mail;
 using IdList = Outbox::IdList;
 
 class CountingObserver : public OVC::OutboxObserver {
@@ -36,22 +49,6 @@ class CountingObserver : public OVC::OutboxObserver {
  protected:
   void _OutboxChanged(VM) override { ++changes; }
 };
-
-ClientMail Mail(const QN::UniString& body) {
-  ClientMail mail;
-  mail.SetId("local");
-  mail.SetBodyText(body);
-  mail.SetRecipientsLoginName({"ben"});
-  return mail;
-}
-
-std::vector<QN::UniString> Bodies(const Outbox& outbox) {
-  Outbox::MailList list;
-  outbox.CopyList(list);
-  std::vector<QN::UniString> bodies;
-  for (const Outbox::MailRef& mail : list) bodies.push_back(mail->GetBodyText());
-  return bodies;
-}
 
 // While it lives, no file can be opened: every open fails with EMFILE, as when the process has used up its
 // descriptors (the limit is lowered to the lowest free one).
@@ -94,11 +91,79 @@ std::vector<size_t> FrameStarts(const std::string& file) {
   return starts;
 }
 
+// Saves "Outbox.dat" as another process of the user does: what the file holds now, changed by `change`.
+void SaveAsAnotherProcess(const IO::Location& file, const std::function<void(std::vector<ClientMail>&)>& change) {
+  std::vector<ClientMail> mails;
+  ASSERT_EQ(OVC::MailListFile::Read(file, [&](const ClientMail& mail) { mails.push_back(mail); }), 0);
+  change(mails);
+  std::vector<const ClientMail*> saved;
+  for (const ClientMail& mail : mails) saved.push_back(&mail);
+  ASSERT_EQ(OVC::MailListFile::Write(file, saved), 0);
+}
+
+// Each message's body, with " (completed)" after that of a completed one.
+template <typename List>
+std::vector<std::string> MarkedBodies(const List& mails) {
+  std::vector<std::string> bodies;
+  for (const auto& mail : mails)
+    bodies.push_back(mail->GetBodyText().ToUtf8() + (mail->IsHistorical() ? " (completed)" : ""));
+  return bodies;
+}
+
+// While it lives, each replacement of "Outbox.dat" by the file library meets another process that saves the
+// file just then, between the saver's read and its replacement, unless the file's inter-process lock is held:
+// it puts `content` in place as a save does (written beside the file, renamed over it). Records per
+// replacement whether the lock was free. The other calls go to the system.
+class SaveByAnotherProcessAtReplacement : public IO::SystemCalls {
+ public:
+  SaveByAnotherProcessAtReplacement(const IO::Location& file, std::string content)
+      : lockName_(OVC::MailListFileLock::NameOf(file)),
+        content_(std::move(content)),
+        previous_(IO::SystemCalls::Install(this)) {}
+  ~SaveByAnotherProcessAtReplacement() override { IO::SystemCalls::Install(previous_); }
+  SaveByAnotherProcessAtReplacement(const SaveByAnotherProcessAtReplacement&) = delete;
+  SaveByAnotherProcessAtReplacement& operator=(const SaveByAnotherProcessAtReplacement&) = delete;
+
+  int Rename(const char* from, const char* to) override {
+    const std::filesystem::path target(to);
+    if (target.filename() == "Outbox.dat") {
+      QN::NamedSemaphore lock(lockName_);
+      const bool free = lock.Acquire(0);
+      lockFree_.push_back(free);
+      if (free) {
+        const std::filesystem::path written = target.parent_path() / "Outbox.dat.other";
+        OVCTest::WriteFileText(written, content_);
+        std::filesystem::rename(written, target);
+      }
+    }
+    return IO::SystemCalls::Rename(from, to);
+  }
+
+  const std::vector<bool>& LockFreeAtReplacement() const { return lockFree_; }
+
+ private:
+  const QN::String lockName_;
+  const std::string content_;
+  std::vector<bool> lockFree_;
+  IO::SystemCalls* previous_;
+};
+
 class OutboxTest : public ::testing::Test {
  protected:
+  void SetUp() override { QN::NamedSemaphore::SetFolder(locks_.Path() / "locks"); }
+  void TearDown() override { QN::NamedSemaphore::SetFolder({}); }
+
   IO::Location Folder() const { return IO::Location(QN::UniString(folder_.Path().string())); }
+  IO::Location FileLocation() const { return OVC::MailListFile::LocationIn(Folder(), "Outbox.dat"); }
   std::filesystem::path FilePath() const { return folder_.Path() / "Outbox.dat"; }
   // What "Outbox.dat" holds now, read by the file's own reader.
+  std::vector<std::string> MarkedOnDisk() const {
+    std::vector<OVC::Outbox::MailRef> mails;
+    EXPECT_EQ(OVC::MailListFile::Read(FileLocation(),
+                                      [&](const ClientMail& mail) { mails.emplace_back(new ClientMail(mail)); }),
+              0);
+    return MarkedBodies(mails);
+  }
   std::vector<QN::UniString> OnDisk() const {
     std::vector<QN::UniString> bodies;
     EXPECT_EQ(OVC::MailListFile::Read(OVC::MailListFile::LocationIn(Folder(), "Outbox.dat"),
@@ -112,6 +177,7 @@ class OutboxTest : public ::testing::Test {
   }
 
   OVCTest::TempFolder folder_;
+  OVCTest::TempFolder locks_;
 };
 
 TEST_F(OutboxTest, ThreeMessagesReadBackEqualInTheirOrder) {
@@ -287,7 +353,7 @@ TEST_F(OutboxTest, AFileThatCouldNotBeReadOnceKeepsItsMessagesAtTheNextSave) {
 TEST_F(OutboxTest, OnlyAMissingFileIsAnEmptyOutboxAFileThatCannotBeReadIsKept) {
   WriteThree();
   const std::string good = OVCTest::ReadFileText(FilePath());
-  std::unique_ptr<NoFreeDescriptor> none;
+  std::unique_ptr<OVCTest::UnreadableFile> unreadable;
   struct Case {
     const char* name;
     std::function<void()> fail;
@@ -296,7 +362,11 @@ TEST_F(OutboxTest, OnlyAMissingFileIsAnEmptyOutboxAFileThatCannotBeReadIsKept) {
   };
   const std::vector<Case> cases = {
       {"no file", [&] { std::filesystem::remove(FilePath()); }, [] {}, false},
-      {"no descriptor free", [&] { none = std::make_unique<NoFreeDescriptor>(); }, [&] { none.reset(); }, true},
+      // (Running out of descriptors is shown where the outbox is made: a save needs one for its lock too, and
+      // the sanitizers' runtime cannot check the exception the lock then throws without one.)
+      {"the disk fails every read of the file",
+       [&] { unreadable = std::make_unique<OVCTest::UnreadableFile>("Outbox.dat"); }, [&] { unreadable.reset(); },
+       true},
       {"a folder in the file's place",
        [&] {
          std::filesystem::remove(FilePath());
@@ -399,6 +469,144 @@ TEST_F(OutboxTest, OneOutboxIsLiveAtATimeAndALateNotificationDoesNothing) {
   EXPECT_EQ(observer.changes, 0);
   Outbox next(nullptr, Folder());
   EXPECT_EQ(Bodies(next), std::vector<QN::UniString>{"one"}) << "the refused outbox wrote nothing";
+}
+
+// Another process of the user saved "Outbox.dat" after this outbox read it (it queued, sent or marked a
+// message): this outbox's next save keeps what that process did and adds its own change, on disk and in its
+// list; a message the other process sent does not come back from this outbox's memory.
+TEST_F(OutboxTest, ASaveKeepsWhatAnotherProcessSavedSinceThisOutboxReadTheFile) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<ClientMail>&)> other;
+    std::function<void(Outbox&)> ours;
+    std::vector<std::string> saved;
+  };
+  const auto queued = [](std::vector<ClientMail>& mails) {
+    ClientMail mail = Mail("queued there");
+    mail.SetId("queued-there");
+    mails.push_back(mail);
+  };
+  const auto sentFirst = [](std::vector<ClientMail>& mails) { mails.erase(mails.begin()); };
+  const auto first = [](const Outbox& outbox) { return outbox.GetFirstMail()->GetId(); };
+  const std::vector<Case> cases = {
+      {"it queued one, this one queues one",
+       queued,
+       [](Outbox& outbox) { outbox.AddMail(Mail("queued here")); },
+       {"one", "two", "three", "queued there", "queued here"}},
+      {"it sent the first, this one queues one",
+       sentFirst,
+       [](Outbox& outbox) { outbox.AddMail(Mail("queued here")); },
+       {"two", "three", "queued here"}},
+      {"it sent the first, this one sent it too",
+       sentFirst,
+       [](Outbox& outbox) { outbox.RemoveMail(*outbox.GetFirstMail()); },
+       {"two", "three"}},
+      {"it marked the second completed, this one deletes the third",
+       [](std::vector<ClientMail>& mails) { mails[1].SetHistorical(); },
+       [](Outbox& outbox) {
+         Outbox::MailList list;
+         outbox.CopyList(list);
+         outbox.DeleteMails({list[2]->GetId()});
+       },
+       {"one", "two (completed)"}},
+      {"it queued one, this one marks the first completed",
+       queued,
+       [&](Outbox& outbox) { outbox.SetMailsHistorical({first(outbox)}); },
+       {"one (completed)", "two", "three", "queued there"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(FilePath());
+    WriteThree();
+    Outbox outbox(nullptr, Folder());
+    SaveAsAnotherProcess(FileLocation(), c.other);
+    c.ours(outbox);
+    EXPECT_EQ(MarkedOnDisk(), c.saved);
+    Outbox::MailList list;
+    outbox.CopyList(list);
+    EXPECT_EQ(MarkedBodies(list), c.saved) << "the outbox takes the merged list";
+  }
+}
+
+// "Outbox.dat" was damaged or removed after this outbox read it: what the save's read no longer finds was lost
+// to the damage, not sent by another process, so the save keeps every message the outbox holds (and writes the
+// damaged bytes back after them).
+TEST_F(OutboxTest, AFileDamagedAfterTheOutboxReadItCostsNoneOfItsMessages) {
+  WriteThree();
+  const std::string good = OVCTest::ReadFileText(FilePath());
+  const std::vector<size_t> starts = FrameStarts(good);
+  ASSERT_EQ(starts.size(), 3u);
+  std::string badFlag = good;
+  badFlag[starts[1] + 24 + 4 + 72] = 7;  // the second record's read flag, as in DamagedFilesKeepEveryReadableRecord
+  std::string badHeader = good;
+  badHeader[starts[1]] = 'X';  // the second frame's tag
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::vector<QN::UniString> saved;
+  };
+  const std::vector<Case> cases = {
+      {"no bytes", [&] { OVCTest::WriteFileText(FilePath(), ""); }, {"one", "two", "three", "four"}},
+      {"two bytes", [&] { OVCTest::WriteFileText(FilePath(), good.substr(0, 2)); }, {"one", "two", "three", "four"}},
+      {"the file removed", [&] { std::filesystem::remove(FilePath()); }, {"one", "two", "three", "four"}},
+      {"a damaged field in the second record",
+       [&] { OVCTest::WriteFileText(FilePath(), badFlag); },
+       {"one", "three", "two", "four"}},
+      {"the second frame's header damaged",
+       [&] { OVCTest::WriteFileText(FilePath(), badHeader); },
+       {"one", "two", "three", "four"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OVCTest::WriteFileText(FilePath(), good);
+    Outbox outbox(nullptr, Folder());
+    c.damage();
+    outbox.AddMail(Mail("four"));
+    EXPECT_EQ(OnDisk(), c.saved);
+    EXPECT_EQ(Bodies(outbox), c.saved);
+  }
+}
+
+// A save holds the file's inter-process lock from its read to its replacement of the file, so no other
+// process's save can come between them and be replaced unseen.
+TEST_F(OutboxTest, NoOtherSaveComesBetweenASavesReadAndItsReplacementOfTheFile) {
+  Outbox outbox(nullptr, Folder());
+  outbox.AddMail(Mail("one"));
+  ClientMail elsewhere = Mail("queued there");
+  elsewhere.SetId("queued-there");
+  const OVCTest::TempFolder othersFolder;
+  ASSERT_EQ(
+      OVC::MailListFile::Write(OVC::MailListFile::LocationIn(IO::Location(QN::UniString(othersFolder.Path().string())),
+                                                             OVC::MailListFile::kOutboxName),
+                               {&elsewhere}),
+      0);
+  const std::string others = OVCTest::ReadFileText(othersFolder.Path() / "Outbox.dat");
+  {
+    const SaveByAnotherProcessAtReplacement other(FileLocation(), others);
+    outbox.AddMail(Mail("two"));
+    EXPECT_EQ(other.LockFreeAtReplacement(), std::vector<bool>{false});
+  }
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"one", "two"}));
+}
+
+// Another process holds the file's lock and never gives it back: the save waits as long as the library's other
+// file locks wait, logs it once and saves without the lock, its read and merge still keeping the file's list.
+TEST_F(OutboxTest, ASaveWhoseLockIsHeldTooLongWaitsForTheBoundThenSavesAndLogsIt) {
+  Outbox outbox(nullptr, Folder());
+  outbox.AddMail(Mail("one"));
+  QN::NamedSemaphore holder(OVC::MailListFileLock::NameOf(FileLocation()));
+  ASSERT_TRUE(holder.Acquire());
+  QN::TestClock::SetScale(1000);  // the bound passes in a moment of real time
+  const QN::ScopeExit resetClock([] { QN::TestClock::Reset(); });
+  const OVCTest::ScopedLogCapture log;
+  const int64_t before = QN::Clock::SteadyMillis();
+  outbox.AddMail(Mail("two"));
+  EXPECT_GE(QN::Clock::SteadyMillis() - before, Orvane::Server::Configurator::Core::ConfiguratorAgent::kLockWaitMs);
+  EXPECT_EQ(OnDisk(), (std::vector<QN::UniString>{"one", "two"}));
+  size_t lines = 0;
+  for (const QN::LoggedLine& line : log.Lines()) lines += line.text.find("could not be taken") != std::string::npos;
+  EXPECT_EQ(lines, 1u);
+  EXPECT_TRUE(log.Contains(FilePath().string()));
 }
 
 }  // namespace

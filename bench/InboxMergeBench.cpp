@@ -96,8 +96,8 @@ int32_t WriteInbox(const MailClient::MailList& inbox) {
 }
 
 // The message client's save: "Mails.dat" read again under its lock and merged with the inbox against `base`,
-// the inbox's ids when the client last wrote it.
-int32_t SaveInbox(OVC::MailListMerge::IdCounts& base, const MailClient::MailList& inbox) {
+// the inbox when the client last wrote it.
+int32_t SaveInbox(OVC::MailListMerge::Base<MailClient::MailList>& base, const MailClient::MailList& inbox) {
   const OVC::MailListFileLock fileLock(File());
   return OVC::MailListMerge::SaveMerged<QN::Counter>(File(), base, inbox);
 }
@@ -116,21 +116,23 @@ void SetFileCounter(benchmark::State& state) {
 }
 
 // Each iteration starts from the same state, made (and the last one's freed) outside the timed part: the held
-// inbox in memory and in "Mails.dat", as the client last wrote it. The merge then saves "Mails.dat" as the
-// message client does. How fast memory comes back from the allocator after that set-up shows in the write, so
-// the yardstick writes after the same set-up.
+// inbox in memory and in "Mails.dat", as the client's last save wrote it. The merge then saves "Mails.dat" as
+// the message client does (nobody else saved the file meanwhile). How fast memory comes back from the allocator after
+// that set-up shows in the write, so the yardstick writes after the same set-up.
 void BM_MergeIntoInbox(benchmark::State& state) {
   const auto held = static_cast<int>(state.range(0));
   // The file's lock in the benchmark's own folder, as the tests keep theirs.
   QN::NamedSemaphore::SetFolder(Inbox().folder / "locks");
   const QN::ScopeExit resetLocks([] { QN::NamedSemaphore::SetFolder({}); });
   std::unique_ptr<MergeInput> input;
+  OVC::MailListMerge::Base<MailClient::MailList> base;
   for (auto _ : state) {
     state.PauseTiming();
+    base = {};
     input.reset();
     input = std::make_unique<MergeInput>(held);
-    if (WriteInbox(input->inbox) != 0) state.SkipWithError("write failed");
-    OVC::MailListMerge::IdCounts base = OVC::MailListMerge::CountIds(input->inbox);
+    std::filesystem::remove(Inbox().folder / OVC::MailListFile::kInboxName);
+    if (SaveInbox(base, input->inbox) != 0) state.SkipWithError("write failed");
     state.ResumeTiming();
     MergeLists(*input);
     if (SaveInbox(base, input->inbox) != 0) state.SkipWithError("save failed");

@@ -388,9 +388,8 @@ void MailClient::NotifyObserversAboutNewMailExists(const MailClientObserver::Mai
 
 int32_t MailClient::ReadFromDisc() {
   MailListFile::ListRead<MailList> onFile;
-  const int32_t status = MailListFile::ReadList<QN::Counter>(inboxFile_, onFile);
+  const int32_t status = MailListMerge::ReadList<QN::Counter>(inboxFile_, onFile, inboxBase_);
   inbox_ = std::move(onFile.mails);
-  if (status == 0) inboxBase_ = MailListMerge::CountIds(inbox_);
   PublishLastRepositoryTime();
   return status;
 }

@@ -205,8 +205,8 @@ class MailClient : public OVCB::FDSignalClientObserver,
   // so that file is never replaced while this client lives (the next one reads it again).
   int32_t inboxReadStatus_ = 0;
   MailList inbox_;
-  // The inbox's ids as they were when "Mails.dat" was last read or written, the base of the next save's merge.
-  MailListMerge::IdCounts inboxBase_;
+  // The inbox as it was when "Mails.dat" was last read or written, the base of the next save's merge.
+  MailListMerge::Base<MailList> inboxBase_;
   mutable QN::Lock connectionLock_;
   QN::Lock sendLock_;
   QN::Lock requestersLock_;

@@ -1,12 +1,14 @@
 #include "Messaging/MailListFile.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
+#include <IO/File.hpp>
 #include <IO/MemoryIChannel.hpp>
 #include <IO/Name.hpp>
 #include <IOUtil/LoadFileContent.hpp>
@@ -38,6 +40,9 @@ class CountingChannel : public IO::MemoryIChannel {
   size_t consumed_ = 0;
 };
 
+// The bytes a file is written or compared in at a time.
+constexpr size_t kBlockBytes = 64 * 1024;
+
 // A record channel that hands its bytes to a file's replacement in blocks of one buffer of its own, so that
 // a list of thousands of messages never lies whole in memory: a growing copy of it costs more than the
 // encoding itself, and most of that in memory the system must first hand out. The replacement's failure is
@@ -45,6 +50,8 @@ class CountingChannel : public IO::MemoryIChannel {
 class ReplacementChannel : public QN::OChannel {
  public:
   explicit ReplacementChannel(const IO::Location& file) : replacement_(file) { buffer_.reserve(kBlockBytes); }
+  // As above, and appends every byte handed over to `copy`.
+  ReplacementChannel(const IO::Location& file, std::string& copy) : ReplacementChannel(file) { copy_ = &copy; }
 
   // Hands the last bytes over and replaces the file: 0, or the replacement's first error.
   int32_t Commit() {
@@ -58,7 +65,7 @@ class ReplacementChannel : public QN::OChannel {
     const auto* bytes = static_cast<const std::byte*>(data);
     if (buffer_.size() + size > kBlockBytes) HandOver();
     if (size >= kBlockBytes) {
-      (void)replacement_.Write(bytes, size);
+      Replace(bytes, size);
     } else {
       buffer_.insert(buffer_.end(), bytes, bytes + size);
     }
@@ -66,16 +73,36 @@ class ReplacementChannel : public QN::OChannel {
   }
 
  private:
-  static constexpr size_t kBlockBytes = 64 * 1024;
-
   void HandOver() {
-    if (!buffer_.empty()) (void)replacement_.Write(buffer_.data(), buffer_.size());
+    if (!buffer_.empty()) Replace(buffer_.data(), buffer_.size());
     buffer_.clear();
+  }
+  void Replace(const std::byte* bytes, size_t size) {
+    (void)replacement_.Write(bytes, size);
+    if (copy_ != nullptr) copy_->append(reinterpret_cast<const char*>(bytes), size);
   }
 
   IO::AtomicFileWriter replacement_;
   std::vector<std::byte> buffer_;
+  std::string* copy_ = nullptr;
 };
+
+// Writes the file's count and records to `channel` and replaces the file: Write's status.
+int32_t WriteList(ReplacementChannel& channel, const std::vector<const ClientMail*>& mails,
+                  const std::vector<std::string>& passedOver) {
+  try {
+    int32_t status = channel.Write(static_cast<uint32_t>(mails.size() + passedOver.size()));
+    for (size_t i = 0; status == 0 && i < mails.size(); ++i) status = mails[i]->Write(channel);
+    for (size_t i = 0; status == 0 && i < passedOver.size(); ++i) {
+      status = channel.Write(passedOver[i].data(), passedOver[i].size());
+    }
+    if (status == 0) status = channel.Flush();
+    if (status != 0) return status;
+  } catch (const QN::QNException&) {
+    return kDamagedRecord;
+  }
+  return channel.Commit();
+}
 
 // The length of the frame at the start of `bytes` (its header and its whole body, whatever class it holds);
 // 0 when its header cannot be read or its body runs past the end.
@@ -121,12 +148,42 @@ int32_t ReadFrames(const IO::Location& file, const std::function<bool(std::span<
                    const std::function<void(std::span<const char>)>& passOver) {
   found = Found::PartOfList;
   std::string content;
-  int32_t status = IOUtil::LoadFileContent(file, content);
+  const int32_t status = Load(file, content);
+  if (status == 0) ReadFrames(content, record, found, passOver);
+  return status;
+}
+
+int32_t Load(const IO::Location& file, std::string& content) {
+  const int32_t status = IOUtil::LoadFileContent(file, content);
+  return status == IO::Error::NotFound ? 0 : status;
+}
+
+int32_t Holds(const IO::Location& file, std::span<const char> content, bool& holds) {
+  holds = false;
+  IO::File reader(file);
+  int32_t status = reader.Open(IO::File::ReadOnly);
   if (status == IO::Error::NotFound) return 0;
   if (status != 0) return status;
+  std::vector<char> block(kBlockBytes);
+  size_t compared = 0;
+  for (;;) {
+    uint64_t done = 0;
+    status = reader.Read(block.data(), block.size(), &done);
+    if (status != 0) return status;
+    if (done == 0) break;
+    if (done > content.size() - compared || std::memcmp(block.data(), content.data() + compared, done) != 0) return 0;
+    compared += done;
+  }
+  holds = compared == content.size();
+  return 0;
+}
+
+void ReadFrames(std::span<const char> content, const std::function<bool(std::span<const char>)>& record, Found& found,
+                const std::function<void(std::span<const char>)>& passOver) {
+  found = Found::PartOfList;
   uint32_t count = 0;
   IO::MemoryIChannel counter(content.data(), content.size());
-  if (counter.Read(count) != QN::ChannelStatus::OK) return 0;
+  if (counter.Read(count) != QN::ChannelStatus::OK) return;
   std::span<const char> rest(content.data() + sizeof(count), content.size() - sizeof(count));
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
@@ -144,7 +201,6 @@ int32_t ReadFrames(const IO::Location& file, const std::function<bool(std::span<
     rest = rest.subspan(length);
   }
   if (kept == count) found = Found::WholeList;
-  return 0;
 }
 
 int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails,
@@ -152,18 +208,16 @@ int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& ma
   if (!file.IsLegal()) return kDamagedRecord;
   // A failure before Commit leaves the file as it was: the replacement is dropped with the channel.
   ReplacementChannel channel(file);
-  try {
-    int32_t status = channel.Write(static_cast<uint32_t>(mails.size() + passedOver.size()));
-    for (size_t i = 0; status == 0 && i < mails.size(); ++i) status = mails[i]->Write(channel);
-    for (size_t i = 0; status == 0 && i < passedOver.size(); ++i) {
-      status = channel.Write(passedOver[i].data(), passedOver[i].size());
-    }
-    if (status == 0) status = channel.Flush();
-    if (status != 0) return status;
-  } catch (const QN::QNException&) {
-    return kDamagedRecord;
-  }
-  return channel.Commit();
+  return WriteList(channel, mails, passedOver);
+}
+
+int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails, std::string& written) {
+  written.clear();
+  if (!file.IsLegal()) return kDamagedRecord;
+  ReplacementChannel channel(file, written);
+  const int32_t status = WriteList(channel, mails, {});
+  if (status != 0) written.clear();
+  return status;
 }
 
 IO::Location LocationIn(const IO::Location& folder, const char* name) {

@@ -56,6 +56,16 @@ int32_t Read(const IO::Location& file, const std::function<void(const ClientMail
 // whether it could; the frames it could not read go to `passOver`.
 int32_t ReadFrames(const IO::Location& file, const std::function<bool(std::span<const char>)>& record, Found& found,
                    const std::function<void(std::span<const char>)>& passOver = nullptr);
+// As above, over the bytes of a file loaded before (Load).
+void ReadFrames(std::span<const char> content, const std::function<bool(std::span<const char>)>& record, Found& found,
+                const std::function<void(std::span<const char>)>& passOver = nullptr);
+// Puts the bytes of `file` into `content`, undecoded: 0, also for a missing file (`content` is empty then);
+// otherwise the file library's code.
+int32_t Load(const IO::Location& file, std::string& content);
+// Tells in `holds` whether `file` holds exactly the bytes `content`, read a block at a time against it (no copy
+// of the file is made, and the read stops at the first difference): 0, also for a missing file (which holds
+// nothing); otherwise the file library's code.
+int32_t Holds(const IO::Location& file, std::span<const char> content, bool& holds);
 // Reads the record in `frame` into `mail`, which is new: whether it could (a damaged record, or one this process
 // cannot interpret, cannot be read).
 bool ReadRecord(std::span<const char> frame, ClientMail& mail);
@@ -64,6 +74,9 @@ bool ReadRecord(std::span<const char> frame, ClientMail& mail);
 // library's code; the file is unchanged on any failure.
 int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails,
               const std::vector<std::string>& passedOver = {});
+// As above, with no frames passed over, and puts the bytes written into `written` (emptied first, and again
+// after a failure).
+int32_t Write(const IO::Location& file, const std::vector<const ClientMail*>& mails, std::string& written);
 
 // A new message with every field of `mail`, its read flag too (a plain copy of a message is unread).
 template <typename Counter>
@@ -83,17 +96,26 @@ struct ListRead {
   std::vector<std::string> passedOver;
 };
 
-// Reads `file` into `read`, which is empty: Read's status.
+// Reads the bytes of a file loaded before (Load) into `read`, which is empty.
 template <typename Counter, typename List>
-int32_t ReadList(const IO::Location& file, ListRead<List>& read) {
+void ReadList(std::span<const char> content, ListRead<List>& read) {
   const auto record = [&read](std::span<const char> frame) {
     QN::Ref<ClientMail, Counter> mail(new ClientMail());
     if (!ReadRecord(frame, *mail)) return false;
     read.mails.Push(mail);
     return true;
   };
-  return ReadFrames(file, record, read.found,
-                    [&read](std::span<const char> frame) { read.passedOver.emplace_back(frame.begin(), frame.end()); });
+  ReadFrames(content, record, read.found,
+             [&read](std::span<const char> frame) { read.passedOver.emplace_back(frame.begin(), frame.end()); });
+}
+
+// Reads `file` into `read`, which is empty: Read's status.
+template <typename Counter, typename List>
+int32_t ReadList(const IO::Location& file, ListRead<List>& read) {
+  std::string content;
+  const int32_t status = Load(file, content);
+  if (status == 0) ReadList<Counter>(content, read);
+  return status;
 }
 
 // The messages of a list of references, in its order, as Write takes them.

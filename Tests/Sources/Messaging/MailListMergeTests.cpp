@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <IO/Location.hpp>
+#include <OVCTest/TempFolder.hpp>
+#include <QN/NamedSemaphore.hpp>
+
+#include "Messaging/MailListFileLock.hpp"
 #include "Messaging/MailListMerge.hpp"
 
 namespace {
@@ -128,6 +136,109 @@ TEST(MailListMergeTest, AMessageBothHoldKeepsTheMarksOfEither) {
   EXPECT_FALSE(merged[1]->IsModify()) << "the file's flag of a mark this process holds too does not come back";
   EXPECT_EQ(merged[2].Get(), ours[2].Get());
   EXPECT_TRUE(merged[2]->IsModify());
+}
+
+// A list file in a folder of its own, saved as the message client saves "Mails.dat": under the file's lock,
+// merged against the base of this process's last read or write.
+class MailListSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QN::NamedSemaphore::SetFolder(locks_.Path() / "locks"); }
+  void TearDown() override { QN::NamedSemaphore::SetFolder({}); }
+
+  // This process's save of `ours`.
+  int32_t Save(const MailList& ours) {
+    const OVC::MailListFileLock fileLock(file_);
+    return OVC::MailListMerge::SaveMerged<QN::Counter>(file_, base_, ours);
+  }
+  // Another process's save: the file replaced with `mails`.
+  void SaveElsewhere(const MailList& mails) {
+    const OVC::MailListFileLock fileLock(file_);
+    ASSERT_EQ(OVC::MailListFile::Write(file_, OVC::MailListFile::Pointers(mails)), 0);
+  }
+  // The file's messages, one letter each, capital when the message is read.
+  std::string OnFile() const {
+    std::string ids;
+    OVC::MailListFile::Read(file_, [&ids](const ClientMail& mail) {
+      const char id = mail.GetId().ToUtf8().front();
+      ids += mail.IsRead() ? static_cast<char>(std::toupper(id)) : id;
+    });
+    return ids;
+  }
+  // Starts again: no file, and nothing read or written.
+  void Restart() {
+    std::filesystem::remove(Path());
+    base_ = {};
+  }
+  std::filesystem::path Path() const { return folder_.Path() / OVC::MailListFile::kInboxName; }
+
+ private:
+  OVCTest::TempFolder folder_;
+  OVCTest::TempFolder locks_;
+  const IO::Location file_ = IO::LocationFromPath(QN::UniString(Path().string()));
+  OVC::MailListMerge::Base<MailList> base_;
+};
+
+// Another process's save that left the file as long as before, its time set back to what it was (a file
+// system's coarse times, or a save within the same tick, look the same): this process's next save still finds
+// the change and merges it, since only the file's content tells it holds what this process last wrote.
+TEST_F(MailListSaveTest, AnotherProcesssSaveOfTheSameSizeAndTimeIsMerged) {
+  struct Case {
+    const char* name;
+    std::function<void(MailList&)> change;  // another process's change to the list this process saved
+    std::string merged;
+  };
+  const Case cases[] = {
+      {"a message replaced by one of the same size", [](MailList& mails) { mails = Mails("ac"); }, "acd"},
+      {"a message marked read", [](MailList& mails) { mails[0]->SetRead(); }, "Abd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    MailList ours = Mails("ab");
+    ASSERT_EQ(Save(ours), 0);
+    const auto size = std::filesystem::file_size(Path());
+    const auto time = std::filesystem::last_write_time(Path());
+    MailList theirs = Mails("ab");
+    c.change(theirs);
+    SaveElsewhere(theirs);
+    ASSERT_EQ(std::filesystem::file_size(Path()), size);
+    std::filesystem::last_write_time(Path(), time);
+
+    ours.Push(Mails("d")[0]);
+    ASSERT_EQ(Save(ours), 0);
+    EXPECT_EQ(OnFile(), c.merged);
+  }
+}
+
+// A save that merged in another process's message or mark wrote a list that is not this process's: the file,
+// unchanged since, still holds that message or mark, and every later save keeps it.
+TEST_F(MailListSaveTest, WhatAMergeKeptOfAnotherProcesssSaveOutlivesTheSavesAfterIt) {
+  struct Case {
+    const char* name;
+    std::function<void(MailList&)> change;
+    std::string merged;
+    std::string savedAgain;
+  };
+  const Case cases[] = {
+      {"a message added there", [](MailList& mails) { mails.Push(Mails("x")[0]); }, "abxc", "abxcd"},
+      {"a message marked read there", [](MailList& mails) { mails[0]->SetRead(); }, "Abc", "Abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    MailList ours = Mails("ab");
+    ASSERT_EQ(Save(ours), 0);
+    MailList theirs = Mails("ab");
+    c.change(theirs);
+    SaveElsewhere(theirs);
+
+    ours.Push(Mails("c")[0]);
+    ASSERT_EQ(Save(ours), 0);
+    EXPECT_EQ(OnFile(), c.merged);
+    ours.Push(Mails("d")[0]);
+    ASSERT_EQ(Save(ours), 0);
+    EXPECT_EQ(OnFile(), c.savedAgain);
+  }
 }
 
 }  // namespace

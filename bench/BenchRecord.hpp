@@ -25,28 +25,38 @@ struct Record {
   QN::UniString name;
   double value = 0;
 
-  int32_t WriteFields(QN::OChannel& channel) const {
+  // The fields, on a channel or through a frame. Inlined where the frame is, as a small record's body would be:
+  // a frame whose address a call sees keeps its next byte in memory.
+  template <typename Out>
+  [[gnu::always_inline]] int32_t WriteFields(Out& out) const {
     int32_t status;
-    if ((status = channel.WriteValues(id, flag, time)) != 0) return status;
-    if ((status = name.Write(channel)) != 0) return status;
-    return channel.Write(value);
+    if ((status = out.WriteValues(id, flag, time)) != 0) return status;
+    if ((status = name.Write(out)) != 0) return status;
+    return out.Write(value);
   }
-  int32_t ReadFields(QN::IChannel& channel) {
+  template <typename In>
+  [[gnu::always_inline]] int32_t ReadFields(In& in) {
     int32_t status;
-    if ((status = channel.ReadValues(id, flag, time)) != 0) return status;
-    if ((status = name.Read(channel)) != 0) return status;
-    return channel.Read(value);
+    if ((status = in.ReadValues(id, flag, time)) != 0) return status;
+    if ((status = name.Read(in)) != 0) return status;
+    return in.Read(value);
   }
   int32_t Write(QN::OChannel& channel, bool framed) const {
-    if (!framed) return WriteFields(channel);
-    QN::OutputFrame frame(channel, recordInfo);
-    return frame.Finish(WriteFields(channel));
+    return framed ? WriteFramed(channel) : WriteUnframed(channel);
   }
-  int32_t Read(QN::IChannel& channel, bool framed) {
-    if (!framed) return ReadFields(channel);
-    QN::InputFrame frame(channel, recordInfo);
+  int32_t Read(QN::IChannel& channel, bool framed) { return framed ? ReadFramed(channel) : ReadUnframed(channel); }
+  // Each way is a function of its own, as a record's writer and reader are in the library; a framed record's
+  // fields go through its frame, as the messages' records do.
+  [[gnu::noinline]] int32_t WriteUnframed(QN::OChannel& channel) const { return WriteFields(channel); }
+  [[gnu::noinline]] int32_t WriteFramed(QN::OChannel& channel) const {
+    QN::OutputFrame frame(channel, recordInfo, QN::FrameAccess::ThroughFrame);
+    return frame.Finish(WriteFields(frame));
+  }
+  [[gnu::noinline]] int32_t ReadUnframed(QN::IChannel& channel) { return ReadFields(channel); }
+  [[gnu::noinline]] int32_t ReadFramed(QN::IChannel& channel) {
+    QN::InputFrame frame(channel, recordInfo, QN::FrameAccess::ThroughFrame);
     if (frame.GetStatus() != 0) return frame.GetStatus();
-    return frame.Finish(ReadFields(channel));
+    return frame.Finish(ReadFields(frame));
   }
   void Serialize(QN::OChannelX& channel) const {
     channel.Write(id);

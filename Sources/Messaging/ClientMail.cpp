@@ -16,26 +16,26 @@ namespace {
 
 constinit Inner::LoadTimeObject<QN::ClassInfo> mailClassInfo;
 
-int32_t WriteField(QN::OChannel& channel, const QN::UniString& text) { return text.Write(channel); }
-int32_t WriteField(QN::OChannel& channel, bool flag) { return channel.Write(flag); }
-int32_t WriteField(QN::OChannel& channel, int32_t number) { return channel.Write(number); }
+int32_t WriteField(QN::OutputFrame& frame, const QN::UniString& text) { return text.Write(frame); }
+int32_t WriteField(QN::OutputFrame& frame, bool flag) { return frame.Write(flag); }
+int32_t WriteField(QN::OutputFrame& frame, int32_t number) { return frame.Write(number); }
 
-int32_t ReadField(QN::IChannel& channel, QN::UniString& text) { return text.Read(channel); }
-int32_t ReadField(QN::IChannel& channel, bool& flag) { return channel.Read(flag); }
-int32_t ReadField(QN::IChannel& channel, int32_t& number) { return channel.Read(number); }
+int32_t ReadField(QN::InputFrame& frame, QN::UniString& text) { return text.Read(frame); }
+int32_t ReadField(QN::InputFrame& frame, bool& flag) { return frame.Read(flag); }
+int32_t ReadField(QN::InputFrame& frame, int32_t& number) { return frame.Read(number); }
 
 // Writes the fields in order and stops at the first non-zero status, which it returns.
 template <typename... Fields>
-int32_t WriteFields(QN::OChannel& channel, const Fields&... fields) {
+int32_t WriteFields(QN::OutputFrame& frame, const Fields&... fields) {
   int32_t status = 0;
-  ((status = status != 0 ? status : WriteField(channel, fields)), ...);
+  ((status = status != 0 ? status : WriteField(frame, fields)), ...);
   return status;
 }
 
 template <typename... Fields>
-int32_t ReadFields(QN::IChannel& channel, Fields&... fields) {
+int32_t ReadFields(QN::InputFrame& frame, Fields&... fields) {
   int32_t status = 0;
-  ((status = status != 0 ? status : ReadField(channel, fields)), ...);
+  ((status = status != 0 ? status : ReadField(frame, fields)), ...);
   return status;
 }
 
@@ -62,9 +62,9 @@ QN::UniString ReadOptionalText(QN::IChannelX& channel) {
 // Reads a stored count and then that many entries, one at a time: the count is the input's and sizes
 // nothing, so a count beyond the data ends at the first entry that fails. A negative count is damage.
 template <typename ReadEntry>
-int32_t ReadCountedEntries(QN::IChannel& channel, ReadEntry readEntry) {
+int32_t ReadCountedEntries(QN::InputFrame& frame, ReadEntry readEntry) {
   int32_t count = 0;
-  int32_t status = channel.Read(count);
+  int32_t status = frame.Read(count);
   if (status != 0) return status;
   if (count < 0) return kDamagedRecord;
   for (int32_t i = 0; i < count && status == 0; ++i) status = readEntry();
@@ -153,65 +153,67 @@ QN::UniString ClientMail::GetBodyTextWithoutLineBreaks() const {
 }
 
 int32_t ClientMail::Write(QN::OChannel& channel) const {
-  QN::OutputFrame frame(channel, classInfo);
+  QN::OutputFrame frame(channel, classInfo, QN::FrameAccess::ThroughFrame);
   if (frame.GetMajorVersion() != 1) return frame.Close();
-  return frame.Finish(WriteVersion1(channel));
+  return frame.Finish(WriteVersion1(frame));
 }
 
-int32_t ClientMail::WriteVersion1(QN::OChannel& channel) const {
-  int32_t status = WriteFields(channel, id_, read_, sent_, out_, modify_, sender_, senderFullName_,
+int32_t ClientMail::WriteVersion1(QN::OutputFrame& frame) const {
+  int32_t status = WriteFields(frame, id_, read_, sent_, out_, modify_, sender_, senderFullName_,
                                static_cast<int32_t>(recipients_.GetSize()));
-  for (const QN::UniString& login : recipients_) status = status != 0 ? status : login.Write(channel);
+  for (const QN::UniString& login : recipients_) status = status != 0 ? status : login.Write(frame);
   if (status != 0) return status;
-  status = WriteFields(channel, recipientsFullName_, sendingTime_, repositoryTime_, static_cast<int32_t>(importance_),
+  status = WriteFields(frame, recipientsFullName_, sendingTime_, repositoryTime_, static_cast<int32_t>(importance_),
                        static_cast<int32_t>(type_), body_, static_cast<int32_t>(actions_.GetSize()));
   for (const MailActionRef& action : actions_) {
     if (status != 0) return status;
-    status = WriteFields(channel, action->GetId());
-    status = status != 0 ? status : action->Write(channel);
+    status = WriteFields(frame, action->GetId());
+    // An action's record is a frame of its own, written on the channel.
+    status = status != 0 ? status : action->Write(frame.GetChannel());
   }
-  return status != 0 ? status : WriteFields(channel, historical_, parentId_);
+  return status != 0 ? status : WriteFields(frame, historical_, parentId_);
 }
 
 int32_t ClientMail::Read(QN::IChannel& channel) {
-  QN::InputFrame frame(channel, classInfo);
+  QN::InputFrame frame(channel, classInfo, QN::FrameAccess::ThroughFrame);
   if (frame.GetStatus() != 0) return frame.GetStatus();
   if (frame.GetMajorVersion() != 1) return kDamagedRecord;
-  return frame.Finish(ReadVersion1(channel));
+  return frame.Finish(ReadVersion1(frame));
 }
 
-int32_t ClientMail::ReadVersion1(QN::IChannel& channel) {
-  int32_t status = ReadFields(channel, id_, read_, sent_, out_, modify_, sender_, senderFullName_);
-  if (status == 0) status = ReadRecipients(channel);
+int32_t ClientMail::ReadVersion1(QN::InputFrame& frame) {
+  int32_t status = ReadFields(frame, id_, read_, sent_, out_, modify_, sender_, senderFullName_);
+  if (status == 0) status = ReadRecipients(frame);
   int32_t importance = 0;
   int32_t type = 0;
   if (status == 0) {
-    status = ReadFields(channel, recipientsFullName_, sendingTime_, repositoryTime_, importance, type);
+    status = ReadFields(frame, recipientsFullName_, sendingTime_, repositoryTime_, importance, type);
     importance_ = ToMailImportance(importance);
     type_ = ToMailType(type);
   }
-  if (status == 0) status = ReadFields(channel, body_);
-  if (status == 0) status = ReadActions(channel);
-  return status != 0 ? status : ReadFields(channel, historical_, parentId_);
+  if (status == 0) status = ReadFields(frame, body_);
+  if (status == 0) status = ReadActions(frame);
+  return status != 0 ? status : ReadFields(frame, historical_, parentId_);
 }
 
-int32_t ClientMail::ReadRecipients(QN::IChannel& channel) {
-  return ReadCountedEntries(channel, [&] {
+int32_t ClientMail::ReadRecipients(QN::InputFrame& frame) {
+  return ReadCountedEntries(frame, [&] {
     QN::UniString login;
-    int32_t status = login.Read(channel);
+    int32_t status = login.Read(frame);
     if (status == 0) recipients_.Push(login);
     return status;
   });
 }
 
-int32_t ClientMail::ReadActions(QN::IChannel& channel) {
-  return ReadCountedEntries(channel, [&] {
+int32_t ClientMail::ReadActions(QN::InputFrame& frame) {
+  return ReadCountedEntries(frame, [&] {
     QN::UniString id;
-    int32_t status = id.Read(channel);
+    int32_t status = id.Read(frame);
     if (status != 0) return status;
     MailActionRef action = CreateMailAction(id);
     if (action.IsNull()) return kDamagedRecord;
-    if ((status = action->Read(channel)) == 0) actions_.Push(action);
+    // An action's record is a frame of its own, read from the channel.
+    if ((status = action->Read(frame.GetChannel())) == 0) actions_.Push(action);
     return status;
   });
 }

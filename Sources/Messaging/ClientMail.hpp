@@ -7,8 +7,10 @@
 #include <QN/ClassInfo.hpp>
 #include <QN/IChannel.hpp>
 #include <QN/IChannelX.hpp>
+#include <QN/InputFrame.hpp>
 #include <QN/OChannel.hpp>
 #include <QN/OChannelX.hpp>
+#include <QN/OutputFrame.hpp>
 #include <QN/UniString.hpp>
 
 #include "Messaging/MailAction.hpp"
@@ -137,10 +139,10 @@ class ClientMail {
   int32_t OrvaneMessageConvertTo(const Orvane::Protocol::Message& message);
 
  private:
-  int32_t WriteVersion1(QN::OChannel& channel) const;
-  int32_t ReadVersion1(QN::IChannel& channel);
-  int32_t ReadRecipients(QN::IChannel& channel);
-  int32_t ReadActions(QN::IChannel& channel);
+  int32_t WriteVersion1(QN::OutputFrame& frame) const;
+  int32_t ReadVersion1(QN::InputFrame& frame);
+  int32_t ReadRecipients(QN::InputFrame& frame);
+  int32_t ReadActions(QN::InputFrame& frame);
   void ReadChannelForm(QN::IChannelX& channel);
 
   // The server message forms (ClientMailMessageForms.cpp).

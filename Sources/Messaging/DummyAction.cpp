@@ -50,22 +50,22 @@ void DummyAction::Deserialize(QN::IChannelX& channel) {
 }
 
 int32_t DummyAction::Write(QN::OChannel& channel) const {
-  QN::OutputFrame frame(channel, classInfo);
+  QN::OutputFrame frame(channel, classInfo, QN::FrameAccess::ThroughFrame);
   if (frame.GetMajorVersion() != 1) return frame.Close();
-  return frame.Finish(WriteVersion1(channel));
+  return frame.Finish(WriteVersion1(frame));
 }
 
 int32_t DummyAction::Read(QN::IChannel& channel) {
-  QN::InputFrame frame(channel, classInfo);
+  QN::InputFrame frame(channel, classInfo, QN::FrameAccess::ThroughFrame);
   if (frame.GetStatus() != 0) return frame.GetStatus();
   if (frame.GetMajorVersion() != 1) return kDamagedRecord;
-  return frame.Finish(ReadVersion1(channel));
+  return frame.Finish(ReadVersion1(frame));
 }
 
 void DummyAction::GetActionItems(ClientMail&, ActionItems&) {}
 
-int32_t DummyAction::WriteVersion1(QN::OChannel& channel) const { return data_.Write(channel); }
+int32_t DummyAction::WriteVersion1(QN::OutputFrame& frame) const { return data_.Write(frame); }
 
-int32_t DummyAction::ReadVersion1(QN::IChannel& channel) { return data_.Read(channel); }
+int32_t DummyAction::ReadVersion1(QN::InputFrame& frame) { return data_.Read(frame); }
 
 }  // namespace OVC

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QN/ClassInfo.hpp>
+#include <QN/InputFrame.hpp>
+#include <QN/OutputFrame.hpp>
 
 #include "Messaging/MailAction.hpp"
 
@@ -29,8 +31,8 @@ class DummyAction : public MailAction {
   void GetActionItems(ClientMail& mail, ActionItems& items) override;
 
  private:
-  int32_t WriteVersion1(QN::OChannel& channel) const;
-  int32_t ReadVersion1(QN::IChannel& channel);
+  int32_t WriteVersion1(QN::OutputFrame& frame) const;
+  int32_t ReadVersion1(QN::InputFrame& frame);
 
   QN::UniString data_;
 };

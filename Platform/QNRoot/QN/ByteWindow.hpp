@@ -6,6 +6,18 @@
 
 namespace QN::detail {
 
+// Two moves of `Chunk`'s size that overlap when `size` is below twice it: the first and the last bytes.
+// REQUIRES: sizeof(Chunk) <= size <= 2 * sizeof(Chunk).
+template <typename Chunk>
+[[gnu::always_inline]] inline void CopyEnds(unsigned char* out, const unsigned char* in, size_t size) {
+  Chunk head;
+  Chunk tail;
+  std::memcpy(&head, in, sizeof(Chunk));
+  std::memcpy(&tail, in + size - sizeof(Chunk), sizeof(Chunk));
+  std::memcpy(out, &head, sizeof(Chunk));
+  std::memcpy(out + size - sizeof(Chunk), &tail, sizeof(Chunk));
+}
+
 // Copies `size` bytes like std::memcpy, but a few of them (the fields, short texts and frame headers of the
 // stored records) with fixed-size moves in place: a call of the C library's memcpy costs more than such a
 // copy itself (so it is always inlined, too). Reads and writes no byte outside the two ranges.
@@ -15,15 +27,6 @@ namespace QN::detail {
   };
   auto* out = static_cast<unsigned char*>(to);
   const auto* in = static_cast<const unsigned char*>(from);
-  // Two moves of a fixed size that overlap when `size` is below twice it: the first and the last bytes.
-  auto copyEnds = [&]<typename Chunk>(Chunk) {
-    Chunk head;
-    Chunk tail;
-    std::memcpy(&head, in, sizeof(Chunk));
-    std::memcpy(&tail, in + size - sizeof(Chunk), sizeof(Chunk));
-    std::memcpy(out, &head, sizeof(Chunk));
-    std::memcpy(out + size - sizeof(Chunk), &tail, sizeof(Chunk));
-  };
   if (size >= 64) {
     std::memcpy(out, in, size);
   } else if (size > 32) {
@@ -38,13 +41,13 @@ namespace QN::detail {
     std::memcpy(out + size - 32, chunks[2], 16);
     std::memcpy(out + size - 16, chunks[3], 16);
   } else if (size >= 16) {
-    copyEnds(Chunk16{});
+    CopyEnds<Chunk16>(out, in, size);
   } else if (size >= 8) {
-    copyEnds(uint64_t{});
+    CopyEnds<uint64_t>(out, in, size);
   } else if (size >= 4) {
-    copyEnds(uint32_t{});
+    CopyEnds<uint32_t>(out, in, size);
   } else if (size >= 2) {
-    copyEnds(uint16_t{});
+    CopyEnds<uint16_t>(out, in, size);
   } else if (size == 1) {
     *out = *in;
   }

@@ -13,12 +13,14 @@ namespace QN {
 IChannel::~IChannel() = default;
 
 int32_t IChannel::ReadOutsideWindow(void* data, size_t size, int32_t shortStatus) {
+  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   return ReadExactly(data, size, shortStatus);
 }
 
 int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
+  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::vector<std::byte> bytes;
@@ -34,6 +36,7 @@ int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
 }
 
 int32_t IChannel::Skip(uint64_t size) {
+  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::byte scratch[4096];
@@ -49,6 +52,7 @@ int32_t IChannel::Skip(uint64_t size) {
 
 int32_t IChannel::ReadSome(void* data, size_t size, size_t& count) {
   count = 0;
+  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
   size = static_cast<size_t>(std::min<uint64_t>(size, FrameRemaining()));
   if (size == 0) return ChannelStatus::OK;
@@ -64,6 +68,17 @@ int32_t IChannel::Fail(int32_t status) {
 void IChannel::UseSourceWindow(detail::InputWindow& window) {
   sourceWindow_ = &window;
   Refresh();
+}
+
+size_t IChannel::AdoptBody(const std::byte* next, uint64_t left, uint64_t& outerLeft) {
+  lent_ = false;
+  if (status_ != ChannelStatus::OK) {
+    Fail(status_);
+    return 0;
+  }
+  sourceWindow_->next = next;
+  Refresh();
+  return BeginFrame(left, outerLeft);
 }
 
 size_t IChannel::RefuseFrame() {

@@ -27,6 +27,11 @@ namespace QN {
 // that is negative, otherwise ChannelStatus::DeviceError. A device that holds the next bytes in memory hands
 // its window to UseSourceWindow: values found whole there are taken in place, without a call of the device.
 //
+// An outermost frame whose body lies whole in the device's window and is read through the frame
+// (QN::FrameAccess::ThroughFrame) is lent that window: it reads its fields there on its own and hands the
+// window back, at the body's end, when it closes. Meanwhile the channel reads nothing: every call fails with
+// ChannelStatus::Misuse.
+//
 // Thread rules: one thread at a time.
 class IChannel {
  public:
@@ -190,6 +195,32 @@ class IChannel {
   size_t RefuseFrame();
   // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
   int32_t MarkDamaged();
+  // Lends the device's window to an outermost frame whose header (`headerSize` bytes at `header`) was read in
+  // place and whose body of `bodyLength` bytes follows it whole in the window: returns where the body begins;
+  // nullptr, lending nothing, when not so. Until ReturnBody or AdoptBody the channel reads nothing.
+  // REQUIRES: PeekInPlace(headerSize) gave `header`, and nothing was read since.
+  const std::byte* LendBody(const std::byte* header, size_t headerSize, uint64_t bodyLength) {
+    if (frameDepth_ != 0 || bodyLength > static_cast<size_t>(limit_ - header) - headerSize) return nullptr;
+    const std::byte* body = header + headerSize;
+    lent_ = true;
+    window_ = &noWindow_;
+    limit_ = nullptr;
+    return body;
+  }
+  // Ends the loan of LendBody with the frame closed: reading goes on at `end`, the body's end, unless the
+  // channel failed meanwhile. Returns 0 or the channel's error. REQUIRES: the window is lent.
+  int32_t ReturnBody(const std::byte* end) {
+    lent_ = false;
+    if (status_ != ChannelStatus::OK) return Fail(status_);
+    sourceWindow_->next = end;
+    window_ = sourceWindow_;
+    limit_ = sourceWindow_->end;  // outside frames, reads in place stop only at the window's end
+    return ChannelStatus::OK;
+  }
+  // Ends the loan of LendBody with the frame still open: it goes on as the channel's own outermost frame, at
+  // `next`, with `left` bytes of its body still to come. `outerLeft` as for BeginFrame. Returns the frame's depth
+  // (1), or 0 when the channel failed meanwhile. REQUIRES: the window is lent; `next` lies in it.
+  size_t AdoptBody(const std::byte* next, uint64_t left, uint64_t& outerLeft);
   // Closes the frame of `depth` (the innermost one), skipping what its reader left unread; `outerLeft` is what
   // BeginFrame kept.
   int32_t EndFrame(size_t depth, uint64_t outerLeft) {
@@ -219,16 +250,16 @@ class IChannel {
   uint64_t FrameRemaining() const { return frameEnd_ - Position(); }
   // Sets limit_ after a change of the window, the frame or the status.
   void SetLimit() {
-    if (status_ != ChannelStatus::OK) {
+    if (status_ != ChannelStatus::OK || lent_) {
       limit_ = nullptr;
     } else {
       const std::byte* end = sourceWindow_->end;
       limit_ = reinterpret_cast<uintptr_t>(end) <= frameEnd_ ? end : reinterpret_cast<const std::byte*>(frameEnd_);
     }
   }
-  // Sets window_ and limit_ after a change of the status.
+  // Sets window_ and limit_ after a change of the status or of the loan of the window.
   void Refresh() {
-    window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_;
+    window_ = status_ == ChannelStatus::OK && !lent_ ? sourceWindow_ : &noWindow_;
     SetLimit();
   }
 
@@ -236,6 +267,8 @@ class IChannel {
   static constexpr uintptr_t kNoFrameEnd = std::numeric_limits<uintptr_t>::max();
 
   int32_t status_ = ChannelStatus::OK;
+  // Whether the device's window is lent to a frame (LendBody); window_ is then empty.
+  bool lent_ = false;
   // How many frames are open.
   size_t frameDepth_ = 0;
   // The end of the innermost frame, as an address of the source's window (Position): it may lie past the

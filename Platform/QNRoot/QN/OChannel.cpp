@@ -12,6 +12,7 @@ namespace QN {
 OChannel::~OChannel() = default;
 
 int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
+  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
   if (size == 0) return ChannelStatus::OK;
   if (frameDepth_ == 0) return CallDevice(data, size);
@@ -22,6 +23,8 @@ int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
 }
 
 size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart) {
+  // A frame inside a frame that writes on its own would land where that frame's bytes go.
+  if (lent_) Fail(ChannelStatus::Misuse);
   size_t depth = BeginFrame(outerStart);
   std::byte* at = TakeRoom(head.size() + sizeof(uint32_t));
   if (at == nullptr) {
@@ -57,7 +60,7 @@ int32_t OChannel::MoveFramesToBlock(size_t more) {
 
 int32_t OChannel::Flush() {
   if (status_ != ChannelStatus::OK) return status_;
-  if (frameDepth_ != 0) return Fail(ChannelStatus::Misuse);
+  if (frameDepth_ != 0 || lent_) return Fail(ChannelStatus::Misuse);
   try {
     return Fail(FlushBytes());
   } catch (const QNException& e) {
@@ -68,6 +71,22 @@ int32_t OChannel::Flush() {
 void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
   deviceWindow_ = &window;
   ChooseWindow();
+}
+
+size_t OChannel::AdoptFrame(std::byte* base, size_t lengthAt, std::byte* next, size_t& outerStart) {
+  lent_ = false;
+  outerStart = frameStart_;
+  if (status_ != ChannelStatus::OK) {
+    Fail(status_);
+    return 0;
+  }
+  deviceWindow_->next = next;
+  frameTarget_ = deviceWindow_;
+  frameBase_ = base;
+  frameStart_ = lengthAt;
+  frameDepth_ = 1;
+  ChooseWindow();
+  return frameDepth_;
 }
 
 int32_t OChannel::EndFrameInBlock(size_t depth, size_t outerStart) {

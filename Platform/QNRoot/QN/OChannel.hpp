@@ -27,6 +27,10 @@ namespace QN {
 // is then filled in there), else into a block of the channel's, which reaches the device in one write when
 // the outermost frame closes. Either way a frame that fails leaves nothing on the device.
 //
+// An outermost frame whose fields go through it (QN::FrameAccess::ThroughFrame) is lent the device's window
+// instead: it puts its bytes there on its own and hands them back when it closes. Meanwhile the channel takes
+// nothing: every call fails with ChannelStatus::Misuse, and the frame's bytes then stay off the device.
+//
 // REQUIRES: nothing else writes to the device while a frame is open.
 // A subclass supplies the device: WriteBytes and, when the device buffers, FlushBytes. A QN::QNException
 // thrown by them becomes ChannelStatus::DeviceError. A device that holds memory ready for the next bytes
@@ -131,6 +135,33 @@ class OChannel {
   }
   // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
   size_t BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart);
+  // Lends the device's window to an outermost frame that writes its bytes there on its own, when its header
+  // (`headerSize` bytes) fits there and no error came: returns the window as it was (the frame begins at its
+  // next byte); an empty window, lending nothing, when not. Until ReturnWindow or AdoptFrame the channel
+  // takes nothing.
+  detail::OutputWindow LendWindow(size_t headerSize) {
+    detail::OutputWindow* window = window_;
+    // window_ is the device's window only outside frames and errors, and never while it is lent.
+    if (frameDepth_ != 0 || window != deviceWindow_ || headerSize > window->Room()) return {};
+    lent_ = true;
+    window_ = &noWindow_;
+    return *window;
+  }
+  // Ends the loan of LendWindow with the frame closed: its bytes end at `next`, and are the device's unless
+  // the channel failed meanwhile (then nothing of the frame stays). Returns 0 or the channel's error.
+  // REQUIRES: the window is lent; `next` lies in it, at or after where the frame began.
+  int32_t ReturnWindow(std::byte* next) {
+    lent_ = false;
+    if (status_ != ChannelStatus::OK) return Fail(status_);
+    deviceWindow_->next = next;
+    window_ = deviceWindow_;
+    return ChannelStatus::OK;
+  }
+  // Ends the loan of LendWindow with the frame still open: it goes on as the channel's own outermost frame,
+  // whose bytes begin at `base`, with its body length field `lengthAt` bytes in, and end at `next`.
+  // `outerStart` as for BeginFrame. Returns the frame's depth (1), or 0 when the channel failed meanwhile
+  // (nothing of the frame stays). REQUIRES: as for ReturnWindow.
+  size_t AdoptFrame(std::byte* base, size_t lengthAt, std::byte* next, size_t& outerStart);
   // Puts a fixed-size field at `at`, as Write stores it; returns the byte after it.
   template <ChannelValue T>
   static std::byte* PutValue(T value, std::byte* at) {
@@ -194,10 +225,10 @@ class OChannel {
   int32_t Deliver(const void* data, size_t size);
   int32_t CallDevice(const void* data, size_t size);
   int32_t Fail(int32_t status);
-  // Points window_ where the next bytes go: nowhere after an error, where the open frames' bytes go while a
-  // frame is open, else the device's window.
+  // Points window_ where the next bytes go: nowhere after an error or while the device's window is lent, where
+  // the open frames' bytes go while a frame is open, else the device's window.
   void ChooseWindow() {
-    if (status_ != ChannelStatus::OK) {
+    if (status_ != ChannelStatus::OK || lent_) {
       window_ = &noWindow_;
     } else {
       window_ = frameDepth_ == 0 ? deviceWindow_ : frameTarget_;
@@ -207,6 +238,8 @@ class OChannel {
   size_t FrameBytesUsed() const { return static_cast<size_t>(frameTarget_->next - frameBase_); }
 
   int32_t status_ = ChannelStatus::OK;
+  // Whether the device's window is lent to a frame (LendWindow); window_ is then empty.
+  bool lent_ = false;
   // The open frames' bytes begin at frameBase_ and go to frameTarget_: the device's window while the
   // outermost frame fits there, else frameWindow_, the free end of frameBytes_ (the block, sized to its
   // capacity). frameStart_ is where the innermost open frame's length field lies, counted from frameBase_ (each

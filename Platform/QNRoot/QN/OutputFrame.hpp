@@ -1,12 +1,19 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <utility>
 
+#include <QN/ByteOrder.hpp>
+#include <QN/ByteWindow.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/ClassInfo.hpp>
+#include <QN/FrameAccess.hpp>
 #include <QN/OChannel.hpp>
+#include <QN/UniString.hpp>
 
 namespace QN {
 
@@ -14,9 +21,14 @@ namespace QN {
 // Platform/QNRoot/README.md, "Records and channels"): a tag, the class name, the major and minor version, and
 // the length of the body, which lets a reader of an older minor version skip fields it does not know.
 //
-//   QN::OutputFrame frame(channel, classInfo);
+//   QN::OutputFrame frame(channel, classInfo, QN::FrameAccess::ThroughFrame);
 //   if (frame.GetMajorVersion() != 1) return frame.Close();
-//   return frame.Finish(WriteVersion1(channel, frame));  // the body stops at its first non-zero status
+//   return frame.Finish(WriteVersion1(frame));  // the body stops at its first non-zero status
+//
+// The body goes through the channel or through the frame, as QN::FrameAccess says. The frame's Write calls
+// are the channel's, written the same way, and serve either access; with ThroughFrame a body that needs the
+// channel itself (a nested frame, an object that writes to a channel) asks for it with GetChannel, after
+// which the frame writes through the channel too.
 //
 // The whole frame is held back until the outermost frame closes (in the device's memory when it has room,
 // else collected and handed on in one write), so device errors show at Close: a writer returns Close's
@@ -27,37 +39,145 @@ namespace QN {
 // Thread rules: one thread at a time (the channel's).
 class OutputFrame {
  public:
-  OutputFrame(OChannel& channel, const ClassInfo& classInfo)
-      : channel_(channel),
-        version_(classInfo.GetVersion()),
-        depth_(channel.BeginFrame(classInfo.GetFrameHead(), outerStart_)) {}
+  // Always inlined, as the calls below: the frame can keep its next byte in a register only while no call of
+  // the compiler's own sees the frame.
+  [[gnu::always_inline]] OutputFrame(OChannel& channel, const ClassInfo& classInfo,
+                                     FrameAccess access = FrameAccess::ThroughChannel)
+      : channel_(channel), version_(classInfo.GetVersion()) {
+    const std::span<const std::byte> head = classInfo.GetFrameHead();
+    if (access == FrameAccess::ThroughFrame) {
+      const detail::OutputWindow lent = channel.LendWindow(head.size() + sizeof(uint32_t));
+      if (lent.next != nullptr) {
+        detail::CopyBytes(lent.next, head.data(), head.size());
+        base_ = lent.next;
+        lengthField_ = lent.next + head.size();
+        next_ = lengthField_ + sizeof(uint32_t);
+        end_ = lent.end;
+        return;
+      }
+    }
+    // Locals for the channel to set: a member whose address a call sees could no longer stay in a register.
+    size_t outerStart = 0;
+    depth_ = channel.BeginFrame(head, outerStart);
+    outerStart_ = outerStart;
+  }
   OutputFrame(const OutputFrame&) = delete;
   OutputFrame& operator=(const OutputFrame&) = delete;
   // Closes the frame when Close was not called; its status then stays in the channel.
-  ~OutputFrame() { Close(); }
+  [[gnu::always_inline]] ~OutputFrame() { Close(); }
 
   // The version the body is written in: the class information's.
   uint16_t GetMajorVersion() const { return version_.GetMajor(); }
   uint16_t GetMinorVersion() const { return version_.GetMinor(); }
   // 0, or the channel's first error so far.
   int32_t GetStatus() const { return channel_.GetStatus(); }
+
+  // The body's fields, as the channel's calls of the same names write them.
+  template <std::same_as<bool> B>
+  [[gnu::always_inline]] int32_t Write(B value) {
+    return WriteValues(value);
+  }
+  template <ChannelNumber T>
+  [[gnu::always_inline]] int32_t Write(T value) {
+    return WriteValues(value);
+  }
+  [[gnu::always_inline]] int32_t WriteULong(uint32_t value) { return WriteValues(value); }
+  template <ChannelValue... T>
+  requires(sizeof...(T) > 0) [[gnu::always_inline]] int32_t WriteValues(T... values) {
+    constexpr size_t size = (kStoredSize<T> + ...);
+    if (size <= Room()) {
+      ((next_ = OChannel::PutValue(values, next_)), ...);
+      return ChannelStatus::OK;
+    }
+    return WriteValuesOnChannel(GetChannel(), values...);
+  }
+  [[gnu::always_inline]] int32_t Write(const void* data, size_t size) {
+    if (base_ != nullptr && size <= Room()) {
+      detail::CopyBytes(next_, data, size);
+      next_ += size;
+      return ChannelStatus::OK;
+    }
+    return WriteBytesOnChannel(GetChannel(), data, size);
+  }
+  // A string record, as QN::UniString::Write writes it.
+  [[gnu::always_inline]] int32_t Write(const UniString& text) {
+    const std::u16string& units = text.GetContent();
+    if constexpr (std::endian::native == std::endian::little) {
+      const size_t unitBytes = units.size() * sizeof(char16_t);
+      if (units.size() <= std::numeric_limits<uint32_t>::max() && sizeof(uint32_t) + unitBytes <= Room()) {
+        EncodeNumber(static_cast<uint32_t>(units.size()), ByteOrder::LittleEndian, next_);
+        detail::CopyBytes(next_ + sizeof(uint32_t), units.data(), unitBytes);
+        next_ += sizeof(uint32_t) + unitBytes;
+        return ChannelStatus::OK;
+      }
+    }
+    return WriteTextOnChannel(GetChannel(), text);
+  }
+
+  // The channel, for a body that writes through it. With ThroughFrame the frame's bytes so far become the
+  // channel's open frame, and from here on the frame writes through the channel too.
+  [[gnu::always_inline]] OChannel& GetChannel() {
+    if (base_ != nullptr) Adopt();
+    return channel_;
+  }
+
   // Ends the body; when this is the outermost frame, the whole frame goes to the device. Returns 0 or the
   // channel's first error. Later calls return the channel's status and do nothing.
-  int32_t Close() {
+  [[gnu::always_inline]] int32_t Close() {
+    if (base_ != nullptr) {
+      const size_t bodyLength = static_cast<size_t>(next_ - lengthField_) - sizeof(uint32_t);
+      if (bodyLength <= std::numeric_limits<uint32_t>::max()) [[likely]] {
+        EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, lengthField_);
+        std::byte* next = next_;
+        base_ = lengthField_ = next_ = end_ = nullptr;
+        return channel_.ReturnWindow(next);
+      }
+      Adopt();  // the channel's own close refuses a body too long for its length field
+    }
     size_t depth = std::exchange(depth_, 0);
     return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth, outerStart_);
   }
   // Close, then the first non-zero of `status` (the body's result) and Close's status:
-  //   return frame.Finish(WriteVersion1(channel, frame));
-  int32_t Finish(int32_t status) { return FirstError(status, Close()); }
+  //   return frame.Finish(WriteVersion1(frame));
+  [[gnu::always_inline]] int32_t Finish(int32_t status) { return FirstError(status, Close()); }
 
  private:
+  // The writes that do not fit in the lent window, on the channel: out of line, so that the usual case stays
+  // small and the channel's own inline code is not repeated at every field.
+  template <ChannelValue... T>
+  [[gnu::noinline]] static int32_t WriteValuesOnChannel(OChannel& channel, T... values) {
+    return channel.WriteValues(values...);
+  }
+  [[gnu::noinline]] static int32_t WriteBytesOnChannel(OChannel& channel, const void* data, size_t size) {
+    return channel.Write(data, size);
+  }
+  [[gnu::noinline]] static int32_t WriteTextOnChannel(OChannel& channel, const UniString& text) {
+    return text.Write(channel);
+  }
+  // Room for the body in the lent window; none when the frame writes through the channel.
+  size_t Room() const { return static_cast<size_t>(end_ - next_); }
+  // Hands the frame written so far in the lent window to the channel, as its open frame.
+  [[gnu::always_inline]] void Adopt() {
+    size_t outerStart = 0;
+    depth_ = channel_.AdoptFrame(base_, static_cast<size_t>(lengthField_ - base_), next_, outerStart);
+    outerStart_ = outerStart;
+    base_ = lengthField_ = next_ = end_ = nullptr;
+  }
+
   OChannel& channel_;
   ClassVersion version_;
-  // The enclosing frame's start while this frame is open, for the channel to restore at Close. The channel
-  // sets it while depth_ is initialised, so it is declared first.
-  size_t outerStart_ = 0;
+  // While the channel holds the frame: its depth there, and the enclosing frame's start, to restore at Close.
   size_t depth_ = 0;
+  size_t outerStart_ = 0;
+  // While the frame writes in the lent window (ThroughFrame): where the frame and its body length field begin,
+  // the next byte and the window's end. All null otherwise.
+  std::byte* base_ = nullptr;
+  std::byte* lengthField_ = nullptr;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
 };
+
+// A string record written through a frame, as Write(OChannel&) writes it.
+inline int32_t UniString::Write(OutputFrame& frame) const { return frame.Write(*this); }
 
 }  // namespace QN

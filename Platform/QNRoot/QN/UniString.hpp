@@ -17,6 +17,9 @@
 
 namespace QN {
 
+class InputFrame;
+class OutputFrame;
+
 enum class CaseSensitivity { Sensitive, Insensitive };
 inline constexpr CaseSensitivity CaseSensitive = CaseSensitivity::Sensitive;
 inline constexpr CaseSensitivity CaseInsensitive = CaseSensitivity::Insensitive;
@@ -95,6 +98,9 @@ class UniString {
   // Reads a string record into this text. On failure the text is unchanged and the channel's status is
   // returned; a count larger than what remains gives ChannelStatus::DamagedData without a large allocation.
   int32_t Read(IChannel& channel);
+  // The same through a versioned frame (QN::OutputFrame.hpp, QN::InputFrame.hpp define them).
+  [[gnu::always_inline]] int32_t Write(OutputFrame& frame) const;
+  [[gnu::always_inline]] int32_t Read(InputFrame& frame);
 
   // Formats like printf; %T takes a UniString, %ls a 16-bit text, %s an 8-bit text. The format is checked
   // against the argument types at compile time.
@@ -107,6 +113,12 @@ class UniString {
   // Write and Read when the record does not lie whole in the channel's memory, or on a big-endian host.
   int32_t WriteByParts(OChannel& channel) const;
   int32_t ReadByParts(IChannel& channel);
+  // Takes the text from `count` UTF-16 units stored little-endian at `at`.
+  [[gnu::always_inline]] void AssignStored(const std::byte* at, size_t count) {
+    text_.resize(count);
+    detail::CopyBytes(text_.data(), at, count * sizeof(char16_t));
+  }
+  friend class InputFrame;
 
   std::u16string text_;
 };
@@ -114,7 +126,8 @@ class UniString {
 // The usual cases of Write and Read are here, so that a record's writer or reader does them in place, without
 // a call into the library: the count and the units put where the channel's bytes go, or taken from where
 // they lie, with one bounds check.
-inline int32_t UniString::Write(OChannel& channel) const {
+// Both always inlined: the compiler would keep them out of line, yet the call costs more than the usual case.
+[[gnu::always_inline]] inline int32_t UniString::Write(OChannel& channel) const {
   if (text_.size() > std::numeric_limits<uint32_t>::max()) return ChannelStatus::Misuse;
   if constexpr (std::endian::native == std::endian::little) {
     const size_t unitBytes = text_.size() * sizeof(char16_t);
@@ -127,8 +140,6 @@ inline int32_t UniString::Write(OChannel& channel) const {
   return WriteByParts(channel);
 }
 
-// Always inlined: the compiler would keep it out of line for the text's growth, yet the call costs more than
-// the usual read.
 [[gnu::always_inline]] inline int32_t UniString::Read(IChannel& channel) {
   if constexpr (std::endian::native == std::endian::little) {
     // One look at what lies in place serves the count and the units.
@@ -137,8 +148,7 @@ inline int32_t UniString::Write(OChannel& channel) const {
       const size_t unitBytes = size_t{DecodeNumber<uint32_t>(at, ByteOrder::LittleEndian)} * sizeof(char16_t);
       if (unitBytes <= available - sizeof(uint32_t)) {
         channel.Consume(sizeof(uint32_t) + unitBytes);
-        text_.resize(unitBytes / sizeof(char16_t));
-        detail::CopyBytes(text_.data(), at + sizeof(uint32_t), unitBytes);
+        AssignStored(at + sizeof(uint32_t), unitBytes / sizeof(char16_t));
         return ChannelStatus::OK;
       }
     }

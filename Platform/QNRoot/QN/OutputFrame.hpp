@@ -89,7 +89,10 @@ class OutputFrame {
       ((next_ = OChannel::PutValue(values, next_)), ...);
       return ChannelStatus::OK;
     }
-    return WriteValuesOnChannel(GetChannel(), values...);
+    std::byte bytes[size];
+    std::byte* at = bytes;
+    ((at = OChannel::PutValue(values, at)), ...);
+    return WriteBytesOnChannel(GetChannel(), bytes, size);
   }
   [[gnu::always_inline]] int32_t Write(const void* data, size_t size) {
     if (base_ != nullptr && size <= Room()) {
@@ -144,10 +147,6 @@ class OutputFrame {
  private:
   // The writes that do not fit in the lent window, on the channel: out of line, so that the usual case stays
   // small and the channel's own inline code is not repeated at every field.
-  template <ChannelValue... T>
-  [[gnu::noinline]] static int32_t WriteValuesOnChannel(OChannel& channel, T... values) {
-    return channel.WriteValues(values...);
-  }
   [[gnu::noinline]] static int32_t WriteBytesOnChannel(OChannel& channel, const void* data, size_t size) {
     return channel.Write(data, size);
   }

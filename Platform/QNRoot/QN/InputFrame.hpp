@@ -1,7 +1,6 @@
 #pragma once
 
 #include <bit>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -59,11 +58,7 @@ class InputFrame {
   uint16_t GetMinorVersion() const { return minor_; }
   // The body's fields, as the channel's calls of the same names read them (a read past the body's end gives
   // ChannelStatus::DamagedData).
-  template <std::same_as<bool> B>
-  [[gnu::always_inline]] int32_t Read(B& value) {
-    return ReadValues(value);
-  }
-  template <ChannelNumber T>
+  template <ChannelValue T>
   [[gnu::always_inline]] int32_t Read(T& value) {
     return ReadValues(value);
   }

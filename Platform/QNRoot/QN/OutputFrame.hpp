@@ -1,6 +1,5 @@
 #pragma once
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -73,11 +72,7 @@ class OutputFrame {
   int32_t GetStatus() const { return channel_.GetStatus(); }
 
   // The body's fields, as the channel's calls of the same names write them.
-  template <std::same_as<bool> B>
-  [[gnu::always_inline]] int32_t Write(B value) {
-    return WriteValues(value);
-  }
-  template <ChannelNumber T>
+  template <ChannelValue T>
   [[gnu::always_inline]] int32_t Write(T value) {
     return WriteValues(value);
   }

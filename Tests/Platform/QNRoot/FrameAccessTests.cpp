@@ -282,6 +282,22 @@ TEST(FrameAccessTest, TheChannelUsedBehindAFrameThatWritesItselfIsMisuse) {
   }
 }
 
+TEST(FrameAccessTest, AFrameThatFailedWhileWritingItselfHandsOverNothing) {
+  MemoryOBinaryChannel memory;
+  memory.Reserve(1024);
+  OChannelAdapterForOBinaryChannel channel(memory);
+  {
+    OutputFrame frame(channel, entryInfo, FrameAccess::ThroughFrame);
+    EXPECT_EQ(frame.Write(int64_t{3}), 0);
+    EXPECT_EQ(channel.Write(int32_t{1}), ChannelStatus::Misuse);
+    EXPECT_EQ(UniString("nested").Write(frame.GetChannel()), ChannelStatus::Misuse)
+        << "the channel takes over a frame that already failed";
+    EXPECT_EQ(frame.Write(int32_t{4}), ChannelStatus::Misuse);
+    EXPECT_EQ(frame.Close(), ChannelStatus::Misuse);
+  }
+  EXPECT_EQ(memory.GetSize(), 0u) << "nothing of the frame reaches the device";
+}
+
 TEST(FrameAccessTest, TheChannelReadBehindAFrameThatReadsItselfIsMisuse) {
   MemoryOBinaryChannel memory;
   OChannelAdapterForOBinaryChannel out(memory);

@@ -13,7 +13,8 @@ ClassInfo::ClassInfo(const UniString& name, ClassVersion version) : name_(name),
   if (units.size() > std::numeric_limits<uint32_t>::max()) {
     QN_THROW(IllegalArgumentException, "A class name is too long for a frame.");
   }
-  frameHead_.resize(FrameHeadBytes(units.size()));
+  headSize_ = FrameHeadBytes(units.size());
+  frameHead_.resize(headSize_);
   std::byte* at = frameHead_.data();
   EncodeNumber(kFrameTag, ByteOrder::LittleEndian, at);
   EncodeNumber(static_cast<uint32_t>(units.size()), ByteOrder::LittleEndian, at + sizeof(uint32_t));

@@ -41,7 +41,7 @@ class ClassInfo {
   uint16_t GetMinorVersion() const { return version_.GetMinor(); }
   // The bytes of a versioned frame's header before its body length, as stored: the tag, the name as a string
   // record and the two versions. Built once, so a frame writes its header in one copy.
-  std::span<const std::byte> GetFrameHead() const { return frameHead_; }
+  std::span<const std::byte> GetFrameHead() const { return {frameHead_.data(), headSize_}; }
   // Whether the bytes at `at` begin with this class's frame head up to its versions (the tag and the name as
   // a string record), which any version of the class shares. Checked in four 8-byte steps without a branch
   // for names of up to 12 units, the middle of a longer name after them.
@@ -68,6 +68,8 @@ class ClassInfo {
   UniString name_;
   ClassVersion version_;
   std::vector<std::byte> frameHead_;
+  // Its size, kept apart: a frame needs it at once, without working it out from the vector's ends.
+  size_t headSize_ = 0;
   // Where the tag and the name end, and where the last 16 bytes up to there begin.
   size_t nameEnd_ = 0;
   size_t tailAt_ = 0;

@@ -13,15 +13,15 @@ namespace QN {
 IChannel::~IChannel() = default;
 
 int32_t IChannel::ReadOutsideWindow(void* data, size_t size, int32_t shortStatus) {
-  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
+  if (Lent()) return Fail(ChannelStatus::Misuse);
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   return ReadExactly(data, size, shortStatus);
 }
 
 int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
-  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
+  if (Lent()) return Fail(ChannelStatus::Misuse);
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::vector<std::byte> bytes;
   try {
@@ -36,8 +36,8 @@ int32_t IChannel::ReadBlock(std::vector<std::byte>& out, uint64_t size) {
 }
 
 int32_t IChannel::Skip(uint64_t size) {
-  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
+  if (Lent()) return Fail(ChannelStatus::Misuse);
   if (size > FrameRemaining()) return Fail(ChannelStatus::DamagedData);
   std::byte scratch[4096];
   int32_t shortStatus = ShortInputStatus();
@@ -52,8 +52,8 @@ int32_t IChannel::Skip(uint64_t size) {
 
 int32_t IChannel::ReadSome(void* data, size_t size, size_t& count) {
   count = 0;
-  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
+  if (Lent()) return Fail(ChannelStatus::Misuse);
   size = static_cast<size_t>(std::min<uint64_t>(size, FrameRemaining()));
   if (size == 0) return ChannelStatus::OK;
   return CallDevice(data, size, count);
@@ -71,7 +71,6 @@ void IChannel::UseSourceWindow(detail::InputWindow& window) {
 }
 
 size_t IChannel::AdoptBody(const std::byte* next, uint64_t left, uint64_t& outerLeft) {
-  lent_ = false;
   if (status_ != ChannelStatus::OK) {
     Fail(status_);
     return 0;

@@ -201,19 +201,15 @@ class IChannel {
   // REQUIRES: PeekInPlace(headerSize) gave `header`, and nothing was read since.
   const std::byte* LendBody(const std::byte* header, size_t headerSize, uint64_t bodyLength) {
     if (frameDepth_ != 0 || bodyLength > static_cast<size_t>(limit_ - header) - headerSize) return nullptr;
-    const std::byte* body = header + headerSize;
-    lent_ = true;
-    window_ = &noWindow_;
-    limit_ = nullptr;
-    return body;
+    // Nothing lies in place for the channel until the loan ends (see Lent).
+    limit_ = header;
+    return header + headerSize;
   }
   // Ends the loan of LendBody with the frame closed: reading goes on at `end`, the body's end, unless the
   // channel failed meanwhile. Returns 0 or the channel's error. REQUIRES: the window is lent.
   int32_t ReturnBody(const std::byte* end) {
-    lent_ = false;
     if (status_ != ChannelStatus::OK) return Fail(status_);
     sourceWindow_->next = end;
-    window_ = sourceWindow_;
     limit_ = sourceWindow_->end;  // outside frames, reads in place stop only at the window's end
     return ChannelStatus::OK;
   }
@@ -248,18 +244,25 @@ class IChannel {
   uintptr_t Position() const { return reinterpret_cast<uintptr_t>(sourceWindow_->next); }
   // How many bytes are left in the innermost frame (outside frames, a count no input reaches).
   uint64_t FrameRemaining() const { return frameEnd_ - Position(); }
+  // Whether the device's window is lent to a frame (LendBody). Outside frames and errors the limit of reads in
+  // place is the window's end; a loan sets it at the frame's header, so that nothing lies in place, without
+  // a store of its own at each frame.
+  bool Lent() const {
+    return frameDepth_ == 0 && status_ == ChannelStatus::OK && limit_ != sourceWindow_->end;
+  }
   // Sets limit_ after a change of the window, the frame or the status.
   void SetLimit() {
-    if (status_ != ChannelStatus::OK || lent_) {
+    if (status_ != ChannelStatus::OK) {
       limit_ = nullptr;
     } else {
       const std::byte* end = sourceWindow_->end;
       limit_ = reinterpret_cast<uintptr_t>(end) <= frameEnd_ ? end : reinterpret_cast<const std::byte*>(frameEnd_);
     }
   }
-  // Sets window_ and limit_ after a change of the status or of the loan of the window.
+  // Sets window_ and limit_ after a change of the status.
+  // REQUIRES: the window is not lent, or the status is an error.
   void Refresh() {
-    window_ = status_ == ChannelStatus::OK && !lent_ ? sourceWindow_ : &noWindow_;
+    window_ = status_ == ChannelStatus::OK ? sourceWindow_ : &noWindow_;
     SetLimit();
   }
 
@@ -267,8 +270,6 @@ class IChannel {
   static constexpr uintptr_t kNoFrameEnd = std::numeric_limits<uintptr_t>::max();
 
   int32_t status_ = ChannelStatus::OK;
-  // Whether the device's window is lent to a frame (LendBody); window_ is then empty.
-  bool lent_ = false;
   // How many frames are open.
   size_t frameDepth_ = 0;
   // The end of the innermost frame, as an address of the source's window (Position): it may lie past the

@@ -12,8 +12,8 @@ namespace QN {
 OChannel::~OChannel() = default;
 
 int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
-  if (lent_) return Fail(ChannelStatus::Misuse);
   if (status_ != ChannelStatus::OK) return status_;
+  if (Lent()) return Fail(ChannelStatus::Misuse);
   if (size == 0) return ChannelStatus::OK;
   if (frameDepth_ == 0) return CallDevice(data, size);
   int32_t status = MoveFramesToBlock(size);
@@ -24,7 +24,7 @@ int32_t OChannel::WriteOutsideWindow(const void* data, size_t size) {
 
 size_t OChannel::BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart) {
   // A frame inside a frame that writes on its own would land where that frame's bytes go.
-  if (lent_) Fail(ChannelStatus::Misuse);
+  if (Lent()) Fail(ChannelStatus::Misuse);
   size_t depth = BeginFrame(outerStart);
   std::byte* at = TakeRoom(head.size() + sizeof(uint32_t));
   if (at == nullptr) {
@@ -60,7 +60,7 @@ int32_t OChannel::MoveFramesToBlock(size_t more) {
 
 int32_t OChannel::Flush() {
   if (status_ != ChannelStatus::OK) return status_;
-  if (frameDepth_ != 0 || lent_) return Fail(ChannelStatus::Misuse);
+  if (frameDepth_ != 0 || Lent()) return Fail(ChannelStatus::Misuse);
   try {
     return Fail(FlushBytes());
   } catch (const QNException& e) {
@@ -74,7 +74,6 @@ void OChannel::UseDeviceWindow(detail::OutputWindow& window) {
 }
 
 size_t OChannel::AdoptFrame(std::byte* base, size_t lengthAt, std::byte* next, size_t& outerStart) {
-  lent_ = false;
   outerStart = frameStart_;
   if (status_ != ChannelStatus::OK) {
     Fail(status_);

@@ -143,15 +143,13 @@ class OChannel {
     detail::OutputWindow* window = window_;
     // window_ is the device's window only outside frames and errors, and never while it is lent.
     if (frameDepth_ != 0 || window != deviceWindow_ || headerSize > window->Room()) return {};
-    lent_ = true;
-    window_ = &noWindow_;
+    window_ = &lentWindow_;
     return *window;
   }
   // Ends the loan of LendWindow with the frame closed: its bytes end at `next`, and are the device's unless
   // the channel failed meanwhile (then nothing of the frame stays). Returns 0 or the channel's error.
   // REQUIRES: the window is lent; `next` lies in it, at or after where the frame began.
   int32_t ReturnWindow(std::byte* next) {
-    lent_ = false;
     if (status_ != ChannelStatus::OK) return Fail(status_);
     deviceWindow_->next = next;
     window_ = deviceWindow_;
@@ -225,21 +223,20 @@ class OChannel {
   int32_t Deliver(const void* data, size_t size);
   int32_t CallDevice(const void* data, size_t size);
   int32_t Fail(int32_t status);
-  // Points window_ where the next bytes go: nowhere after an error or while the device's window is lent, where
-  // the open frames' bytes go while a frame is open, else the device's window.
+  // Points window_ where the next bytes go: nowhere after an error, where the open frames' bytes go while a
+  // frame is open, else the device's window. REQUIRES: the window is not lent, or the status is an error.
   void ChooseWindow() {
-    if (status_ != ChannelStatus::OK || lent_) {
+    if (status_ != ChannelStatus::OK) {
       window_ = &noWindow_;
     } else {
       window_ = frameDepth_ == 0 ? deviceWindow_ : frameTarget_;
     }
   }
+  bool Lent() const { return window_ == &lentWindow_; }
   bool FramesInPlace() const { return frameTarget_ != &frameWindow_; }
   size_t FrameBytesUsed() const { return static_cast<size_t>(frameTarget_->next - frameBase_); }
 
   int32_t status_ = ChannelStatus::OK;
-  // Whether the device's window is lent to a frame (LendWindow); window_ is then empty.
-  bool lent_ = false;
   // The open frames' bytes begin at frameBase_ and go to frameTarget_: the device's window while the
   // outermost frame fits there, else frameWindow_, the free end of frameBytes_ (the block, sized to its
   // capacity). frameStart_ is where the innermost open frame's length field lies, counted from frameBase_ (each
@@ -251,6 +248,9 @@ class OChannel {
   detail::OutputWindow* frameTarget_ = &frameWindow_;
   std::byte* frameBase_ = nullptr;
   detail::OutputWindow noWindow_;
+  // window_ while the device's window is lent to a frame (LendWindow) and no error came: empty, as noWindow_,
+  // so that the channel takes nothing, and apart from it, so that the loan needs no store of its own.
+  detail::OutputWindow lentWindow_;
   detail::OutputWindow* deviceWindow_ = &noWindow_;
   detail::OutputWindow* window_ = &noWindow_;
 };

@@ -1,6 +1,7 @@
 #include <QN/BufferedIBinaryChannel.hpp>
 
 #include <algorithm>
+#include <utility>
 
 #include <QN/Exceptions.hpp>
 
@@ -14,8 +15,11 @@ BufferedIBinaryChannel::BufferedIBinaryChannel(IBinaryChannel& source, size_t bu
 size_t BufferedIBinaryChannel::Read(void* data, size_t size) {
   if (size == 0) return 0;
   if (window_.Available() == 0) {
-    if (size >= buffer_.size()) return source_.Read(data, size);
-    Refill();
+    if (pending_ == 0) {
+      if (size >= buffer_.size()) return source_.Read(data, size);
+      pending_ = ReadBlock();
+    }
+    window_ = {buffer_.data(), buffer_.data() + std::exchange(pending_, 0)};
   }
   size_t count = std::min(size, window_.Available());
   window_.TryTake(data, count);
@@ -23,18 +27,19 @@ size_t BufferedIBinaryChannel::Read(void* data, size_t size) {
 }
 
 bool BufferedIBinaryChannel::IsAtEnd() {
-  if (window_.Available() == 0) Refill();
-  return window_.Available() == 0;
+  if (window_.Available() == 0 && pending_ == 0) pending_ = ReadBlock();
+  return window_.Available() == 0 && pending_ == 0;
 }
 
-void BufferedIBinaryChannel::Refill() {
-  window_ = {};
-  const size_t count = source_.Read(buffer_.data(), buffer_.size());
-  window_ = {buffer_.data(), buffer_.data() + count};
+size_t BufferedIBinaryChannel::ReadBlock() {
+  // The window is empty, so it shows none of the bytes replaced here.
+  return source_.Read(buffer_.data(), buffer_.size());
 }
 
 void BufferedIBinaryChannel::Close() {
-  window_ = {};
+  // Empty where it stands: a reader that keeps where the window ended finds nothing in place.
+  window_.next = window_.end;
+  pending_ = 0;
   source_.Close();
 }
 

@@ -25,11 +25,16 @@ class BufferedIBinaryChannel : public IBinaryChannel {
   bool IsAtEnd();
 
  private:
-  void Refill();
+  // Reads the next block from the source into the buffer; returns its size. REQUIRES: the window is empty.
+  size_t ReadBlock();
 
   IBinaryChannel& source_;
   // The block last read from the source; the window is the part of it not read yet.
   std::vector<std::byte> buffer_;
+  // The size of a block read by IsAtEnd and not shown in the window yet: the window moves to it only at the
+  // next Read. A value channel reading through this one (QN::IChannelAdapterForIBinaryChannel) keeps where
+  // the window ends between its own reads, so the window changes only inside them.
+  size_t pending_ = 0;
 };
 
 }  // namespace QN

@@ -208,6 +208,28 @@ TEST(ChannelLayoutTest, TheBufferedReaderTellsTheEndWithoutTakingABite) {
   }
 }
 
+// Asking the buffered reader for the end between two records reads its next block; a value channel reading
+// through it takes the new block, and only it, even when that block is shorter than the one before.
+TEST(ChannelLayoutTest, AskingForTheEndBetweenRecordsKeepsTheValueChannelOnTheBlockItHolds) {
+  std::vector<std::byte> bytes;
+  for (int i = 1; i <= 10; ++i) bytes.push_back(std::byte(i));
+  for (size_t bufferSize : {3, 4, 8}) {
+    SCOPED_TRACE(bufferSize);
+    MemoryIBinaryChannel memory(bytes);
+    BufferedIBinaryChannel buffered(memory, bufferSize);
+    IChannelAdapterForIBinaryChannel channel(buffered);
+    std::vector<uint16_t> values;
+    while (!buffered.IsAtEnd()) {
+      uint16_t value = 0;
+      ASSERT_EQ(channel.Read(value), ChannelStatus::OK);
+      values.push_back(value);
+    }
+    EXPECT_EQ(values, (std::vector<uint16_t>{0x0201, 0x0403, 0x0605, 0x0807, 0x0A09}));
+    uint16_t past = 0;
+    EXPECT_EQ(channel.Read(past), ChannelStatus::EndOfInput);
+  }
+}
+
 // The throwing channels: numbers in the protocol's order, a bool, and UTF-8 texts with a length and with a
 // terminating zero.
 void WriteValues(OChannelX& channel) {

@@ -22,6 +22,24 @@ using bench::Sample;
 // The two sizes, as the benchmarks' argument "records".
 const std::vector<int64_t> kRecordCounts{10'000, 1'000'000};
 
+// Records 0 to `records` - 1 through the writer, or from the reader, chosen once outside the loop, as a loop
+// of the library's calls its record's own. False at the first failure.
+template <bool kFramed>
+bool WriteRecords(Record& record, QN::OChannel& channel, int records) {
+  for (int i = 0; i < records; ++i) {
+    record.id = i;
+    if ((kFramed ? record.WriteFramed(channel) : record.WriteUnframed(channel)) != 0) return false;
+  }
+  return true;
+}
+template <bool kFramed>
+bool ReadRecords(Record& record, QN::IChannel& channel, int records) {
+  for (int i = 0; i < records; ++i) {
+    if ((kFramed ? record.ReadFramed(channel) : record.ReadUnframed(channel)) != 0) return false;
+  }
+  return true;
+}
+
 void BM_EncodeRecords(benchmark::State& state) {
   const auto records = static_cast<int>(state.range(0));
   bool framed = state.range(1) != 0;
@@ -32,10 +50,9 @@ void BM_EncodeRecords(benchmark::State& state) {
   for (auto _ : state) {
     memory.Clear();
     QN::OChannelAdapterForOBinaryChannel channel(memory);
-    for (int i = 0; i < records; ++i) {
-      record.id = i;
-      if (record.Write(channel, framed) != 0) state.SkipWithError("write failed");
-    }
+    const bool written =
+        framed ? WriteRecords<true>(record, channel, records) : WriteRecords<false>(record, channel, records);
+    if (!written) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(memory.GetBuffer());
   }
   state.SetItemsProcessed(state.iterations() * records);
@@ -54,9 +71,8 @@ void BM_DecodeRecords(benchmark::State& state) {
   for (auto _ : state) {
     QN::MemoryIBinaryChannel memory(bytes);
     QN::IChannelAdapterForIBinaryChannel channel(memory);
-    for (int i = 0; i < records; ++i) {
-      if (record.Read(channel, framed) != 0) state.SkipWithError("read failed");
-    }
+    const bool read = framed ? ReadRecords<true>(record, channel, records) : ReadRecords<false>(record, channel, records);
+    if (!read) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations() * records);

@@ -27,9 +27,20 @@ template <typename Chunk>
   };
   auto* out = static_cast<unsigned char*>(to);
   const auto* in = static_cast<const unsigned char*>(from);
-  if (size >= 64) {
-    std::memcpy(out, in, size);
-  } else if (size > 32) {
+  // The smallest first: short texts and single fields are the most frequent.
+  if (size <= 16) {
+    if (size >= 8) {
+      CopyEnds<uint64_t>(out, in, size);
+    } else if (size >= 4) {
+      CopyEnds<uint32_t>(out, in, size);
+    } else if (size >= 2) {
+      CopyEnds<uint16_t>(out, in, size);
+    } else if (size == 1) {
+      *out = *in;
+    }
+  } else if (size <= 32) {
+    CopyEnds<Chunk16>(out, in, size);
+  } else if (size < 64) {
     // Two 16-byte chunks from each end, overlapping in the middle: no loop for a frame header.
     unsigned char chunks[4][16];
     std::memcpy(chunks[0], in, 16);
@@ -40,16 +51,8 @@ template <typename Chunk>
     std::memcpy(out + 16, chunks[1], 16);
     std::memcpy(out + size - 32, chunks[2], 16);
     std::memcpy(out + size - 16, chunks[3], 16);
-  } else if (size >= 16) {
-    CopyEnds<Chunk16>(out, in, size);
-  } else if (size >= 8) {
-    CopyEnds<uint64_t>(out, in, size);
-  } else if (size >= 4) {
-    CopyEnds<uint32_t>(out, in, size);
-  } else if (size >= 2) {
-    CopyEnds<uint16_t>(out, in, size);
-  } else if (size == 1) {
-    *out = *in;
+  } else {
+    std::memcpy(out, in, size);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <QN/ClassInfo.hpp>
 
+#include <cstring>
 #include <limits>
 
 #include <QN/ByteOrder.hpp>
@@ -47,6 +48,18 @@ void ClassInfo::BuildProbe() {
     std::memcpy(&probe_[i], pattern, sizeof(uint64_t));
     std::memcpy(&probeMask_[i], mask, sizeof(uint64_t));
   }
+}
+
+bool ClassInfo::IsOtherFrameNameAt(const std::byte* at) const {
+  auto differs = [&](size_t i, const std::byte* from) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof(word));
+    return (word ^ probe_[i]) & probeMask_[i];
+  };
+  const std::byte* tail = at + tailAt_;
+  if ((differs(0, at) | differs(1, at + 8) | differs(2, tail) | differs(3, tail + 8)) != 0) return false;
+  return nameEnd_ <= kProbeBytes ||
+         detail::SameBytes(at + kProbeBytes / 2, frameHead_.data() + kProbeBytes / 2, nameEnd_ - kProbeBytes);
 }
 
 }  // namespace QN

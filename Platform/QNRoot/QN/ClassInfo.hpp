@@ -43,20 +43,20 @@ class ClassInfo {
   // record and the two versions. Built once, so a frame writes its header in one copy.
   std::span<const std::byte> GetFrameHead() const { return {frameHead_.data(), headSize_}; }
   // Whether the bytes at `at` begin with this class's frame head up to its versions (the tag and the name as
-  // a string record), which any version of the class shares. Checked in four 8-byte steps without a branch
-  // for names of up to 12 units, the middle of a longer name after them.
+  // a string record), which any version of the class shares. For names of 4 to 12 units, checked in four
+  // 8-byte steps without a branch; shorter and longer names out of line.
   // REQUIRES: GetFrameHead().size() + 4 bytes (a whole header) can be read at `at`.
   bool IsFrameNameAt(const std::byte* at) const {
+    if (nameEnd_ - kProbeBytes / 2 > kProbeBytes / 2) [[unlikely]]
+      return IsOtherFrameNameAt(at);
+    // The probe's four words all lie within the name: no byte of them is masked.
     auto differs = [&](size_t i, const std::byte* from) {
       uint64_t word;
       std::memcpy(&word, from, sizeof(word));
-      return (word ^ probe_[i]) & probeMask_[i];
+      return word ^ probe_[i];
     };
     const std::byte* tail = at + tailAt_;
-    if ((differs(0, at) | differs(1, at + 8) | differs(2, tail) | differs(3, tail + 8)) != 0) return false;
-    if (nameEnd_ <= kProbeBytes) [[likely]]
-      return true;
-    return detail::SameBytes(at + kProbeBytes / 2, frameHead_.data() + kProbeBytes / 2, nameEnd_ - kProbeBytes);
+    return (differs(0, at) | differs(1, at + 8) | differs(2, tail) | differs(3, tail + 8)) == 0;
   }
 
  private:
@@ -64,6 +64,9 @@ class ClassInfo {
   // a very short one ends before 16 bytes), as four 8-byte words and the bytes of each that count.
   static constexpr size_t kProbeBytes = 32;
   void BuildProbe();
+  // IsFrameNameAt for names of fewer than 4 units (the probe masked where the name ends) or more than 12 (the
+  // probe, then the middle of the name).
+  bool IsOtherFrameNameAt(const std::byte* at) const;
 
   UniString name_;
   ClassVersion version_;

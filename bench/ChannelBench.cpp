@@ -71,7 +71,8 @@ void BM_DecodeRecords(benchmark::State& state) {
   for (auto _ : state) {
     QN::MemoryIBinaryChannel memory(bytes);
     QN::IChannelAdapterForIBinaryChannel channel(memory);
-    const bool read = framed ? ReadRecords<true>(record, channel, records) : ReadRecords<false>(record, channel, records);
+    const bool read =
+        framed ? ReadRecords<true>(record, channel, records) : ReadRecords<false>(record, channel, records);
     if (!read) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(record);
   }

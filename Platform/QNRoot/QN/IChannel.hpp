@@ -174,7 +174,8 @@ class IChannel {
     return OpenFrame(Position(), left, bodyLength, outerLeft);
   }
   // Consume(headerSize) and BeginFrame(bodyLength, outerLeft) at once, for a frame header read in place.
-  // REQUIRES: PeekInPlace(headerSize) gave the header (so no error came first), and nothing was read since.
+  // REQUIRES: InPlaceAvailable() counts the header at InPlaceNext() (so no error came first), and nothing was
+  // read since.
   size_t BeginFrameInPlace(size_t headerSize, uint64_t bodyLength, uint64_t& outerLeft) {
     const std::byte* next = window_->next + headerSize;
     window_->next = next;
@@ -198,7 +199,7 @@ class IChannel {
   // Lends the device's window to an outermost frame whose header (`headerSize` bytes at `header`) was read in
   // place and whose body of `bodyLength` bytes follows it whole in the window: returns where the body begins;
   // nullptr, lending nothing, when not so. Until ReturnBody or AdoptBody the channel reads nothing.
-  // REQUIRES: PeekInPlace(headerSize) gave `header`, and nothing was read since.
+  // REQUIRES: `header` is InPlaceNext(), InPlaceAvailable() counts the header, and nothing was read since.
   const std::byte* LendBody(const std::byte* header, size_t headerSize, uint64_t bodyLength) {
     if (frameDepth_ != 0 || bodyLength > static_cast<size_t>(limit_ - header) - headerSize) return nullptr;
     // Nothing lies in place for the channel until the loan ends (see Lent).
@@ -247,9 +248,7 @@ class IChannel {
   // Whether the device's window is lent to a frame (LendBody). Outside frames and errors the limit of reads in
   // place is the window's end; a loan sets it at the frame's header, so that nothing lies in place, without
   // a store of its own at each frame.
-  bool Lent() const {
-    return frameDepth_ == 0 && status_ == ChannelStatus::OK && limit_ != sourceWindow_->end;
-  }
+  bool Lent() const { return frameDepth_ == 0 && status_ == ChannelStatus::OK && limit_ != sourceWindow_->end; }
   // Sets limit_ after a change of the window, the frame or the status.
   void SetLimit() {
     if (status_ != ChannelStatus::OK) {

@@ -66,7 +66,7 @@ class InputFrame {
   template <ChannelValue... T>
   requires(sizeof...(T) > 0) [[gnu::always_inline]] int32_t ReadValues(T&... values) {
     constexpr size_t size = (kStoredSize<T> + ...);
-    if (const std::byte* at = next_; size <= Available() && IChannel::StoredBoolsValid<T...>(at)) {
+    if (const std::byte* at = next_; size <= Available() && IChannel::StoredBoolsValid<T...>(at)) [[likely]] {
       next_ += size;
       ((at = IChannel::TakeValue(values, at)), ...);
       return ChannelStatus::OK;
@@ -74,7 +74,7 @@ class InputFrame {
     return ReadValuesOnChannel(GetChannel(), values...);
   }
   [[gnu::always_inline]] int32_t Read(void* data, size_t size) {
-    if (end_ != nullptr && size <= Available()) {
+    if (end_ != nullptr && size <= Available()) [[likely]] {
       detail::CopyBytes(data, next_, size);
       next_ += size;
       return ChannelStatus::OK;
@@ -84,9 +84,9 @@ class InputFrame {
   // A string record, as QN::UniString::Read reads it.
   [[gnu::always_inline]] int32_t Read(UniString& text) {
     if constexpr (std::endian::native == std::endian::little) {
-      if (sizeof(uint32_t) <= Available()) {
+      if (sizeof(uint32_t) <= Available()) [[likely]] {
         const size_t count = DecodeNumber<uint32_t>(next_, ByteOrder::LittleEndian);
-        if (count * sizeof(char16_t) <= Available() - sizeof(uint32_t)) {
+        if (count * sizeof(char16_t) <= Available() - sizeof(uint32_t)) [[likely]] {
           text.AssignStored(next_ + sizeof(uint32_t), count);
           next_ += sizeof(uint32_t) + count * sizeof(char16_t);
           return ChannelStatus::OK;
@@ -136,8 +136,9 @@ class InputFrame {
     // stored, and no call sees the frame, so the frame's state may stay in registers while the body is read.
     std::span<const std::byte> head = classInfo.GetFrameHead();
     const size_t nameEnd = head.size() - 2 * sizeof(uint16_t);  // the versions follow the name
-    const std::byte* bytes = channel_.PeekInPlace(head.size() + sizeof(uint32_t));
-    if (bytes != nullptr && classInfo.IsFrameNameAt(bytes)) [[likely]] {
+    // The header is never empty, so one bounds check is all: a window that holds it has a first byte.
+    const std::byte* bytes = channel_.InPlaceNext();
+    if (head.size() + sizeof(uint32_t) <= channel_.InPlaceAvailable() && classInfo.IsFrameNameAt(bytes)) [[likely]] {
       const uint32_t bodyLength = DecodeNumber<uint32_t>(bytes + head.size(), ByteOrder::LittleEndian);
       const uint16_t major = DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian);
       const uint16_t minor = DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian);

@@ -136,15 +136,16 @@ class OChannel {
   // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
   size_t BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart);
   // Lends the device's window to an outermost frame that writes its bytes there on its own, when its header
-  // (`headerSize` bytes) fits there and no error came: returns the window as it was (the frame begins at its
-  // next byte); an empty window, lending nothing, when not. Until ReturnWindow or AdoptFrame the channel
-  // takes nothing.
-  detail::OutputWindow LendWindow(size_t headerSize) {
+  // (`headerSize` bytes) fits there and no error came: true, with `lent` the window as it was (the frame begins
+  // at its next byte). False, lending nothing, when not. Until ReturnWindow or AdoptFrame the channel takes
+  // nothing.
+  bool LendWindow(size_t headerSize, detail::OutputWindow& lent) {
     detail::OutputWindow* window = window_;
     // window_ is the device's window only outside frames and errors, and never while it is lent.
-    if (frameDepth_ != 0 || window != deviceWindow_ || headerSize > window->Room()) return {};
+    if (frameDepth_ != 0 || window != deviceWindow_ || headerSize > window->Room()) return false;
     window_ = &lentWindow_;
-    return *window;
+    lent = *window;
+    return true;
   }
   // Ends the loan of LendWindow with the frame closed: its bytes end at `next`, and are the device's unless
   // the channel failed meanwhile (then nothing of the frame stays). Returns 0 or the channel's error.

@@ -45,8 +45,8 @@ class OutputFrame {
       : channel_(channel), version_(classInfo.GetVersion()) {
     const std::span<const std::byte> head = classInfo.GetFrameHead();
     if (access == FrameAccess::ThroughFrame) {
-      const detail::OutputWindow lent = channel.LendWindow(head.size() + sizeof(uint32_t));
-      if (lent.next != nullptr) {
+      detail::OutputWindow lent;
+      if (channel.LendWindow(head.size() + sizeof(uint32_t), lent)) {
         detail::CopyBytes(lent.next, head.data(), head.size());
         base_ = lent.next;
         lengthField_ = lent.next + head.size();
@@ -80,7 +80,7 @@ class OutputFrame {
   template <ChannelValue... T>
   requires(sizeof...(T) > 0) [[gnu::always_inline]] int32_t WriteValues(T... values) {
     constexpr size_t size = (kStoredSize<T> + ...);
-    if (size <= Room()) {
+    if (size <= Room()) [[likely]] {
       ((next_ = OChannel::PutValue(values, next_)), ...);
       return ChannelStatus::OK;
     }
@@ -90,7 +90,7 @@ class OutputFrame {
     return WriteBytesOnChannel(GetChannel(), bytes, size);
   }
   [[gnu::always_inline]] int32_t Write(const void* data, size_t size) {
-    if (base_ != nullptr && size <= Room()) {
+    if (base_ != nullptr && size <= Room()) [[likely]] {
       detail::CopyBytes(next_, data, size);
       next_ += size;
       return ChannelStatus::OK;
@@ -102,7 +102,7 @@ class OutputFrame {
     const std::u16string& units = text.GetContent();
     if constexpr (std::endian::native == std::endian::little) {
       const size_t unitBytes = units.size() * sizeof(char16_t);
-      if (units.size() <= std::numeric_limits<uint32_t>::max() && sizeof(uint32_t) + unitBytes <= Room()) {
+      if (units.size() <= std::numeric_limits<uint32_t>::max() && sizeof(uint32_t) + unitBytes <= Room()) [[likely]] {
         EncodeNumber(static_cast<uint32_t>(units.size()), ByteOrder::LittleEndian, next_);
         detail::CopyBytes(next_ + sizeof(uint32_t), units.data(), unitBytes);
         next_ += sizeof(uint32_t) + unitBytes;

@@ -35,6 +35,7 @@ void ClassInfo::BuildProbe() {
   // the name ends sooner; the bytes after its end are masked out.
   const size_t half = kProbeBytes / 2;
   tailAt_ = nameEnd_ > half ? nameEnd_ - half : 0;
+  probeIsWhole_ = nameEnd_ >= half && nameEnd_ <= kProbeBytes;
   for (size_t i = 0; i < 4; ++i) {
     const size_t wordAt = (i < 2 ? 0 : tailAt_) + (i % 2) * sizeof(uint64_t);
     unsigned char pattern[sizeof(uint64_t)] = {};

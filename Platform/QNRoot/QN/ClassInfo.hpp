@@ -47,7 +47,7 @@ class ClassInfo {
   // 8-byte steps without a branch; shorter and longer names out of line.
   // REQUIRES: GetFrameHead().size() + 4 bytes (a whole header) can be read at `at`.
   bool IsFrameNameAt(const std::byte* at) const {
-    if (nameEnd_ - kProbeBytes / 2 > kProbeBytes / 2) [[unlikely]]
+    if (!probeIsWhole_) [[unlikely]]
       return IsOtherFrameNameAt(at);
     // The probe's four words all lie within the name: no byte of them is masked.
     auto differs = [&](size_t i, const std::byte* from) {
@@ -76,6 +76,8 @@ class ClassInfo {
   // Where the tag and the name end, and where the last 16 bytes up to there begin.
   size_t nameEnd_ = 0;
   size_t tailAt_ = 0;
+  // Whether the name ends 16 to 32 bytes in (4 to 12 units), so that the probe's words are all the name's.
+  bool probeIsWhole_ = false;
   uint64_t probe_[4] = {};
   uint64_t probeMask_[4] = {};
 };

@@ -193,7 +193,7 @@ class IChannel {
     return ++frameDepth_;
   }
   // The failure of BeginFrame: 0, and DamagedData unless an error came first.
-  size_t RefuseFrame();
+  [[gnu::cold]] size_t RefuseFrame();
   // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
   int32_t MarkDamaged();
   // Lends the device's window to an outermost frame whose header (`headerSize` bytes at `header`) was read in
@@ -217,7 +217,7 @@ class IChannel {
   // Ends the loan of LendBody with the frame still open: it goes on as the channel's own outermost frame, at
   // `next`, with `left` bytes of its body still to come. `outerLeft` as for BeginFrame. Returns the frame's depth
   // (1), or 0 when the channel failed meanwhile. REQUIRES: the window is lent; `next` lies in it.
-  size_t AdoptBody(const std::byte* next, uint64_t left, uint64_t& outerLeft);
+  [[gnu::cold]] size_t AdoptBody(const std::byte* next, uint64_t left, uint64_t& outerLeft);
   // Closes the frame of `depth` (the innermost one), skipping what its reader left unread; `outerLeft` is what
   // BeginFrame kept.
   int32_t EndFrame(size_t depth, uint64_t outerLeft) {

@@ -183,15 +183,18 @@ class InputFrame {
   static int32_t ReadClassName(IChannel& channel, const UniString& expected, bool& same);
 
   // The reads that the lent window does not serve, on the channel: out of line, so that the usual case stays
-  // small and the channel's own inline code is not repeated at every field.
+  // small and the channel's own inline code is not repeated at every field, and cold, so that the compiler
+  // lays the usual case out straight and weighs these calls as rare.
   template <ChannelValue... T>
-  [[gnu::noinline]] static int32_t ReadValuesOnChannel(IChannel& channel, T&... values) {
+  [[gnu::noinline, gnu::cold]] static int32_t ReadValuesOnChannel(IChannel& channel, T&... values) {
     return channel.ReadValues(values...);
   }
-  [[gnu::noinline]] static int32_t ReadBytesOnChannel(IChannel& channel, void* data, size_t size) {
+  [[gnu::noinline, gnu::cold]] static int32_t ReadBytesOnChannel(IChannel& channel, void* data, size_t size) {
     return channel.Read(data, size);
   }
-  [[gnu::noinline]] static int32_t ReadTextOnChannel(IChannel& channel, UniString& text) { return text.Read(channel); }
+  [[gnu::noinline, gnu::cold]] static int32_t ReadTextOnChannel(IChannel& channel, UniString& text) {
+    return text.Read(channel);
+  }
   // What remains of the body in the lent window; nothing when the frame reads through the channel.
   size_t Available() const { return static_cast<size_t>(end_ - next_); }
   // Hands the frame, read so far in the lent window, to the channel as its open frame.

@@ -160,7 +160,7 @@ class OChannel {
   // whose bytes begin at `base`, with its body length field `lengthAt` bytes in, and end at `next`.
   // `outerStart` as for BeginFrame. Returns the frame's depth (1), or 0 when the channel failed meanwhile
   // (nothing of the frame stays). REQUIRES: as for ReturnWindow.
-  size_t AdoptFrame(std::byte* base, size_t lengthAt, std::byte* next, size_t& outerStart);
+  [[gnu::cold]] size_t AdoptFrame(std::byte* base, size_t lengthAt, std::byte* next, size_t& outerStart);
   // Puts a fixed-size field at `at`, as Write stores it; returns the byte after it.
   template <ChannelValue T>
   static std::byte* PutValue(T value, std::byte* at) {

@@ -141,11 +141,12 @@ class OutputFrame {
 
  private:
   // The writes that do not fit in the lent window, on the channel: out of line, so that the usual case stays
-  // small and the channel's own inline code is not repeated at every field.
-  [[gnu::noinline]] static int32_t WriteBytesOnChannel(OChannel& channel, const void* data, size_t size) {
+  // small and the channel's own inline code is not repeated at every field, and cold, so that the compiler
+  // lays the usual case out straight and weighs these calls as rare.
+  [[gnu::noinline, gnu::cold]] static int32_t WriteBytesOnChannel(OChannel& channel, const void* data, size_t size) {
     return channel.Write(data, size);
   }
-  [[gnu::noinline]] static int32_t WriteTextOnChannel(OChannel& channel, const UniString& text) {
+  [[gnu::noinline, gnu::cold]] static int32_t WriteTextOnChannel(OChannel& channel, const UniString& text) {
     return text.Write(channel);
   }
   // Room for the body in the lent window; none when the frame writes through the channel.

@@ -6,6 +6,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QN/ByteWindow.hpp>
 #include <QN/UniString.hpp>
 
@@ -42,14 +46,34 @@ class ClassInfo {
   // The bytes of a versioned frame's header before its body length, as stored: the tag, the name as a string
   // record and the two versions. Built once, so a frame writes its header in one copy.
   std::span<const std::byte> GetFrameHead() const { return {frameHead_.data(), headSize_}; }
+  // The room PutFrameHead needs where it writes: a whole header (the head and the body length) or more.
+  size_t GetFrameRoom() const { return frameRoom_; }
+  // Puts the frame head at `at`. A head of up to kShortHeadBytes (a class name of up to 18 units) goes in
+  // three fixed 16-byte moves, with its zero padding after it up to GetFrameRoom(): the frame writes its body
+  // length and body over the padding, and what is left of it lies past the frame's end, in room the device
+  // has not been handed.
+  // REQUIRES: GetFrameRoom() bytes can be written at `at`.
+  void PutFrameHead(std::byte* at) const {
+    if (!headIsShort_) [[unlikely]] {
+      detail::CopyBytes(at, frameHead_.data(), headSize_);
+      return;
+    }
+    std::memcpy(at, shortHead_, kShortHeadBytes);
+  }
   // Whether the bytes at `at` begin with this class's frame head up to its versions (the tag and the name as
-  // a string record), which any version of the class shares. For names of 4 to 12 units, checked in four
-  // 8-byte steps without a branch; shorter and longer names out of line.
+  // a string record), which any version of the class shares. For names of 4 to 12 units, whose probe lies
+  // wholly within the name (no byte masked), checked without a branch: in two 16-byte comparisons where the
+  // processor has them, else in four 8-byte steps. Shorter and longer names out of line.
   // REQUIRES: GetFrameHead().size() + 4 bytes (a whole header) can be read at `at`.
   bool IsFrameNameAt(const std::byte* at) const {
     if (!probeIsWhole_) [[unlikely]]
       return IsOtherFrameNameAt(at);
-    // The probe's four words all lie within the name: no byte of them is masked.
+#if defined(__SSE2__)
+    const auto load = [](const void* from) { return _mm_loadu_si128(static_cast<const __m128i*>(from)); };
+    const __m128i same =
+        _mm_and_si128(_mm_cmpeq_epi8(load(at), load(probe_)), _mm_cmpeq_epi8(load(at + tailAt_), load(probe_ + 2)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
     auto differs = [&](size_t i, const std::byte* from) {
       uint64_t word;
       std::memcpy(&word, from, sizeof(word));
@@ -57,12 +81,14 @@ class ClassInfo {
     };
     const std::byte* tail = at + tailAt_;
     return (differs(0, at) | differs(1, at + 8) | differs(2, tail) | differs(3, tail + 8)) == 0;
+#endif
   }
 
  private:
   // The probe: the first and the last 16 bytes up to the name's end (overlapping for a short name; masked where
   // a very short one ends before 16 bytes), as four 8-byte words and the bytes of each that count.
   static constexpr size_t kProbeBytes = 32;
+  static constexpr size_t kShortHeadBytes = 48;
   void BuildProbe();
   // IsFrameNameAt for names of fewer than 4 units (the probe masked where the name ends) or more than 12 (the
   // probe, then the middle of the name).
@@ -78,7 +104,12 @@ class ClassInfo {
   size_t tailAt_ = 0;
   // Whether the name ends 16 to 32 bytes in (4 to 12 units), so that the probe's words are all the name's.
   bool probeIsWhole_ = false;
-  uint64_t probe_[4] = {};
+  // Whether the head is at most kShortHeadBytes, and then the head padded with zeros to that size.
+  bool headIsShort_ = false;
+  alignas(16) std::byte shortHead_[kShortHeadBytes] = {};
+  // What PutFrameHead writes into: kShortHeadBytes for a short head, never less than a whole header.
+  size_t frameRoom_ = 0;
+  alignas(16) uint64_t probe_[4] = {};
   uint64_t probeMask_[4] = {};
 };
 

@@ -197,14 +197,15 @@ class IChannel {
   // Turns a clean end of input (or success) into DamagedData: the input ended inside a structure.
   int32_t MarkDamaged();
   // Lends the device's window to an outermost frame whose header (`headerSize` bytes at `header`) was read in
-  // place and whose body of `bodyLength` bytes follows it whole in the window: returns where the body begins;
-  // nullptr, lending nothing, when not so. Until ReturnBody or AdoptBody the channel reads nothing.
+  // place and whose body of `bodyLength` bytes follows it whole in the window: true (the body begins right
+  // after the header); false, lending nothing, when not so. Until ReturnBody or AdoptBody the channel reads
+  // nothing.
   // REQUIRES: `header` is InPlaceNext(), InPlaceAvailable() counts the header, and nothing was read since.
-  const std::byte* LendBody(const std::byte* header, size_t headerSize, uint64_t bodyLength) {
-    if (frameDepth_ != 0 || bodyLength > static_cast<size_t>(limit_ - header) - headerSize) return nullptr;
+  bool LendBody(const std::byte* header, size_t headerSize, uint64_t bodyLength) {
+    if (frameDepth_ != 0 || bodyLength > static_cast<size_t>(limit_ - header) - headerSize) return false;
     // Nothing lies in place for the channel until the loan ends (see Lent).
     limit_ = header;
-    return header + headerSize;
+    return true;
   }
   // Ends the loan of LendBody with the frame closed: reading goes on at `end`, the body's end, unless the
   // channel failed meanwhile. Returns 0 or the channel's error. REQUIRES: the window is lent.

@@ -28,7 +28,7 @@ namespace QN {
 // channel itself (a nested frame, an object that reads from a channel) asks for it with GetChannel, after
 // which the frame reads through the channel too.
 //
-// GetStatus after construction: 0; ChannelStatus::EndOfInput when the input ends before the header;
+// GetStatus, the status of opening the frame: 0; ChannelStatus::EndOfInput when the input ends before the header;
 // ChannelStatus::DamagedData for a wrong tag, a header cut short, or a body longer than the enclosing frame;
 // ChannelStatus::WrongClass when the frame holds another class (its body is skipped on Close, and the
 // channel stays usable); or the channel's own error. Inside the body, a read past its end gives DamagedData
@@ -51,8 +51,9 @@ class InputFrame {
   // Closes the frame when Close was not called.
   [[gnu::always_inline]] ~InputFrame() { Close(); }
 
-  // 0, or why the frame cannot be read (see above).
-  int32_t GetStatus() const { return channel_.GetStatus() != ChannelStatus::OK ? channel_.GetStatus() : headerStatus_; }
+  // 0, or why the frame cannot be read (see above). It does not change as the body is read: the reads and
+  // Close report what happens after.
+  int32_t GetStatus() const { return headerStatus_; }
   // The stored version; 0.0 when the header could not be read.
   uint16_t GetMajorVersion() const { return major_; }
   uint16_t GetMinorVersion() const { return minor_; }
@@ -74,7 +75,7 @@ class InputFrame {
     return ReadValuesOnChannel(GetChannel(), values...);
   }
   [[gnu::always_inline]] int32_t Read(void* data, size_t size) {
-    if (end_ != nullptr && size <= Available()) [[likely]] {
+    if (lent_ && size <= Available()) [[likely]] {
       detail::CopyBytes(data, next_, size);
       next_ += size;
       return ChannelStatus::OK;
@@ -99,15 +100,16 @@ class InputFrame {
   // The channel, for a body that reads through it. With ThroughFrame the channel takes over the frame where
   // the body has been read to, and from here on the frame reads through the channel too.
   [[gnu::always_inline]] IChannel& GetChannel() {
-    if (end_ != nullptr) Adopt();
+    if (lent_) Adopt();
     return channel_;
   }
 
   // Skips the rest of the body. Returns 0 or the channel's first error; later calls do nothing.
   [[gnu::always_inline]] int32_t Close() {
-    if (end_ != nullptr) {
+    if (lent_) {
       const std::byte* end = end_;
       next_ = end_ = nullptr;
+      lent_ = false;
       return channel_.ReturnBody(end);
     }
     size_t depth = std::exchange(depth_, 0);
@@ -143,10 +145,11 @@ class InputFrame {
       const uint16_t major = DecodeNumber<uint16_t>(bytes + nameEnd, ByteOrder::LittleEndian);
       const uint16_t minor = DecodeNumber<uint16_t>(bytes + nameEnd + sizeof(uint16_t), ByteOrder::LittleEndian);
       if (access == FrameAccess::ThroughFrame) {
-        if (const std::byte* body = channel_.LendBody(bytes, head.size() + sizeof(uint32_t), bodyLength);
-            body != nullptr) {
+        if (channel_.LendBody(bytes, head.size() + sizeof(uint32_t), bodyLength)) {
+          const std::byte* body = bytes + head.size() + sizeof(uint32_t);
           next_ = body;
           end_ = body + bodyLength;
+          lent_ = true;
           major_ = major;
           minor_ = minor;
           return ChannelStatus::OK;
@@ -203,6 +206,7 @@ class InputFrame {
     depth_ = channel_.AdoptBody(next_, static_cast<uint64_t>(end_ - next_), outerLeft);
     outerLeft_ = outerLeft;
     next_ = end_ = nullptr;
+    lent_ = false;
   }
 
   IChannel& channel_;
@@ -216,6 +220,9 @@ class InputFrame {
   // otherwise.
   const std::byte* next_ = nullptr;
   const std::byte* end_ = nullptr;
+  // Whether it does. A flag of its own rather than a test of end_: the compiler follows a flag set in the
+  // constructor through the whole body, where it cannot tell that the body's end is never null.
+  bool lent_ = false;
 };
 
 // A string record read through a frame, as Read(IChannel&) reads it.

@@ -135,14 +135,14 @@ class OChannel {
   }
   // BeginFrame for every other case: a nested frame, a header that does not fit, an error.
   size_t BeginFrameAnywhere(std::span<const std::byte> head, size_t& outerStart);
-  // Lends the device's window to an outermost frame that writes its bytes there on its own, when its header
-  // (`headerSize` bytes) fits there and no error came: true, with `lent` the window as it was (the frame begins
-  // at its next byte). False, lending nothing, when not. Until ReturnWindow or AdoptFrame the channel takes
-  // nothing.
-  bool LendWindow(size_t headerSize, detail::OutputWindow& lent) {
+  // Lends the device's window to an outermost frame that writes its bytes there on its own, when the room its
+  // header is written with (`headerRoom` bytes, at least the header's) is there and no error came: true, with
+  // `lent` the window as it was (the frame begins at its next byte). False, lending nothing, when not. Until
+  // ReturnWindow or AdoptFrame the channel takes nothing.
+  bool LendWindow(size_t headerRoom, detail::OutputWindow& lent) {
     detail::OutputWindow* window = window_;
     // window_ is the device's window only outside frames and errors, and never while it is lent.
-    if (frameDepth_ != 0 || window != deviceWindow_ || headerSize > window->Room()) return false;
+    if (frameDepth_ != 0 || window != deviceWindow_ || headerRoom > window->Room()) return false;
     window_ = &lentWindow_;
     lent = *window;
     return true;

@@ -46,12 +46,16 @@ class OutputFrame {
     const std::span<const std::byte> head = classInfo.GetFrameHead();
     if (access == FrameAccess::ThroughFrame) {
       detail::OutputWindow lent;
-      if (channel.LendWindow(head.size() + sizeof(uint32_t), lent)) {
-        detail::CopyBytes(lent.next, head.data(), head.size());
+      if (channel.LendWindow(classInfo.GetFrameRoom(), lent)) {
+        classInfo.PutFrameHead(lent.next);
         base_ = lent.next;
         lengthField_ = lent.next + head.size();
         next_ = lengthField_ + sizeof(uint32_t);
-        end_ = lent.end;
+        // The body never passes what its length field can count: the frame takes no more of the window, so
+        // neither the fields nor Close need to check for it. A longer body goes on through the channel,
+        // which refuses it.
+        end_ = static_cast<size_t>(lent.end - next_) <= kMaxBodyLength ? lent.end : next_ + kMaxBodyLength;
+        lent_ = true;
         return;
       }
     }
@@ -90,7 +94,7 @@ class OutputFrame {
     return WriteBytesOnChannel(GetChannel(), bytes, size);
   }
   [[gnu::always_inline]] int32_t Write(const void* data, size_t size) {
-    if (base_ != nullptr && size <= Room()) [[likely]] {
+    if (lent_ && size <= Room()) [[likely]] {
       detail::CopyBytes(next_, data, size);
       next_ += size;
       return ChannelStatus::OK;
@@ -102,7 +106,8 @@ class OutputFrame {
     const std::u16string& units = text.GetContent();
     if constexpr (std::endian::native == std::endian::little) {
       const size_t unitBytes = units.size() * sizeof(char16_t);
-      if (units.size() <= std::numeric_limits<uint32_t>::max() && sizeof(uint32_t) + unitBytes <= Room()) [[likely]] {
+      // The room is the body's, whose length is counted in 32 bits: a text that fits has a 32-bit count.
+      if (sizeof(uint32_t) + unitBytes <= Room()) [[likely]] {
         EncodeNumber(static_cast<uint32_t>(units.size()), ByteOrder::LittleEndian, next_);
         detail::CopyBytes(next_ + sizeof(uint32_t), units.data(), unitBytes);
         next_ += sizeof(uint32_t) + unitBytes;
@@ -115,22 +120,21 @@ class OutputFrame {
   // The channel, for a body that writes through it. With ThroughFrame the frame's bytes so far become the
   // channel's open frame, and from here on the frame writes through the channel too.
   [[gnu::always_inline]] OChannel& GetChannel() {
-    if (base_ != nullptr) Adopt();
+    if (lent_) Adopt();
     return channel_;
   }
 
   // Ends the body; when this is the outermost frame, the whole frame goes to the device. Returns 0 or the
   // channel's first error. Later calls return the channel's status and do nothing.
   [[gnu::always_inline]] int32_t Close() {
-    if (base_ != nullptr) {
+    if (lent_) {
+      // The lent room is no larger than a body can be (see the constructor).
       const size_t bodyLength = static_cast<size_t>(next_ - lengthField_) - sizeof(uint32_t);
-      if (bodyLength <= std::numeric_limits<uint32_t>::max()) [[likely]] {
-        EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, lengthField_);
-        std::byte* next = next_;
-        base_ = lengthField_ = next_ = end_ = nullptr;
-        return channel_.ReturnWindow(next);
-      }
-      Adopt();  // the channel's own close refuses a body too long for its length field
+      EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, lengthField_);
+      std::byte* next = next_;
+      base_ = lengthField_ = next_ = end_ = nullptr;
+      lent_ = false;
+      return channel_.ReturnWindow(next);
     }
     size_t depth = std::exchange(depth_, 0);
     return depth == 0 ? channel_.GetStatus() : channel_.EndFrame(depth, outerStart_);
@@ -157,7 +161,11 @@ class OutputFrame {
     depth_ = channel_.AdoptFrame(base_, static_cast<size_t>(lengthField_ - base_), next_, outerStart);
     outerStart_ = outerStart;
     base_ = lengthField_ = next_ = end_ = nullptr;
+    lent_ = false;
   }
+
+  // The most a body's length field counts.
+  static constexpr size_t kMaxBodyLength = std::numeric_limits<uint32_t>::max();
 
   OChannel& channel_;
   ClassVersion version_;
@@ -170,6 +178,9 @@ class OutputFrame {
   std::byte* lengthField_ = nullptr;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
+  // Whether it does (as in QN::InputFrame, a flag the compiler follows where it could not tell that base_
+  // is never null).
+  bool lent_ = false;
 };
 
 // A string record written through a frame, as Write(OChannel&) writes it.

@@ -215,6 +215,8 @@ int32_t UniString::WriteByParts(OChannel& channel) const {
   }
 }
 
+void UniString::Grow(size_t count) { text_.resize(count); }
+
 int32_t UniString::ReadByParts(IChannel& channel) {
   // Texts up to this many units are read straight into the text: the allocation stays small even when the
   // count is forged. Longer ones go through the channel's guarded block read.

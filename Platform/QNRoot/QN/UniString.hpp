@@ -115,9 +115,17 @@ class UniString {
   int32_t ReadByParts(IChannel& channel);
   // Takes the text from `count` UTF-16 units stored little-endian at `at`.
   [[gnu::always_inline]] void AssignStored(const std::byte* at, size_t count) {
-    text_.resize(count);
+    // A text as long as the one held, or shorter, only sets its length in place. Growing calls into the
+    // standard library whatever is done, so that call is made out of line, where it is rare: inline, it made
+    // the compiler save a record reader's values around it on every read.
+    if (count > text_.size()) [[unlikely]] {
+      Grow(count);
+    } else {
+      text_.resize(count);
+    }
     detail::CopyBytes(text_.data(), at, count * sizeof(char16_t));
   }
+  void Grow(size_t count);
   friend class InputFrame;
 
   std::u16string text_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,18 @@ std::vector<std::byte> ThroughChannelBytes() {
   return {content.begin(), content.end()};
 }
 
+// A memory device with `reserve` bytes of room at first, behind a buffer of `buffer` bytes unless 0.
+struct MemoryTarget {
+  MemoryTarget(size_t reserve, size_t buffer) {
+    memory.Reserve(reserve);
+    if (buffer != 0) buffered.emplace(memory, buffer);
+  }
+  OBinaryChannel& Device() { return buffered ? static_cast<OBinaryChannel&>(*buffered) : memory; }
+
+  MemoryOBinaryChannel memory;
+  std::optional<BufferedOBinaryChannel> buffered;
+};
+
 TEST(FrameAccessTest, ThroughTheFrameWritesWhatTheChannelWrites) {
   const std::vector<std::byte> expected = ThroughChannelBytes();
   struct Case {
@@ -142,19 +155,62 @@ TEST(FrameAccessTest, ThroughTheFrameWritesWhatTheChannelWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
-    MemoryOBinaryChannel memory;
-    memory.Reserve(c.reserve);
-    std::optional<BufferedOBinaryChannel> buffered;
-    if (c.buffer != 0) buffered.emplace(memory, c.buffer);
-    OChannelAdapterForOBinaryChannel channel(buffered ? static_cast<OBinaryChannel&>(*buffered) : memory);
+    MemoryTarget target(c.reserve, c.buffer);
+    OChannelAdapterForOBinaryChannel channel(target.Device());
     ASSERT_EQ(WriteAll(channel, FrameAccess::ThroughFrame), 0);
-    std::span<const std::byte> content = memory.GetContent();
+    std::span<const std::byte> content = target.memory.GetContent();
     EXPECT_EQ(std::vector<std::byte>(content.begin(), content.end()), expected);
   }
   SCOPED_TRACE("a device without a window");
   LimitedOChannel limited(expected.size(), ChannelStatus::DeviceError);
   ASSERT_EQ(WriteAll(limited, FrameAccess::ThroughFrame), 0);
   EXPECT_EQ(limited.bytes, expected);
+}
+
+// A frame's head goes into the window in fixed moves that may write past it, up to the room the class asks
+// for: the frame's bytes must still be the channel's, whatever the name's length and however little room
+// the window has, and the bytes after a short frame must not show.
+TEST(FrameAccessTest, ThroughTheFrameEveryLengthOfClassNameWritesWhatTheChannelWrites) {
+  for (size_t units : {0, 1, 3, 4, 12, 13, 17, 18, 19, 40}) {
+    SCOPED_TRACE("a name of " + std::to_string(units) + " units");
+    const ClassInfo info(UniString(std::u16string(units, u'c')), ClassVersion(1, 0));
+    auto writeTwo = [&](OChannel& channel, FrameAccess access) {
+      for (int16_t value : {int16_t{-2}, int16_t{3}}) {
+        OutputFrame frame(channel, info, access);
+        const int32_t status = frame.Finish(frame.Write(value));
+        if (status != 0) return status;
+      }
+      return channel.Flush();
+    };
+    MemoryOBinaryChannel expectedMemory;
+    OChannelAdapterForOBinaryChannel expectedChannel(expectedMemory);
+    ASSERT_EQ(writeTwo(expectedChannel, FrameAccess::ThroughChannel), 0);
+    const std::span<const std::byte> expected = expectedMemory.GetContent();
+    const size_t frameSize = expected.size() / 2;
+    // Room for exactly one frame, for the head's moves, and for everything; buffers as small as a frame.
+    struct Case {
+      size_t reserve;
+      size_t buffer;
+    };
+    const Case cases[] = {{frameSize, 0}, {info.GetFrameRoom(), 0}, {4096, 0}, {frameSize, frameSize}, {0, 64}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "reserve " << c.reserve << ", buffer " << c.buffer);
+      MemoryTarget target(c.reserve, c.buffer);
+      OChannelAdapterForOBinaryChannel channel(target.Device());
+      ASSERT_EQ(writeTwo(channel, FrameAccess::ThroughFrame), 0);
+      const std::span<const std::byte> content = target.memory.GetContent();
+      ASSERT_TRUE(std::equal(content.begin(), content.end(), expected.begin(), expected.end()));
+      MemoryIBinaryChannel source(content);
+      IChannelAdapterForIBinaryChannel in(source);
+      for (int16_t expectedValue : {int16_t{-2}, int16_t{3}}) {
+        InputFrame frame(in, info, FrameAccess::ThroughFrame);
+        ASSERT_EQ(frame.GetStatus(), 0);
+        int16_t value = 0;
+        ASSERT_EQ(frame.Finish(frame.Read(value)), 0);
+        EXPECT_EQ(value, expectedValue);
+      }
+    }
+  }
 }
 
 // Reads the bytes of ThroughChannelBytes on every kind of input device.

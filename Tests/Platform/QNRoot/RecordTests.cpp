@@ -412,13 +412,16 @@ TEST(RecordChannelTest, StringRecordsKeepEveryUnit) {
   for (const auto& t : texts) ASSERT_EQ(UniString(t).Write(out.channel), 0);
   std::vector<std::byte> bytes = out.Bytes();
   EXPECT_EQ(bytes[4], std::byte{4}) << "the empty text is its count alone; \"Mail\" follows";
-  RecordingIChannel in(bytes);
-  for (const auto& t : texts) {
+  // One text read into again and again, as a record's reader does: the texts grow and shrink.
+  ForEachInput(bytes, [&texts](IChannel& in) {
     UniString back("stale");
-    ASSERT_EQ(back.Read(in), 0);
-    EXPECT_EQ(back.GetContent(), t);
-  }
-  EXPECT_EQ(in.Remaining(), 0u);
+    for (const auto& t : texts) {
+      ASSERT_EQ(back.Read(in), 0);
+      EXPECT_EQ(back.GetContent(), t);
+    }
+    uint8_t beyond = 0;
+    EXPECT_EQ(in.Read(beyond), ChannelStatus::EndOfInput);
+  });
 }
 
 TEST(RecordChannelTest, StringRecordsCutShort) {

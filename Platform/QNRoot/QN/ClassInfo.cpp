@@ -28,9 +28,9 @@ ClassInfo::ClassInfo(const UniString& name, ClassVersion version) : name_(name),
   EncodeNumber(version_.GetMajor(), ByteOrder::LittleEndian, at);
   EncodeNumber(version_.GetMinor(), ByteOrder::LittleEndian, at + sizeof(uint16_t));
   BuildProbe();
-  headIsShort_ = headSize_ <= kShortHeadBytes;
-  if (headIsShort_) std::memcpy(shortHead_, frameHead_.data(), headSize_);
-  frameRoom_ = std::max(headSize_ + sizeof(uint32_t), headIsShort_ ? kShortHeadBytes : 0);
+  const bool headIsShort = headSize_ <= kShortHeadBytes;
+  if (headIsShort) std::memcpy(shortHead_, frameHead_.data(), headSize_);
+  frameRoom_ = std::max(headSize_ + sizeof(uint32_t), headIsShort ? kShortHeadBytes : 0);
 }
 
 void ClassInfo::BuildProbe() {

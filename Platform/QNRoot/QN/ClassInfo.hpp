@@ -54,7 +54,7 @@ class ClassInfo {
   // has not been handed.
   // REQUIRES: GetFrameRoom() bytes can be written at `at`.
   void PutFrameHead(std::byte* at) const {
-    if (!headIsShort_) [[unlikely]] {
+    if (headSize_ > kShortHeadBytes) [[unlikely]] {
       detail::CopyBytes(at, frameHead_.data(), headSize_);
       return;
     }
@@ -104,8 +104,8 @@ class ClassInfo {
   size_t tailAt_ = 0;
   // Whether the name ends 16 to 32 bytes in (4 to 12 units), so that the probe's words are all the name's.
   bool probeIsWhole_ = false;
-  // Whether the head is at most kShortHeadBytes, and then the head padded with zeros to that size.
-  bool headIsShort_ = false;
+  // A head of at most kShortHeadBytes, padded with zeros to that size, where a frame copies it from in fixed
+  // moves (aligned, as the probe, so that the processor takes both straight from memory).
   alignas(16) std::byte shortHead_[kShortHeadBytes] = {};
   // What PutFrameHead writes into: kShortHeadBytes for a short head, never less than a whole header.
   size_t frameRoom_ = 0;

@@ -55,7 +55,6 @@ class OutputFrame {
         // neither the fields nor Close need to check for it. A longer body goes on through the channel,
         // which refuses it.
         end_ = static_cast<size_t>(lent.end - next_) <= kMaxBodyLength ? lent.end : next_ + kMaxBodyLength;
-        lent_ = true;
         return;
       }
     }
@@ -94,7 +93,7 @@ class OutputFrame {
     return WriteBytesOnChannel(GetChannel(), bytes, size);
   }
   [[gnu::always_inline]] int32_t Write(const void* data, size_t size) {
-    if (lent_ && size <= Room()) [[likely]] {
+    if (base_ != nullptr && size <= Room()) [[likely]] {
       detail::CopyBytes(next_, data, size);
       next_ += size;
       return ChannelStatus::OK;
@@ -120,20 +119,19 @@ class OutputFrame {
   // The channel, for a body that writes through it. With ThroughFrame the frame's bytes so far become the
   // channel's open frame, and from here on the frame writes through the channel too.
   [[gnu::always_inline]] OChannel& GetChannel() {
-    if (lent_) Adopt();
+    if (base_ != nullptr) Adopt();
     return channel_;
   }
 
   // Ends the body; when this is the outermost frame, the whole frame goes to the device. Returns 0 or the
   // channel's first error. Later calls return the channel's status and do nothing.
   [[gnu::always_inline]] int32_t Close() {
-    if (lent_) {
+    if (base_ != nullptr) {
       // The lent room is no larger than a body can be (see the constructor).
       const size_t bodyLength = static_cast<size_t>(next_ - lengthField_) - sizeof(uint32_t);
       EncodeNumber(static_cast<uint32_t>(bodyLength), ByteOrder::LittleEndian, lengthField_);
       std::byte* next = next_;
       base_ = lengthField_ = next_ = end_ = nullptr;
-      lent_ = false;
       return channel_.ReturnWindow(next);
     }
     size_t depth = std::exchange(depth_, 0);
@@ -161,7 +159,6 @@ class OutputFrame {
     depth_ = channel_.AdoptFrame(base_, static_cast<size_t>(lengthField_ - base_), next_, outerStart);
     outerStart_ = outerStart;
     base_ = lengthField_ = next_ = end_ = nullptr;
-    lent_ = false;
   }
 
   // The most a body's length field counts.
@@ -178,9 +175,6 @@ class OutputFrame {
   std::byte* lengthField_ = nullptr;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
-  // Whether it does (as in QN::InputFrame, a flag the compiler follows where it could not tell that base_
-  // is never null).
-  bool lent_ = false;
 };
 
 // A string record written through a frame, as Write(OChannel&) writes it.

@@ -20,7 +20,9 @@ class PerformanceData;
 // - RefreshProjectInfo: the number of the server's projects, and of those whose flag byte is set.
 // - RefreshPresenceInfo: the set of active presence ids.
 // - GetCharts, GetRangeInMinutes, GetRange: offered to the host; the library never calls them.
-// - GetNeededLineCount: how many rows the observer wants; 0 means all.
+// - GetNeededLineCount: how many of the newest lines of each project's fetch the event-log updater hands the
+//   observer; 0 means all. It limits only the fetched rows the observer is shown: the cached rows come whole,
+//   and the cache keeps every fetched row.
 // - Refresh: the server's performance data.
 // - UpdateDone: the worker ended its run.
 // - UpdatePerformanceUI: the performance data changed; the only call on the user-interface thread.

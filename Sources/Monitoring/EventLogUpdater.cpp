@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -127,7 +128,11 @@ void EventLogUpdater::FetchImmediately(uint32_t token) {
 
 EventLogUpdater::Rows EventLogUpdater::GetData() const {
   QN::Synchronized hold(lock_);
-  return cycleRows_;
+  Rows rows;
+  for (const CycleRow& collected : cycleRows_) {
+    if (collected.shown) rows.Push(collected.row);
+  }
+  return rows;
 }
 
 bool EventLogUpdater::IsFinished() const {
@@ -214,11 +219,27 @@ EventLogUpdater::Next EventLogUpdater::FetchAndHandOver(const Server& server, Ro
     if (Interrupted()) break;
   }
   if (Interrupted()) return Next::Leave;
-  // Fetched rows start after each project's newest cached second, so none repeats a cached row.
-  for (const LogDataLine& row : GetData()) cached.Push(row);
-  cache_->SetProjectData(cached);
-  observer_->RefreshLog(std::move(cached), token);
+  observer_->RefreshLog(StoreCycleRows(std::move(cached)), token);
   return Next::Wait;
+}
+
+EventLogUpdater::Rows EventLogUpdater::StoreCycleRows(Rows cached) {
+  CycleRows cycle;
+  {
+    QN::Synchronized hold(lock_);
+    cycle = cycleRows_;
+  }
+  // The observer's list is a list of its own only when it is not shown every row.
+  const bool allShown = std::all_of(cycle.begin(), cycle.end(), [](const CycleRow& row) { return row.shown; });
+  std::optional<Rows> shown;
+  if (!allShown) shown = cached;
+  // Fetched rows start after each project's newest cached second, so none repeats a cached row.
+  for (const CycleRow& collected : cycle) {
+    cached.Push(collected.row);
+    if (shown && collected.shown) shown->Push(collected.row);
+  }
+  cache_->SetProjectData(cached);
+  return shown ? std::move(*shown) : std::move(cached);
 }
 
 EventLogUpdater::Next EventLogUpdater::WaitForNextCycle(int64_t cycleStart) const {
@@ -245,19 +266,20 @@ TextParser& EventLogUpdater::ParserFor(const QN::UniString& projectId, const QN:
   return *parser;
 }
 
-void EventLogUpdater::StartAtNeededLines(TextParser& parser) {
+uint32_t EventLogUpdater::FirstShownLine(uint32_t lineCount) const {
   QN::Synchronized hold(lock_);
   const uint32_t needed = observer_->GetNeededLineCount();
-  const uint32_t count = parser.GetLineCount();
-  parser.SetStartLine(needed == 0 || needed >= count ? 0 : count - needed);
+  return needed == 0 || needed >= lineCount ? 0 : lineCount - needed;
 }
 
 void EventLogUpdater::CollectData(const QN::UniString& projectId, QN::UniString host, QN::UniString user,
                                   QN::UniString password, int16_t port, int16_t version, int32_t from, int32_t to) {
   TextParser& parser = ParserFor(projectId, host, user, password, port, version);
   if (parser.GetLatestEvents(from, to) != 0) QN_THROW(QN::QNException, "Cannot get latest events");
+  // Read from the first line: the cache keeps the rows before the newest lines the observer wants too, since the
+  // project's next fetch starts after them.
   parser.ParseLog();
-  StartAtNeededLines(parser);
+  const uint32_t firstShownLine = FirstShownLine(parser.GetLineCount());
 
   PerformanceData data;
   cache_->GetPerformanceData(data);
@@ -269,7 +291,7 @@ void EventLogUpdater::CollectData(const QN::UniString& projectId, QN::UniString 
   const QN::UniString rowProjectId = cachedProject ? project.GetId() : projectId;
   bool membersReloaded = false;
   LogParser::Fields fields;
-  while (parser.ParseLine(fields, nullptr) == 0) {
+  for (uint32_t line = 0; parser.ParseLine(fields, nullptr) == 0; ++line) {
     if (Interrupted()) return;
     LogDataLine row;
     row.SetTime(Field(fields, kTimeField));
@@ -296,7 +318,7 @@ void EventLogUpdater::CollectData(const QN::UniString& projectId, QN::UniString 
     row.SetDuration("N/A ");
     if (row.GetTimeVal() >= to) continue;
     QN::Synchronized hold(lock_);
-    cycleRows_.Push(row);
+    cycleRows_.Push({std::move(row), line >= firstShownLine});
   }
 }
 

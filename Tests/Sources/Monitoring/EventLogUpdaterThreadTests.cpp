@@ -221,6 +221,33 @@ TEST_F(EventLogUpdaterTest, ACachedTimeAtOrAfterNowFetchesNothingNewForItsProjec
   }
 }
 
+// An observer that wants only the newest line of each fetch is shown only those, but the cache keeps every
+// fetched row: each project's next fetch starts after its newest cached row, so an older row left out of the
+// cache would be missing for good from every viewer of the server's cache.
+TEST_F(EventLogUpdaterTest, RowsOlderThanALimitedObserversNewestLinesStayInTheCache) {
+  observer_.SetNeededLineCount(1);
+  Start();
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return observer_.CountDeliveries() == 2; }));
+  thread_->Cancel();
+  thread_->Join();
+  thread_.reset();
+  // Tower's newest line is of the current second, which comes with a later cycle; Annex's is the row at -40.
+  EXPECT_EQ(Times(observer_.Deliveries()[1].rows), (std::vector<int32_t>{int32_t(now_ - 40)}));
+  const std::vector<int32_t> fetched{int32_t(now_ - 100), int32_t(now_ - 50), int32_t(now_ - 40)};
+  EventLogUpdater::Rows cached;
+  cache_->GetProjectData(cached);
+  EXPECT_EQ(Times(cached), fetched);
+
+  MonitoringTest::RecordingObserver unlimited;
+  std::unique_ptr<QN::Thread> thread;
+  StartFor(unlimited, thread);
+  thread->Cancel();
+  thread->Join();
+  const std::vector<MonitoringTest::RecordingObserver::Delivery> lists = unlimited.Deliveries();
+  EXPECT_EQ(Times(lists[0].rows), fetched) << "the cached rows";
+  EXPECT_EQ(Times(lists[1].rows), fetched) << "nothing older is fetched again, nothing is lost";
+}
+
 // The project list may lose a project between the walk's read and the fetch: its rows keep the id they were
 // fetched for, so the cache can still file them.
 TEST_F(EventLogUpdaterTest, RowsOfAProjectTheCachedListLacksCarryItsIdAndTheCacheStoresThem) {

@@ -1,6 +1,8 @@
 #include "Base/XMLElementTree.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QN/XMLError.hpp>
@@ -36,33 +38,57 @@ int32_t XMLElementTree::ReadElement(QN::XMLIChannel* channel, size_t depth, Elem
   return result == QN::XMLError::NoError ? channel->EndElement() : result;
 }
 
+int32_t XMLElementTree::ReadWritten(const std::function<void(QN::XMLOChannel* channel)>& write) {
+  std::string document;
+  QN::XMLOChannel output(
+      [&document](std::string_view text) {
+        document = std::string(text);
+        return 0;
+      },
+      QN::XMLOChannel::Options());
+  write(&output);
+  if (output.GetStatus() != QN::XMLError::NoError) return output.GetStatus();
+  QN::XMLIChannel input(document);
+  QN::UniString root;
+  int32_t result = input.GetNextElementName(root);
+  if (result == QN::XMLError::NoError) result = input.EnterElement(root);
+  return result == QN::XMLError::NoError ? Read(&input) : result;
+}
+
 int32_t XMLElementTree::Write(QN::XMLOChannel* channel, const Element& element) {
   if (element.children.empty()) return channel->WriteText(element.name, element.text);
   int32_t result = channel->StartElement(element.name);
-  if (result == QN::XMLError::NoError) result = WriteAll(channel, element.children.cbegin(), element.children.cend());
+  if (result == QN::XMLError::NoError) result = WriteAll(channel, element.children);
   return result == QN::XMLError::NoError ? channel->EndElement() : result;
 }
 
 int32_t XMLElementTree::WriteWithOwn(QN::XMLOChannel* channel, const XMLElementTree& own,
                                      std::span<const QN::UniString* const> ownNames) const {
-  auto ownNext = own.elements_.cbegin();
-  const auto ownEnd = own.elements_.cend();
-  int32_t result = QN::XMLError::NoError;
-  for (auto kept = elements_.cbegin(); kept != elements_.cend() && result == QN::XMLError::NoError;) {
-    const auto keptEnd = RunEnd(kept, elements_.cend());
+  return WriteAll(channel, WithOwn(elements_, own.elements_, ownNames));
+}
+
+std::vector<XMLElementTree::Element> XMLElementTree::WithOwn(const std::vector<Element>& kept,
+                                                             const std::vector<Element>& own,
+                                                             std::span<const QN::UniString* const> ownNames) {
+  std::vector<Element> elements;
+  auto ownNext = own.cbegin();
+  for (auto run = kept.cbegin(); run != kept.cend();) {
+    const auto runEnd = RunEnd(run, kept.cend());
     const bool owned =
-        std::any_of(ownNames.begin(), ownNames.end(), [&](const QN::UniString* name) { return *name == kept->name; });
+        std::any_of(ownNames.begin(), ownNames.end(), [&](const QN::UniString* name) { return *name == run->name; });
     if (!owned) {
-      result = WriteAll(channel, kept, keptEnd);
-    } else if (const auto match = std::find_if(ownNext, ownEnd, [&](const Element& e) { return e.name == kept->name; });
-               match != ownEnd) {
-      const auto matchEnd = RunEnd(match, ownEnd);
-      result = WriteAll(channel, ownNext, matchEnd);
+      elements.insert(elements.end(), run, runEnd);
+    } else if (const auto match =
+                   std::find_if(ownNext, own.cend(), [&](const Element& element) { return element.name == run->name; });
+               match != own.cend()) {
+      const auto matchEnd = RunEnd(match, own.cend());
+      elements.insert(elements.end(), ownNext, matchEnd);
       ownNext = matchEnd;
     }
-    kept = keptEnd;
+    run = runEnd;
   }
-  return result == QN::XMLError::NoError ? WriteAll(channel, ownNext, ownEnd) : result;
+  elements.insert(elements.end(), ownNext, own.cend());
+  return elements;
 }
 
 std::vector<XMLElementTree::Element>::const_iterator XMLElementTree::RunEnd(std::vector<Element>::const_iterator start,
@@ -72,10 +98,9 @@ std::vector<XMLElementTree::Element>::const_iterator XMLElementTree::RunEnd(std:
   return next;
 }
 
-int32_t XMLElementTree::WriteAll(QN::XMLOChannel* channel, std::vector<Element>::const_iterator start,
-                                 std::vector<Element>::const_iterator end) {
+int32_t XMLElementTree::WriteAll(QN::XMLOChannel* channel, const std::vector<Element>& elements) {
   int32_t result = QN::XMLError::NoError;
-  for (auto element = start; element != end && result == QN::XMLError::NoError; ++element) {
+  for (auto element = elements.cbegin(); element != elements.cend() && result == QN::XMLError::NoError; ++element) {
     result = Write(channel, *element);
   }
   return result;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,12 @@ class XMLElementTree {
   // REQUIRES: channel != nullptr.
   int32_t Read(QN::XMLIChannel* channel);
 
+  // Reads, as Read does, the elements inside the root element of the document that `write` writes whole
+  // (StartDocument to EndDocument) through the channel it is given: what a writer writes, to be put in the
+  // places of a newer release's elements. Returns 0, or the error of the writing or of the reading; what
+  // `write` throws passes on, the tree then unchanged.
+  int32_t ReadWritten(const std::function<void(QN::XMLOChannel* channel)>& write);
+
   // The elements read, in their order.
   const std::vector<Element>& GetElements() const { return elements_; }
 
@@ -54,6 +61,10 @@ class XMLElementTree {
   // REQUIRES: channel != nullptr.
   int32_t WriteWithOwn(QN::XMLOChannel* channel, const XMLElementTree& own,
                        std::span<const QN::UniString* const> ownNames) const;
+  // The elements `kept` with a writer's elements `own` in their places, as WriteWithOwn writes them: for a
+  // writer that keeps a newer release's elements inside elements of its own.
+  static std::vector<Element> WithOwn(const std::vector<Element>& kept, const std::vector<Element>& own,
+                                      std::span<const QN::UniString* const> ownNames);
 
  private:
   static int32_t ReadElements(QN::XMLIChannel* channel, size_t depth, std::vector<Element>& elements);
@@ -61,8 +72,7 @@ class XMLElementTree {
   // The end of the run of elements named as the one at `start`.
   static std::vector<Element>::const_iterator RunEnd(std::vector<Element>::const_iterator start,
                                                      std::vector<Element>::const_iterator end);
-  static int32_t WriteAll(QN::XMLOChannel* channel, std::vector<Element>::const_iterator start,
-                          std::vector<Element>::const_iterator end);
+  static int32_t WriteAll(QN::XMLOChannel* channel, const std::vector<Element>& elements);
 
   std::vector<Element> elements_;
 };

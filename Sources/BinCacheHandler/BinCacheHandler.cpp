@@ -55,6 +55,10 @@ const QN::LogLine kOtherVersion{"OVClient", QN::LogLevel::Information,
                                 "The monitoring cache % was written by another version of the program; this cache "
                                 "writes nothing to it."};
 
+const QN::LogLine kUnreadable{"OVClient", QN::LogLevel::Error,
+                              "The monitoring cache file % cannot be read; it may be another version's or another "
+                              "user's, so this cache writes nothing to its folder."};
+
 #define OVC_CACHE_THROW(message) throw BinCacheHandlerException((message), __FILE__, __LINE__)
 
 // `folder` with `name` appended; throws `failure` when the name cannot be appended.
@@ -227,15 +231,24 @@ int32_t TakeLock(const IO::Location& location, std::unique_ptr<IO::File>& lockFi
   return status;
 }
 
-// Whether the performance file begins with a version other than this program's (the stored performance data
-// begin with their version): another version of the program wrote the folder. A file too short to hold a
-// version (damaged), or none, is not of another version.
-bool IsOfAnotherVersion(const IO::Location& performanceFile) {
+// What a flush finds in the folder's performance file, which decides whether it may write the folder.
+enum class PerformanceFile {
+  Replaceable,       // missing, of this program's version, or too short to hold a version (damaged)
+  OfAnotherVersion,  // begins with another version: another version of the program wrote the folder
+  Unreadable,        // there but not readable (no permission, a folder in its place, a failing disk)
+};
+
+// The stored performance data begin with their version. A file that cannot be read may be another version's,
+// or another user's, as well as this one's: it is not taken for this version's.
+PerformanceFile LookAt(const IO::Location& performanceFile) {
   try {
     Orvane::Common::IO::FileIBinaryChannel file(performanceFile, kDefaultShare);
-    return QN::IChannelX(file).ReadInt() != PerformanceData::kVersion;
-  } catch (const QN::QNException&) {
-    return false;
+    return QN::IChannelX(file).ReadInt() == PerformanceData::kVersion ? PerformanceFile::Replaceable
+                                                                      : PerformanceFile::OfAnotherVersion;
+  } catch (const QN::DataIntegrityException&) {
+    return PerformanceFile::Replaceable;  // ended before a whole version
+  } catch (const QN::QNException& e) {
+    return e.GetID() == IO::Error::NotFound ? PerformanceFile::Replaceable : PerformanceFile::Unreadable;
   }
 }
 
@@ -370,14 +383,20 @@ void BinCacheHandler::FlushCacheData() {
     folder.Delete(kLockFile, IO::Folder::PlainDelete, IO::ReportAccessDenied);
   });
   // Looked at under the lock, as late as possible: another version may have written the folder since this
-  // cache read it. That version's series and rows stay; this cache's data would replace them with what a
-  // folder it could not read gave it.
+  // cache read it. That version's series and rows stay, and so does a folder whose performance file cannot be
+  // read: this cache's data would replace them with what a folder it could not read gave it.
   const IO::Location performanceFile =
       Child(location_, kPerformanceFile,
             "Failed to create performance cache: failed to create performance cache file location.");
-  if (IsOfAnotherVersion(performanceFile)) {
-    QN::logger.Write(kOtherVersion, IO::LocationToPath(location_));
-    return;
+  switch (LookAt(performanceFile)) {
+    case PerformanceFile::Replaceable:
+      break;
+    case PerformanceFile::OfAnotherVersion:
+      QN::logger.Write(kOtherVersion, IO::LocationToPath(location_));
+      return;
+    case PerformanceFile::Unreadable:
+      QN::logger.Write(kUnreadable, IO::LocationToPath(performanceFile));
+      return;
   }
   try {
     WriteFiles(performanceFile);

@@ -37,8 +37,10 @@ namespace OVC {
 //
 // Another version of the program: a "performance.che" that begins with a version other than
 // PerformanceData::kVersion ends the reading before any project file, and a flush that finds one (under the lock)
-// writes nothing and logs it: the folder stays that version's. A damaged "performance.che" of this version ends
-// the reading too but is replaced by the next flush.
+// writes nothing and logs it: the folder stays that version's. So does a flush that finds a "performance.che" it
+// cannot read (no permission, a folder in its place, a failing disk): that may be another version's or another
+// user's, and it is logged as unreadable. A damaged "performance.che" of this version (too short to hold its
+// version, or wrong further on) ends the reading too but is replaced by the next flush; a missing one is made.
 //
 // Thread rules: any thread. The constructor and GetCacheData run before the cache is shared; share it as
 // BinCacheHandlerRef, whose count is safe across threads.
@@ -62,13 +64,13 @@ class BinCacheHandler {
   void GetCacheData();
   // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time
   // each), then "performance.che" is put in place and the folder is flushed to the disk. Writes nothing once
-  // another process's lock was found, nor while the folder holds another version's "performance.che". A lock
-  // that cannot be taken otherwise throws BinCacheHandlerException ("Cannot lock the cache folder: " and the
-  // lock file's path) and writes nothing; a later flush tries again. A row with an empty project id throws
-  // BinCacheHandlerException "Project id is empty" before any file is touched; any other failure throws
-  // BinCacheHandlerException with its message: the files being written keep their previous content (so does
-  // "performance.che"), and a folder that cannot be flushed is a failure too, since its new files might not
-  // outlive a crash.
+  // another process's lock was found, nor while the folder holds another version's "performance.che" or one
+  // that cannot be read. A lock that cannot be taken otherwise throws BinCacheHandlerException ("Cannot lock
+  // the cache folder: " and the lock file's path) and writes nothing; a later flush tries again. A row with an
+  // empty project id throws BinCacheHandlerException "Project id is empty" before any file is touched; any
+  // other failure throws BinCacheHandlerException with its message: the files being written keep their previous
+  // content (so does "performance.che"), and a folder that cannot be flushed is a failure too, since its new
+  // files might not outlive a crash.
   void FlushCacheData();
 
   // The newest row time seen for the project (seconds); 0 for a project never seen.

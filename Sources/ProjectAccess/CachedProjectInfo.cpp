@@ -533,18 +533,8 @@ Inner::XMLElementTree CachedProjectInfo::ReadNewerElements(const IO::Location& f
 }
 
 Inner::XMLElementTree CachedProjectInfo::OwnElements(const Fields& fields, uint16_t version) {
-  std::string document;
-  QN::XMLOChannel output(
-      [&document](std::string_view text) {
-        document = std::string(text);
-        return 0;
-      },
-      QN::XMLOChannel::Options());
-  WriteDocument(&output, fields, version);
-  QN::XMLIChannel input(document);
   Inner::XMLElementTree elements;
-  CheckWritten(input.EnterElement(kRoot));
-  CheckWritten(elements.Read(&input));
+  CheckWritten(elements.ReadWritten([&](QN::XMLOChannel* channel) { WriteDocument(channel, fields, version); }));
   return elements;
 }
 

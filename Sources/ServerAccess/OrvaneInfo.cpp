@@ -1,8 +1,10 @@
 #include "ServerAccess/OrvaneInfo.hpp"
 
+#include <array>
 #include <exception>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
@@ -53,11 +55,23 @@ const QN::UniString kSize(u"Size");
 const QN::UniString kServerData(u"ServerData");
 const QN::UniString kHost(u"Host");
 const QN::UniString kPort(u"Port");
-// The elements of the root that this release reads and writes, in their order.
+// The elements of the root that this release reads and writes, in their order (the password block last).
 const QN::UniString* const kLayout[] = {&kDataVersionName, &kMessageSetting, &kLastServerName, &kLastUserName,
                                         &kPasswords};
 const QN::LogLine kDamagedFileKept{"OVClient", QN::LogLevel::Information,
                                    "The damaged settings file was kept as % before it was replaced."};
+
+// This release's elements of the layout among the elements of a root, found as the reader finds them: each is
+// the first of its name after the previous one (null when missing).
+std::array<const OVC::Inner::XMLElementTree::Element*, std::size(kLayout)> LayoutElementsIn(
+    const std::vector<OVC::Inner::XMLElementTree::Element>& elements) {
+  std::array<const OVC::Inner::XMLElementTree::Element*, std::size(kLayout)> found{};
+  size_t next = 0;
+  for (const OVC::Inner::XMLElementTree::Element& element : elements) {
+    if (next < std::size(kLayout) && element.name == *kLayout[next]) found[next++] = &element;
+  }
+  return found;
+}
 
 // Shows a file alert naming `file`; without a settings folder the file has no path and its name stands in.
 void ShowFileAlert(int16_t alert, const IO::Location& file) {
@@ -276,7 +290,7 @@ void OrvaneInfo::ReadCurrentLayout(QN::XMLIChannel* channel, Settings& settings)
   CheckRead(channel->ReadBool(kMessageSetting, settings.showMailSendErrorDialog));
   CheckRead(channel->ReadText(kLastServerName, settings.lastServerName));
   CheckRead(channel->ReadText(kLastUserName, settings.lastUserName));
-  settings.store.ReadFromChannel_(channel);
+  settings.newerPasswordBlock = settings.store.ReadFromChannel_(channel) > UserPasswordStore::kBlockVersion;
   if (version > kDataVersion) {
     settings.newerVersion = version;
     return;  // what a newer writer put after the passwords is not ours to read
@@ -343,7 +357,7 @@ OrvaneInfo::Settings OrvaneInfo::FileWithChanges() const {
   try {
     ReadSettings(file);
     // Read again under the same lock, so the same file: the newer release's elements go back into it.
-    if (file.newerVersion != 0) ReadFile(file_, &OrvaneInfo::ReadNewerElements, file);
+    if (file.KeepsNewerElements()) ReadFile(file_, &OrvaneInfo::ReadNewerElements, file);
   } catch (const Core::ErrorReadingFile& e) {
     if (e.GetLocation() == file_) KeepDamagedFile();
     file = Settings();  // what could not be read counts as empty, as when reading
@@ -386,11 +400,11 @@ void OrvaneInfo::WriteDocument(QN::XMLOChannel* channel, const Settings& setting
 }
 
 void OrvaneInfo::WriteIntoNewerElements(QN::XMLOChannel* channel, const Settings& settings) {
-  // Matched as the reader finds them: each of this release's elements is the first of its name after the
-  // previous one, so every element it passed over stays where it was.
+  // Every element the reader passed over stays where it was.
+  const auto ownElements = LayoutElementsIn(settings.newerElements.GetElements());
   size_t next = 0;
   for (const OVC::Inner::XMLElementTree::Element& element : settings.newerElements.GetElements()) {
-    if (next < std::size(kLayout) && element.name == *kLayout[next]) {
+    if (next < std::size(kLayout) && &element == ownElements[next]) {
       WriteSetting(channel, settings, *kLayout[next++]);
     } else {
       CheckWritten(OVC::Inner::XMLElementTree::Write(channel, element));
@@ -408,8 +422,19 @@ void OrvaneInfo::WriteSetting(QN::XMLOChannel* channel, const Settings& settings
   } else if (name == kLastUserName) {
     CheckWritten(channel->WriteText(name, settings.lastUserName));
   } else {
-    settings.store.WriteToChannel_(channel);
+    WritePasswords(channel, settings);
   }
+}
+
+void OrvaneInfo::WritePasswords(QN::XMLOChannel* channel, const Settings& settings) {
+  if (!settings.newerPasswordBlock) {
+    settings.store.WriteToChannel_(channel);
+    return;
+  }
+  // Read with the file under the same lock, so found: never replaced by a block of this release's.
+  const OVC::Inner::XMLElementTree::Element* block = LayoutElementsIn(settings.newerElements.GetElements()).back();
+  if (block == nullptr) throw Core::ErrorWritingFile();
+  settings.store.WriteIntoNewerBlock_(channel, *block);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -54,7 +54,10 @@ namespace Orvane::Server::ManagementTool::GUI {
 // release's settings written in the places of its own elements, so that the newer release still reads the
 // file and finds its settings there; when its elements cannot be kept (XMLElementTree::kDeepestNesting), the
 // save fails with 32008 and the file stays as it is. A file of this release's version or an earlier one is
-// written in this release's layout, without what it does not read.
+// written in this release's layout, without what it does not read. A password block of a newer release (a
+// block DataVersion above this release's), in a file of either kind, is kept that release's block in the same
+// way (UserPasswordStore::WriteIntoNewerBlock_): what it holds besides this release's users and passwords
+// stays, dropped only with the user or server password it belongs to; passwords are stored coded all the same.
 //
 // User and server names are kept as XML 1.0 can hold them: each character it cannot hold (a control
 // character, an unpaired surrogate) becomes U+FFFD where a name is given, in setters and lookups alike, so
@@ -114,10 +117,15 @@ class OrvaneInfo {
     QN::UniString lastUserName;
     QN::UniString lastServerName;
     bool showMailSendErrorDialog = true;
-    // A newer release's file: its DataVersion (0 for a file of this release or an earlier one) and, when a
-    // save read the file (FileWithChanges), the elements of its root as they are, which the save writes back.
+    // A newer release's file: its DataVersion (0 for a file of this release or an earlier one).
     uint16_t newerVersion = 0;
+    // A newer release's password block (also in a file of this release's version).
+    bool newerPasswordBlock = false;
+    // When a save read a file of either (FileWithChanges), the elements of its root as they are, which the save
+    // writes back: all of them in a newer release's file, the password block in a file with a newer block.
     OVC::Inner::XMLElementTree newerElements;
+
+    bool KeepsNewerElements() const { return newerVersion != 0 || newerPasswordBlock; }
 
     // Makes here the changes that turned `from` into `to` (see UserPasswordStore::ApplyChanges).
     void ApplyChanges(const Settings& from, const Settings& to);
@@ -152,6 +160,8 @@ class OrvaneInfo {
   static void WriteIntoNewerElements(QN::XMLOChannel* channel, const Settings& settings);
   // Writes this release's element `name` of the layout with its value in `settings`.
   static void WriteSetting(QN::XMLOChannel* channel, const Settings& settings, const QN::UniString& name);
+  // Writes the password block: into the newer release's block kept in `settings` when it holds one.
+  static void WritePasswords(QN::XMLOChannel* channel, const Settings& settings);
   bool HasFolder() const { return !folder_.IsEmpty(); }
 
   IO::Location folder_;  // empty when the roaming profile folder is unavailable

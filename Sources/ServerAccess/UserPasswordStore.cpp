@@ -1,5 +1,9 @@
 #include "ServerAccess/UserPasswordStore.hpp"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include <OVCB/PasswordCoding.hpp>
 #include <QN/XMLIChannel.hpp>
 #include <QN/XMLOChannel.hpp>
@@ -11,7 +15,8 @@ namespace Orvane::Server::ManagementTool::Core {
 
 namespace {
 
-constexpr uint16_t kBlockVersion = 1;
+using Element = OVC::Inner::XMLElementTree::Element;
+
 const QN::UniString kBlock(u"UserPasswordArray");
 const QN::UniString kDataVersion(u"DataVersion");
 const QN::UniString kSize(u"Size");
@@ -20,6 +25,45 @@ const QN::UniString kUserName(u"UserName");
 const QN::UniString kDefaultPassword(u"DefaultPassword");
 const QN::UniString kPassword(u"Password");
 const QN::UniString kServerName(u"ServerName");
+
+// The names of the elements this release writes at each level of the block, below its DataVersion.
+const QN::UniString* const kBlockNames[] = {&kSize, &kItem};
+const QN::UniString* const kUserNames[] = {&kUserName, &kDefaultPassword, &kSize, &kItem};
+const QN::UniString* const kServerPasswordNames[] = {&kPassword, &kServerName};
+
+// The first item of `items` whose element `key` holds the same text as that of `item`, or null.
+const Element* SameItem(const Element& item, const std::vector<Element>& items, const QN::UniString& key) {
+  auto textOf = [&key](const Element& element) -> const QN::UniString* {
+    const auto found = std::find_if(element.children.cbegin(), element.children.cend(),
+                                    [&key](const Element& child) { return child.name == key; });
+    return found != element.children.cend() ? &found->text : nullptr;
+  };
+  const QN::UniString* text = textOf(item);
+  if (text == nullptr) return nullptr;
+  const auto same = std::find_if(items.cbegin(), items.cend(), [&](const Element& other) {
+    const QN::UniString* otherText = textOf(other);
+    return other.name == kItem && otherText != nullptr && *otherText == *text;
+  });
+  return same != items.cend() ? &*same : nullptr;
+}
+
+// Gives an item this release wrote the elements besides this release's that `newer`, the same item of a newer
+// block, holds.
+void KeepNewerElements(Element& item, const Element& newer, std::span<const QN::UniString* const> ownNames) {
+  item.children = OVC::Inner::XMLElementTree::WithOwn(newer.children, item.children, ownNames);
+}
+
+// Gives a user this release wrote, and each of its server passwords, what they hold in `newerBlock` besides
+// this release's elements; a user or server password the newer block does not hold stays as written.
+void KeepNewerElementsOfUser(Element& user, const Element& newerBlock) {
+  const Element* newerUser = SameItem(user, newerBlock.children, kUserName);
+  if (newerUser == nullptr) return;
+  for (Element& entry : user.children) {
+    const Element* newerEntry = entry.name == kItem ? SameItem(entry, newerUser->children, kServerName) : nullptr;
+    if (newerEntry != nullptr) KeepNewerElements(entry, *newerEntry, kServerPasswordNames);
+  }
+  KeepNewerElements(user, *newerUser, kUserNames);
+}
 
 // Decodes a stored password; a coded text that does not decode stays in `undecodable` (the password is then
 // empty).
@@ -175,6 +219,26 @@ void UserPasswordStore::WriteToChannel_(QN::XMLOChannel* channel) const {
   CheckWritten(channel->EndElement());
 }
 
+void UserPasswordStore::WriteIntoNewerBlock_(QN::XMLOChannel* channel, const Element& newerBlock) const {
+  std::vector<Element> own = BlockElements();
+  std::erase_if(own, [](const Element& element) { return element.name == kDataVersion; });  // the newer one stays
+  for (Element& element : own) {
+    if (element.name == kItem) KeepNewerElementsOfUser(element, newerBlock);
+  }
+  const Element block{newerBlock.name, {}, OVC::Inner::XMLElementTree::WithOwn(newerBlock.children, own, kBlockNames)};
+  CheckWritten(OVC::Inner::XMLElementTree::Write(channel, block));
+}
+
+std::vector<Element> UserPasswordStore::BlockElements() const {
+  OVC::Inner::XMLElementTree written;
+  CheckWritten(written.ReadWritten([this](QN::XMLOChannel* document) {
+    CheckWritten(document->StartDocument());
+    WriteToChannel_(document);
+    CheckWritten(document->EndDocument());
+  }));
+  return written.GetElements();
+}
+
 void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString& user,
                                   const QN::UniString& defaultPassword) const {
   CheckWritten(channel->StartElement(kItem));
@@ -194,16 +258,16 @@ void UserPasswordStore::WriteUser(QN::XMLOChannel* channel, const QN::UniString&
   CheckWritten(channel->EndElement());
 }
 
-void UserPasswordStore::ReadFromChannel_(QN::XMLIChannel* channel) {
+uint16_t UserPasswordStore::ReadFromChannel_(QN::XMLIChannel* channel) {
   try {
-    ReadUsers(channel);
+    return ReadUsers(channel);
   } catch (...) {
     Clear();
     throw;
   }
 }
 
-void UserPasswordStore::ReadUsers(QN::XMLIChannel* channel) {
+uint16_t UserPasswordStore::ReadUsers(QN::XMLIChannel* channel) {
   uint16_t version = 0;
   uint32_t users = 0;
   CheckRead(channel->EnterElement(kBlock));
@@ -212,6 +276,7 @@ void UserPasswordStore::ReadUsers(QN::XMLIChannel* channel) {
   Clear();
   for (uint32_t i = 0; i < users; ++i) ReadUser(channel);
   if (version <= kBlockVersion) CheckRead(channel->EndElement());
+  return version;
 }
 
 void UserPasswordStore::ReadUser(QN::XMLIChannel* channel) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QN/Array.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/UniString.hpp>
+
+#include "Base/XMLElementTree.hpp"
 
 namespace QN {
 class XMLIChannel;
@@ -32,11 +35,18 @@ namespace Orvane::Server::ManagementTool::Core {
 //     <Item> <UserName/> <DefaultPassword>coded</DefaultPassword> <Size>entries</Size>
 //       <Item> <Password>coded</Password> <ServerName/> </Item> ... </Item> ...
 //   </UserPasswordArray>
+// A block of a newer DataVersion is read up to its last user. Written back into that block as it was read
+// (WriteIntoNewerBlock_), it stays the newer release's: whatever that release stored in it and this release
+// does not read stays as that release stored it, and is dropped only with the user or server password
+// that held it.
 //
 // Thread rules: one thread at a time (a value type: copies copy both tables). It is used on the thread of its
 // owning settings object.
 class UserPasswordStore {
  public:
+  // The block's DataVersion as this release writes it.
+  static constexpr uint16_t kBlockVersion = 1;
+
   // One password of a user for one server; the server name is kept as it was given, not shortened.
   struct ServerPassword {
     QN::UniString password;
@@ -97,16 +107,27 @@ class UserPasswordStore {
   // file).
   // REQUIRES: channel != nullptr.
   void WriteToChannel_(QN::XMLOChannel* channel) const;
-  // Replaces the contents with the block at the channel's position. A block of a newer DataVersion is read
-  // up to its last user. A failed read throws ErrorReadingFile without a location; whatever leaves the
-  // reading empties the store first. REQUIRES: channel != nullptr.
-  void ReadFromChannel_(QN::XMLIChannel* channel);
+  // Writes the block at the channel's position into `newerBlock`, a newer release's block as it was read
+  // (OVC::Inner::XMLElementTree): its DataVersion and every element this release does not read stay as they
+  // were and where they were, with this store's users, in its order, in the places of the users read. A user
+  // the newer block holds keeps the elements it held there besides this release's, and so does each of its
+  // server passwords, matched by its stored server name; a user or server password this store does not have
+  // is written no more, with all it held. Passwords are coded as by WriteToChannel_, which fails the same way.
+  // REQUIRES: channel != nullptr.
+  void WriteIntoNewerBlock_(QN::XMLOChannel* channel, const OVC::Inner::XMLElementTree::Element& newerBlock) const;
+  // Replaces the contents with the block at the channel's position and returns the block's DataVersion. A
+  // block of a newer DataVersion (above kBlockVersion) is read up to its last user. A failed read throws
+  // ErrorReadingFile without a location; whatever leaves the reading empties the store first.
+  // REQUIRES: channel != nullptr.
+  uint16_t ReadFromChannel_(QN::XMLIChannel* channel);
 
  private:
-  void ReadUsers(QN::XMLIChannel* channel);
+  uint16_t ReadUsers(QN::XMLIChannel* channel);
   void ReadUser(QN::XMLIChannel* channel);
   // The default password's coded text: as read when it could not be decoded, otherwise coded now.
   QN::UniString CodedDefaultPassword(const QN::UniString& user, const QN::UniString& defaultPassword) const;
+  // The elements inside the block as WriteToChannel_ writes it (passwords coded).
+  std::vector<OVC::Inner::XMLElementTree::Element> BlockElements() const;
   void WriteUser(QN::XMLOChannel* channel, const QN::UniString& user, const QN::UniString& defaultPassword) const;
   // The user's server passwords, or null.
   const ServerPasswordList* ServerPasswordsOf(const QN::UniString& user) const;

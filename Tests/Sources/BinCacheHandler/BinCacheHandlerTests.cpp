@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
@@ -274,6 +279,101 @@ TEST_F(BinCacheTest, AFolderOfAnotherVersionIsNotWrittenButADamagedOneIsReplaced
       EXPECT_EQ(again.GetLastLogTime("P2"), 50);
     }
   }
+}
+
+// Makes "performance.che" unreadable to this process in ways its permissions cannot, since they do not stop
+// root: looking it up is denied, or every read fails as on a failing disk.
+class UnreadablePerformanceFile : public IO::SystemCalls {
+ public:
+  enum class Trouble { LookupDenied, ReadsFail };
+
+  explicit UnreadablePerformanceFile(Trouble trouble) : trouble_(trouble), previous_(Install(this)) {}
+  ~UnreadablePerformanceFile() override { Install(previous_); }
+  UnreadablePerformanceFile(const UnreadablePerformanceFile&) = delete;
+  UnreadablePerformanceFile& operator=(const UnreadablePerformanceFile&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (trouble_ != Trouble::LookupDenied || std::filesystem::path(path).filename() != "performance.che") {
+      return IO::SystemCalls::Stat(path, info);
+    }
+    errno = EACCES;
+    return -1;
+  }
+  ssize_t Read(int fd, void* data, size_t size) override {
+    if (trouble_ != Trouble::ReadsFail) return IO::SystemCalls::Read(fd, data, size);
+    errno = EIO;
+    return -1;
+  }
+
+ private:
+  const Trouble trouble_;
+  SystemCalls* previous_;
+};
+
+// A performance file that cannot be read may be another version's or another user's: a cache made on its
+// folder writes nothing there, and says why. `spoil` makes it unreadable and returns what keeps it so.
+void ExpectAFlushLeavesTheUnreadableFolder(const std::filesystem::path& folder,
+                                           const std::function<std::unique_ptr<IO::SystemCalls>()>& spoil) {
+  std::filesystem::remove_all(folder);
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100)}));
+    cache.SetPerformanceData(OneProject());
+  }
+  const std::string p1 = Content(folder / "P1.che");
+  const std::string performance = Content(folder / "performance.che");
+  OVCTest::ScopedLogCapture log;
+  std::unique_ptr<IO::SystemCalls> trouble = spoil();
+  {
+    BinCacheHandler later("srv1");
+    EXPECT_TRUE(ProjectIdsOf(later).empty()) << "nothing is read without the performance file";
+    later.SetProjectData(RowsOf({Row("P1", 200), Row("P2", 50)}));
+    EXPECT_NO_THROW(later.FlushCacheData());
+  }
+  trouble.reset();
+  EXPECT_TRUE(log.Contains("performance.che cannot be read"));
+  EXPECT_TRUE(log.NoneContains("another version of the program"));
+  EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"P1.che", "performance.che"}));
+  EXPECT_EQ(Content(folder / "P1.che"), p1);
+  if (std::filesystem::is_regular_file(folder / "performance.che")) {
+    std::filesystem::permissions(folder / "performance.che", std::filesystem::perms::owner_all);
+    EXPECT_EQ(Content(folder / "performance.che"), performance);
+  }
+}
+
+TEST_F(BinCacheTest, AFolderWhosePerformanceFileCannotBeReadIsNotWritten) {
+  using Trouble = UnreadablePerformanceFile::Trouble;
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<IO::SystemCalls>()> spoil;
+  };
+  const std::filesystem::path folder = ServerFolder("srv1");
+  const std::vector<Case> cases{
+      {"looking it up is denied", [] { return std::make_unique<UnreadablePerformanceFile>(Trouble::LookupDenied); }},
+      {"its reads fail", [] { return std::make_unique<UnreadablePerformanceFile>(Trouble::ReadsFail); }},
+      {"a folder in its place",
+       [&folder]() -> std::unique_ptr<IO::SystemCalls> {
+         std::filesystem::remove(folder / "performance.che");
+         std::filesystem::create_directories(folder / "performance.che" / "inside");
+         return nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectAFlushLeavesTheUnreadableFolder(folder, c.spoil);
+  }
+}
+
+// The everyday way: another user's file, which this user may not read.
+TEST_F(BinCacheTest, AFolderWhosePerformanceFileThisUserMayNotReadIsNotWritten) {
+  const std::filesystem::path probe = Temp() / "probe";
+  std::ofstream(probe) << "x";
+  std::filesystem::permissions(probe, std::filesystem::perms::none);
+  if (std::ifstream(probe).is_open()) GTEST_SKIP() << "permissions do not keep this user (root) from reading";
+  ExpectAFlushLeavesTheUnreadableFolder(ServerFolder("srv1"), [this]() -> std::unique_ptr<IO::SystemCalls> {
+    std::filesystem::permissions(ServerFolder("srv1") / "performance.che", std::filesystem::perms::none);
+    return nullptr;
+  });
 }
 
 // A row without a project id stops the flush before any file is touched.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,20 +306,27 @@ struct NewerReleaseSettings {
   QN::UniString theme = "Dark";
   std::vector<QN::UniString> recentProjects = {"Tower & Annex <B>", ""};
   bool autoUpdate = true;
+  // The password block, when that release keeps it in a newer form than `store`'s.
+  std::optional<SettingsTest::NewerBlock> newerBlock;
 
-  // The file as the newer release writes it, through the same channel, one tab per level.
-  std::string Document(uint16_t dataVersion) const {
-    return OVCTest::WrittenDocument([this, dataVersion](QN::XMLOChannel& channel) {
+  // Whose settings a file holds: the newer release's, or this release's alone, as this release writes them.
+  enum class Layout { NewerRelease, ThisRelease };
+
+  // The file as the newer release writes it (or, for Layout::ThisRelease, as this release writes these
+  // settings), through the same channel, one tab per level.
+  std::string Document(uint16_t dataVersion, Layout layout = Layout::NewerRelease) const {
+    return OVCTest::WrittenDocument([this, dataVersion, layout](QN::XMLOChannel& channel) {
       channel.StartElement("OrvaneInfo");
       channel.WriteUInt16("DataVersion", dataVersion);
       channel.WriteBool("OVMessageSetting", showMailSendErrorDialog);
       channel.WriteText("LastServerName", lastServerName);
       channel.WriteText("LastUserName", lastUserName);
-      channel.WriteText("Theme", theme);
-      store.WriteToChannel_(&channel);
+      if (layout == Layout::NewerRelease) channel.WriteText("Theme", theme);
+      WritePasswords(channel);
       channel.StartElement("WebServers");
       channel.WriteUInt32("Size", 0);
       channel.EndElement();
+      if (layout == Layout::ThisRelease) return;
       channel.StartElement("RecentProjects");
       channel.WriteUInt32("Size", static_cast<uint32_t>(recentProjects.size()));
       for (const QN::UniString& project : recentProjects) {
@@ -331,6 +339,14 @@ struct NewerReleaseSettings {
       channel.EndElement();
       channel.WriteBool("AutoUpdate", autoUpdate);
     });
+  }
+
+  void WritePasswords(QN::XMLOChannel& channel) const {
+    if (newerBlock) {
+      newerBlock->Write(channel);
+    } else {
+      store.WriteToChannel_(&channel);
+    }
   }
 
   // Reads a file as the newer release reads it; false when that release would not take it.
@@ -394,25 +410,83 @@ TEST_F(OrvaneInfoTest, ASaveKeepsANewerReleasesFileWithItsOwnSettingsWhereTheyWe
   EXPECT_EQ(Mode(SettingsFile()), 0600u);
 }
 
-// Elements of a newer release that cannot be kept are never dropped: the save fails and the file stays.
+// A newer release's password block stays that release's through a save of this release, in that release's file
+// and in a file of this release's version alike: what it holds besides this release's users and passwords stays
+// with the user or server password it belongs to, and goes with a removed user.
+TEST_F(OrvaneInfoTest, ASaveKeepsANewerPasswordBlockWithWhatItHoldsBesidesThisReleasesUsers) {
+  using Layout = NewerReleaseSettings::Layout;
+  struct Case {
+    uint16_t dataVersion;
+    Layout savedLayout;  // a file of this release's version keeps only this release's settings
+  };
+  std::filesystem::create_directories(SettingsFolder());
+  for (const auto [dataVersion, savedLayout] : {Case{3, Layout::NewerRelease}, Case{1, Layout::ThisRelease}}) {
+    SCOPED_TRACE(dataVersion);
+    NewerReleaseSettings newer;
+    newer.newerBlock = SettingsTest::NewerBlock{{
+        {"anna", "a-pw", "admin", {{"anna-srv", "srv.lan", "monday"}}},
+        {"bert", "b-pw", "viewer", {{"b-pw", "srv.lan", "tuesday"}}},
+    }};
+    WriteFileText(SettingsFile(), newer.Document(dataVersion));
+    {
+      OrvaneInfo info;
+      EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("anna-srv"));
+      info.SetUserPassword("anna", "anna-new", "SRV");
+      info.RemoveUser("bert");
+      info.AddUser("carl", "c-pw", "other.lan");
+      info.SaveOrvaneInfo();
+    }
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+
+    newer.newerBlock->users[0].servers[0].password = "anna-new";
+    newer.newerBlock->users[1] = {"carl", "c-pw", "", {{"c-pw", "other.lan", ""}}};
+    const std::string saved = ReadFileText(SettingsFile());
+    EXPECT_EQ(saved, newer.Document(dataVersion, savedLayout));
+    EXPECT_EQ(saved.find("viewer"), std::string::npos) << "the removed user's role went with it";
+    EXPECT_EQ(OrvaneInfo().GetUserPassword("anna", "srv"), QN::UniString("anna-new"));
+  }
+}
+
+// Elements of a newer release that cannot be kept are never dropped: the save fails and the file stays. So it
+// is for those of a newer password block, also in a file of this release's version.
 TEST_F(OrvaneInfoTest, ANewerReleasesFileWhoseElementsCannotBeKeptIsNotReplaced) {
-  NewerReleaseSettings newer;
-  newer.store.AddUser("anna", "anna-pw", "srv.lan");
+  struct Case {
+    const char* what;
+    uint16_t dataVersion;
+    bool newerBlock;
+    const char* before;  // the end tag the deep elements go before
+  };
+  const Case cases[] = {
+      {"at the end of a newer release's file", 3, false, "</OrvaneInfo>"},
+      {"in a newer password block", 1, true, "</UserPasswordArray>"},
+  };
   std::string nested = "x";
   for (int depth = 0; depth < 100; ++depth) nested = "<Deep>" + nested + "</Deep>";
-  std::string document = newer.Document(3);
-  document.insert(document.rfind("</OrvaneInfo>"), nested);
   std::filesystem::create_directories(SettingsFolder());
-  WriteFileText(SettingsFile(), document);
-  OrvaneInfo info;
-  EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
-  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
-  info.AddUser("bert", "bert-pw", "other.lan");
-  VX::Testing::ExpectAlert(32008, 1);
-  info.SaveOrvaneInfo();
-  EXPECT_EQ(OnlyAlertParameter(32008), SettingsFile().string());
-  EXPECT_EQ(ReadFileText(SettingsFile()), document);
-  EXPECT_FALSE(std::filesystem::exists(SettingsFolder() / "OrvaneInfo_v2.xml.damaged"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewerReleaseSettings newer;
+    newer.store.AddUser("anna", "anna-pw", "srv.lan");
+    if (c.newerBlock)
+      newer.newerBlock = SettingsTest::NewerBlock{{{"anna", "anna-pw", "", {{"anna-pw", "srv.lan", ""}}}}};
+    std::string document = newer.Document(c.dataVersion);
+    document.insert(document.rfind(c.before), nested);
+    WriteFileText(SettingsFile(), document);
+    const size_t alertsBefore = VX::Testing::GetAlerts().size();
+    OrvaneInfo info;
+    EXPECT_EQ(info.GetUserPassword("anna", "srv"), QN::UniString("anna-pw"));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), alertsBefore);
+    info.AddUser("bert", "bert-pw", "other.lan");
+    VX::Testing::ExpectAlert(32008, 1);
+    info.SaveOrvaneInfo();
+    const auto& alerts = VX::Testing::GetAlerts();
+    ASSERT_EQ(alerts.size(), alertsBefore + 1);
+    EXPECT_EQ(alerts.back().id, 32008);
+    ASSERT_FALSE(alerts.back().parameters.empty());
+    EXPECT_EQ(alerts.back().parameters[0].ToUtf8(), SettingsFile().string());
+    EXPECT_EQ(ReadFileText(SettingsFile()), document);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFolder() / "OrvaneInfo_v2.xml.damaged"));
+  }
 }
 
 // The same elements in a file of this release's version are not this release's to keep: the file keeps this

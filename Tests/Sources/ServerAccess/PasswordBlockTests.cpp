@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/WrittenDocument.hpp>
 #include <QN/XMLIChannel.hpp>
+#include <QN/XMLOChannel.hpp>
 
 #include "Base/FileException.hpp"
+#include "Base/XMLElementTree.hpp"
 #include "ServerAccess/UserPasswordStore.hpp"
 #include "SettingsTestSupport.hpp"
 
@@ -90,6 +93,48 @@ TEST_F(PasswordBlockTest, ReadsUsersWithoutServerEntriesDuplicatesAndNewerBlocks
   // A newer block is read up to its last user; what follows is not ours.
   Read(store, Block("2", "<Size>1</Size>" + User("carl", Coded("c")), "<Future><Item/></Future>"));
   EXPECT_EQ(Users(store), (std::vector<std::string>{"carl"}));
+}
+
+// A newer release's block written back by this release stays that release's: what it holds besides this
+// release's users and passwords stays where it was, with the user or server password it belongs to, and goes
+// only with it; users and passwords this release added come without it.
+TEST_F(PasswordBlockTest, ANewerBlockKeepsWhatItHoldsBesidesThisReleasesUsers) {
+  SettingsTest::NewerBlock newer{{
+      {"anna", "a-pw", "admin", {{"anna-srv", "srv.lan", "monday"}, {"anna-old", "old.lan", "may"}}},
+      {"bert", "b-pw", "viewer", {{"b-pw", "srv.lan", "tuesday"}}},
+      {"carl", "c-pw", "editor", {{"c-pw", "srv.lan", "june"}}},
+  }};
+  const std::string document = OVCTest::WrittenDocument([&newer](QN::XMLOChannel& channel) { newer.Write(channel); });
+  UserPasswordStore store;
+  QN::XMLIChannel input(document);
+  EXPECT_EQ(store.ReadFromChannel_(&input), 2);
+  QN::XMLIChannel again(document);
+  OVC::Inner::XMLElementTree read;
+  ASSERT_EQ(read.Read(&again), 0);
+  ASSERT_EQ(read.GetElements().size(), 1u);
+
+  store.SetUserPassword("anna", "anna-new", "SRV");
+  store.SetUserDefaultPassword("bert", "b-new");
+  store.AddUser("bert", "b-other", "other.lan");
+  store.RemoveUser("carl");
+  store.AddUser("dora", "d-pw", "srv");
+  const std::string written = OVCTest::WrittenDocument(
+      [&](QN::XMLOChannel& channel) { store.WriteIntoNewerBlock_(&channel, read.GetElements()[0]); });
+
+  newer.users[0].servers[0].password = "anna-new";
+  newer.users[1].defaultPassword = "b-new";
+  newer.users[1].servers.push_back({"b-other", "other.lan", ""});
+  newer.users[2] = {"dora", "d-pw", "", {{"d-pw", "srv", ""}}};
+  EXPECT_EQ(written, OVCTest::WrittenDocument([&newer](QN::XMLOChannel& channel) { newer.Write(channel); }));
+  for (const char* plain : {"a-pw", "anna-new", "b-new", "b-other", "d-pw"}) {
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(written.find(plain), std::string::npos);
+  }
+  UserPasswordStore thisRelease;
+  Read(thisRelease, written);
+  EXPECT_EQ(Users(thisRelease), (std::vector<std::string>{"anna", "bert", "dora"}));
+  EXPECT_EQ(thisRelease.GetUserPassword("anna", "srv"), QN::UniString("anna-new"));
+  EXPECT_EQ(thisRelease.GetUserPassword("bert", "other"), QN::UniString("b-other"));
 }
 
 TEST_F(PasswordBlockTest, ADamagedBlockEmptiesTheStore) {

@@ -36,7 +36,10 @@
 // Thread rules: any thread. Run and CollectData run on the updater's thread, which also calls the observer
 // (RefreshLog, GetNeededLineCount, UpdateDone; never with the updater's lock held but GetNeededLineCount);
 // Finish, FetchImmediately, GetData and GetProjectPorts may be called from any thread. REQUIRES: the observer
-// outlives the updater's thread.
+// outlives the updater's thread. REQUIRES: no other event-log updater runs on the same cache object at the same
+// time: each cycle replaces the cache's rows with those it read at its start plus its fetch, so a second one
+// would drop the rows the first stored meanwhile, and they would never be fetched again. Updaters that share a
+// server's cache folder each open a cache object of their own; the folder's lock orders their writes.
 class EventLogUpdater : public QN::Runnable {
  public:
   using Rows = QN::PagedArray<LogDataLine, 8>;

@@ -90,8 +90,11 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   uint32_t GetNewItemCount() const override { return static_cast<uint32_t>(newItems_.GetSize()); }
   uint32_t GetModifiedItemCount() const override { return static_cast<uint32_t>(modifiedItems_.GetSize()); }
   uint32_t GetDeletedItemCount() const override { return static_cast<uint32_t>(deletedItems_.GetSize()); }
-  // A channel over the content file and its size. A file that cannot be read, or of 4 GiB or more (sizes are
-  // 32-bit), gives an empty reference and size 0, which fails the client's operation.
+  // A channel over the content file and its size, both of the one file it opened (ItemContentIBinaryChannel):
+  // a file saved again by replacing it after that is not read, and one written over in place after that, so
+  // that it no longer holds that size, makes the channel throw, which fails the client's operation rather than
+  // send a cut part. A file that cannot be opened, or of 4 GiB or more (sizes are 32-bit), gives an empty
+  // reference and size 0, which fails the client's operation.
   QN::CountedPtr<QN::IBinaryChannel> GetReadChannel(const IO::Location& content, uint32_t& size) override;
   // A channel writing the item's file below `root` (its folders made), replaced as a whole when the channel
   // closes. An empty reference for an id that could lead outside `root` (GetLibraryItemLocation) or a file

@@ -9,6 +9,7 @@
 #include <IO/MemoryIChannel.hpp>
 #include <IO/MemoryOChannel.hpp>
 #include <QN/ChannelStatus.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/IChannelX.hpp>
 #include <QN/OutputFrame.hpp>
 
@@ -242,6 +243,32 @@ TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheSizeAndRefusesFilesOf4
   EXPECT_TRUE(delta.GetReadChannel(Local("huge.gsm"), size).IsNull());
   EXPECT_EQ(size, 0u);
   EXPECT_TRUE(delta.GetReadChannel(Local("missing.gsm"), size).IsNull());
+}
+
+// The size and the bytes are those of the one file opened: a file put in its place afterwards is not read, and
+// the file written over in place afterwards, longer or shorter, fails the read instead of giving a cut part.
+TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheFileItOpenedWholeOrFails) {
+  Delta delta;
+  WriteLocal("a.gsm", "12345");
+  uint32_t size = 0;
+  QN::CountedPtr<QN::IBinaryChannel> channel = delta.GetReadChannel(Local("a.gsm"), size);
+  ASSERT_FALSE(channel.IsNull());
+  WriteLocal("b.gsm", "a longer file put in its place");
+  std::filesystem::rename(LocalPath("b.gsm"), LocalPath("a.gsm"));
+  EXPECT_EQ(size, 5u);
+  QN::IChannelX replaced(*channel);
+  const std::vector<std::byte> bytes = replaced.ReadBlock(size);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "12345");
+
+  for (const char* saved : {"123456", "1234"}) {
+    SCOPED_TRACE(saved);
+    WriteLocal("a.gsm", "12345");
+    channel = delta.GetReadChannel(Local("a.gsm"), size);
+    ASSERT_FALSE(channel.IsNull());
+    WriteLocal("a.gsm", saved);  // truncated and written again: the same file
+    QN::IChannelX changed(*channel);
+    EXPECT_THROW(changed.ReadBlock(size), QN::IOException);
+  }
 }
 
 }  // namespace

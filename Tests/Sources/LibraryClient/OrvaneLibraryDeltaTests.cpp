@@ -203,7 +203,8 @@ TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirF
     bool written;
   };
   for (const Row row : {Row{"Doors/Inner/door.gsm", true}, Row{"../escape.gsm", false}, Row{"/etc/escape", false},
-                        Row{"C:/escape.gsm", false}, Row{"a/../../escape.gsm", false}, Row{"", false}}) {
+                        Row{"C:/escape.gsm", false}, Row{"a/../../escape.gsm", false}, Row{"", false},
+                        Row{"Sub/v.version", false}, Row{"Old.version/door.gsm", true}}) {
     SCOPED_TRACE(row.id);
     QN::CountedPtr<QN::OBinaryChannel> channel = delta.GetWriteChannel(OrvaneLibraryItemId(row.id), Local());
     EXPECT_EQ(channel.IsNull(), !row.written);
@@ -212,15 +213,20 @@ TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirF
     channel->Close();
   }
   EXPECT_EQ(ReadLocal("Doors/Inner/door.gsm"), std::string("bytes"));
+  EXPECT_EQ(ReadLocal("Old.version/door.gsm"), std::string("bytes"));
   EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "escape.gsm"));
+  EXPECT_FALSE(std::filesystem::exists(LocalPath("Sub/v.version")));
   delta.DeleteChannel(OrvaneLibraryItemId("Doors/Inner/door.gsm"), Local());
   EXPECT_FALSE(ReadLocal("Doors/Inner/door.gsm").has_value());
 }
 
-TEST_F(OrvaneLibraryDeltaChannelTest, ADeleteChannelDeletesAFileButNeverAFolder) {
+TEST_F(OrvaneLibraryDeltaChannelTest, ADeleteChannelDeletesAFileButNeverAFolderNorAVersionSideFile) {
   WriteLocal("Objects/door.gsm", "door");
   WriteLocal("Objects/my-unsent-work.gsm", "not sent yet");
+  WriteLocal("Objects/door.gsm.version", "3");
   Delta delta;
+  delta.DeleteChannel(OrvaneLibraryItemId("Objects/door.gsm.version"), Local());
+  EXPECT_EQ(ReadLocal("Objects/door.gsm.version"), std::string("3"));
   delta.DeleteChannel(OrvaneLibraryItemId("Objects"), Local());
   EXPECT_EQ(ReadLocal("Objects/door.gsm"), std::string("door"));
   EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::string("not sent yet"));

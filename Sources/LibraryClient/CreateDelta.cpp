@@ -8,6 +8,7 @@
 #include <QN/ProtocolX.hpp>
 
 #include "LibraryClient/ComparingOBinaryChannel.hpp"
+#include "LibraryClient/LibraryItemLocation.hpp"
 #include "LibraryClient/LibraryItemSource.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
@@ -127,7 +128,7 @@ bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& en
     if (status != 0 && context.walkStatus == 0) context.walkStatus = status;
     return status == 0;
   }
-  if (entry.name.GetExtension() == "version") return true;
+  if (IsVersionSideFile(entry.name)) return true;
   if (context.serverItems.ContainsKey(GetItemSourceKey(entry.location))) return true;
   IO::RelativeLocation relative;
   if (entry.location.GetDifference(context.root, relative) != IO::Error::NoError) return true;

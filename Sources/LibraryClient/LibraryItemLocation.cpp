@@ -15,12 +15,15 @@ bool IsDriveName(const QN::UniString& name) {
 
 }  // namespace
 
+bool IsVersionSideFile(const IO::Name& name) { return name.GetExtension() == "version"; }
+
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target) {
   IO::RelativeLocation relative;
   int32_t status = item.GetIdRelLocation(relative);
   if (status != IO::Error::NoError) return status;
   if (IsDriveName(relative.GetName(0).GetText())) return IO::Error::IllegalName;
+  if (IsVersionSideFile(relative.GetName(relative.GetLength() - 1))) return IO::Error::IllegalName;
   IO::Location found = root;
   status = found.Append(relative);
   IO::RelativeLocation below;

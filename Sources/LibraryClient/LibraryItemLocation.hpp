@@ -3,15 +3,22 @@
 #include <cstdint>
 
 #include <IO/Location.hpp>
+#include <IO/Name.hpp>
 #include <Orvane/Client/LibraryRecords.hpp>
 
 namespace OVC {
 
+// Whether a file of that name in a local library folder is a version side file ("*.version", the extension
+// compared exactly): the folder's own, never an item. The comparison never sends one to the server, and no item
+// id from outside names one (GetLibraryItemLocation).
+bool IsVersionSideFile(const IO::Name& name);
+
 // Where the file of a library item lies below a local folder: `root` with the item id's relative path
 // appended. Item ids come from the server, so an id that could lead outside `root` is refused with
 // IO::Error::IllegalName and `target` is left as it was: an empty id, an absolute one, one with a ".." or "."
-// part, and one whose first part is a drive ("C:"). Returns 0, that refusal, or the file library's status
-// for a root that is no folder location.
+// part, and one whose first part is a drive ("C:"). So is one whose last part names a version side file
+// (IsVersionSideFile), which a download would overwrite and a deletion remove. Returns 0, that refusal, or the
+// file library's status for a root that is no folder location.
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target);
 

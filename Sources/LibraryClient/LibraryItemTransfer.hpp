@@ -18,16 +18,18 @@ void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryP
 
 // Downloads one item into `root`, through a read connection of its own on `server` (opened, logged in and
 // committed for this item alone). The missing folders are made, and the file is replaced only when the item
-// arrived whole: a failed download keeps the previous copy. False for an id that could lead outside `root`
-// (GetLibraryItemLocation), a connection that does not open, or a failed download or write.
+// arrived whole: a failed download keeps the previous copy. False for an id that could lead outside `root` or
+// names a version side file (GetLibraryItemLocation), a connection that does not open, or a failed download or
+// write.
 bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,
                          const IO::Location& server, const IO::Location& root);
 
 // Deletes the file of a deleted item below `root`: a file, or a symbolic link itself (never what it points
 // to). Items are always files and their ids come from outside, so a folder at that place is never deleted,
 // whatever it holds: it is left, the refusal logged, and IO::Error::WrongEntryType returned. Otherwise 0, the refusal
-// of an id that could lead outside `root` (GetLibraryItemLocation), IO::Error::NotFound when nothing is there, or the
-// deletion's failure (IO::Error::InUse while another open holds the file).
+// of an id that could lead outside `root` or names a version side file (GetLibraryItemLocation),
+// IO::Error::NotFound when nothing is there, or the deletion's failure (IO::Error::InUse while another open holds
+// the file).
 int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root);
 
 }  // namespace OVC

@@ -14,6 +14,7 @@
 
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
+#include "LibraryClient/ItemContentIBinaryChannel.hpp"
 #include "LibraryClient/LibraryItemLocation.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
 
@@ -213,16 +214,12 @@ void OrvaneLibraryDelta::GetDeletedItems(QN::PagedArray<Orvane::Client::DeletedI
 
 QN::CountedPtr<QN::IBinaryChannel> OrvaneLibraryDelta::GetReadChannel(const IO::Location& content, uint32_t& size) {
   size = 0;
-  const uint64_t bytes = Orvane::Common::IO::GetFileSize(content);
-  if (bytes > std::numeric_limits<uint32_t>::max()) return {};
-  QN::CountedPtr<QN::IBinaryChannel> channel;
-  try {
-    channel = QN::CountedPtr<QN::IBinaryChannel>(
-        new Orvane::Common::IO::FileIBinaryChannel(content, Orvane::Common::IO::FileShare{0}));
-  } catch (const QN::IOException&) {
-    return {};
-  }
-  size = static_cast<uint32_t>(bytes);
+  // The size is the open file's, never one looked up by the path before: a part saved in between would go up
+  // cut to the old size. The channel fails the upload if the file changes after it was opened.
+  auto* file = new ItemContentIBinaryChannel(content);
+  QN::CountedPtr<QN::IBinaryChannel> channel(file);
+  if (file->GetStatus() != IO::Error::NoError || file->GetSize() > std::numeric_limits<uint32_t>::max()) return {};
+  size = static_cast<uint32_t>(file->GetSize());
   return channel;
 }
 

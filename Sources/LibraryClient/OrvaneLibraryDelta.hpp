@@ -90,12 +90,15 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   uint32_t GetNewItemCount() const override { return static_cast<uint32_t>(newItems_.GetSize()); }
   uint32_t GetModifiedItemCount() const override { return static_cast<uint32_t>(modifiedItems_.GetSize()); }
   uint32_t GetDeletedItemCount() const override { return static_cast<uint32_t>(deletedItems_.GetSize()); }
-  // A channel over the content file and its size. A file that cannot be read, or of 4 GiB or more (sizes are
-  // 32-bit), gives an empty reference and size 0, which fails the client's operation.
+  // A channel over the content file and its size, both of the one file it opened (ItemContentIBinaryChannel):
+  // a file saved again by replacing it after that is not read, and one written over in place after that, so
+  // that it no longer holds that size, makes the channel throw, which fails the client's operation rather than
+  // send a cut part. A file that cannot be opened, or of 4 GiB or more (sizes are 32-bit), gives an empty
+  // reference and size 0, which fails the client's operation.
   QN::CountedPtr<QN::IBinaryChannel> GetReadChannel(const IO::Location& content, uint32_t& size) override;
   // A channel writing the item's file below `root` (its folders made), replaced as a whole when the channel
-  // closes. An empty reference for an id that could lead outside `root` (GetLibraryItemLocation) or a file
-  // that cannot be written.
+  // closes. An empty reference for an id that could lead outside `root` or names a version side file
+  // (GetLibraryItemLocation), or a file that cannot be written.
   QN::CountedPtr<QN::OBinaryChannel> GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
                                                      const IO::Location& root) override;
   // Deletes the item's file below `root` (DeleteLibraryItemFile): a file or a link, never a folder; nothing
@@ -128,12 +131,12 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // connections): downloads each new and then each modified item, each through a read connection of its
   // own, and deletes the local file of each deleted item (DeleteLibraryItemFile: a file or a link, never a
   // folder). A download creates the missing folders and replaces the file only when it arrived whole, so a
-  // failed one keeps the previous copy; an item id that could lead outside `root` is refused and counts as a
-  // failed download. An item both deleted and downloaded (change sets joined) keeps its downloaded copy. True
-  // when every download succeeded and no deleted item's file stayed (one in use or that may not be removed):
-  // a file left behind would be sent back to the server as a new item by the next comparison. A refused
-  // deletion (a folder, an id leading nowhere inside `root`) is not reported (a folder's is logged). An empty
-  // change set opens no connection.
+  // failed one keeps the previous copy; an item id that could lead outside `root` or names a version side
+  // file (GetLibraryItemLocation) is refused and counts as a failed download. An item both deleted and downloaded
+  // (change sets joined) keeps its downloaded copy. True when every download succeeded and no deleted item's file
+  // stayed (one in use or that may not be removed): a file left behind would be sent back to the server as a new item
+  // by the next comparison. A refused deletion (a folder, an id refused by GetLibraryItemLocation) is not reported (a
+  // folder's is logged). An empty change set opens no connection.
   bool Refresh(const IO::Location& server, const IO::Location& root) const;
   // Refresh without its result.
   void Invoke(const IO::Location& server, const IO::Location& root) const;

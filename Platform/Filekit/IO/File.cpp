@@ -110,6 +110,15 @@ int32_t File::GetDataLength(uint64_t& length) const {
   return status;
 }
 
+int32_t File::GetOpenDataLength(uint64_t& length) const {
+  length = 0;
+  if (!descriptor_.IsOpen()) return Error::NotOpen;
+  struct stat info {};
+  if (::fstat(descriptor_.Get(), &info) != 0) return Error::FromErrno(errno);
+  length = static_cast<uint64_t>(info.st_size);
+  return Error::NoError;
+}
+
 int32_t File::GetModificationTime(int64_t& time) const {
   struct stat info {};
   int32_t status = StatOnDisk(info);

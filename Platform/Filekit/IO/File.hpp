@@ -64,8 +64,12 @@ class File {
   // REQUIRES: open ReadWrite, ReplaceContent or Append.
   int32_t Write(const void* data, uint64_t size);
 
-  // The size in bytes of the file on disk.
+  // The size in bytes of the file on disk, looked up by its path: the file the path names now.
   int32_t GetDataLength(uint64_t& length) const;
+  // The size in bytes of the file this object holds open, from its descriptor: the file Read reads, even when
+  // the path names another one by now. IO::Error::NotOpen (length 0) unless open ReadOnly, ReadWrite, Append
+  // or LockExclusive.
+  int32_t GetOpenDataLength(uint64_t& length) const;
   // The last modification time in seconds since 1970.
   int32_t GetModificationTime(int64_t& time) const;
 

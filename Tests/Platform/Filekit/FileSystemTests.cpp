@@ -70,6 +70,29 @@ TEST_F(FilesTest, ReadsWritesAndReportsLengthAndModificationTime) {
   EXPECT_EQ(file.Write("x", 1), IO::Error::WrongOpenMode);
 }
 
+// The open length is that of the file the object reads, whatever its path names since; the length by path is
+// that of the file there now.
+TEST_F(FilesTest, TheOpenLengthIsThatOfTheFileHeldOpen) {
+  temp_.Write("data.bin", "hello");
+  File file(temp_.At("data.bin"));
+  uint64_t length = 1;
+  EXPECT_EQ(file.GetOpenDataLength(length), IO::Error::NotOpen);
+  EXPECT_EQ(length, 0u);
+  ASSERT_EQ(file.Open(File::ReadOnly), IO::Error::NoError);
+  temp_.Write("other.bin", "a longer file");
+  std::filesystem::rename(temp_.PathOf("other.bin"), temp_.PathOf("data.bin"));
+  EXPECT_EQ(file.GetOpenDataLength(length), IO::Error::NoError);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(file.GetDataLength(length), IO::Error::NoError);
+  EXPECT_EQ(length, 13u);
+  char buffer[16] = {};
+  uint64_t done = 0;
+  EXPECT_EQ(file.Read(buffer, sizeof buffer, &done), IO::Error::NoError);
+  EXPECT_EQ(std::string(buffer, done), "hello");
+  EXPECT_EQ(file.Close(), IO::Error::NoError);
+  EXPECT_EQ(file.GetOpenDataLength(length), IO::Error::NotOpen);
+}
+
 // The one-call modification time reports what a File at the same place would, and the file's own time.
 TEST_F(FilesTest, ModificationTimeByLocationMatchesTheFilesStatusAndTime) {
   temp_.Write("data.bin", "hello");

@@ -74,6 +74,37 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, IdsThatLeadOutsideTheRootAreRefused) {
   EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 0u);
 }
 
+// "*.version" files are the local folder's side files, never items (the comparison never sends one), so an item
+// id naming one neither overwrites nor deletes it; a folder of that name holds items like any other.
+TEST_F(OrvaneLibraryDeltaRefreshTest, IdsOfVersionSideFilesAreRefused) {
+  ServerSim::World::Builder builder;
+  Build(builder)
+      .LibraryItem("Sub/v.version", "server bytes")
+      .LibraryItem("door.gsm.version", "server bytes")
+      .LibraryItem("Old.version/door.gsm", "door");
+  Replace(builder);
+  WriteLocal("Sub/v.version", "3");
+  WriteLocal("door.gsm.version", "7");
+  for (const char* id : {"Sub/v.version", "door.gsm.version"}) {
+    SCOPED_TRACE(id);
+    Delta downloaded;
+    downloaded.AddNewItem(Delta::NewItem(kLibrary, OrvaneLibraryItemId(id), {}, IO::Location()));
+    downloaded.AddModifiedItem(Delta::ModifiedItem(kLibrary, OrvaneLibraryItemId(id), {}, IO::Location()));
+    EXPECT_FALSE(downloaded.Refresh(Server(), Local())) << "a refused download fails the refresh";
+    Delta deleted;
+    deleted.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId(id)));
+    EXPECT_TRUE(deleted.Refresh(Server(), Local())) << "a refused deletion is not reported";
+  }
+  EXPECT_EQ(ReadLocal("Sub/v.version"), std::optional<std::string>("3"));
+  EXPECT_EQ(ReadLocal("door.gsm.version"), std::optional<std::string>("7"));
+  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 0u);
+
+  Delta folder;
+  folder.AddNewItem(Delta::NewItem(kLibrary, OrvaneLibraryItemId("Old.version/door.gsm"), {}, IO::Location()));
+  EXPECT_TRUE(folder.Refresh(Server(), Local()));
+  EXPECT_EQ(ReadLocal("Old.version/door.gsm"), std::optional<std::string>("door"));
+}
+
 // Items are always files, so a deleted item naming a folder leaves it with everything in it, the user's
 // unsent files too; a file goes, and a link goes itself, never what it points to.
 TEST_F(OrvaneLibraryDeltaRefreshTest, DeletesFilesAndLinksButNeverAFolder) {

@@ -9,6 +9,7 @@
 #include <IO/MemoryIChannel.hpp>
 #include <IO/MemoryOChannel.hpp>
 #include <QN/ChannelStatus.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/IChannelX.hpp>
 #include <QN/OutputFrame.hpp>
 
@@ -202,7 +203,8 @@ TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirF
     bool written;
   };
   for (const Row row : {Row{"Doors/Inner/door.gsm", true}, Row{"../escape.gsm", false}, Row{"/etc/escape", false},
-                        Row{"C:/escape.gsm", false}, Row{"a/../../escape.gsm", false}, Row{"", false}}) {
+                        Row{"C:/escape.gsm", false}, Row{"a/../../escape.gsm", false}, Row{"", false},
+                        Row{"Sub/v.version", false}, Row{"Old.version/door.gsm", true}}) {
     SCOPED_TRACE(row.id);
     QN::CountedPtr<QN::OBinaryChannel> channel = delta.GetWriteChannel(OrvaneLibraryItemId(row.id), Local());
     EXPECT_EQ(channel.IsNull(), !row.written);
@@ -211,15 +213,20 @@ TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirF
     channel->Close();
   }
   EXPECT_EQ(ReadLocal("Doors/Inner/door.gsm"), std::string("bytes"));
+  EXPECT_EQ(ReadLocal("Old.version/door.gsm"), std::string("bytes"));
   EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "escape.gsm"));
+  EXPECT_FALSE(std::filesystem::exists(LocalPath("Sub/v.version")));
   delta.DeleteChannel(OrvaneLibraryItemId("Doors/Inner/door.gsm"), Local());
   EXPECT_FALSE(ReadLocal("Doors/Inner/door.gsm").has_value());
 }
 
-TEST_F(OrvaneLibraryDeltaChannelTest, ADeleteChannelDeletesAFileButNeverAFolder) {
+TEST_F(OrvaneLibraryDeltaChannelTest, ADeleteChannelDeletesAFileButNeverAFolderNorAVersionSideFile) {
   WriteLocal("Objects/door.gsm", "door");
   WriteLocal("Objects/my-unsent-work.gsm", "not sent yet");
+  WriteLocal("Objects/door.gsm.version", "3");
   Delta delta;
+  delta.DeleteChannel(OrvaneLibraryItemId("Objects/door.gsm.version"), Local());
+  EXPECT_EQ(ReadLocal("Objects/door.gsm.version"), std::string("3"));
   delta.DeleteChannel(OrvaneLibraryItemId("Objects"), Local());
   EXPECT_EQ(ReadLocal("Objects/door.gsm"), std::string("door"));
   EXPECT_EQ(ReadLocal("Objects/my-unsent-work.gsm"), std::string("not sent yet"));
@@ -242,6 +249,32 @@ TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheSizeAndRefusesFilesOf4
   EXPECT_TRUE(delta.GetReadChannel(Local("huge.gsm"), size).IsNull());
   EXPECT_EQ(size, 0u);
   EXPECT_TRUE(delta.GetReadChannel(Local("missing.gsm"), size).IsNull());
+}
+
+// The size and the bytes are those of the one file opened: a file put in its place afterwards is not read, and
+// the file written over in place afterwards, longer or shorter, fails the read instead of giving a cut part.
+TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheFileItOpenedWholeOrFails) {
+  Delta delta;
+  WriteLocal("a.gsm", "12345");
+  uint32_t size = 0;
+  QN::CountedPtr<QN::IBinaryChannel> channel = delta.GetReadChannel(Local("a.gsm"), size);
+  ASSERT_FALSE(channel.IsNull());
+  WriteLocal("b.gsm", "a longer file put in its place");
+  std::filesystem::rename(LocalPath("b.gsm"), LocalPath("a.gsm"));
+  EXPECT_EQ(size, 5u);
+  QN::IChannelX replaced(*channel);
+  const std::vector<std::byte> bytes = replaced.ReadBlock(size);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "12345");
+
+  for (const char* saved : {"123456", "1234"}) {
+    SCOPED_TRACE(saved);
+    WriteLocal("a.gsm", "12345");
+    channel = delta.GetReadChannel(Local("a.gsm"), size);
+    ASSERT_FALSE(channel.IsNull());
+    WriteLocal("a.gsm", saved);  // truncated and written again: the same file
+    QN::IChannelX changed(*channel);
+    EXPECT_THROW(changed.ReadBlock(size), QN::IOException);
+  }
 }
 
 }  // namespace

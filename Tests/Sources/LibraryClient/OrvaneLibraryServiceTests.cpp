@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include <IO/SystemCalls.hpp>
+#include <OVCTest/FileText.hpp>
+#include <QN/Lock.hpp>
+#include <QN/Log.hpp>
 #include <QN/MemoryIBinaryChannel.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
+#include <QN/Synchronized.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
 #include "LibraryClient/OrvaneLibraryReadConnection.hpp"
@@ -46,6 +58,71 @@ class OrvaneLibraryServiceTest : public LibraryTest::LibraryTest {
 
   OVC::OrvaneLibraryConnectionManager manager_;
   ServerSim::Library stored_;
+};
+
+// A user who saves a library part again, in place and longer each time, at every look at its status by its
+// path: between any two steps of an upload that finds the file by its path.
+class SavedAtEveryLook : public IO::SystemCalls {
+ public:
+  explicit SavedAtEveryLook(std::filesystem::path file)
+      : file_(std::move(file)), previous_(IO::SystemCalls::Install(this)) {}
+  ~SavedAtEveryLook() override { IO::SystemCalls::Install(previous_); }
+  SavedAtEveryLook(const SavedAtEveryLook&) = delete;
+  SavedAtEveryLook& operator=(const SavedAtEveryLook&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (std::filesystem::path(path) == file_) {
+      QN::Synchronized hold(mutex_);
+      saved_.push_back("saved " + std::to_string(saved_.size() + 1) + std::string(8 * (saved_.size() + 1), '.'));
+      OVCTest::WriteFileText(file_, saved_.back());
+    }
+    return IO::SystemCalls::Stat(path, info);
+  }
+  std::vector<std::string> Saved() const {
+    QN::Synchronized hold(mutex_);
+    return saved_;
+  }
+
+ private:
+  const std::filesystem::path file_;
+  IO::SystemCalls* previous_;
+  mutable QN::Lock mutex_;
+  std::vector<std::string> saved_ QN_GUARDED_BY(mutex_);
+};
+
+// A user who saves a library part, in place, with `content` at the first read of it: while the upload reads it.
+class SavedAtFirstRead : public IO::SystemCalls {
+ public:
+  SavedAtFirstRead(const std::filesystem::path& file, std::string content)
+      : file_(std::filesystem::canonical(file)),
+        content_(std::move(content)),
+        previous_(IO::SystemCalls::Install(this)) {}
+  ~SavedAtFirstRead() override { IO::SystemCalls::Install(previous_); }
+  SavedAtFirstRead(const SavedAtFirstRead&) = delete;
+  SavedAtFirstRead& operator=(const SavedAtFirstRead&) = delete;
+
+  ssize_t Read(int fd, void* data, size_t size) override {
+    {
+      QN::Synchronized hold(mutex_);
+      std::error_code error;
+      if (!saved_ && std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == file_) {
+        saved_ = true;
+        OVCTest::WriteFileText(file_, content_);  // truncated and written again: the same file
+      }
+    }
+    return IO::SystemCalls::Read(fd, data, size);
+  }
+  bool Saved() const {
+    QN::Synchronized hold(mutex_);
+    return saved_;
+  }
+
+ private:
+  const std::filesystem::path file_;
+  const std::string content_;
+  IO::SystemCalls* previous_;
+  mutable QN::Lock mutex_;
+  bool saved_ QN_GUARDED_BY(mutex_) = false;
 };
 
 TEST_F(OrvaneLibraryServiceTest, ACopiedCommandWritesIntoTheSameVariables) {
@@ -195,6 +272,53 @@ TEST_F(OrvaneLibraryServiceTest, AChangeSetWithAContentOf4GiBFailsAndChangesNoth
   EXPECT_FALSE(write.Invoke(put));
   write.Commit();
   EXPECT_EQ(StoredLibrary().items.size(), 2u);
+}
+
+// The part goes up as one whole version of the file, never as a later version cut to an earlier one's size.
+TEST_F(OrvaneLibraryServiceTest, APartSavedAgainWhileItGoesUpGoesUpAsOneWholeVersion) {
+  WriteLocal("a.gsm", "first");
+  OVC::OrvaneLibraryDelta up;
+  up.AddModifiedItem(OVC::OrvaneLibraryDelta::ModifiedItem(kLibrary, OrvaneLibraryItemId("a.gsm"), LibraryProperties(),
+                                                           Local("a.gsm")));
+  std::vector<std::string> saved;
+  {
+    SavedAtEveryLook user(LocalPath("a.gsm"));
+    OVC::OrvaneLibraryWriteConnection write(manager_, Server());
+    OVC::OVPutLibraryChangesService put(kLibrary, up, nullptr);
+    ASSERT_TRUE(write.Invoke(put));
+    write.Commit();
+    saved = user.Saved();
+  }
+  ASSERT_FALSE(saved.empty()) << "the user saved at least once during the upload";
+  const std::string stored = StoredItem("a.gsm").bytes;
+  EXPECT_TRUE(std::find(saved.begin(), saved.end(), stored) != saved.end()) << "stored: " << stored;
+}
+
+// Saved in place while it is read, the part's file no longer holds the size announced: the upload fails,
+// says why in the log, and the server keeps its copy.
+TEST_F(OrvaneLibraryServiceTest, APartSavedWhileItIsReadFailsAndTheServerKeepsItsCopy) {
+  for (const char* content : {"a longer version, saved while it was read", "ab"}) {
+    SCOPED_TRACE(content);
+    WriteLocal("a.gsm", "first");
+    OVC::OrvaneLibraryDelta up;
+    up.AddModifiedItem(OVC::OrvaneLibraryDelta::ModifiedItem(kLibrary, OrvaneLibraryItemId("a.gsm"),
+                                                             LibraryProperties(), Local("a.gsm")));
+    QN::logger.ClearRecorded();
+    {
+      SavedAtFirstRead user(LocalPath("a.gsm"), content);
+      OVC::OrvaneLibraryWriteConnection write(manager_, Server());
+      OVC::OVPutLibraryChangesService put(kLibrary, up, nullptr);
+      EXPECT_FALSE(write.Invoke(put));
+      write.Commit();
+      ASSERT_TRUE(user.Saved());
+    }
+    EXPECT_EQ(StoredItem("a.gsm").bytes, "AAAA");
+    const auto lines = QN::logger.GetRecorded();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QN::LoggedLine& line) {
+      return line.level == QN::LogLevel::Error && line.text.find("a.gsm") != std::string::npos &&
+             line.text.find("changed") != std::string::npos;
+    })) << "the failure is logged";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <IO/File.hpp>
+#include <IO/Location.hpp>
+#include <QN/IBinaryChannel.hpp>
+
+namespace OVC {
+
+// Reads an item's content file for an upload that announces the content's size before its bytes
+// (OrvaneLibraryDelta::GetReadChannel). The file is opened once and its size is taken from that open file,
+// never looked up by its path, so the size and the bytes are those of one file, whatever the path names
+// meanwhile (a part saved by replacing its file). The channel gives exactly that many bytes: a file written
+// over in place after it was opened, so that it ends before them or goes on after them, throws QN::IOException
+// and logs why, so that the upload fails (the server keeps its copy) instead of sending a cut or wrong part.
+//
+//   OVC::ItemContentIBinaryChannel channel(location);
+//   if (channel.GetStatus() == 0) { ... announce channel.GetSize(), then send that many bytes of it ... }
+//
+// Thread rules: one thread at a time.
+class ItemContentIBinaryChannel : public QN::IBinaryChannel {
+ public:
+  // Opens the file and takes its size from it.
+  explicit ItemContentIBinaryChannel(const IO::Location& content);
+  ItemContentIBinaryChannel(const ItemContentIBinaryChannel&) = delete;
+  ItemContentIBinaryChannel& operator=(const ItemContentIBinaryChannel&) = delete;
+
+  // 0, or why the file could not be opened or its size taken (the channel then gives nothing).
+  int32_t GetStatus() const { return status_; }
+  // The open file's size when it was opened: the size to announce.
+  uint64_t GetSize() const { return size_; }
+
+  // At most `size` of the announced bytes; 0 once all of them were given. The read that gives the last of them
+  // checks that the file ends there. Throws QN::IOException (its id the file library's code) when the file
+  // cannot be read, when it ends before the announced size or goes on after it (it changed since it was
+  // opened), and after Close.
+  size_t Read(void* data, size_t size) override;
+  void Close() override;
+
+ private:
+  void CheckEnd();
+
+  IO::File file_;
+  int32_t status_ = 0;
+  uint64_t size_ = 0;
+  uint64_t left_ = 0;
+  bool endChecked_ = false;
+};
+
+}  // namespace OVC

@@ -39,13 +39,16 @@ struct DeltaContext {
 };
 
 // The local file a server item names, and its key (LibraryItemSource.hpp); false when it names none below the
-// root.
+// root, or a version side file.
 bool FindLocalFile(const DeltaContext& context, const LibraryProperties& properties, IO::Location& file,
                    QN::UniString& key) {
   if (!FindItemSource(properties, file, key)) return false;
-  // The server names the file: one outside the local folder is never read, so never uploaded.
+  // The server names the file: one outside the local folder, or a side file of the folder's own, is never
+  // read, so never uploaded.
   IO::RelativeLocation below;
-  return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty();
+  IO::Name name;
+  return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty() &&
+         file.GetLastLocalName(name) == IO::Error::NoError && !IsVersionSideFile(name);
 }
 
 // Downloads the item while comparing it with the local file; `differs` tells whether they differ.

@@ -238,7 +238,7 @@ TEST_F(CreateDeltaTest, AMissingLocalFolderFailsWithoutDeletingTheServerLibrary)
   EXPECT_EQ(World().CountCalls("srv1", "Connect"), 0u);
 }
 
-TEST_F(CreateDeltaTest, ServerItemsNamingNoFileBelowTheRootArePassedOver) {
+TEST_F(CreateDeltaTest, ServerItemsNamingNoItemFileBelowTheRootArePassedOver) {
   OVCTest::WriteFileText(temp_.Path() / "secret.txt", "outside the library");
   ServerSim::World::Builder builder;
   Build(builder);
@@ -246,6 +246,9 @@ TEST_F(CreateDeltaTest, ServerItemsNamingNoFileBelowTheRootArePassedOver) {
       .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Path("secret.txt"), /*withPassword=*/false));
   builder.LibraryItem("root.gsm", "other")
       .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Local(), /*withPassword=*/false));
+  // A version side file is the local folder's own, never an item's content.
+  builder.LibraryItem("Sub/v.version", "other")
+      .ItemProperty("LibrarySource3", IOUtil::LocationToSource(Local("Sub/v.version"), /*withPassword=*/false));
   builder.LibraryItem("d.gsm", "other");  // names no file: the local d.gsm is new
   builder.LibraryItem("a.gsm", "changed").ItemProperty("LibrarySource", [this] {
     QN::UniString obsolete;
@@ -256,7 +259,7 @@ TEST_F(CreateDeltaTest, ServerItemsNamingNoFileBelowTheRootArePassedOver) {
   Delta delta;
   EXPECT_EQ(Run(delta), 0);
   EXPECT_EQ(ListsOf(delta), (Lists{{"Sub/c.gsm", "b.gsm", "d.gsm"}, {"a.gsm"}, {}}));
-  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 1u) << "the file outside is never read";
+  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 1u) << "neither the file outside nor the side file is read";
 }
 
 TEST_F(CreateDeltaTest, AddsToWhatTheChangeSetHeld) {

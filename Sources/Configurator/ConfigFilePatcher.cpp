@@ -237,8 +237,10 @@ std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
   if (file.Open(IO::File::ReadOnly, IO::ReportAccessDenied) != IO::Error::NoError) {
     QN_THROW(ConfigError, "Could not open config file for reading");
   }
+  // The size of the file held open, not of the one the path names by now: the server may save its file by
+  // replacing it meanwhile, and the old file's text cut to the new one's size would be written back.
   uint64_t length = 0;
-  if (file.GetDataLength(length) != IO::Error::NoError || length >= 0xFFFFFFFFu) {
+  if (file.GetOpenDataLength(length) != IO::Error::NoError || length >= 0xFFFFFFFFu) {
     QN_THROW(ConfigError, "Error reading config file");
   }
   std::string text(length, '\0');
@@ -246,6 +248,9 @@ std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
   if (file.Read(text.data(), length, &done) != IO::Error::NoError || done != length) {
     QN_THROW(ConfigError, "Error reading config file");
   }
+  // Written over in place while it was read, it goes on: the text is no whole file.
+  char more = 0;
+  if (file.Read(&more, 1, &done) != IO::Error::NoError || done != 0) QN_THROW(ConfigError, "Error reading config file");
   if (file.Close() != IO::Error::NoError) QN_THROW(ConfigError, "Error closing config file");
   return text;
 }

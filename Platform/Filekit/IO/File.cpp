@@ -100,7 +100,8 @@ int32_t File::Write(const void* data, uint64_t size) {
 
 int32_t File::StatOnDisk(struct stat& info) const {
   if (status_ != Error::NoError) return status_;
-  return ::stat(location_.ToNativePath().c_str(), &info) == 0 ? Error::NoError : Error::FromErrno(errno);
+  return SystemCalls::Current().Stat(location_.ToNativePath().c_str(), &info) == 0 ? Error::NoError
+                                                                                   : Error::FromErrno(errno);
 }
 
 int32_t File::GetDataLength(uint64_t& length) const {

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 
 #include "ConfigTestFolder.hpp"
@@ -171,6 +173,41 @@ TEST_F(ConfigFileTest, UnreadableSourceAndUncreatableTargetFailWithTheirTexts) {
   } catch (const ConfiguratorAgentException& e) {
     EXPECT_EQ(e.GetMessage(), QN::UniString("Could not create config file."));
   }
+}
+
+// Another program that saves the file by replacing it with `content` at the second look at its status by its
+// path: after the patcher opened it, when it takes the size of what it reads.
+class ReplacedAtSecondLook : public IO::SystemCalls {
+ public:
+  ReplacedAtSecondLook(std::filesystem::path file, std::string content)
+      : file_(std::move(file)), content_(std::move(content)), previous_(IO::SystemCalls::Install(this)) {}
+  ~ReplacedAtSecondLook() override { IO::SystemCalls::Install(previous_); }
+  ReplacedAtSecondLook(const ReplacedAtSecondLook&) = delete;
+  ReplacedAtSecondLook& operator=(const ReplacedAtSecondLook&) = delete;
+
+  int Stat(const char* path, struct stat* info) override {
+    if (std::filesystem::path(path) == file_ && ++looks_ == 2) {
+      const std::filesystem::path saved = file_.string() + ".saved";
+      OVCTest::WriteFileText(saved, content_);
+      std::filesystem::rename(saved, file_);
+    }
+    return IO::SystemCalls::Stat(path, info);
+  }
+
+ private:
+  const std::filesystem::path file_;
+  const std::string content_;
+  IO::SystemCalls* previous_;
+  int looks_ = 0;
+};
+
+TEST_F(ConfigFileTest, TheFileOpenedIsReadWholeWhenAnotherProgramReplacesItMeanwhile) {
+  Write("a.xml", kFixture);
+  {
+    const ReplacedAtSecondLook server(folder_.Path() / "a.xml", "<OrvaneServer/>\n");
+    ConfigFilePatcher::PatchFile(At("a.xml"), At("copy.xml"), {});
+  }
+  EXPECT_EQ(Read("copy.xml"), kFixture) << "the text of one file, whole, never another's size of it";
 }
 
 const char kPortKey[] = "OrvaneServer.Services.ModelService.port";

@@ -21,9 +21,10 @@
 #    (MonitoringCacheBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
-# The record channels and their memcpy yardstick run again, OVC_BENCH_REPEAT times (default 10, 0 for none),
-# and each takes its fastest run, subject and yardstick alike: on a shared machine one run of a few
-# milliseconds is often slowed by a third by others' work, which a single run cannot tell from the code's.
+# The record channels and their memcpy yardstick, and the file read and its cat yardstick, run again,
+# OVC_BENCH_REPEAT times (default 10, 0 for none), and each takes its fastest run, subject and yardstick alike:
+# on a shared machine one run of a few milliseconds is often slowed by a third by others' work, which a single
+# run cannot tell from the code's.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
 # OVC_BENCH_JSON=file keeps the benchmark's own output (the repeated runs go to file.repeated).
 set -euo pipefail
@@ -38,7 +39,8 @@ echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo '{"benchmarks": []}' >"$repeated"
 if [[ ${OVC_BENCH_REPEAT:-10} -gt 0 ]]; then
   "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$repeated" --benchmark_out_format=json "$@" \
-    --benchmark_filter='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor)/' --benchmark_min_time=0.1 \
+    --benchmark_filter='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor|ReadRecordsFile|CatFile)/' \
+    --benchmark_min_time=0.1 \
     --benchmark_repetitions="${OVC_BENCH_REPEAT:-10}" >/dev/null
 fi
 echo "load average at end:   $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,7 +6,6 @@
 #include <IO/Errors.hpp>
 #include <IO/ThrowIfFailed.hpp>
 #include <QN/ChannelStatus.hpp>
-#include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
 #include <QN/UniString.hpp>
 
@@ -14,20 +13,13 @@ namespace OVC {
 
 namespace {
 
+constexpr char kChanged[] = "The library part's file changed while it was read";
 const QN::LogLine kEndedEarly{"OVClient", QN::LogLevel::Error,
                               "Library part file % not uploaded: it changed while it was read, ending after % of the % "
                               "bytes it had when it was opened."};
 const QN::LogLine kWentOn{"OVClient", QN::LogLevel::Error,
                           "Library part file % not uploaded: it changed while it was read, going on after the % bytes "
                           "it had when it was opened."};
-
-[[noreturn]] void ThrowChanged(const IO::Location& location) {
-  QN::IOException failure(
-      QN::UniString("The library part's file changed while it was read: ") + IO::LocationToPath(location), __FILE__,
-      __LINE__);
-  failure.SetID(IO::Error::IOFailure);
-  throw failure;
-}
 
 }  // namespace
 
@@ -53,7 +45,7 @@ size_t ItemContentIBinaryChannel::Read(void* data, size_t size) {
     left_ -= done;
     if (done < wanted) {  // ends before the size it had when it was opened
       QN::logger.Write(kEndedEarly, IO::LocationToPath(file_.GetLocation()), size_ - left_, size_);
-      ThrowChanged(file_.GetLocation());
+      IO::ThrowIfFailed(IO::Error::IOFailure, kChanged, file_.GetLocation());
     }
   }
   if (left_ == 0) CheckEnd();
@@ -69,7 +61,7 @@ void ItemContentIBinaryChannel::CheckEnd() {
                     file_.GetLocation());
   if (done != 0) {  // goes on after the size it had when it was opened
     QN::logger.Write(kWentOn, IO::LocationToPath(file_.GetLocation()), size_);
-    ThrowChanged(file_.GetLocation());
+    IO::ThrowIfFailed(IO::Error::IOFailure, kChanged, file_.GetLocation());
   }
 }
 

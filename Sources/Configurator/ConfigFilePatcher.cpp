@@ -256,7 +256,8 @@ std::string ConfigFilePatcher::ReadText(const IO::Location& source) {
 }
 
 void ConfigFilePatcher::WriteText(const IO::Location& target, const std::string& text) {
-  IO::AtomicFileWriter writer(target);
+  // The server's file, outside the library's folders: a link at its name is its administrator's.
+  IO::AtomicFileWriter writer(target, {.linkAtTarget = IO::AtomicFileWriter::LinkAtTarget::Follow});
   if (writer.GetStatus() == IO::Error::AccessDenied) {
     QN_THROW(ConfigError, "Could not open config file for writing");  // the folder refuses a new file
   }

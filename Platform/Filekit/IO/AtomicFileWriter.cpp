@@ -122,7 +122,8 @@ AtomicFileWriter::AtomicFileWriter(const Location& target, Options options)
     status_ = Error::IllegalLocation;
     return;
   }
-  const std::filesystem::path file = FollowLinks(target.ToNativePath());
+  const std::filesystem::path named = target.ToNativePath();
+  const std::filesystem::path file = options.linkAtTarget == LinkAtTarget::Follow ? FollowLinks(named) : named;
   if (file.empty() || !file.has_filename()) {
     status_ = Error::IllegalLocation;
     return;
@@ -151,8 +152,9 @@ int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::
 }
 
 void AtomicFileWriter::TakeOverAttributes(int fd) const {
+  // Only a file is replaced with its attributes: a link at the name (LinkAtTarget::Replace) is no file.
   struct stat previous {};
-  bool replaces = ::stat(targetPath_.c_str(), &previous) == 0;
+  const bool replaces = ::lstat(targetPath_.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
   if (replaces) KeepOwnerAndGroup(fd, previous);
   if (!ownerOnly_) ::fchmod(fd, replaces ? previous.st_mode & 07777 : NewFileMode());  // else it stays 0600
 }

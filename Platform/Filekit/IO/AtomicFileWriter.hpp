@@ -25,8 +25,15 @@ namespace IO {
 // Options::ownerOnly the file is readable and writable by its owner only (0600), for files that hold coded
 // passwords. While it is written the temporary file is its owner's alone (0600): it takes its final bits,
 // owner and group in Commit, once the whole content is in it, so that nobody else can open it while it
-// fills. A target that is a symbolic link stays one: the file it points to (through every link) is the one
-// replaced.
+// fills.
+//
+// A symbolic link at the target's name is replaced itself, by the new file, and the file it pointed to is
+// left as it was (Options::linkAtTarget, LinkAtTarget::Replace): a link planted at one of the names of a
+// folder the library keeps never makes the user overwrite a file elsewhere. A link there is taken for no file
+// at all: the new file gets the bits, owner and group of a new target. With LinkAtTarget::Follow the link
+// stays a link and the file it points to (through every link) is the one replaced, for a user's own link at a
+// settings file outside the library's folders. Links in the folders of the target's path are followed
+// either way.
 //
 // A writer that dies between 1 and 2 leaves its temporary file behind. Before it writes, a writer removes
 // the temporary files of its own user made for the same target name in the same folder by processes that no
@@ -40,9 +47,13 @@ class AtomicFileWriter {
   // folder and flushes it once with SyncFolder after the last commit, before it reports them written (the
   // folder of the file replaced: a target that is a link to another folder is the caller's to know).
   enum class FolderSync { AtCommit, ByCaller };
+  // What becomes of a symbolic link at the target's name: replaced by the new file, or followed to the file it
+  // points to, which is replaced while the link stays (see above).
+  enum class LinkAtTarget { Replace, Follow };
   struct Options {
     bool ownerOnly = false;
     FolderSync folderSync = FolderSync::AtCommit;
+    LinkAtTarget linkAtTarget = LinkAtTarget::Replace;
   };
 
   // REQUIRES: target.IsLocalPath(), with at least one local name; otherwise GetStatus() reports

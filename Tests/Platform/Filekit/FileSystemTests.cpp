@@ -248,6 +248,73 @@ TEST_F(FilesTest, ReplacementKeepsPermissionsAndCanRestrictThemToTheOwner) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// Restores the umask it replaces.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  const mode_t previous_;
+};
+
+// A link planted at a file's name in a folder the library keeps must not make the user write elsewhere: the
+// name gets the new file, a new file's bits and all, and what the link pointed to (a file, nothing yet, a
+// folder) stays as it was.
+TEST_F(FilesTest, ALinkAtTheTargetNameIsReplacedAndWhatItPointedToStays) {
+  const FilekitTest::Folder elsewhere;
+  elsewhere.Write("victim.txt", "kept");
+  std::filesystem::create_directory(elsewhere.PathOf("folder"));
+  const struct {
+    const char* what;
+    std::string pointsTo;
+  } cases[] = {
+      {"a link to a file", elsewhere.PathOf("victim.txt")},
+      {"a link to nothing yet", elsewhere.PathOf("planted.txt")},
+      {"a link to a folder", elsewhere.PathOf("folder")},
+      {"a link to a link", temp_.PathOf("second")},
+  };
+  std::filesystem::create_symlink(elsewhere.PathOf("victim.txt"), temp_.PathOf("second"));
+  const ScopedUmask umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_symlink(c.pointsTo, temp_.PathOf("Mails.dat"));
+    ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("Mails.dat"), "new"), IO::Error::NoError);
+    struct stat info {};
+    ASSERT_EQ(::lstat(temp_.PathOf("Mails.dat").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << "a new file's bits, never a link's";
+    EXPECT_EQ(temp_.Read("Mails.dat"), "new");
+    ASSERT_EQ(::unlink(temp_.PathOf("Mails.dat").c_str()), 0);
+  }
+  EXPECT_EQ(elsewhere.Read("victim.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere.PathOf("planted.txt"))));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.PathOf("folder")));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_.PathOf("second")));
+}
+
+// Asked to, the writer keeps a user's link and replaces the file it points to, through every link, relative
+// ones from their own folder; that file keeps its bits and gets no second name.
+TEST_F(FilesTest, AFollowedLinkStaysAndTheFileItPointsToIsReplaced) {
+  std::filesystem::create_directories(temp_.PathOf("settings/real"));
+  temp_.Write("settings/real/server.conf", "old");
+  ASSERT_EQ(::chmod(temp_.PathOf("settings/real/server.conf").c_str(), 0640), 0);
+  std::filesystem::create_symlink("real/server.conf", temp_.PathOf("settings/current.conf"));
+  std::filesystem::create_symlink(temp_.PathOf("settings/current.conf"), temp_.PathOf("server.conf"));
+  IO::AtomicFileWriter::Options follow;
+  follow.linkAtTarget = IO::AtomicFileWriter::LinkAtTarget::Follow;
+  ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("server.conf"), "new", follow), IO::Error::NoError);
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_.PathOf("server.conf")));
+  EXPECT_TRUE(std::filesystem::is_symlink(temp_.PathOf("settings/current.conf")));
+  EXPECT_EQ(temp_.Read("settings/real/server.conf"), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(temp_.PathOf("settings/real/server.conf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.PathOf("settings/real")), {}), 1);
+}
+
 // Notes the permission bits of the file at each write, as another user who can reach the folder would meet
 // them if it opened the file then.
 class ModeAtWriteCalls : public IO::SystemCalls {
@@ -274,18 +341,6 @@ class ModeAtWriteCalls : public IO::SystemCalls {
   std::mutex mutex_;
   std::vector<mode_t> modes_;
   IO::SystemCalls* previous_;
-};
-
-// Restores the umask it replaces.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(previous_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  const mode_t previous_;
 };
 
 TEST_F(FilesTest, TheTemporaryFileIsTheOwnersAloneUntilItsContentIsWhole) {

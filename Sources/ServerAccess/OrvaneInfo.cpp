@@ -186,6 +186,11 @@ QN::UniString OrvaneInfo::GetUserPassword(const QN::UniString& user, const QN::U
   return current_.store.GetUserPassword(Storable(user), Storable(server));
 }
 
+QN::UniString OrvaneInfo::GetUserPasswordFor(const QN::UniString& user,
+                                             const UserPasswordStore::ServerTest& isServer) const {
+  return current_.store.GetUserPasswordFor(Storable(user), isServer);
+}
+
 void OrvaneInfo::SetUserPassword(const QN::UniString& user, const QN::UniString& password,
                                  const QN::UniString& server) {
   current_.store.SetUserPassword(Storable(user), password, Storable(server));

@@ -92,6 +92,7 @@ class OrvaneInfo {
   // The password store's operations (see Core::UserPasswordStore).
   void AddUser(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server);
   QN::UniString GetUserPassword(const QN::UniString& user, const QN::UniString& server) const;
+  QN::UniString GetUserPasswordFor(const QN::UniString& user, const UserPasswordStore::ServerTest& isServer) const;
   void SetUserPassword(const QN::UniString& user, const QN::UniString& password, const QN::UniString& server);
   QN::UniString GetUserDefaultPassword(const QN::UniString& user) const;
   void SetUserDefaultPassword(const QN::UniString& user, const QN::UniString& password);

@@ -31,6 +31,11 @@ const QN::UniString* const kBlockNames[] = {&kSize, &kItem};
 const QN::UniString* const kUserNames[] = {&kUserName, &kDefaultPassword, &kSize, &kItem};
 const QN::UniString* const kServerPasswordNames[] = {&kPassword, &kServerName};
 
+// The test of stored server names that match `server` by their short forms.
+UserPasswordStore::ServerTest SameShortName(const QN::UniString& server) {
+  return [server](const QN::UniString& name) { return ServerNamesMatch(name, server); };
+}
+
 // The first item of `items` whose element `key` holds the same text as that of `item`, or null.
 const Element* SameItem(const Element& item, const std::vector<Element>& items, const QN::UniString& key) {
   auto textOf = [&key](const Element& element) -> const QN::UniString* {
@@ -106,6 +111,11 @@ void UserPasswordStore::SetUserDefaultPassword(const QN::UniString& user, const 
 QN::UniString UserPasswordStore::GetUserPassword(const QN::UniString& user, const QN::UniString& server) const {
   if (const ServerPassword* entry = FindServerPassword(user, server); entry != nullptr) return entry->password;
   return GetUserDefaultPassword(user);
+}
+
+QN::UniString UserPasswordStore::GetUserPasswordFor(const QN::UniString& user, const ServerTest& isServer) const {
+  const ServerPassword* entry = FindServerPassword(user, isServer);
+  return entry != nullptr ? entry->password : QN::UniString();
 }
 
 QN::UniString UserPasswordStore::GetUserDefaultPassword(const QN::UniString& user) const {
@@ -317,15 +327,24 @@ QN::UniString UserPasswordStore::CodedDefaultPassword(const QN::UniString& user,
 }
 
 size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const QN::UniString& server) {
-  return list.FindFirstIf([&](const ServerPassword& entry) { return ServerNamesMatch(entry.serverName, server); });
+  return IndexOfServer(list, SameShortName(server));
+}
+
+size_t UserPasswordStore::IndexOfServer(const ServerPasswordList& list, const ServerTest& isServer) {
+  return list.FindFirstIf([&](const ServerPassword& entry) { return isServer(entry.serverName); });
+}
+
+const UserPasswordStore::ServerPassword* UserPasswordStore::FindServerPassword(const QN::UniString& user,
+                                                                               const ServerTest& isServer) const {
+  const ServerPasswordList* list = ServerPasswordsOf(user);
+  if (list == nullptr) return nullptr;
+  size_t at = IndexOfServer(*list, isServer);
+  return at == QN::MaxUIndex ? nullptr : &(*list)[at];
 }
 
 const UserPasswordStore::ServerPassword* UserPasswordStore::FindServerPassword(const QN::UniString& user,
                                                                                const QN::UniString& server) const {
-  const ServerPasswordList* list = ServerPasswordsOf(user);
-  if (list == nullptr) return nullptr;
-  size_t at = IndexOfServer(*list, server);
-  return at == QN::MaxUIndex ? nullptr : &(*list)[at];
+  return FindServerPassword(user, SameShortName(server));
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QN/Array.hpp>
@@ -76,6 +77,11 @@ class UserPasswordStore {
 
   // The password of the user's first server entry matching `server`; else the default password; else "".
   QN::UniString GetUserPassword(const QN::UniString& user, const QN::UniString& server) const;
+  // Whether a stored server name names the server looked for.
+  using ServerTest = std::function<bool(const QN::UniString& serverName)>;
+  // The password of the user's first server entry whose stored server name passes `isServer`; else "" (never
+  // the default password). For a look-up stricter than the match of short names.
+  QN::UniString GetUserPasswordFor(const QN::UniString& user, const ServerTest& isServer) const;
   // The default password, "" for an unknown user.
   QN::UniString GetUserDefaultPassword(const QN::UniString& user) const;
 
@@ -140,6 +146,10 @@ class UserPasswordStore {
   void DropServerPassword(const QN::UniString& user, const QN::UniString& server);
   // The index of the first entry of `list` whose server matches `server`, or QN::MaxUIndex.
   static size_t IndexOfServer(const ServerPasswordList& list, const QN::UniString& server);
+  // The index of the first entry of `list` whose server name passes `isServer`, or QN::MaxUIndex.
+  static size_t IndexOfServer(const ServerPasswordList& list, const ServerTest& isServer);
+  // The user's first server password whose server name passes `isServer`, or null.
+  const ServerPassword* FindServerPassword(const QN::UniString& user, const ServerTest& isServer) const;
   // The user's first server password matching `server`, or null.
   const ServerPassword* FindServerPassword(const QN::UniString& user, const QN::UniString& server) const;
 

@@ -420,6 +420,43 @@ TEST_F(ServerPopupTest, ACachedServerIsCheckedOnlyWithAPasswordRememberedForIt) 
   }
 }
 
+// A server that only shares the short name of the one a password was remembered for ("srv1.corp.example") gets
+// that password neither when it is only found on the network nor when it is known only from a project cache:
+// its status check connects without logging in, while the server the password was remembered for logs in.
+TEST_F(ServerPopupTest, AServerSharingOnlyTheShortNameIsCheckedWithoutThePasswordOfAnother) {
+  QN::TestClock::SetScale(1000);
+  Install(World::Builder()
+              .Server("srv1.corp.example", 5001)
+              .User("anna", "corp-pw")
+              .Server("srv1.rogue", 5002)
+              .User("anna", "corp-pw")
+              .Server("srv1.attacker.example", 5003)
+              .User("anna", "corp-pw")
+              .Server("hand", 5004)
+              .Known("srv1.corp.example", 1)
+              .Known("hand", 1)  // a second one, so that no server is picked by itself
+              .Known("srv1.rogue", 2)
+              .Build());
+  Remember("anna", "corp-pw", "srv1.corp.example");
+  MakeManager("anna");
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.listComplete == 1; }));
+  OVCB::ConnectionValidator::GetInstance().SetValidated(true);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 4; })) << recorder_.statusFinished;
+  DestroyManager();
+  manager_ =
+      std::make_unique<CachedServerPopup>(Window().popup, "anna", ServerPopupManager::AnyUser,
+                                          std::vector<CachedServerPopup::Address>{{"srv1.attacker.example", 5003}});
+  manager_->Attach(recorder_);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 8; })) << recorder_.statusFinished;
+
+  for (const char* host : {"srv1.rogue", "srv1.attacker.example"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(Sim().CountCalls(host, "Authenticate"), 0u);
+    EXPECT_GE(Sim().CountCalls(host, "Connect"), 1u) << "its status is checked";
+  }
+  EXPECT_GE(Sim().CountCalls("srv1.corp.example", "Authenticate"), 1u);
+}
+
 // While one set's servers finish, a report rebuilds the pop-up only when a second has passed since the last
 // rebuild. One worker checks the servers one after another (the clock stands, so the wait for an idle worker
 // never runs out), each held at its own gate until the test lets it go.

@@ -10,7 +10,7 @@ LockFileResult AcquireLockFile(const IO::Location& location, const LockFileWait&
                                std::unique_ptr<IO::File>& held) {
   const int64_t deadline = QN::Clock::SteadyMillis() + wait.waitMs;
   for (int failedCreations = 0; failedCreations < wait.createAttempts;) {
-    auto file = std::make_unique<IO::File>(location, IO::File::CreateIfMissing);
+    auto file = std::make_unique<IO::File>(location, IO::File::CreateOwnerOnlyIfMissing);
     const int32_t status = file->GetStatus() == 0 ? file->Open(IO::File::LockExclusive) : file->GetStatus();
     if (status == IO::Error::NoError) {
       held = std::move(file);

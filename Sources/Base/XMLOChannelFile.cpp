@@ -70,7 +70,8 @@ bool XMLOChannelFile::EnsureFileExists() {
   using Orvane::Server::ManagementTool::Core::FileExist;
   if (fileExists_ || FileExist(file_)) return fileExists_ = true;
   try {
-    IO::File created(file_, IO::File::CreateIfMissing);
+    IO::File created(file_,
+                     access_ == FileAccess::OwnerOnly ? IO::File::CreateOwnerOnlyIfMissing : IO::File::CreateIfMissing);
   } catch (const QN::QNException&) {
   }
   fileExists_ = FileExist(file_);

@@ -15,7 +15,8 @@ namespace OVC::Inner {
 // destroyed in the one load order of LibraryLoad.cpp); exists while the library is loaded.
 extern const QN::UniString& xmlFileIndentation;
 
-// Who may read a settings file the library writes: OwnerOnly for files that hold coded passwords.
+// Who may read a settings file the library writes: OwnerOnly, its owner alone (0600 whatever the umask), for
+// the files in the folders the library keeps for one user.
 enum class FileAccess { Default, OwnerOnly };
 
 // Owns the XML output channel of one settings file. Create() makes sure the file can be created (when it

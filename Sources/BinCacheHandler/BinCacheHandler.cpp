@@ -40,8 +40,9 @@ const IO::Name kLockFile("che.lck");
 constexpr size_t kBlockSize = 256 * 1024;
 constexpr Orvane::Common::IO::FileShare kDefaultShare{0};
 // Each file is on the disk before it replaces the old one; the folder, which makes the replacements
-// durable, is flushed once after the last of them.
-constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
+// durable, is flushed once after the last of them. The files are the user's alone.
+constexpr IO::AtomicFileWriter::Options kFolderSyncedOnce{.ownerOnly = true,
+                                                          .folderSync = IO::AtomicFileWriter::FolderSync::ByCaller};
 // Tries at taking the lock when its file vanishes each time before it is opened: each vanishing takes another
 // writer that ends in between, so a few are enough.
 constexpr int kLockAttempts = 5;
@@ -225,7 +226,7 @@ void AddReadFiles(std::vector<FileRead>& reads, size_t& added, BinCacheHandler::
 int32_t TakeLock(const IO::Location& location, std::unique_ptr<IO::File>& lockFile) {
   int32_t status = IO::Error::NotFound;
   for (int attempt = 0; attempt < kLockAttempts && status == IO::Error::NotFound; ++attempt) {
-    lockFile = std::make_unique<IO::File>(location, IO::File::CreateIfMissing);
+    lockFile = std::make_unique<IO::File>(location, IO::File::CreateOwnerOnlyIfMissing);
     status = lockFile->Open(IO::File::LockExclusive);
   }
   return status;
@@ -266,10 +267,10 @@ BinCacheHandler::BinCacheHandler(const QN::UniString& serverName) {
   IO::fileSystem.GetSpecialLocation(IO::FileSystem::LocalDataFolder, location_);
   for (const IO::Name& level : {IO::Name("Brassvane"), IO::Name("ServerManagerCache")}) {
     location_ = Child(location_, level, kNoLocation);
-    IO::Folder(location_, IO::Folder::CreateIfMissing);
+    IO::Folder(location_, IO::Folder::CreateOwnerOnlyIfMissing);
   }
   location_ = Child(location_, CacheNames::ServerFolder(serverName), kNoLocation);
-  if (IO::Folder(location_, IO::Folder::CreateIfMissing).GetStatus() != 0) {
+  if (IO::Folder(location_, IO::Folder::CreateOwnerOnlyIfMissing).GetStatus() != 0) {
     OVC_CACHE_THROW("Failed to to create main folder.");
   }
   CheckLocation(location_);

@@ -49,7 +49,10 @@ constexpr size_t kBlockBytes = 64 * 1024;
 // kept for Commit, so that the encoding runs to its end and a damaged record is reported first, as before.
 class ReplacementChannel : public QN::OChannel {
  public:
-  explicit ReplacementChannel(const IO::Location& file) : replacement_(file) { buffer_.reserve(kBlockBytes); }
+  // The messages are the user's alone.
+  explicit ReplacementChannel(const IO::Location& file) : replacement_(file, {.ownerOnly = true}) {
+    buffer_.reserve(kBlockBytes);
+  }
   // As above, and appends every byte handed over to `copy`.
   ReplacementChannel(const IO::Location& file, std::string& copy) : ReplacementChannel(file) { copy_ = &copy; }
 

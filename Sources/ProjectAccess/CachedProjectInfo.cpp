@@ -211,7 +211,8 @@ void CachedProjectInfo::MakeCacheFolder(const IO::Name& baseName, const IO::Loca
   // The exclusive create, not a look first, keeps the folder this descriptor's own: a folder of the name
   // without a descriptor file may be one that another process has just made and not yet written.
   // A folder that cannot be made leaves the descriptor without one.
-  (void)IO::Folder(parentFolder, IO::Folder::CreateIfMissing).CreateUnusedFolder(baseName, cacheFolder_);
+  (void)IO::Folder(parentFolder, IO::Folder::CreateOwnerOnlyIfMissing)
+      .CreateUnusedFolder(baseName, cacheFolder_, IO::EntryAccess::OwnerOnly);
 }
 
 bool CachedProjectInfo::CachedProjectInfoExist(const IO::Location& folder) {
@@ -398,7 +399,7 @@ void CachedProjectInfo::WriteMerged() {
   // Made before the output, so that the output's removal of an empty file it made itself runs before the
   // lock is given back, never after another process replaced the file.
   QN::NamedSemaphore lock(LockName(cacheFolder_));
-  Inner::XMLOChannelFile output(file);
+  Inner::XMLOChannelFile output(file, Inner::FileAccess::OwnerOnly);
   // Before the lock is taken: its alert must not keep other processes' writes waiting.
   if (!output.EnsureFileExists()) throw Core::FileOpenningError(file);
   if (!output.TakeLock([&lock] { return Core::AcquireWithinBound(lock); })) throw Core::ErrorWritingFile(file);

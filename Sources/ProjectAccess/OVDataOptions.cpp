@@ -74,7 +74,7 @@ bool OVDataOptions::Write() {
 
 void OVDataOptions::WriteDocument() {
   if (optionsFile_.IsEmpty()) throw Core::FileOpenningError(optionsFile_);
-  Inner::XMLOChannelFile output(optionsFile_);
+  Inner::XMLOChannelFile output(optionsFile_, Inner::FileAccess::OwnerOnly);
   QN::XMLOChannel* channel = output.Create();
   if (channel == nullptr) throw Core::FileOpenningError(optionsFile_);
   try {
@@ -159,7 +159,7 @@ void OVDataOptions::Refresh() {
     if (!GetFileModificationTime(time) || !HasContent()) {
       IO::Location folder = optionsFile_;
       folder.DeleteLastLocalName();
-      IO::fileSystem.CreateFolderTree(folder);
+      IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
       Write();
       return;
     }
@@ -186,7 +186,7 @@ void OVDataOptions::Heal(const std::optional<QN::UniString>& failedPath) {
 }
 
 void OVDataOptions::SetOptionsFolder(const IO::Location& folder) {
-  IO::fileSystem.CreateFolderTree(folder);
+  IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
   IO::Location file = folder;
   if (file.AppendLocalName(kFileName) != 0 || file == optionsFile_) return;
   optionsFile_ = file;
@@ -226,7 +226,7 @@ void OVDataOptions::SetLibraryCacheFolderName(const QN::UniString& name) {
 
 void OVDataOptions::MakeCacheFolder(const QN::UniString& name) {
   const IO::Location folder = CacheFolder(name, /*refresh=*/true);
-  if (!folder.IsEmpty()) IO::fileSystem.CreateFolderTree(folder);
+  if (!folder.IsEmpty()) IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
 }
 
 IO::Location OVDataOptions::GetProjectCacheFolder(bool refresh) {

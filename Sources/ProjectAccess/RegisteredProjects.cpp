@@ -309,14 +309,14 @@ void RegisteredProjects::RefreshData(bool force, const IO::Location* excluded) {
 
 void RegisteredProjects::RegisterCaches(const IO::Location* excluded) {
   Clear();
-  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
+  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateOwnerOnlyIfMissing);
   if (root.GetStatus() != 0) return;
   SearchCaches(root.GetLocation(), Register());
   DropRecords(Register(), excluded);
 }
 
 void RegisteredProjects::RefreshCaches(const IO::Location* excluded) {
-  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateIfMissing);
+  const IO::Folder root(Options().GetProjectCacheFolder(/*refresh=*/false), IO::Folder::CreateOwnerOnlyIfMissing);
   if (root.GetStatus() != 0) return;
   if (!RefreshChangedCaches(root.GetLocation())) RefreshAllCaches(root);
   DropRecords(Register(), excluded);

@@ -148,7 +148,7 @@ void CopyForOwnerOnly(IO::File& from, const IO::Location& to) {
 
 OrvaneInfo::OrvaneInfo() : folder_(Core::GetRoamingProfileFolderLocation()) {
   if (HasFolder()) {
-    IO::fileSystem.CreateFolderTree(folder_);
+    IO::fileSystem.CreateFolderTree(folder_, IO::EntryAccess::OwnerOnly);
     file_ = folder_;
     file_.AppendLocalName(kFileName);
   }

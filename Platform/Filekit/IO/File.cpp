@@ -24,8 +24,10 @@ int32_t StatFile(const Location& location, struct stat& info) {
 int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
   struct stat info {};
   const int32_t status = StatFile(location, info);
-  if (status != Error::NotFound || onNotFound != File::CreateIfMissing) return status;
-  int fd = ::open(location.ToNativePath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const bool ownerOnly = onNotFound == File::CreateOwnerOnlyIfMissing;
+  if (status != Error::NotFound || (onNotFound != File::CreateIfMissing && !ownerOnly)) return status;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (ownerOnly ? O_NOFOLLOW : 0);
+  int fd = ::open(location.ToNativePath().c_str(), flags, ownerOnly ? 0600 : 0666);
   if (fd < 0) return Error::FromErrno(errno);
   ::close(fd);
   return Error::NoError;
@@ -58,7 +60,8 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
     return status;
   }
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
-  if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags);
+  // A lock file is the library's own: a link planted at its name is never followed.
+  if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
   int32_t status = descriptor_.OpenShared(location_.ToNativePath(), flags);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes.

@@ -22,7 +22,8 @@ namespace IO {
 //  - LockExclusive opens the file itself for reading and writing and holds it as an inter-process lock: it
 //    fails at once with IO::Error::InUse while any other open holds the file, and while it is held every
 //    other LockExclusive open and every delete of the file fail with IO::Error::InUse; other opens wait for
-//    it (IO::FileDescriptor::OpenExclusive). Close() leaves the file in place; a process that dies releases
+//    it (IO::FileDescriptor::OpenExclusive). It never opens a file through a symbolic link: a link at the
+//    name gives IO::Error::IllegalLocation. Close() leaves the file in place; a process that dies releases
 //    the lock with it. Destroying the object closes it the same way,
 //    except while an exception is unwinding or after a failed write, when the new content is dropped and the
 //    file keeps its previous content.
@@ -34,6 +35,9 @@ class File {
     FailIfMissing = 0,    // a missing file gives the status IO::Error::NotFound
     CreateIfMissing = 1,  // a missing file is created empty
     CheckOnly = 2,        // as FailIfMissing; used to test whether a file exists
+    // As CreateIfMissing, the file made its owner's alone (0600 whatever the umask, EntryAccess::OwnerOnly) and
+    // never through a symbolic link: a link at the name that points to nothing gives IO::Error::IllegalLocation.
+    CreateOwnerOnlyIfMissing = 3,
   };
   // Append adds every write at the end of the file (not replaced as a whole: for logs and caches that grow).
   enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2, Append = 3, LockExclusive = 4 };

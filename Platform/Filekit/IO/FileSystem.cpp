@@ -61,6 +61,28 @@ const char* RootSubfolder(int32_t id) {
   }
 }
 
+// The access of a special folder made because it was missing: the per-user folders are their owner's alone.
+EntryAccess SpecialFolderAccess(int32_t id) {
+  return id == FileSystem::LocalDataFolder || id == FileSystem::RoamingFolder ? EntryAccess::OwnerOnly
+                                                                              : EntryAccess::Usual;
+}
+
+mode_t FolderMode(EntryAccess access) { return access == EntryAccess::OwnerOnly ? 0700 : 0777; }
+
+// Makes the folder at `path` and its missing parents with the bits `mode` (less the umask), parents first. Not
+// through IO::SystemCalls, whose seam is the exclusive create of one folder (CreateFolder).
+int CreateFolders(const std::filesystem::path& path, mode_t mode) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return 0;
+  const std::filesystem::path parent = path.parent_path();
+  if (!parent.empty() && parent != path) {
+    const int failure = CreateFolders(parent, mode);
+    if (failure != 0) return failure;
+  }
+  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
 int32_t DeleteTree(const Location& location) {
   std::string path = location.ToNativePath();
   struct stat info {};
@@ -100,7 +122,7 @@ int32_t FileSystem::GetSpecialLocation(int32_t id, Location& location) const {
     found.AppendLocalName(Name(subfolder));
   }
   if (!found.IsLocalPath()) return Error::NotFound;
-  int32_t status = CreateFolderTree(found);
+  int32_t status = CreateFolderTree(found, SpecialFolderAccess(id));
   if (status != Error::NoError) return status;
   location = found;
   return Error::NoError;
@@ -114,18 +136,20 @@ int32_t FileSystem::GetType(const Location& location, EntryType* type) const {
   return Error::NoError;
 }
 
-int32_t FileSystem::CreateFolderTree(const Location& location) const {
+int32_t FileSystem::CreateFolderTree(const Location& location, EntryAccess access) const {
   if (!location.IsLocalPath()) return Error::IllegalLocation;
-  std::error_code error;
   std::string path = location.ToNativePath();
-  std::filesystem::create_directories(path, error);
-  if (error) return Error::FromErrno(error.value());
+  const int failure = CreateFolders(path, FolderMode(access));
+  if (failure != 0) return Error::FromErrno(failure);
+  std::error_code error;
   return std::filesystem::is_directory(path, error) ? Error::NoError : Error::WrongEntryType;
 }
 
-int32_t FileSystem::CreateFolder(const Location& location) const {
+int32_t FileSystem::CreateFolder(const Location& location, EntryAccess access) const {
   if (!location.IsLocalPath()) return Error::IllegalLocation;
-  if (SystemCalls::Current().Mkdir(location.ToNativePath().c_str(), 0777) != 0) return Error::FromErrno(errno);
+  if (SystemCalls::Current().Mkdir(location.ToNativePath().c_str(), FolderMode(access)) != 0) {
+    return Error::FromErrno(errno);
+  }
   return Error::NoError;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <IO/AccessDeniedTreatment.hpp>
+#include <IO/EntryAccess.hpp>
 #include <IO/Folder.hpp>
 #include <IO/Location.hpp>
 #include <QN/Lock.hpp>
@@ -20,7 +21,8 @@ namespace IO {
 //   8  the user's roaming profile folder, for settings: $XDG_CONFIG_HOME, else ~/.config,
 //   11 the temporary folder: $TMPDIR, else /tmp.
 // With a special-location root set (tests set a temporary folder), they are instead the folders
-// "Application", "LocalData", "Roaming" and "Temp" under that root. A special folder is created when missing.
+// "Application", "LocalData", "Roaming" and "Temp" under that root. A special folder is created when missing;
+// the per-user folders 5 and 8, and their missing parents, are then their owner's alone (EntryAccess::OwnerOnly).
 //
 // Thread rules: any thread.
 class FileSystem {
@@ -38,12 +40,13 @@ class FileSystem {
   int32_t GetSpecialLocation(int32_t id, Location& location) const QN_EXCLUDES(mutex_);
   // IO::Error::NotFound when nothing is at the location.
   int32_t GetType(const Location& location, EntryType* type = nullptr) const;
-  // Creates the folder and every missing parent; 0 when it exists afterwards.
-  int32_t CreateFolderTree(const Location& location) const;
-  // Creates the one folder, its parent being there (mkdir). IO::Error::AlreadyExists when an entry of that
-  // name is there already, a folder or not: of several callers, in this or other processes, exactly one gets
-  // the folder.
-  int32_t CreateFolder(const Location& location) const;
+  // Creates the folder and every missing parent, each with the access asked for (folders that were there stay
+  // as they are); 0 when it exists afterwards.
+  int32_t CreateFolderTree(const Location& location, EntryAccess access = EntryAccess::Usual) const;
+  // Creates the one folder, its parent being there (mkdir), with the access asked for. IO::Error::AlreadyExists
+  // when an entry of that name is there already, a folder or not: of several callers, in this or other
+  // processes, exactly one gets the folder.
+  int32_t CreateFolder(const Location& location, EntryAccess access = EntryAccess::Usual) const;
   // Whether the location belongs to this file system: a legal location that is not a URL.
   bool Contains(const Location& location) const;
   // Makes a new folder "<prefix>-XXXXXX" in `parent`, the X's chosen so that the name was not in use, readable

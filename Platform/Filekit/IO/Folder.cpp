@@ -25,7 +25,10 @@ int32_t CheckFolder(const Location& location, Folder::OnNotFound onNotFound) {
   if (!location.IsLocalPath()) return Error::IllegalLocation;
   FileSystem::EntryType type = FileSystem::FileEntry;
   int32_t status = fileSystem.GetType(location, &type);
-  if (status == Error::NotFound && onNotFound == Folder::CreateIfMissing) return fileSystem.CreateFolderTree(location);
+  if (status == Error::NotFound && onNotFound != Folder::FailIfMissing) {
+    return fileSystem.CreateFolderTree(
+        location, onNotFound == Folder::CreateOwnerOnlyIfMissing ? EntryAccess::OwnerOnly : EntryAccess::Usual);
+  }
   if (status != Error::NoError) return status;
   return type == FileSystem::FolderEntry ? Error::NoError : Error::WrongEntryType;
 }
@@ -150,12 +153,12 @@ int32_t Folder::GetUnusedName(const Name& base, Name& unused) const {
   });
 }
 
-int32_t Folder::CreateUnusedFolder(const Name& base, Location& created) const {
+int32_t Folder::CreateUnusedFolder(const Name& base, Location& created, EntryAccess access) const {
   if (status_ != Error::NoError) return status_;
   return TakeVariant(base, [&](const Name& candidate) {
     Location child = location_;
     int32_t status = child.AppendLocalName(candidate);
-    if (status == Error::NoError) status = fileSystem.CreateFolder(child);
+    if (status == Error::NoError) status = fileSystem.CreateFolder(child, access);
     if (status == Error::NoError) created = child;
     return status;
   });

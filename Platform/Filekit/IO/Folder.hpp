@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <IO/AccessDeniedTreatment.hpp>
+#include <IO/EntryAccess.hpp>
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
 
@@ -18,8 +19,9 @@ namespace IO {
 class Folder {
  public:
   enum OnNotFound : int32_t {
-    FailIfMissing = 0,   // a missing folder gives the status IO::Error::NotFound
-    CreateIfMissing = 1  // a missing folder is created with its missing parents
+    FailIfMissing = 0,            // a missing folder gives the status IO::Error::NotFound
+    CreateIfMissing = 1,          // a missing folder is created with its missing parents
+    CreateOwnerOnlyIfMissing = 2  // as CreateIfMissing, each folder made its owner's alone (EntryAccess::OwnerOnly)
   };
   // How a deleted entry's data is treated. This file library only unlinks.
   enum DataSafety : int32_t { PlainDelete = 0 };
@@ -58,8 +60,9 @@ class Folder {
   // Makes a new folder here named `base`, or else the first of its variants above whose create succeeds, and
   // sets `created` to it. Each create is exclusive (FileSystem::CreateFolder): an entry of the name, however
   // it came there and whatever it holds, is passed over and left as it is, so another caller, in this or
-  // another process, never gets the same folder. `created` is left as it was on failure.
-  int32_t CreateUnusedFolder(const Name& base, Location& created) const;
+  // another process, never gets the same folder. The new folder has the access asked for. `created` is left
+  // as it was on failure.
+  int32_t CreateUnusedFolder(const Name& base, Location& created, EntryAccess access = EntryAccess::Usual) const;
   // Deletes the entry of that name: a file unless held open (IO::Error::InUse), a folder with everything
   // in it (stopping at the first entry that cannot be deleted).
   int32_t Delete(const Name& name, DataSafety safety = PlainDelete,

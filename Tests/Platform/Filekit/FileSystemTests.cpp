@@ -15,6 +15,8 @@
 #include <IO/OpenFolder.hpp>
 #include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
+#include <QN/ScopeExit.hpp>
 
 #include <gtest/gtest.h>
 
@@ -558,6 +560,59 @@ TEST_F(FilesTest, TheFileSystemTellsTypesCreatesTreesAndKnowsItsLocations) {
   EXPECT_FALSE(IO::fileSystem.Contains(Location(u"relative")));
   EXPECT_EQ(IO::fileSystem.Delete(temp_.At("a")), IO::Error::NoError);
   EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("a")));
+}
+
+// Under a umask that takes nothing away, what is made for its owner alone is still its owner's alone, each
+// folder of a tree and the per-user special folders included; what is made as usual is as the umask leaves it.
+TEST_F(FilesTest, OwnerOnlyFoldersAndFilesAreTheOwnersAloneWhateverTheUmask) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  ASSERT_EQ(::mkdir(temp_.PathOf("own").c_str(), 0700), 0);
+  EXPECT_EQ(IO::fileSystem.CreateFolderTree(temp_.At("own/Brassvane/ServerManagerCache"), IO::EntryAccess::OwnerOnly),
+            IO::Error::NoError);
+  EXPECT_EQ(Folder(temp_.At("own/Data/Projects"), Folder::CreateOwnerOnlyIfMissing).GetStatus(), IO::Error::NoError);
+  Location cache;
+  EXPECT_EQ(
+      Folder(temp_.At("own/Data/Projects")).CreateUnusedFolder(IO::Name(u"Tower"), cache, IO::EntryAccess::OwnerOnly),
+      IO::Error::NoError);
+  EXPECT_EQ(File(temp_.At("own/Data/@DataOptions.Lock"), File::CreateOwnerOnlyIfMissing).GetStatus(),
+            IO::Error::NoError);
+  IO::fileSystem.SetSpecialLocationRoot(temp_.At("own/root"));
+  const QN::ScopeExit systemFolders([] { IO::fileSystem.SetSpecialLocationRoot(Location()); });
+  for (int32_t id : {IO::FileSystem::LocalDataFolder, IO::FileSystem::RoamingFolder}) {
+    Location special;
+    EXPECT_EQ(IO::fileSystem.GetSpecialLocation(id, special), IO::Error::NoError);
+  }
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(temp_.PathOf("own")), std::vector<std::string>{});
+
+  EXPECT_EQ(IO::fileSystem.CreateFolderTree(temp_.At("usual/tree")), IO::Error::NoError);
+  EXPECT_EQ(File(temp_.At("usual/tree/notes.txt"), File::CreateIfMissing).GetStatus(), IO::Error::NoError);
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(temp_.PathOf("usual")),
+            (std::vector<std::string>{". 0777", "tree 0777", "tree/notes.txt 0666"}));
+}
+
+// A link planted at a lock file's name is never followed: neither made through nor locked through, so that
+// nothing appears, is held or changes where it points.
+TEST_F(FilesTest, ALinkAtALockFilesNameIsNeitherMadeThroughNorLocked) {
+  const FilekitTest::Folder elsewhere;
+  elsewhere.Write("victim.txt", "kept");
+  const struct {
+    const char* what;
+    std::string pointsTo;
+  } cases[] = {{"a link to a file", elsewhere.PathOf("victim.txt")},
+               {"a link to nothing yet", elsewhere.PathOf("planted.lck")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_symlink(c.pointsTo, temp_.PathOf("che.lck"));
+    File lock(temp_.At("che.lck"), File::CreateOwnerOnlyIfMissing);
+    const int32_t status = lock.GetStatus() == IO::Error::NoError ? lock.Open(File::LockExclusive) : lock.GetStatus();
+    EXPECT_EQ(status, IO::Error::IllegalLocation);
+    EXPECT_FALSE(lock.IsOpen());
+    ASSERT_EQ(::unlink(temp_.PathOf("che.lck").c_str()), 0);
+  }
+  EXPECT_EQ(elsewhere.Read("victim.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere.PathOf("planted.lck"))));
+  File victim(elsewhere.At("victim.txt"));
+  EXPECT_EQ(victim.Open(File::LockExclusive), IO::Error::NoError) << "nobody holds it";
 }
 
 TEST_F(FilesTest, AFileHeldOpenCannotBeDeletedUntilItIsClosed) {

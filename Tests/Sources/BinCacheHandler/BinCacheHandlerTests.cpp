@@ -12,8 +12,10 @@
 
 #include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
+#include <QN/ScopeExit.hpp>
 
 #include "BinCacheHandler/BinCacheHandler.hpp"
 #include "BinCacheTestSupport.hpp"
@@ -69,6 +71,18 @@ TEST_F(BinCacheTest, TheFolderKeepsRowsAndPerformanceDataFromOneCacheToTheNext) 
   again.GetPerformanceData(read);
   EXPECT_EQ(read.GetProjectCache().GetSize(), 1u);
   EXPECT_EQ(read.GetChartLines().GetSize(), 1u);
+}
+
+// Under a umask that takes nothing away, the cache's folders and files are still the user's alone.
+TEST_F(BinCacheTest, TheCacheIsTheUsersAloneWhateverTheUmask) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100)}));
+    cache.SetPerformanceData(OneProject());
+  }
+  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P1.che", "performance.che"}));
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(Temp() / "LocalData"), std::vector<std::string>{});
 }
 
 TEST_F(BinCacheTest, ANewestTimeNeverFalls) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <QN/ScopeExit.hpp>
 
 #include "Messaging/ClientMail.hpp"
 #include "Messaging/MailListFile.hpp"
@@ -42,6 +46,28 @@ TEST(MailListFileTest, AListLargerThanTheWritersBlockReadsBackWholeInItsOrder) {
     EXPECT_EQ(ids[i], mails[i].GetId());
     EXPECT_EQ(bodies[i], mails[i].GetBodyText());
   }
+}
+
+// A message list is the user's alone whatever the umask, also where a file others could read was before;
+// a link planted at its name is replaced by the list, and the file it pointed to stays as it was.
+TEST(MailListFileTest, AListIsTheUsersAloneAndALinkAtItsNameIsReplaced) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  OVCTest::TempFolder folder;
+  const OVCTest::TempFolder elsewhere;
+  OVCTest::WriteFileText(elsewhere.Path() / "victim.txt", "kept");
+  OVCTest::WriteFileText(folder.Path() / OVC::MailListFile::kOutboxName, "");
+  std::filesystem::permissions(folder.Path() / OVC::MailListFile::kOutboxName, std::filesystem::perms(0644));
+  std::filesystem::create_symlink(elsewhere.Path() / "victim.txt", folder.Path() / OVC::MailListFile::kInboxName);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms(0700));
+  ClientMail mail;
+  mail.SetId("id-1");
+  for (const char* name : {OVC::MailListFile::kInboxName, OVC::MailListFile::kOutboxName}) {
+    SCOPED_TRACE(name);
+    const IO::Location file = OVC::MailListFile::LocationIn(IO::Location(QN::UniString(folder.Path().string())), name);
+    ASSERT_EQ(OVC::MailListFile::Write(file, {&mail}), 0);
+  }
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(folder.Path()), std::vector<std::string>{});
+  EXPECT_EQ(OVCTest::ReadFileText(elsewhere.Path() / "victim.txt"), "kept");
 }
 
 }  // namespace

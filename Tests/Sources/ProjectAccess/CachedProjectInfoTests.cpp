@@ -15,6 +15,7 @@
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/TempFolder.hpp>
 #include <OVCTest/WriterAtDeletion.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/XMLError.hpp>
@@ -146,6 +147,21 @@ TEST_F(CachedProjectInfoTest, EveryFieldIsWrittenAndReadBackInAFileOtherParsersR
   EXPECT_EQ(back.serverName, QN::UniString("srv"));
   EXPECT_EQ(back.projectName, QN::UniString("Tower"));
   EXPECT_EQ(back.password, QN::UniString("secret-pw"));
+}
+
+// A link planted at the descriptor's name in a cache folder never makes the user write the file it points
+// to: the descriptor's write replaces the link, and the file elsewhere stays as it was.
+TEST_F(CachedProjectInfoTest, ALinkAtTheDescriptorsNameIsReplacedAndTheFileElsewhereKept) {
+  CachedProjectInfo descriptor = NewDescriptor();
+  const OVCTest::TempFolder elsewhere;
+  const std::string victim = OVCTest::ReadFileText(FileOf(descriptor));
+  OVCTest::WriteFileText(elsewhere.Path() / "victim.xml", victim);
+  std::filesystem::remove(FileOf(descriptor));
+  std::filesystem::create_symlink(elsewhere.Path() / "victim.xml", FileOf(descriptor));
+  descriptor.SetRoleName("Architect");
+  EXPECT_FALSE(std::filesystem::is_symlink(FileOf(descriptor)));
+  EXPECT_NE(OVCTest::ReadFileText(FileOf(descriptor)).find("Architect"), std::string::npos);
+  EXPECT_EQ(OVCTest::ReadFileText(elsewhere.Path() / "victim.xml"), victim);
 }
 
 TEST_F(CachedProjectInfoTest, TextsXmlCannotHoldAreWrittenWithTheReplacementCharacter) {

@@ -12,7 +12,9 @@
 #include <IO/File.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -59,6 +61,23 @@ TEST_F(DataOptionsTest, InitOnAFolderWithoutOptionsWritesOptionsNamingThatFolder
   EXPECT_TRUE(std::filesystem::is_directory(Data() / "Projects"));
   EXPECT_TRUE(std::filesystem::is_directory(Data() / "Libraries"));
   EXPECT_EQ(RegisteredProjects::GetMainProjectCacheFolderLocation(), CacheTest::LocationOf(Data() / "Projects"));
+}
+
+// Under a umask that takes nothing away, the data folder and all the library puts in it (its cache folders,
+// the options file, the data-folder lock, a project's cache folder and descriptor) are still the user's alone:
+// no other user may read them, nor put, swap or delete anything there.
+TEST_F(DataOptionsTest, TheDataFolderAndAllInItAreTheUsersAloneWhateverTheUmask) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  Init();
+  {
+    const Synchronizer lock;
+    ASSERT_TRUE(Synchronizer::IsLocked());
+  }
+  const OVC::CachedProjectInfo descriptor(CacheTest::Connection("srv1", 5678, "Tower", "anna", "pw"),
+                                          RegisteredProjects::GetMainProjectCacheFolderLocation());
+  ASSERT_TRUE(std::filesystem::exists(FileOf(descriptor)));
+  ASSERT_TRUE(std::filesystem::exists(Data() / "@DataOptions.Lock"));
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(Data()), std::vector<std::string>{});
 }
 
 TEST_F(DataOptionsTest, AnOldFileIsReadAndRewrittenInTheNewForm) {

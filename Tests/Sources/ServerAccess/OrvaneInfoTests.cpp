@@ -13,11 +13,13 @@
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <JXUtil/XMLChannels.hpp>
 #include <OVCB/Locations.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/WriterAtDeletion.hpp>
 #include <OVCTest/WrittenDocument.hpp>
 #include <QN/Log.hpp>
 #include <QN/NamedSemaphore.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/String.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/XMLIChannel.hpp>
@@ -716,6 +718,19 @@ TEST_F(OrvaneInfoTest, AFailedReplaceKeepsThePreviousFileWholeAndShows32008) {
     ++entries;
   }
   EXPECT_EQ(entries, 3u);  // the settings, the password key and the lock file
+}
+
+// Under a umask that takes nothing away, the settings folder, the settings file, its lock file and the password
+// key are still the user's alone: no other user may read them, nor swap or delete the key.
+TEST_F(OrvaneInfoTest, TheSettingsFolderAndAllInItAreTheUsersAloneWhateverTheUmask) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  OrvaneInfo info;
+  info.AddUser("anna", "pw", "srv");
+  info.SaveOrvaneInfo();
+  for (const char* name : {"OrvaneInfo_v2.xml", "ClientBase.key", "@OVInfo.Lock"}) {
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() / name)) << name;
+  }
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(SettingsFolder().parent_path()), std::vector<std::string>{});
 }
 
 TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008NamingTheKeyFile) {

@@ -18,6 +18,7 @@
 #include <QN/Exceptions.hpp>
 #include <QN/Lock.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
@@ -32,6 +33,7 @@ constexpr size_t kFileSize = kKeySize + kNonceKeySize;
 
 const QN::LogLine kUndecodable{"OVCB", QN::LogLevel::Error, "A stored password could not be decoded (% characters)."};
 const QN::LogLine kNoKey{"OVCB", QN::LogLevel::Error, "Stored passwords cannot be decoded: %"};
+const QN::LogLine kNotCoded{"OVCB", QN::LogLevel::Error, "A password cannot be coded for storing: %"};
 
 struct Key {
   std::array<unsigned char, kKeySize> secret{};
@@ -62,14 +64,25 @@ std::string KeyFilePath() {
   QN_THROW(QN::IOException, QN::UniString("The password key file " + path + " " + problem));
 }
 
+// Refuses a key that another user could have read, put in place or swapped: a file not this user's own, one
+// that any other user may read or write, a symbolic link (never followed).
+void CheckKeyIsTheUsersAlone(const std::string& path, int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) ThrowKeyFile(path, "cannot be read.");
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) ThrowKeyFile(path, "is not this user's own file.");
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) ThrowKeyFile(path, "may be used by other users.");
+}
+
 // The key in the file; none when there is no such file.
 std::optional<Key> ReadKey(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::nullopt;
+  if (fd < 0 && errno == ELOOP) ThrowKeyFile(path, "is a symbolic link, not this user's own file.");
   if (fd < 0) ThrowKeyFile(path, "cannot be read.");
+  const QN::ScopeExit close([fd] { ::close(fd); });
+  CheckKeyIsTheUsersAlone(path, fd);
   std::array<unsigned char, kFileSize + 1> bytes{};
   ssize_t got = ::read(fd, bytes.data(), bytes.size());
-  ::close(fd);
   if (got != static_cast<ssize_t>(kFileSize)) ThrowKeyFile(path, "is damaged.");
   Key key;
   std::copy_n(bytes.begin(), kKeySize, key.secret.begin());
@@ -82,7 +95,7 @@ std::optional<Key> ReadKey(const std::string& path) {
 // at once exactly one key wins and both use it.
 void CreateKey(const std::string& path) {
   IO::Location folder = GetPasswordKeyFile();
-  if (folder.DeleteLastLocalName() != 0 || IO::fileSystem.CreateFolderTree(folder) != 0) {
+  if (folder.DeleteLastLocalName() != 0 || IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly) != 0) {
     QN_THROW(QN::IOException, "The per-user settings folder is not available.");
   }
   std::string temporary = path + ".XXXXXX";
@@ -142,7 +155,13 @@ IO::Location GetPasswordKeyFile() {
 
 QN::UniString CodePassword(const QN::UniString& password) {
   if (password.IsEmpty()) return QN::UniString();
-  Key key = GetKey(MissingKey::Create);
+  Key key;
+  try {
+    key = GetKey(MissingKey::Create);
+  } catch (const QN::QNException& problem) {
+    QN::logger.Write(kNotCoded, problem.GetMessage());
+    throw;
+  }
   std::string plain = password.ToUtf8();
   std::vector<unsigned char> box(1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
   box[0] = kFormat;

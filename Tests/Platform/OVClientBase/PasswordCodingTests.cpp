@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,13 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 
 namespace {
 
@@ -100,6 +104,7 @@ TEST_F(PasswordCodingTest, AMissingOrDamagedKeyFileIsNeverReplacedByDecodingAndI
     if (c.keyContent != nullptr) {
       std::filesystem::create_directories(keyFile.parent_path());
       std::ofstream(keyFile) << c.keyContent;
+      std::filesystem::permissions(keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
     QN::logger.ClearRecorded();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(OVCB::DecodePassword(coded).IsEmpty());
@@ -117,6 +122,65 @@ TEST_F(PasswordCodingTest, AMissingOrDamagedKeyFileIsNeverReplacedByDecodingAndI
     }
     std::ifstream kept(keyFile);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.keyContent);
+  }
+}
+
+// A new key's folders and file are the user's alone, whatever the umask: no other user can read the key, nor
+// put another in its place.
+TEST_F(PasswordCodingTest, ANewKeyAndItsFoldersAreTheUsersAloneWhateverTheUmask) {
+  const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+  OVCB::CodePassword("pw");
+  ASSERT_TRUE(std::filesystem::exists(KeyFile()));
+  EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(temp_.Path() / "Roaming"), std::vector<std::string>{});
+}
+
+// A key file that another user could have read, put in place or swapped is refused as a damaged one is: no
+// password is coded with it (a clear log line names the key file, never the password), none is decoded, and
+// the file stays as it is.
+TEST_F(PasswordCodingTest, AKeyFileOthersCouldUseIsRefusedAndCodesNothing) {
+  const QN::UniString coded = OVCB::CodePassword("pw");
+  const std::string key(64, 'k');
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool link;
+    bool otherOwner;
+    const char* why;
+  } cases[] = {
+      {"readable by others", 0644, false, false, "may be used by other users"},
+      {"readable by the group", 0640, false, false, "may be used by other users"},
+      {"writable by others", 0602, false, false, "may be used by other users"},
+      {"a link to the user's own key", 0600, true, false, "symbolic link"},
+      {"another user's", 0600, false, true, "not this user's own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && ::geteuid() != 0) continue;  // only an elevated process gives a file away
+    OVCTest::TempFolder other;
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
+    const std::filesystem::path keyFile = other.Path() / "Roaming" / "Brassvane" / "ClientBase.key";
+    std::filesystem::create_directories(keyFile.parent_path());
+    const std::filesystem::path written = c.link ? other.Path() / "key" : keyFile;
+    OVCTest::WriteFileText(written, key);
+    ASSERT_EQ(::chmod(written.c_str(), c.mode), 0);
+    if (c.link) std::filesystem::create_symlink(written, keyFile);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(written.c_str(), 65534, 65534), 0);
+    }
+
+    OVCTest::ScopedLogCapture log;
+    try {
+      OVCB::CodePassword("pw-secret");
+      ADD_FAILURE() << "coded with a refused key";
+    } catch (const QN::IOException& e) {
+      EXPECT_NE(e.GetMessage().ToUtf8().find(keyFile.string()), std::string::npos) << e.GetMessage().ToUtf8();
+    }
+    EXPECT_TRUE(log.Contains(keyFile.string()));
+    EXPECT_TRUE(log.Contains(c.why));
+    EXPECT_TRUE(log.NoneContains("pw-secret"));
+    EXPECT_TRUE(OVCB::DecodePassword(coded).IsEmpty());
+    EXPECT_EQ(OVCTest::ReadFileText(written), key);
+    EXPECT_EQ(std::filesystem::is_symlink(keyFile), c.link);
   }
 }
 

@@ -65,6 +65,12 @@ class OrvaneInfoTest : public SettingsTest::OrvaneInfoTest {
            "<ServerData><Host>h2</Host><Port>2</Port></ServerData></WebServers></OrvaneInfo>\n";
   }
 
+  // A key file of the user's alone (as a refused one would be read) that is damaged.
+  void WriteDamagedKey() const {
+    WriteFileText(SettingsFolder() / "ClientBase.key", "damaged");
+    std::filesystem::permissions(SettingsFolder() / "ClientBase.key", std::filesystem::perms(0600));
+  }
+
   static IO::Location ProjectLocation(const char* user, const char* password, const char* server) {
     OVC::Inner::ProjectConnectionInfo info;
     info.userName = user;
@@ -740,7 +746,7 @@ TEST_F(OrvaneInfoTest, PasswordsThatCannotBeCodedAreNeverWrittenAndShow32008Nami
     info.SaveOrvaneInfo();  // no password: the key is not needed yet
   }
   const std::string saved = ReadFileText(SettingsFile());
-  WriteFileText(SettingsFolder() / "ClientBase.key", "damaged");
+  WriteDamagedKey();
   OrvaneInfo info;
   info.AddUser("anna", "secret-pw", "srv");
   VX::Testing::ExpectAlert(32008, 1);
@@ -773,7 +779,7 @@ TEST_F(OrvaneInfoTest, AFailedFirstSaveRemovesItsEmptyFileUnderTheLockNeverAnoth
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(SettingsFolder());
     std::filesystem::create_directories(SettingsFolder());
-    if (c.damagedKey) WriteFileText(SettingsFolder() / "ClientBase.key", "damaged");
+    if (c.damagedKey) WriteDamagedKey();
     JXUtil::Testing::FailCreations(0, static_cast<uint32_t>(c.failedChannels));
     const size_t alertsBefore = VX::Testing::GetAlerts().size();
     VX::Testing::ExpectAlert(c.alert, 1);

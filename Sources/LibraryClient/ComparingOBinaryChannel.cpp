@@ -15,7 +15,7 @@ constexpr size_t kBlock = 64 * 1024;
 }  // namespace
 
 ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& local) : local_(local) {
-  localStatus_ = local_.Open(IO::File::ReadOnly);
+  localStatus_ = local_.Open(IO::File::ReadOnlyNoWait);
 }
 
 void ComparingOBinaryChannel::Write(const void* data, size_t size) {

@@ -18,6 +18,10 @@ namespace OVC {
 //   ... download into the channel ...
 //   if (channel.Finish() == 0 && channel.Differs()) { ... the local file is not the server's copy ... }
 //
+// The local file is opened without waiting and only as a regular file of its own name (IO::File::ReadOnlyNoWait):
+// a FIFO, a device or a symbolic link is not opened, and a file under another program's exclusive lock is
+// IO::Error::InUse at once.
+//
 // Failures: a local file that cannot be opened or read throws QN::IOException from Write (so the download
 // stops) and is kept: GetLocalStatus.
 //

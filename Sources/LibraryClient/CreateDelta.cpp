@@ -3,7 +3,10 @@
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/Folder.hpp>
+#include <IO/OpenFolder.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <QN/HashTable.hpp>
+#include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
 
@@ -29,32 +32,58 @@ struct OVLibItemRefreshStruct {
   QN::UniString itemId;
 };
 
+const QN::LogLine kPassedOver{"OVClient", QN::LogLevel::Information,
+                              "Library folder entry % passed over: it is no regular file (a symbolic link, a FIFO, "
+                              "a socket or a device)."};
+const QN::LogLine kNotUtf8{"OVClient", QN::LogLevel::Error,
+                           "Library folder entry % passed over: its name is no UTF-8 text, so it cannot be an item."};
+const QN::LogLine kSourceThroughLink{
+    "OVClient", QN::LogLevel::Error,
+    "Library item \"%\" not compared: a symbolic link stands on the way to its file %."};
+const QN::LogLine kHeld{"OVClient", QN::LogLevel::Error,
+                        "Library item \"%\" not compared: another program holds its file % locked."};
+const QN::LogLine kWalkFailed{"OVClient", QN::LogLevel::Error, "Library folder % cannot be walked (error %)."};
+
 // What one CreateDelta works with.
 struct DeltaContext {
   OrvaneLibraryDelta& changes;
   const IO::Location& root;
+  const IO::OpenFolder& rootFolder;  // the root held open: the local files are looked up from it
   const QN::Guid& library;
   QN::HashTable<QN::UniString, OVLibItemRefreshStruct> serverItems;
   int32_t walkStatus = 0;  // the first failure of a sub-folder's walk
 };
 
-// The local file a server item names, and its key (LibraryItemSource.hpp); false when it names none below the
-// root, or a version side file.
+// The local file a server item names, its key (LibraryItemSource.hpp) and its place below the root; false when it
+// names none below the root, or a version side file.
 bool FindLocalFile(const DeltaContext& context, const LibraryProperties& properties, IO::Location& file,
-                   QN::UniString& key) {
+                   QN::UniString& key, IO::RelativeLocation& below) {
   if (!FindItemSource(properties, file, key)) return false;
   // The server names the file: one outside the local folder, or a side file of the folder's own, is never
   // read, so never uploaded.
-  IO::RelativeLocation below;
   IO::Name name;
   return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty() &&
          file.GetLastLocalName(name) == IO::Error::NoError && !IsVersionSideFile(name);
+}
+
+// Whether a symbolic link stands on the way from the root to the local file, the file's own name included: what
+// lies behind it is no file of the library folder, so it is neither read (and uploaded) nor reported deleted.
+bool LiesBehindALink(const DeltaContext& context, const IO::RelativeLocation& below) {
+  bool link = false;
+  return context.rootFolder.FindLink(below, link) == IO::Error::NoError && link;
+}
+
+// A local file that another program holds locked is not waited for: the call stops with IO::Error::InUse.
+int32_t LocalFileHeld(const LibraryPartInfo& item, const IO::Location& file) {
+  QN::logger.Write(kHeld, item.itemId.GetText(), IO::LocationToPath(file));
+  return IO::Error::InUse;
 }
 
 // Downloads the item while comparing it with the local file; `differs` tells whether they differ.
 int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnection& connection,
                           const LibraryPartInfo& item, IO::File& local, bool& differs) {
   ComparingOBinaryChannel channel(local);
+  if (channel.GetLocalStatus() == IO::Error::InUse) return LocalFileHeld(item, local.GetLocation());
   if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
   QN::OChannelX content(channel, QN::GetBinOProtocolX());
   LibraryProperties scratch;
@@ -86,6 +115,8 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
       break;
     case StoredFingerprint::LocalUnreadable:
       return CreateDeltaError::LocalFileUnreadable;
+    case StoredFingerprint::LocalInUse:
+      return LocalFileHeld(item, file);
   }
   if (differs) {
     LibraryProperties properties;
@@ -101,7 +132,12 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
   for (const LibraryPartInfo& item : items) {
     IO::Location file;
     QN::UniString key;
-    if (!FindLocalFile(context, item.properties, file, key)) continue;
+    IO::RelativeLocation below;
+    if (!FindLocalFile(context, item.properties, file, key, below)) continue;
+    if (LiesBehindALink(context, below)) {
+      QN::logger.Write(kSourceThroughLink, item.itemId.GetText(), IO::LocationToPath(file));
+      continue;
+    }
     QN::UniString time;
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
     context.serverItems.Put(key, {time, item.itemId.GetText()});
@@ -120,16 +156,38 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
   return 0;
 }
 
-// One entry of the local folder's walk: sub-folders are walked, files that no server item names are new.
+// One entry of the walk (below); Walk calls it for each entry it lists.
+bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& entry);
+
+// Lists a folder for the walk. Symbolic links are listed as links, never gone through: a link to a folder
+// would lead out of the local folder, or back into it without end. A failure is logged and kept.
+int32_t Walk(DeltaContext& context, const IO::Folder& folder) {
+  const int32_t status = folder.Enumerate(
+      [&](const IO::Folder::Entry& entry) { return CreateDeltaFolderVisitor(context, entry); }, IO::Folder::KeepLinks);
+  if (status != 0 && status != IO::Error::Cancelled) {
+    QN::logger.Write(kWalkFailed, IO::LocationToPath(folder.GetLocation()), status);
+    if (context.walkStatus == 0) context.walkStatus = status;
+  }
+  return status;
+}
+
+// One entry of the local folder's walk: sub-folders are walked, regular files that no server item names are new.
+// Nothing else is an item: links, FIFOs, sockets and devices are passed over, and so is a name that is no UTF-8
+// text (it cannot be reached through its location), each of them logged.
 bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& entry) {
-  if (entry.isFolder) {
+  if (!entry.exactName) {
+    QN::logger.Write(kNotUtf8, IO::LocationToPath(entry.location));
+    return true;
+  }
+  if (entry.kind == IO::Folder::Kind::Folder) {
     const IO::Folder inner(entry.location);
     // Replaced by a file since it was listed: nothing to walk.
     if (inner.GetStatus() == IO::Error::WrongEntryType) return true;
-    const int32_t status = inner.Enumerate(
-        [&](const IO::Folder::Entry& innerEntry) { return CreateDeltaFolderVisitor(context, innerEntry); });
-    if (status != 0 && context.walkStatus == 0) context.walkStatus = status;
-    return status == 0;
+    return Walk(context, inner) == 0;
+  }
+  if (entry.kind != IO::Folder::Kind::RegularFile) {
+    QN::logger.Write(kPassedOver, IO::LocationToPath(entry.location));
+    return true;
   }
   if (IsVersionSideFile(entry.name)) return true;
   if (context.serverItems.ContainsKey(GetItemSourceKey(entry.location))) return true;
@@ -156,10 +214,11 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   OVLibGetLibraryItemListService list(library, everything, items);
   if (!connection.Invoke(list)) return CreateDeltaError::NoItemList;
 
-  DeltaContext context{*changes, local, library, {}, 0};
+  const IO::OpenFolder rootFolder(local);
+  DeltaContext context{*changes, local, rootFolder, library, {}, 0};
   int32_t status = CreateDeltaServerPass(context, connection, items);
   if (status != 0) return status;
-  status = folder.Enumerate([&](const IO::Folder::Entry& entry) { return CreateDeltaFolderVisitor(context, entry); });
+  status = Walk(context, folder);
   return context.walkStatus != 0 ? context.walkStatus : status;
 }
 

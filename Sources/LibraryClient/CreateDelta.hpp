@@ -22,7 +22,7 @@ inline constexpr int32_t NoDownloadFile = -7011;
 // An item's download from the server failed.
 inline constexpr int32_t DownloadFailed = -7012;
 // A local file named by a server item exists but cannot be read for the comparison, or cannot be looked up
-// for a reason other than its absence (a folder at its place included).
+// for a reason other than its absence (a folder, a FIFO, a socket or a device at its place included).
 inline constexpr int32_t LocalFileUnreadable = -7013;
 
 }  // namespace CreateDeltaError
@@ -35,16 +35,24 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 //    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times. In the
 //    earlier build an item that carries the fingerprint of its bytes ("MD5") is compared by fingerprint
 //    instead, without a download;
-//  - a local file (but "*.version" files) that no server item names: a new item, its id the file's path
+//  - a regular local file (but "*.version" files) that no server item names: a new item, its id the file's path
 //    below `local`.
-// Server items without either property, or naming a file outside `local`, are passed over (a file at that
-// place counts as new). Each server item whose local file exists is downloaded through the one read
-// connection of the call and compared with that file as it streams in (ComparingOBinaryChannel): nothing is
-// written, and the local file is read no further than the first difference.
+// Server items without either property, naming a file outside `local`, or one behind a symbolic link in it (a
+// link at any of the names below `local`, found without following it), are passed over: such a file is neither
+// read nor reported deleted, and a file at that place counts as new. Each server item whose local file exists is
+// downloaded through the one read connection of the call and compared with that file as it streams in
+// (ComparingOBinaryChannel): nothing is written, and the local file is read no further than the first
+// difference. No local file is opened in a way that waits: a file that another program holds under its
+// exclusive lock stops the call with IO::Error::InUse, logged.
+//
+// The walk of `local` follows no symbolic link (a loop back into the folder, or a link out of it, adds nothing)
+// and takes regular files only: links, FIFOs, sockets and devices are passed over and logged, and so is an entry
+// whose name is no UTF-8 text (a folder of such a name with all it holds), which no location can reach.
 //
 // Returns 0 when the walk completed, else: the local folder's status when it cannot be opened (checked
-// first: nothing is added then); a CreateDeltaError code; or the status of a sub-folder that cannot be
-// walked. After a failure met during the comparison or the walk, `changes` keeps what was added before it.
+// first: nothing is added then); a CreateDeltaError code; IO::Error::InUse; or the status of a sub-folder that
+// cannot be walked (logged). After a failure met during the comparison or the walk, `changes` keeps what was
+// added before it.
 //
 // REQUIRES: changes != nullptr.
 // Thread rules: any thread (everything it uses is its own; it takes no lock).

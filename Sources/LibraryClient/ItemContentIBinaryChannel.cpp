@@ -14,6 +14,8 @@ namespace OVC {
 namespace {
 
 constexpr char kChanged[] = "The library part's file changed while it was read";
+const QN::LogLine kHeld{"OVClient", QN::LogLevel::Error,
+                        "Library part file % not uploaded: another program holds it locked."};
 const QN::LogLine kEndedEarly{"OVClient", QN::LogLevel::Error,
                               "Library part file % not uploaded: it changed while it was read, ending after % of the % "
                               "bytes it had when it was opened."};
@@ -24,7 +26,8 @@ const QN::LogLine kWentOn{"OVClient", QN::LogLevel::Error,
 }  // namespace
 
 ItemContentIBinaryChannel::ItemContentIBinaryChannel(const IO::Location& content) : file_(content) {
-  status_ = file_.Open(IO::File::ReadOnly);
+  status_ = file_.Open(IO::File::ReadOnlyNoWait);
+  if (status_ == IO::Error::InUse) QN::logger.Write(kHeld, IO::LocationToPath(content));
   if (status_ == IO::Error::NoError) status_ = file_.GetOpenDataLength(size_);
   if (status_ != IO::Error::NoError) {
     size_ = 0;

@@ -16,6 +16,10 @@ namespace OVC {
 // over in place after it was opened, so that it ends before them or goes on after them, throws QN::IOException
 // and logs why, so that the upload fails (the server keeps its copy) instead of sending a cut or wrong part.
 //
+// The file is opened without waiting and only as a regular file of its own name (IO::File::ReadOnlyNoWait): a
+// FIFO, a device or a symbolic link is never opened, and a file under another program's exclusive lock gives
+// IO::Error::InUse at once, logged, so that the upload fails rather than wait for it.
+//
 //   OVC::ItemContentIBinaryChannel channel(location);
 //   if (channel.GetStatus() == 0) { ... announce channel.GetSize(), then send that many bytes of it ... }
 //
@@ -27,7 +31,9 @@ class ItemContentIBinaryChannel : public QN::IBinaryChannel {
   ItemContentIBinaryChannel(const ItemContentIBinaryChannel&) = delete;
   ItemContentIBinaryChannel& operator=(const ItemContentIBinaryChannel&) = delete;
 
-  // 0, or why the file could not be opened or its size taken (the channel then gives nothing).
+  // 0, or why the file could not be opened or its size taken (the channel then gives nothing): IO::Error::InUse
+  // for a file another program holds locked, IO::Error::WrongEntryType for anything but a regular file,
+  // IO::Error::IllegalLocation for a symbolic link.
   int32_t GetStatus() const { return status_; }
   // The open file's size when it was opened: the size to announce.
   uint64_t GetSize() const { return size_; }

@@ -1,6 +1,8 @@
 #include "LibraryClient/LibraryItemLocation.hpp"
 
 #include <IO/Errors.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/OpenFolder.hpp>
 #include <IO/RelativeLocation.hpp>
 
 namespace OVC {
@@ -11,6 +13,13 @@ bool IsDriveName(const QN::UniString& name) {
   if (name.GetLength() != 2 || name[1] != u':') return false;
   const char16_t letter = name[0];
   return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+}
+
+// `relative` without its last name: the folders that hold its entry.
+IO::RelativeLocation FoldersOf(const IO::RelativeLocation& relative) {
+  IO::RelativeLocation folders;
+  for (uint32_t index = 0; index + 1 < relative.GetLength(); ++index) folders.Append(relative.GetName(index));
+  return folders;
 }
 
 }  // namespace
@@ -31,6 +40,23 @@ int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::O
   if (status != IO::Error::NoError) return status;
   target = found;
   return IO::Error::NoError;
+}
+
+int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::Location& target) {
+  IO::Location found;
+  int32_t status = GetLibraryItemLocation(root, item, found);
+  IO::RelativeLocation relative;
+  if (status == IO::Error::NoError) status = found.GetDifference(root, relative);
+  // The library folder itself is made as any folder, and is whatever its path leads to.
+  if (status == IO::Error::NoError) status = IO::fileSystem.CreateFolderTree(root);
+  if (status == IO::Error::NoError) status = IO::OpenFolder(root).CreateFolders(FoldersOf(relative));
+  if (status == IO::Error::NoError) target = found;
+  return status;
+}
+
+int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& relative, bool& link) {
+  return IO::OpenFolder(root).FindLink(FoldersOf(relative), link);
 }
 
 }  // namespace OVC

@@ -4,6 +4,7 @@
 
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <Orvane/Client/LibraryRecords.hpp>
 
 namespace OVC {
@@ -21,5 +22,17 @@ bool IsVersionSideFile(const IO::Name& name);
 // file library's status for a root that is no folder location.
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target);
+
+// GetLibraryItemLocation, and the missing folders of the item's file made, `root` included. Below `root` the
+// folders are gone through one at a time, following no symbolic link, so an item is written inside the library folder
+// itself, never where a link in it points: IO::Error::IllegalLocation for a link on the way (nothing is made
+// through it), IO::Error::WrongEntryType for a file where a folder should be. `target` is set only on success.
+int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::Location& target);
+
+// Whether a symbolic link stands among the folders between `root` and the entry at `relative` below it (the
+// entry's own name not included), found without following one (IO::OpenFolder::FindLink): 0 with `link` set, or
+// the error of the lookup (IO::Error::NotFound for a missing folder) with `link` false.
+int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& relative, bool& link);
 
 }  // namespace OVC

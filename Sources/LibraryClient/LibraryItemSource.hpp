@@ -28,6 +28,7 @@ enum class StoredFingerprint {
   Equal,            // unchanged
   Different,        // modified
   LocalUnreadable,  // the local file cannot be read to take its fingerprint
+  LocalInUse,       // another program holds the local file locked: it is not waited for
 };
 StoredFingerprint CompareStoredFingerprint(const Orvane::Client::LibraryProperties& properties,
                                            const IO::Location& file);

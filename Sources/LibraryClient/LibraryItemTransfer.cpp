@@ -9,7 +9,7 @@
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileDescriptor.hpp>
-#include <IO/FileSystem.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
 #include <QN/ProtocolX.hpp>
@@ -26,6 +26,8 @@ namespace OVC {
 namespace {
 
 const QN::LogLine kNotAFile{"OVClient", QN::LogLevel::Error, "Deleted library item \"%\" left in place: % is no file."};
+const QN::LogLine kThroughLink{"OVClient", QN::LogLevel::Error,
+                               "Deleted library item \"%\" not deleted: a symbolic link stands on the way to %."};
 
 QN::UniString GetMimeText(const IO::Location& file) {
   // One manager per thread: the change-set building runs on its caller's thread, whichever that is.
@@ -57,9 +59,7 @@ bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLi
   if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError) return false;
   OrvaneLibraryReadConnection connection(GetOVLibConnectionManager(), server);
   if (!connection.IsOpen()) return false;
-  IO::Location parent = target;
-  parent.DeleteLastLocalName();
-  if (IO::fileSystem.CreateFolderTree(parent) != IO::Error::NoError) return false;
+  if (MakeLibraryItemFolders(root, item, target) != IO::Error::NoError) return false;
   IO::AtomicFileWriter writer(target);
   AtomicFileOBinaryChannel file(writer);
   QN::OChannelX content(file, QN::GetBinOProtocolX());
@@ -72,8 +72,18 @@ bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLi
 
 int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) {
   IO::Location target;
-  const int32_t status = GetLibraryItemLocation(root, item, target);
+  int32_t status = GetLibraryItemLocation(root, item, target);
+  IO::RelativeLocation relative;
+  if (status == IO::Error::NoError) status = target.GetDifference(root, relative);
+  bool link = false;
+  if (status == IO::Error::NoError) status = FindLinkInFolders(root, relative, link);
   if (status != IO::Error::NoError) return status;
+  // A link among its folders leads out of the library folder, or to another place in it: nothing there is
+  // the item's.
+  if (link) {
+    QN::logger.Write(kThroughLink, item.GetText(), IO::LocationToPath(target));
+    return IO::Error::IllegalLocation;
+  }
   // Deletes a file, or a link itself, but never a folder.
   const int32_t deleted = IO::DeleteFileUnlessInUse(target.ToNativePath());
   if (deleted == IO::Error::WrongEntryType) QN::logger.Write(kNotAFile, item.GetText(), IO::LocationToPath(target));

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include <IO/Errors.hpp>
-#include <IO/FileSystem.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/Exceptions.hpp>
@@ -226,10 +225,7 @@ QN::CountedPtr<QN::IBinaryChannel> OrvaneLibraryDelta::GetReadChannel(const IO::
 QN::CountedPtr<QN::OBinaryChannel> OrvaneLibraryDelta::GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
                                                                        const IO::Location& root) {
   IO::Location target;
-  if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError) return {};
-  IO::Location parent = target;
-  parent.DeleteLastLocalName();
-  if (IO::fileSystem.CreateFolderTree(parent) != IO::Error::NoError) return {};
+  if (MakeLibraryItemFolders(root, item, target) != IO::Error::NoError) return {};
   try {
     return QN::CountedPtr<QN::OBinaryChannel>(
         new Orvane::Common::IO::FileOBinaryChannel(target, /*append=*/false, Orvane::Common::IO::FileShare{0}));

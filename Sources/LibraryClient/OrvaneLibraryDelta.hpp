@@ -94,11 +94,13 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // a file saved again by replacing it after that is not read, and one written over in place after that, so
   // that it no longer holds that size, makes the channel throw, which fails the client's operation rather than
   // send a cut part. A file that cannot be opened, or of 4 GiB or more (sizes are 32-bit), gives an empty
-  // reference and size 0, which fails the client's operation.
+  // reference and size 0, which fails the client's operation; so, at once, does anything but a regular file of
+  // that name (a symbolic link, a FIFO, a device) and a file another program holds locked: nothing waits.
   QN::CountedPtr<QN::IBinaryChannel> GetReadChannel(const IO::Location& content, uint32_t& size) override;
   // A channel writing the item's file below `root` (its folders made), replaced as a whole when the channel
   // closes. An empty reference for an id that could lead outside `root` or names a version side file
-  // (GetLibraryItemLocation), or a file that cannot be written.
+  // (GetLibraryItemLocation), a symbolic link among its folders (MakeLibraryItemFolders), or a file that cannot
+  // be written.
   QN::CountedPtr<QN::OBinaryChannel> GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
                                                      const IO::Location& root) override;
   // Deletes the item's file below `root` (DeleteLibraryItemFile): a file or a link, never a folder; nothing
@@ -137,6 +139,8 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // stayed (one in use or that may not be removed): a file left behind would be sent back to the server as a new item
   // by the next comparison. A refused deletion (a folder, an id refused by GetLibraryItemLocation) is not reported (a
   // folder's is logged). An empty change set opens no connection.
+  // Nothing is written or deleted through a symbolic link among an item's folders: such a download fails, such a
+  // deletion is refused and logged.
   bool Refresh(const IO::Location& server, const IO::Location& root) const;
   // Refresh without its result.
   void Invoke(const IO::Location& server, const IO::Location& root) const;

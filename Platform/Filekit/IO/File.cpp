@@ -62,10 +62,13 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
   // A lock file is the library's own: a link planted at its name is never followed.
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
-  int32_t status = descriptor_.OpenShared(location_.ToNativePath(), flags);
+  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(location_.ToNativePath())
+                                          : descriptor_.OpenShared(location_.ToNativePath(), flags);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes.
-  if (status == Error::NoError && mode == ReadOnly) ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (status == Error::NoError && (mode == ReadOnly || mode == ReadOnlyNoWait)) {
+    ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
   return status;
 }
 
@@ -97,7 +100,7 @@ int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
 int32_t File::Write(const void* data, uint64_t size) {
   if (replacement_ != nullptr) return replacement_->Write(data, size);
   if (!descriptor_.IsOpen()) return Error::NotOpen;
-  if (mode_ == ReadOnly) return Error::WrongOpenMode;
+  if (mode_ == ReadOnly || mode_ == ReadOnlyNoWait) return Error::WrongOpenMode;
   return descriptor_.WriteAll(data, size);
 }
 

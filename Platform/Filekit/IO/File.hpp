@@ -27,6 +27,11 @@ namespace IO {
 //    the lock with it. Destroying the object closes it the same way,
 //    except while an exception is unwinding or after a failed write, when the new content is dropped and the
 //    file keeps its previous content.
+//  - ReadOnlyNoWait reads as ReadOnly does, but never waits and never follows a symbolic link at the file's own
+//    name (IO::FileDescriptor::OpenForReadingNoWait): a link gives IO::Error::IllegalLocation, anything but a
+//    regular file (a FIFO, a socket, a device) IO::Error::WrongEntryType, and a file held by another's
+//    LockExclusive IO::Error::InUse, each at once. For files whose name comes from outside or that other
+//    programs may hold.
 //
 // Thread rules: one thread at a time.
 class File {
@@ -40,7 +45,14 @@ class File {
     CreateOwnerOnlyIfMissing = 3,
   };
   // Append adds every write at the end of the file (not replaced as a whole: for logs and caches that grow).
-  enum OpenMode : int32_t { ReadOnly = 0, ReadWrite = 1, ReplaceContent = 2, Append = 3, LockExclusive = 4 };
+  enum OpenMode : int32_t {
+    ReadOnly = 0,
+    ReadWrite = 1,
+    ReplaceContent = 2,
+    Append = 3,
+    LockExclusive = 4,
+    ReadOnlyNoWait = 5
+  };
 
   explicit File(const Location& location, OnNotFound onNotFound = FailIfMissing);
   ~File();
@@ -63,7 +75,7 @@ class File {
   int32_t Close();
 
   // Reads up to `size` bytes at the current position; *done (when given) receives the count read, 0 at the
-  // end. REQUIRES: open ReadOnly or ReadWrite.
+  // end. REQUIRES: open ReadOnly, ReadOnlyNoWait or ReadWrite.
   int32_t Read(void* buffer, uint64_t size, uint64_t* done);
   // REQUIRES: open ReadWrite, ReplaceContent or Append.
   int32_t Write(const void* data, uint64_t size);
@@ -71,8 +83,8 @@ class File {
   // The size in bytes of the file on disk, looked up by its path: the file the path names now.
   int32_t GetDataLength(uint64_t& length) const;
   // The size in bytes of the file this object holds open, from its descriptor: the file Read reads, even when
-  // the path names another one by now. IO::Error::NotOpen (length 0) unless open ReadOnly, ReadWrite, Append
-  // or LockExclusive.
+  // the path names another one by now. IO::Error::NotOpen (length 0) unless open ReadOnly, ReadOnlyNoWait,
+  // ReadWrite, Append or LockExclusive.
   int32_t GetOpenDataLength(uint64_t& length) const;
   // The last modification time in seconds since 1970.
   int32_t GetModificationTime(int64_t& time) const;

@@ -70,7 +70,20 @@ int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsign
   return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB);
 }
 
-int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation) {
+int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path) {
+  // O_NONBLOCK keeps the open of a FIFO or a device from waiting; for the regular file taken it means nothing,
+  // and it is cleared again all the same.
+  const int32_t status =
+      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, LOCK_SH | LOCK_NB, Kinds::RegularFilesOnly);
+  if (status != Error::NoError) return status;
+  if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    Close();
+    return Error::FromErrno(errno);
+  }
+  return Error::NoError;
+}
+
+int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
@@ -78,6 +91,7 @@ int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned 
     struct stat opened {};
     if (::fstat(file.Get(), &opened) != 0) return Error::FromErrno(errno);
     if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
+    if (kinds == Kinds::RegularFilesOnly && !S_ISREG(opened.st_mode)) return Error::WrongEntryType;
     if (FlockRetrying(file.Get(), operation) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {

@@ -36,6 +36,11 @@ class FileDescriptor {
   // the release (so a lock file is opened only this way). The lock goes with the descriptor, also when its
   // process dies.
   int32_t OpenExclusive(const std::string& path, int flags, unsigned mode = 0666);
+  // Opens the file `path` for reading as OpenShared does, but never waits and never follows a link at the
+  // last name: a symbolic link gives IO::Error::IllegalLocation, anything but a regular file (a folder, a FIFO,
+  // a socket, a device) IO::Error::WrongEntryType without blocking on it, and a file under another
+  // descriptor's exclusive lock IO::Error::InUse at once.
+  int32_t OpenForReadingNoWait(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Get() const { return fd_; }
@@ -46,9 +51,12 @@ class FileDescriptor {
   int32_t Close();
 
  private:
-  // OpenShared and OpenExclusive: opens, takes the flock `operation` and makes sure the path still names the
-  // opened file (a delete may have taken it away meanwhile).
-  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation);
+  // Which kinds of entry an open takes: every one but a folder, or regular files only.
+  enum class Kinds { AllButFolders, RegularFilesOnly };
+  // The opens: opens, takes the flock `operation` and makes sure the path still names the opened file (a
+  // delete may have taken it away meanwhile).
+  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation,
+                     Kinds kinds = Kinds::AllButFolders);
 
   int fd_ = -1;
 };

@@ -18,8 +18,33 @@ constexpr std::string_view kTemporaryPrefix = ".ovc-tmp-";
 
 struct RawEntry {
   Name name;
-  bool isFolder = false;
+  Folder::Kind kind = Folder::Kind::RegularFile;
+  bool exactName = true;
 };
+
+// Whether `name` has the form of an IO::AtomicFileWriter's temporary file, ".ovc-tmp-<pid>-<n>-<target>": a
+// name that only begins like one is a user's file.
+bool IsWritersTemporary(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  for (int number = 0; number < 2; ++number) {
+    const size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || name[digits] != '-') return false;
+    name.remove_prefix(digits + 1);
+  }
+  return !name.empty();
+}
+
+Folder::Kind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return Folder::Kind::RegularFile;
+  if (S_ISDIR(mode)) return Folder::Kind::Folder;
+  return S_ISLNK(mode) ? Folder::Kind::Link : Folder::Kind::Other;
+}
+
+RawEntry MakeEntry(std::string_view raw, Folder::Kind kind) {
+  const QN::UniString text(raw);
+  return {Name(text), kind, text.ToUtf8() == raw};
+}
 
 int32_t CheckFolder(const Location& location, Folder::OnNotFound onNotFound) {
   if (!location.IsLocalPath()) return Error::IllegalLocation;
@@ -43,18 +68,18 @@ int32_t ReadEntries(const Location& folder, Folder::LinkProcessing links, std::v
     dirent* item = ::readdir(directory.get());
     if (item == nullptr) break;
     std::string_view raw = item->d_name;
-    if (raw == "." || raw == ".." || raw.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix) continue;
+    if (raw == "." || raw == ".." || IsWritersTemporary(raw)) continue;
     // The entry's own type, where the folder tells it, spares a call of the system per entry: a listing of
     // thousands of folders is mostly these calls.
     if (item->d_type == DT_DIR || item->d_type == DT_REG) {
-      entries.push_back({Name(QN::UniString(raw)), item->d_type == DT_DIR});
+      entries.push_back(MakeEntry(raw, item->d_type == DT_DIR ? Folder::Kind::Folder : Folder::Kind::RegularFile));
       continue;
     }
     std::string child = (path == "/" ? path : path + "/") + std::string(raw);
     struct stat info {};
     int result = links == Folder::FollowLinks ? ::stat(child.c_str(), &info) : ::lstat(child.c_str(), &info);
     if (result != 0) continue;  // vanished meanwhile, or a broken link
-    entries.push_back({Name(QN::UniString(raw)), S_ISDIR(info.st_mode)});
+    entries.push_back(MakeEntry(raw, KindOf(info.st_mode)));
   }
   if (errno != 0) return Error::FromErrno(errno);
   std::sort(entries.begin(), entries.end(), [](const RawEntry& a, const RawEntry& b) {
@@ -94,8 +119,9 @@ int32_t Folder::Enumerate(const Visitor& visitor, LinkProcessing links, uint32_t
   int32_t status = ReadEntries(location_, links, entries);
   if (status != Error::NoError) return status;
   for (const RawEntry& raw : entries) {
-    if ((kinds & (raw.isFolder ? Folders : Files)) == 0) continue;
-    Entry entry{raw.name, location_, raw.isFolder};
+    const bool isFolder = raw.kind == Kind::Folder;
+    if ((kinds & (isFolder ? Folders : Files)) == 0) continue;
+    Entry entry{raw.name, location_, isFolder, raw.kind, raw.exactName};
     if (entry.location.AppendLocalName(raw.name) != Error::NoError) continue;  // not a name we can address
     if (!visitor(entry)) return Error::Cancelled;
   }

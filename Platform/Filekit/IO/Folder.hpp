@@ -12,7 +12,8 @@ namespace IO {
 
 // A folder at a location, opened (and created when asked) by the constructor; GetStatus() tells the
 // outcome. Its entries are listed in a stable order: by name, comparing UTF-16 code units. Temporary files
-// of IO::AtomicFileWriter are never listed.
+// of IO::AtomicFileWriter are never listed: names of the writers' own form ".ovc-tmp-<number>-<number>-<name>";
+// any other name, one that merely begins with ".ovc-tmp-" included, is listed.
 //
 // Thread rules: one thread at a time. The folder on disk may change meanwhile, and each operation sees the
 // disk as it is when it runs.
@@ -31,10 +32,18 @@ class Folder {
   };
   enum EntryKinds : uint32_t { Files = 1, Folders = 2, AllEntries = Files | Folders };
 
+  // What an entry is: with KeepLinks a symbolic link is a Link whatever it points to, with FollowLinks it is
+  // what it points to. Other is a FIFO, a socket or a device.
+  enum class Kind { RegularFile, Folder, Link, Other };
+
   struct Entry {
     Name name;
     Location location;
     bool isFolder = false;
+    Kind kind = Kind::RegularFile;
+    // False when the name on the disk is no UTF-8 text: `name` shows it with replacement characters, and
+    // `location` names no entry of this folder, so the entry cannot be reached through them.
+    bool exactName = true;
   };
   // Returns true to go on, false to stop the enumeration.
   using Visitor = std::function<bool(const Entry& entry)>;

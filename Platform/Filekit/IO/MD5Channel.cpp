@@ -10,7 +10,7 @@ namespace IO {
 int32_t MD5Channel::Feed(const Location& location, MD5::FingerPrint& print) {
   File file(location);
   if (file.GetStatus() != Error::NoError) return file.GetStatus();
-  if (const int32_t opened = file.Open(File::ReadOnly); opened != Error::NoError) return opened;
+  if (const int32_t opened = file.Open(File::ReadOnlyNoWait); opened != Error::NoError) return opened;
   std::array<uint8_t, kBlockSize> block;
   for (;;) {
     uint64_t done = 0;

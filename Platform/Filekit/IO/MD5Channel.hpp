@@ -16,7 +16,9 @@ class MD5Channel {
   static constexpr uint64_t kBlockSize = 4096;
 
   // Reads the whole file at `location` into `print`; 0, or the file library's error code when the file
-  // cannot be opened or read (then `print` may hold part of the content).
+  // cannot be opened or read (then `print` may hold part of the content). The file is opened without waiting
+  // (IO::File::ReadOnlyNoWait): a FIFO, a device or a symbolic link is not read, and a file under another
+  // program's exclusive lock gives IO::Error::InUse at once.
   static int32_t Feed(const Location& location, MD5::FingerPrint& print);
   // The fingerprint of the file as 32 lower-case hexadecimal digits in `hex`; the status as Feed's.
   static int32_t Hex(const Location& location, std::string& hex);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <IO/Errors.hpp>
 
@@ -22,6 +23,53 @@ int32_t Open(const Location& folder, FileDescriptor& descriptor) {
   return S_ISDIR(info.st_mode) ? Error::NoError : Error::WrongEntryType;
 }
 
+// What stands at `name` in the folder open as `folder`, itself (a link is not followed).
+int32_t LookUp(int folder, const Name& name, struct stat& info) {
+  if (!name.IsLegal()) return Error::IllegalName;
+  if (::fstatat(folder, name.GetText().ToUtf8().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Error::FromErrno(errno);
+  }
+  return Error::NoError;
+}
+
+enum class OnMissing { Fail, Create };
+
+// Goes down from the folder open as `from` through the first `count` names of `relative`, each of them a
+// folder, following no link; with OnMissing::Create a missing one is made. 0 with `reached` open on the last
+// (left closed when `count` is 0); IO::Error::IllegalLocation at a link, with `link` set;
+// IO::Error::WrongEntryType at anything else than a folder; or the system's error.
+int32_t WalkDown(int from, const RelativeLocation& relative, uint32_t count, OnMissing missing, FileDescriptor& reached,
+                 bool& link) {
+  link = false;
+  int current = from;
+  for (uint32_t index = 0; index < count; ++index) {
+    const Name& name = relative.GetName(index);
+    struct stat info {};
+    int32_t status = LookUp(current, name, info);
+    if (status == Error::NotFound && missing == OnMissing::Create) {
+      if (::mkdirat(current, name.GetText().ToUtf8().c_str(), 0777) != 0 && errno != EEXIST) {
+        return Error::FromErrno(errno);
+      }
+      status = LookUp(current, name, info);
+    }
+    if (status != Error::NoError) return status;
+    link = S_ISLNK(info.st_mode);
+    if (link) return Error::IllegalLocation;
+    if (!S_ISDIR(info.st_mode)) return Error::WrongEntryType;
+    FileDescriptor inner(
+        ::openat(current, name.GetText().ToUtf8().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Replaced by a link or a file since the lookup: a link is never gone through.
+    if (!inner.IsOpen()) {
+      const int error = errno;
+      link = error == ELOOP;
+      return Error::FromErrno(error);
+    }
+    reached = std::move(inner);
+    current = reached.Get();
+  }
+  return Error::NoError;
+}
+
 }  // namespace
 
 OpenFolder::OpenFolder(const Location& folder) : status_(Open(folder, folder_)) {}
@@ -36,6 +84,28 @@ int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file
   if (S_ISDIR(info.st_mode)) return Error::WrongEntryType;
   stamp = FileStamp::Of(info);
   return Error::NoError;
+}
+
+int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link) const {
+  link = false;
+  if (status_ != Error::NoError) return status_;
+  if (relative.IsEmpty()) return Error::NoError;
+  FileDescriptor parent;
+  const uint32_t last = relative.GetLength() - 1;
+  const int32_t status = WalkDown(folder_.Get(), relative, last, OnMissing::Fail, parent, link);
+  if (link) return Error::NoError;
+  if (status != Error::NoError) return status;
+  struct stat info {};
+  const int32_t found = LookUp(last == 0 ? folder_.Get() : parent.Get(), relative.GetName(last), info);
+  link = found == Error::NoError && S_ISLNK(info.st_mode);
+  return found;
+}
+
+int32_t OpenFolder::CreateFolders(const RelativeLocation& relative) const {
+  if (status_ != Error::NoError) return status_;
+  FileDescriptor reached;
+  bool link = false;
+  return WalkDown(folder_.Get(), relative, relative.GetLength(), OnMissing::Create, reached, link);
 }
 
 }  // namespace IO

@@ -6,6 +6,7 @@
 #include <IO/FileStamp.hpp>
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
+#include <IO/RelativeLocation.hpp>
 
 namespace IO {
 
@@ -31,6 +32,17 @@ class OpenFolder {
   // folder).
   // REQUIRES: both names are legal (IO::Name::IsLegal); otherwise IO::Error::IllegalName.
   int32_t GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const;
+
+  // Whether a symbolic link stands on the way from this folder to the entry `relative` below it, that entry
+  // included: the names are looked up one at a time and no link is followed, so a link anywhere (also one that
+  // leads back into this folder) is found. 0 with `link` set; otherwise `link` is false and the error of the
+  // lookup that failed on the way: IO::Error::NotFound where a name is missing, IO::Error::WrongEntryType where
+  // something else than a folder stands before the last name.
+  int32_t FindLink(const RelativeLocation& relative, bool& link) const;
+  // Makes the missing folders of `relative` below this folder, one name at a time, following no symbolic link:
+  // 0, IO::Error::IllegalLocation where a link stands on the way (nothing is made through it),
+  // IO::Error::WrongEntryType where something else than a folder does, or the system's error.
+  int32_t CreateFolders(const RelativeLocation& relative) const;
 
  private:
   FileDescriptor folder_;

@@ -35,7 +35,9 @@ StoredFingerprint CompareStoredFingerprint(const Orvane::Client::LibraryProperti
   QN::UniString stored;
   if (!properties.Get("MD5", &stored)) return StoredFingerprint::Absent;
   std::string fingerprint;
-  if (IO::MD5Channel::Hex(file, fingerprint) != IO::Error::NoError) return StoredFingerprint::LocalUnreadable;
+  const int32_t status = IO::MD5Channel::Hex(file, fingerprint);
+  if (status == IO::Error::InUse) return StoredFingerprint::LocalInUse;
+  if (status != IO::Error::NoError) return StoredFingerprint::LocalUnreadable;
   return stored == QN::UniString(fingerprint.c_str()) ? StoredFingerprint::Equal : StoredFingerprint::Different;
 }
 

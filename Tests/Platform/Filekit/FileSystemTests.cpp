@@ -13,6 +13,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
 #include <IO/OpenFolder.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <IO/SystemCalls.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/OwnerOnlyEntries.hpp>
@@ -486,6 +487,105 @@ TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {
   temp_.Write("cache/projects/srv1_Tower_anna/CacheInfo.xml", "12345");
   EXPECT_EQ(Folder(temp_.At("cache")).GetDataSize(bytes), IO::Error::NoError);
   EXPECT_EQ(bytes, 6u + 5u);  // a writer's temporary file is not part of the folder yet
+}
+
+// Listed without following links, each entry tells what it is; a name that is no UTF-8 text says that its
+// location does not reach it; only names of the atomic writers' own form are hidden.
+TEST_F(FilesTest, FoldersTellWhatEachEntryIsAndHideOnlyTheWritersTemporaryFiles) {
+  std::filesystem::create_directory(temp_.PathOf("list"));
+  temp_.Write("list/file.txt", "1");
+  std::filesystem::create_directory(temp_.PathOf("list/folder"));
+  std::filesystem::create_directory_symlink(temp_.PathOf("list/folder"), temp_.PathOf("list/link"));
+  ASSERT_EQ(::mkfifo(temp_.PathOf("list/pipe").c_str(), 0600), 0);
+  temp_.Write("list/bad\xff.txt", "1");
+  temp_.Write("list/.ovc-tmp-notes.txt", "a user's");
+  temp_.Write("list/.ovc-tmp-12-3-file.txt", "a writer's");
+  struct Seen {
+    std::string name;
+    Folder::Kind kind;
+    bool exactName;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  EXPECT_EQ(Folder(temp_.At("list"))
+                .Enumerate(
+                    [&](const Folder::Entry& entry) {
+                      seen.push_back({entry.name.GetText().ToUtf8(), entry.kind, entry.exactName});
+                      return true;
+                    },
+                    Folder::KeepLinks),
+            IO::Error::NoError);
+  const std::vector<Seen> expected{{".ovc-tmp-notes.txt", Folder::Kind::RegularFile, true},
+                                   {"bad\xef\xbf\xbd.txt", Folder::Kind::RegularFile, false},
+                                   {"file.txt", Folder::Kind::RegularFile, true},
+                                   {"folder", Folder::Kind::Folder, true},
+                                   {"link", Folder::Kind::Link, true},
+                                   {"pipe", Folder::Kind::Other, true}};
+  EXPECT_TRUE(seen == expected);
+}
+
+// Looked up one name at a time from a folder held open, a symbolic link is found wherever it stands and never
+// gone through, also to make folders.
+TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
+  std::filesystem::create_directories(temp_.PathOf("root/real"));
+  std::filesystem::create_directory(temp_.PathOf("outside"));
+  temp_.Write("root/real/file.txt", "1");
+  temp_.Write("outside/file.txt", "1");
+  std::filesystem::create_directory_symlink(temp_.PathOf("outside"), temp_.PathOf("root/linked"));
+  std::filesystem::create_symlink(temp_.PathOf("root/real/file.txt"), temp_.PathOf("root/real/link.txt"));
+  const IO::OpenFolder root(temp_.At("root"));
+  struct Case {
+    const char* relative;
+    int32_t status;
+    bool link;
+  };
+  for (const Case& c :
+       {Case{"real/file.txt", IO::Error::NoError, false}, Case{"real/link.txt", IO::Error::NoError, true},
+        Case{"linked/file.txt", IO::Error::NoError, true}, Case{"linked", IO::Error::NoError, true},
+        Case{"real/missing/file.txt", IO::Error::NotFound, false},
+        Case{"real/file.txt/inner", IO::Error::WrongEntryType, false}}) {
+    SCOPED_TRACE(c.relative);
+    IO::RelativeLocation relative;
+    ASSERT_EQ(relative.Set(c.relative), IO::Error::NoError);
+    bool link = !c.link;
+    EXPECT_EQ(root.FindLink(relative, link), c.status);
+    EXPECT_EQ(link, c.link);
+  }
+  IO::RelativeLocation made;
+  ASSERT_EQ(made.Set("real/new/deeper"), IO::Error::NoError);
+  EXPECT_EQ(root.CreateFolders(made), IO::Error::NoError);
+  EXPECT_TRUE(std::filesystem::is_directory(temp_.PathOf("root/real/new/deeper")));
+  IO::RelativeLocation through;
+  ASSERT_EQ(through.Set("linked/new"), IO::Error::NoError);
+  EXPECT_EQ(root.CreateFolders(through), IO::Error::IllegalLocation);
+  EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("outside/new")));
+}
+
+// Reading without waiting takes a regular file of its own name only, and never waits on what stands there.
+TEST_F(FilesTest, ReadingWithoutWaitingTakesOnlyARegularFileAndNeverWaits) {
+  temp_.Write("file.txt", "hello");
+  temp_.Write("held.txt", "held");
+  std::filesystem::create_symlink(temp_.PathOf("file.txt"), temp_.PathOf("link.txt"));
+  ASSERT_EQ(::mkfifo(temp_.PathOf("pipe").c_str(), 0600), 0);
+  File holder(temp_.At("held.txt"));
+  ASSERT_EQ(holder.Open(File::LockExclusive), IO::Error::NoError);
+  struct Case {
+    const char* name;
+    int32_t status;
+  };
+  for (const Case& c : {Case{"file.txt", IO::Error::NoError}, Case{"link.txt", IO::Error::IllegalLocation},
+                        Case{"pipe", IO::Error::WrongEntryType}, Case{"held.txt", IO::Error::InUse}}) {
+    SCOPED_TRACE(c.name);
+    File file(temp_.At(c.name));
+    EXPECT_EQ(file.Open(File::ReadOnlyNoWait), c.status);
+  }
+  File file(temp_.At("file.txt"));
+  ASSERT_EQ(file.Open(File::ReadOnlyNoWait), IO::Error::NoError);
+  char bytes[8] = {};
+  uint64_t done = 0;
+  EXPECT_EQ(file.Read(bytes, sizeof bytes, &done), IO::Error::NoError);
+  EXPECT_EQ(std::string(bytes, done), "hello");
+  EXPECT_EQ(file.Write("x", 1), IO::Error::WrongOpenMode);
 }
 
 TEST_F(FilesTest, FoldersAnswerContainsGiveUnusedNamesAndDeleteWholeTrees) {

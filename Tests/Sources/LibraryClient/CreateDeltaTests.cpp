@@ -12,19 +12,27 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <Communication/ResponseContentException.hpp>
 #include <IO/Errors.hpp>
+#include <IO/File.hpp>
 #include <IO/SystemCalls.hpp>
 #include <IOUtil/LibrarySource.hpp>
+#include <QN/Log.hpp>
 #include <ServerSim/Fault.hpp>
 
 #include "LibraryClient/CreateDelta.hpp"
+#include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
+#include "LibraryClient/OrvaneLibraryService.hpp"
+#include "LibraryClient/OrvaneLibraryWriteConnection.hpp"
 #include "LibraryTestSupport.hpp"
 
 namespace {
 
+using LibraryTest::EndsWithoutWaiting;
 using LibraryTest::kLibrary;
+using LibraryTest::OpenWriteSide;
 using Delta = OVC::OrvaneLibraryDelta;
 using ServerSim::Fault;
 
@@ -106,12 +114,21 @@ class CreateDeltaTest : public LibraryTest::LibraryTest {
     WriteLocal("d.gsm", "new bytes");
     WriteLocal("Sub/c.gsm", "same in a sub-folder");
     WriteLocal("Sub/v.version", "3");
+    ServeTheItems();
+  }
+
+  // A server as at the start of each test.
+  void ServeTheItems() {
+    Serve({{"a.gsm", "same bytes"},
+           {"b.gsm", "server bytes"},
+           {"Sub/c.gsm", "same in a sub-folder"},
+           {"e.gsm", "gone locally"}});
+  }
+  // A server holding these items (id, bytes), each naming its local file.
+  void Serve(const std::vector<std::pair<const char*, const char*>>& items) {
     ServerSim::World::Builder builder;
     Build(builder);
-    Item(builder, "a.gsm", "same bytes");
-    Item(builder, "b.gsm", "server bytes");
-    Item(builder, "Sub/c.gsm", "same in a sub-folder");
-    Item(builder, "e.gsm", "gone locally");
+    for (const auto& [id, bytes] : items) Item(builder, id, bytes);
     Replace(builder);
   }
 
@@ -123,7 +140,17 @@ class CreateDeltaTest : public LibraryTest::LibraryTest {
   }
 
   int32_t Run(Delta& delta) { return OVC::CreateDelta(&delta, Local(), Server(), kLibrary); }
+
+  // A folder beside the local folder, holding `file`, and a symbolic link `link` in the local folder to it.
+  void LinkToOutside(const std::string& link, const std::string& file, const std::string& text) const {
+    std::filesystem::create_directories(temp_.Path() / "outside");
+    OVCTest::WriteFileText(temp_.Path() / "outside" / file, text);
+    std::filesystem::create_directory_symlink(temp_.Path() / "outside", LocalPath(link));
+  }
 };
+
+// What the fixture's comparison finds.
+const Lists kUsual{{"d.gsm"}, {"b.gsm"}, {"e.gsm"}};
 
 TEST_F(CreateDeltaTest, FindsTheNewTheModifiedAndTheDeletedItems) {
   Delta delta;
@@ -268,6 +295,109 @@ TEST_F(CreateDeltaTest, AddsToWhatTheChangeSetHeld) {
   delta.AddNewItem(Delta::NewItem(kLibrary, Orvane::Client::OrvaneLibraryItemId("x.gsm"), {}, Local("x.gsm")));
   EXPECT_EQ(Run(delta), 0);
   EXPECT_EQ(ListsOf(delta), (Lists{{"x.gsm", "d.gsm"}, {"b.gsm"}, {"e.gsm"}}));
+}
+
+// Only regular files are items, and nothing is opened in a way that waits on what it is: a FIFO where a server
+// item's file was cannot be compared (it is no file), and a new FIFO is passed over.
+TEST_F(CreateDeltaTest, AFifoIsNeverWaitedOn) {
+  struct Row {
+    const char* fifo;
+    int32_t result;
+    Lists lists;
+  };
+  for (const Row& row : {Row{"a.gsm", OVC::CreateDeltaError::LocalFileUnreadable, {}}, Row{"pipe.gsm", 0, kUsual}}) {
+    SCOPED_TRACE(row.fifo);
+    std::filesystem::remove(LocalPath(row.fifo));
+    ASSERT_EQ(::mkfifo(LocalPath(row.fifo).c_str(), 0600), 0);
+    Delta delta;
+    int32_t result = 0;
+    EXPECT_TRUE(EndsWithoutWaiting([&] { result = Run(delta); }, [&] { OpenWriteSide(LocalPath(row.fifo)); }));
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(ListsOf(delta), row.lists);
+    std::filesystem::remove(LocalPath(row.fifo));
+    WriteLocal("a.gsm", "same bytes");
+  }
+}
+
+// A file that another program holds under its exclusive lock is not waited for (on the holder's own thread that
+// would never end): the comparison stops with the code of a file in use, and says which.
+TEST_F(CreateDeltaTest, AFileHeldByAnotherProgramIsReportedWithoutWaitingForIt) {
+  IO::File holder(Local("b.gsm"));
+  ASSERT_EQ(holder.Open(IO::File::LockExclusive), IO::Error::NoError);
+  QN::logger.ClearRecorded();
+  Delta delta;
+  int32_t result = 0;
+  EXPECT_TRUE(EndsWithoutWaiting([&] { result = Run(delta); }, [&] { holder.Close(); }));
+  EXPECT_EQ(result, IO::Error::InUse);
+  EXPECT_TRUE(delta.IsEmpty()) << "a.gsm is as on the server, b.gsm the next item";
+  const auto lines = QN::logger.GetRecorded();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QN::LoggedLine& line) {
+    return line.text.find("\"b.gsm\"") != std::string::npos && line.text.find("locked") != std::string::npos;
+  }));
+}
+
+// The walk goes through no symbolic link: a loop back into the local folder, or a link out of it, to a folder or
+// to a file, adds nothing.
+TEST_F(CreateDeltaTest, TheWalkFollowsNoSymbolicLink) {
+  std::filesystem::create_directory_symlink(LocalPath(""), LocalPath("loop"));
+  std::filesystem::create_directory_symlink(LocalPath("Sub"), LocalPath("Sub/again"));
+  LinkToOutside("Outside", "x.gsm", "outside the library");
+  std::filesystem::create_symlink(temp_.Path() / "outside" / "x.gsm", LocalPath("linked.gsm"));
+  Delta delta;
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), kUsual);
+}
+
+// A server item whose file lies behind a link in the local folder names no file of the folder: it is neither read
+// (nor so uploaded) nor reported deleted.
+TEST_F(CreateDeltaTest, AServerItemBehindALinkIsNeitherReadNorDeleted) {
+  LinkToOutside("Outside", "x.gsm", "outside the library");
+  std::filesystem::create_symlink(temp_.Path() / "outside" / "x.gsm", LocalPath("linked.gsm"));
+  Serve({{"a.gsm", "same bytes"},
+         {"Outside/x.gsm", "server bytes"},
+         {"Outside/gone.gsm", "server bytes"},
+         {"linked.gsm", "server bytes"}});
+  Delta delta;
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), (Lists{{"Sub/c.gsm", "b.gsm", "d.gsm"}, {}, {}}));
+  EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 1u) << "only a.gsm is read";
+}
+
+// A name that is no UTF-8 text cannot be an item (its location names no file): it is passed over and logged, a
+// folder of such a name with all it holds too, and the rest still goes up.
+TEST_F(CreateDeltaTest, NamesThatAreNoUtf8ArePassedOverAndTheRestGoesUp) {
+  struct Row {
+    const char* what;
+    std::string path;
+  };
+  for (const Row& row : {Row{"file", "bad\xff.gsm"}, Row{"folder", "Bad\xfe/inner.gsm"}}) {
+    SCOPED_TRACE(row.what);
+    ServeTheItems();
+    WriteLocal(row.path, "not UTF-8");
+    QN::logger.ClearRecorded();
+    Delta delta;
+    EXPECT_EQ(Run(delta), 0);
+    EXPECT_EQ(ListsOf(delta), kUsual);
+    const auto lines = QN::logger.GetRecorded();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QN::LoggedLine& line) { return line.text.find("UTF-8") != std::string::npos; }));
+    OVC::OrvaneLibraryWriteConnection write(OVC::GetOVLibConnectionManager(), Server());
+    OVC::OVPutLibraryChangesService put(kLibrary, delta, nullptr);
+    EXPECT_TRUE(write.Invoke(put));
+    write.Commit();
+    EXPECT_NE(StoredLibrary().FindItem("d.gsm"), nullptr);
+    std::filesystem::remove_all(LocalPath(row.path.substr(0, row.path.find('/'))));
+  }
+}
+
+// Only the atomic writers' own temporary files are hidden; a user's file whose name merely begins like theirs is an
+// item as any other.
+TEST_F(CreateDeltaTest, AUsersFileNamedLikeATemporaryFileIsAnItem) {
+  WriteLocal(".ovc-tmp-my notes.gsm", "the user's");
+  WriteLocal(".ovc-tmp-12-3-d.gsm", "a writer's, half written");
+  Delta delta;
+  EXPECT_EQ(Run(delta), 0);
+  EXPECT_EQ(ListsOf(delta), (Lists{{".ovc-tmp-my notes.gsm", "d.gsm"}, {"b.gsm"}, {"e.gsm"}}));
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
@@ -17,6 +24,22 @@
 #include <ServerSim/World.hpp>
 
 namespace LibraryTest {
+
+// Runs `call` on a thread of its own and waits a bounded time for it to end. A call still running then waits on
+// something it must never wait on (a FIFO, another's lock): `unblock` is run until the call ends, so that the
+// test fails instead of hanging, and the result is false.
+inline bool EndsWithoutWaiting(std::function<void()> call, const std::function<void()>& unblock) {
+  std::future<void> done = std::async(std::launch::async, std::move(call));
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) unblock();
+  return false;
+}
+
+// Lets a reader blocked in the open of the FIFO at `path` go on: opens its write side and closes it again.
+inline void OpenWriteSide(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+}
 
 // The library "Objects" of the fixture's server.
 inline const QN::Guid kLibrary = QN::Guid::Parse("6B29FC40-CA47-1067-B31D-00DD010662DA");

@@ -168,4 +168,34 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, AnEmptyChangeSetSucceedsWithoutAConnection
   EXPECT_EQ(World().CountCalls("srv1", "Connect"), 0u);
 }
 
+// Items are downloaded into and deleted from the library folder itself, never through a link to a folder in it:
+// such a download fails, and such a deletion leaves what the link leads to (nothing there is the item's).
+TEST_F(OrvaneLibraryDeltaRefreshTest, NeverWritesNorDeletesThroughAFolderLink) {
+  ServerSim::World::Builder builder;
+  Build(builder).LibraryItem("Linked/new.gsm", "fresh");
+  Replace(builder);
+  std::filesystem::create_directories(temp_.Path() / "outside");
+  OVCTest::WriteFileText(temp_.Path() / "outside" / "old.gsm", "outside the library");
+  std::filesystem::create_directory_symlink(temp_.Path() / "outside", LocalPath("Linked"));
+  Delta delta;
+  delta.AddNewItem(Delta::NewItem(kLibrary, OrvaneLibraryItemId("Linked/new.gsm"), {}, IO::Location()));
+  delta.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId("Linked/old.gsm")));
+  EXPECT_FALSE(delta.Refresh(Server(), Local()));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "outside" / "new.gsm"));
+  EXPECT_EQ(OVCTest::ReadFileText(temp_.Path() / "outside" / "old.gsm"), "outside the library");
+}
+
+// An item's file that is a symbolic link is replaced by the downloaded file: what the link points to is not
+// written.
+TEST_F(OrvaneLibraryDeltaRefreshTest, AnItemsFileThatIsALinkIsReplacedNotWrittenThrough) {
+  std::filesystem::create_directories(temp_.Path() / "outside");
+  OVCTest::WriteFileText(temp_.Path() / "outside" / "target.gsm", "outside the library");
+  std::filesystem::remove(LocalPath("a.gsm"));
+  std::filesystem::create_symlink(temp_.Path() / "outside" / "target.gsm", LocalPath("a.gsm"));
+  EXPECT_TRUE(delta_.Refresh(Server(), Local()));
+  EXPECT_EQ(OVCTest::ReadFileText(temp_.Path() / "outside" / "target.gsm"), "outside the library");
+  EXPECT_FALSE(std::filesystem::is_symlink(LocalPath("a.gsm")));
+  EXPECT_EQ(ReadLocal("a.gsm"), std::optional<std::string>("new"));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
 #include <IO/MemoryIChannel.hpp>
 #include <IO/MemoryOChannel.hpp>
 #include <QN/ChannelStatus.hpp>
@@ -194,7 +197,14 @@ TEST(OrvaneLibraryDeltaTest, SetOperationsWorkOnIdentity) {
   EXPECT_EQ(delta.GetName(), QN::UniString("sample"));
 }
 
-class OrvaneLibraryDeltaChannelTest : public LibraryTest::LibraryTest {};
+class OrvaneLibraryDeltaChannelTest : public LibraryTest::LibraryTest {
+ protected:
+  // A folder "outside" beside the local folder, and a symbolic link "Linked" to it in the local folder.
+  void LinkToOutside() const {
+    std::filesystem::create_directories(temp_.Path() / "outside");
+    std::filesystem::create_directory_symlink(temp_.Path() / "outside", LocalPath("Linked"));
+  }
+};
 
 TEST_F(OrvaneLibraryDeltaChannelTest, WriteChannelsStayBelowTheRootAndMakeTheirFolders) {
   Delta delta;
@@ -275,6 +285,45 @@ TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelGivesTheFileItOpenedWholeOrFai
     QN::IChannelX changed(*channel);
     EXPECT_THROW(changed.ReadBlock(size), QN::IOException);
   }
+}
+
+// An upload's content is never waited on, nor read through a link: a FIFO, a file another program holds under
+// its exclusive lock (on this very thread, which would wait for ever) and a link each give no channel, at once.
+TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelNeverWaitsNorReadsThroughALink) {
+  Delta delta;
+  ASSERT_EQ(::mkfifo(LocalPath("pipe.gsm").c_str(), 0600), 0);
+  WriteLocal("held.gsm", "held");
+  IO::File holder(Local("held.gsm"));
+  ASSERT_EQ(holder.Open(IO::File::LockExclusive), IO::Error::NoError);
+  LinkToOutside();
+  OVCTest::WriteFileText(temp_.Path() / "outside" / "secret.gsm", "outside the library");
+  std::filesystem::create_symlink(temp_.Path() / "outside" / "secret.gsm", LocalPath("linked.gsm"));
+  for (const char* name : {"pipe.gsm", "held.gsm", "linked.gsm"}) {
+    SCOPED_TRACE(name);
+    uint32_t size = 1;
+    bool opened = true;
+    const auto open = [&] { opened = !delta.GetReadChannel(Local(name), size).IsNull(); };
+    const auto unblock = [&] {
+      ::LibraryTest::OpenWriteSide(LocalPath("pipe.gsm"));
+      holder.Close();
+    };
+    EXPECT_TRUE(::LibraryTest::EndsWithoutWaiting(open, unblock));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(size, 0u);
+  }
+}
+
+// Items are written and deleted in the library folder itself: never through a link to a folder in it.
+TEST_F(OrvaneLibraryDeltaChannelTest, WriteAndDeleteChannelsNeverGoThroughAFolderLink) {
+  LinkToOutside();
+  OVCTest::WriteFileText(temp_.Path() / "outside" / "kept.gsm", "outside the library");
+  Delta delta;
+  EXPECT_TRUE(delta.GetWriteChannel(OrvaneLibraryItemId("Linked/new.gsm"), Local()).IsNull());
+  EXPECT_TRUE(delta.GetWriteChannel(OrvaneLibraryItemId("Linked/Deeper/new.gsm"), Local()).IsNull());
+  delta.DeleteChannel(OrvaneLibraryItemId("Linked/kept.gsm"), Local());
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "outside" / "new.gsm"));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "outside" / "Deeper"));
+  EXPECT_EQ(OVCTest::ReadFileText(temp_.Path() / "outside" / "kept.gsm"), "outside the library");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <IO/Errors.hpp>
+#include <IO/File.hpp>
 #include <IOUtil/LibrarySource.hpp>
 #include <MD5/FingerPrint.hpp>
 
@@ -125,6 +127,29 @@ TEST_F(EarlierCreateDeltaTest, AStoredFingerprintDecidesWithoutADownload) {
     ASSERT_EQ(Run(delta), 0);
     EXPECT_EQ(ModifiedIds(delta), row.modified ? std::vector<std::string>{"a.gsm"} : std::vector<std::string>{});
     EXPECT_EQ(Downloads(), row.downloads);
+  }
+}
+
+// A file another program holds under its exclusive lock is not waited for to take its fingerprint (on the holder's
+// own thread that would never end): an item's file stops the comparison with the code of a file in use, and a new
+// file goes without a fingerprint.
+TEST_F(EarlierCreateDeltaTest, AHeldFileIsNeverWaitedForItsFingerprint) {
+  ServerSim::World::Builder builder;
+  Build(builder);
+  Item(builder, "a.gsm", "same bytes").ItemMD5();
+  Replace(builder);
+  struct Row {
+    const char* held;
+    int32_t result;
+  };
+  for (const Row& row : {Row{"a.gsm", IO::Error::InUse}, Row{"d.gsm", 0}}) {
+    SCOPED_TRACE(row.held);
+    IO::File holder(Local(row.held));
+    ASSERT_EQ(holder.Open(IO::File::LockExclusive), IO::Error::NoError);
+    Delta delta;
+    int32_t result = 0;
+    EXPECT_TRUE(::LibraryTest::EndsWithoutWaiting([&] { result = Run(delta); }, [&] { holder.Close(); }));
+    EXPECT_EQ(result, row.result);
   }
 }
 

@@ -274,15 +274,17 @@ void ShareProjectDialog::ServerSelectionChanged() {
   UpdateControlsStatus(/*shareOnly=*/false);
 }
 
+// The category manager keeps the session while the dialog is open: "New Category..." creates the category
+// through it on the server chosen.
 void ShareProjectDialog::RefreshCategories() {
   if (!serverPopupManager_->IsSpecificServerSelected() || serverPopupManager_->WasAuthenticationFailed()) {
+    categoryManager_.SetProjectRepositoryManager({});
     categoryPopup_.Disable();
     return;
   }
   categoryManager_.SetProjectRepositoryManager(Core::ServerConnectionManager::GetInstance().GetProjectManager());
   categoryManager_.FillCategoryNameList();
   categoryManager_.FillPopup();
-  categoryManager_.SetProjectRepositoryManager({});
 }
 
 void ShareProjectDialog::SetUser(const QN::UniString& userName, const QN::UniString& password,

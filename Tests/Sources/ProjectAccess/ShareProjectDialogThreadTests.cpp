@@ -28,6 +28,7 @@
 #include "ServerAccess/UsersAndRolesDialog.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
 #include "UserInterface/ProjectBackupScheduleDialog_13.hpp"
+#include "UserInterface/ProjectCategorySettingsDialog_13.hpp"
 
 namespace {
 
@@ -225,6 +226,31 @@ TEST_F(ShareProjectDialogTest, ShareCreatesTheProjectWithItsNameCategoryMembersA
   EXPECT_EQ(shared.userName.ToUtf8(), "anna");
   EXPECT_EQ(shared.password.ToUtf8(), "pw");
   EXPECT_EQ(shared.projectName.ToUtf8(), "Depot");
+}
+
+// "New Category..." creates the category on the chosen server, and the shared project carries it.
+TEST_F(ShareProjectDialogTest, ANewCategoryIsCreatedOnTheServerAndTheProjectCarriesIt) {
+  EXPECT_TRUE(Run("Depot", nullptr, [](DialogDriver& d) {
+    VX::Testing::OnDialog(GUI::ProjectCategorySettingsDialog_13::kDialogId, [](DialogDriver& category) {
+      category.SetText(GUI::ProjectCategorySettingsDialog_13::kNameEdit, "Offices");
+      category.Click(GUI::ProjectCategorySettingsDialog_13::kOkButton);
+    });
+    d.SelectPopUpItem(kCategoryPopup, QN::UniString("New Category..."));
+    const auto entries = d.PopUpItems(kCategoryPopup);
+    const short chosen = d.SelectedPopUpItem(kCategoryPopup);
+    ASSERT_TRUE(chosen >= 1 && static_cast<size_t>(chosen) <= entries.size()) << "an entry is chosen";
+    EXPECT_EQ(entries[static_cast<size_t>(chosen - 1)].text, QN::UniString("Offices"));
+    d.Click(kShareButton);
+  }));
+  std::vector<std::string> categories;
+  const std::optional<ServerSim::Server> server = Sim().GetServer("srv1");
+  for (const ServerSim::ProjectCategory& category : server->modules[0].categories) {
+    categories.push_back(category.name.ToUtf8());
+  }
+  EXPECT_EQ(categories, (std::vector<std::string>{"Housing", "Offices"}));
+  const ServerSim::Project* depot = Find("Depot");
+  ASSERT_NE(depot, nullptr);
+  EXPECT_EQ(depot->category, QN::UniString("Offices"));
 }
 
 // A creation the server refuses keeps the dialog open with what was entered.

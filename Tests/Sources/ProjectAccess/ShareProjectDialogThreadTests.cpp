@@ -269,17 +269,19 @@ TEST_F(ShareProjectDialogTest, AFailedCreationKeepsTheDialogOpen) {
 
 struct AccessCase {
   const char* what;
+  short button;  // the one that closes the users-and-roles dialog
   bool backToEveryone;
   std::vector<std::string> members;
 };
 
-// A member list edited under "Custom" is what the project gets, unless the first choice is taken again, which
-// puts Everyone back alone.
+// A member list edited under "Custom" and confirmed is what the project gets, unless the first choice is taken
+// again, which puts Everyone back alone; edits whose dialog was cancelled are dropped.
 TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
   const std::string everyone = Orvane::Server::Management::V1::GroupIdentifiers::EveryOne.ToUtf8();
   const std::vector<AccessCase> cases = {
-      {"custom list", false, {everyone, "bert"}},
-      {"everyone again", true, {everyone}},
+      {"custom list", GUI::UsersAndRolesDialog::kOkButton, false, {everyone, "bert"}},
+      {"custom list cancelled", GUI::UsersAndRolesDialog::kCancelButton, false, {everyone}},
+      {"everyone again", GUI::UsersAndRolesDialog::kOkButton, true, {everyone}},
   };
   int run = 0;
   for (const AccessCase& c : cases) {
@@ -289,7 +291,7 @@ TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
       EXPECT_FALSE(d.IsEnabled(kUsersAndRolesButton));
       d.SelectRadio(kCustomAccessRadio);
       ASSERT_TRUE(d.IsEnabled(kUsersAndRolesButton));
-      VX::Testing::OnDialog(GUI::UsersAndRolesDialog::kDialogId, [](DialogDriver& usersAndRoles) {
+      VX::Testing::OnDialog(GUI::UsersAndRolesDialog::kDialogId, [&c](DialogDriver& usersAndRoles) {
         DialogDriver page = usersAndRoles.Page(GUI::PSUsersPage_14::kDialogId);
         ASSERT_TRUE(
             page.PumpUntil([&] { return !page.MenuItems(GUI::PSUsersPage_14::kAddPopUp).empty(); }, kLongClockMs));
@@ -300,7 +302,7 @@ TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
         }
         ASSERT_NE(bert, 0);
         page.ChooseMenuItem(GUI::PSUsersPage_14::kAddPopUp, bert);
-        usersAndRoles.Click(GUI::UsersAndRolesDialog::kOkButton);
+        usersAndRoles.Click(c.button);
       });
       d.Click(kUsersAndRolesButton);
       if (c.backToEveryone) d.SelectRadio(kEveryoneRadio);

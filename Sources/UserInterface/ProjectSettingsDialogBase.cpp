@@ -112,8 +112,7 @@ QN::String ProjectSettingsDialogBase::CancelText() {
 
 ProjectSettingsDialogBase::PanelPlan ProjectSettingsDialogBase::BackupsPanel(std::unique_ptr<PSBackupsPage_13>& page,
                                                                              OpenMode mode) {
-  const PSBackupsPage_13::OpenMode pageMode =
-      mode == Editable ? PSBackupsPage_13::OpenMode::Editable : PSBackupsPage_13::OpenMode::ReadOnly;
+  const auto pageMode = PageOpenMode<PSBackupsPage_13::OpenMode>(mode);
   return {kBackupsTitle, kBackupsIcon, kRolledState, [this, &page, pageMode](WR::IRollPanel* panel) {
             page.reset(PSBackupsPage_13::Create(*project_, panel, pageMode));
             return page != nullptr;

@@ -1,5 +1,7 @@
 #include "ProjectAccess/ShareProjectDialog.hpp"
 
+#include <utility>
+
 #include <IO/Name.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
@@ -165,8 +167,10 @@ void ShareProjectDialog::ButtonClicked(const VX::ButtonClickEvent& event) {
                                                  GUI::ProjectBackupScheduleDialog_13::GetMaxBackupCounter());
     schedule.Invoke();
   } else if (event.GetSource() == &usersAndRolesButton_) {
-    GUI::UsersAndRolesDialog usersAndRoles(members_);
-    usersAndRoles.Invoke();
+    // The page edits the set it is given as the user works: a cancelled dialog's edits are dropped.
+    MemberSet edited = members_;
+    GUI::UsersAndRolesDialog usersAndRoles(edited);
+    if (usersAndRoles.Invoke()) members_ = std::move(edited);
   } else if (event.GetSource() == &librariesButton_ && callback_ != nullptr) {
     callback_->LibrariesClicked();
   }
@@ -274,15 +278,17 @@ void ShareProjectDialog::ServerSelectionChanged() {
   UpdateControlsStatus(/*shareOnly=*/false);
 }
 
+// The category manager keeps the session while the dialog is open: "New Category..." creates the category
+// through it on the server chosen.
 void ShareProjectDialog::RefreshCategories() {
   if (!serverPopupManager_->IsSpecificServerSelected() || serverPopupManager_->WasAuthenticationFailed()) {
+    categoryManager_.SetProjectRepositoryManager({});
     categoryPopup_.Disable();
     return;
   }
   categoryManager_.SetProjectRepositoryManager(Core::ServerConnectionManager::GetInstance().GetProjectManager());
   categoryManager_.FillCategoryNameList();
   categoryManager_.FillPopup();
-  categoryManager_.SetProjectRepositoryManager({});
 }
 
 void ShareProjectDialog::SetUser(const QN::UniString& userName, const QN::UniString& password,

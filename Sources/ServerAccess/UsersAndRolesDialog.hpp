@@ -17,9 +17,9 @@ class PSUsersPage_14;
 
 // "Users and Roles" (32437): the users page of the project settings (PSUsersPage_14) alone, editable, for the
 // member set of a project about to be shared, which the page edits in place as the user works; the joined
-// users are not shown. OK and Cancel close the dialog; its result changes nothing, since the edits are made
-// already. The dialog owns its page and releases it. The page reads the users and roles of the server
-// connection manager's current server.
+// users are not shown. OK and Cancel close the dialog; the edits are made already, so a caller that drops a
+// cancelled dialog's edits gives it a copy. The dialog owns its page and releases it. The page reads the users and
+// roles of the server connection manager's current server.
 //
 // Thread rules: user-interface thread only.
 class UsersAndRolesDialog : public VX::ModalDialog, public VX::PanelObserver, public VX::ButtonItemObserver {

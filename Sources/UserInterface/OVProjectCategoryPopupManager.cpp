@@ -1,6 +1,5 @@
 #include "UserInterface/OVProjectCategoryPopupManager.hpp"
 
-#include <QN/String.hpp>
 #include <QN/Synchronized.hpp>
 
 #include "Base/UIUtilities.hpp"
@@ -121,11 +120,11 @@ void OVProjectCategoryPopupManager::PopUpChanged(const VX::PopUpChangeEvent& eve
 }
 
 void OVProjectCategoryPopupManager::CreateCategory() {
-  QN::String name(OVC::GetLibResIndString(ProjectCategorySettingsDialog_13::kCreateStrings,
-                                          ProjectCategorySettingsDialog_13::kProposedName));
-  ProjectCategorySettingsDialog_13 dialog(name, /*create=*/true);
+  // Kept as typed, whatever its characters, as the project's name is.
+  QN::UniString chosen = OVC::GetLibResIndString(ProjectCategorySettingsDialog_13::kCreateStrings,
+                                                 ProjectCategorySettingsDialog_13::kProposedName);
+  ProjectCategorySettingsDialog_13 dialog(chosen, /*create=*/true);
   if (dialog.Invoke()) {
-    const QN::UniString chosen = name.ToUniString();
     Session session;
     {
       QN::Synchronized hold(lock_);

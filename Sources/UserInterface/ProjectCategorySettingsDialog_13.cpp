@@ -1,6 +1,7 @@
 #include "UserInterface/ProjectCategorySettingsDialog_13.hpp"
 
 #include <Orvane/Server/Management/V1/CustomProjectCategory.hpp>
+#include <QN/String.hpp>
 
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
@@ -13,7 +14,7 @@ namespace {
 constexpr int16_t kCategoryExistsAlert = 32016;
 }  // namespace
 
-ProjectCategorySettingsDialog_13::ProjectCategorySettingsDialog_13(QN::String& name, bool create)
+ProjectCategorySettingsDialog_13::ProjectCategorySettingsDialog_13(QN::UniString& name, bool create)
     : VX::ModalDialog(OVC::GetLibResModule(), kDialogId),
       okButton_(*this, kOkButton),
       cancelButton_(*this, kCancelButton),
@@ -44,7 +45,7 @@ void ProjectCategorySettingsDialog_13::PanelOpened(const VX::PanelOpenEvent&) {
 
 void ProjectCategorySettingsDialog_13::TextEditChanged(const VX::TextEditChangeEvent& event) {
   if (event.GetSource() != &nameEdit_) return;
-  *name_ = QN::String(nameEdit_.GetText());
+  *name_ = nameEdit_.GetText();
   okButton_.SetStatus(!name_->IsEmpty());
 }
 
@@ -59,11 +60,10 @@ void ProjectCategorySettingsDialog_13::PanelCloseRequested(const VX::PanelCloseR
 
 bool ProjectCategorySettingsDialog_13::CategoryExists() const {
   Management::V1::CustomProjectCategory found;
-  if (!Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindCustomProjectCategory(name_->ToUniString(),
-                                                                                                   found)) {
+  if (!Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindCustomProjectCategory(*name_, found)) {
     return false;
   }
-  OVC::LibResAlertParam(kCategoryExistsAlert, name_->ToCStr(), nullptr, nullptr, nullptr);
+  OVC::LibResAlertParam(kCategoryExistsAlert, QN::String(*name_).ToCStr(), nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QN/String.hpp>
+#include <QN/UniString.hpp>
 #include <VX/Button.hpp>
 #include <VX/ButtonItemObserver.hpp>
 #include <VX/LeftText.hpp>
@@ -12,8 +12,8 @@
 namespace Orvane::Server::ManagementTool::GUI {
 
 // "Edit Project Category" (32360): asks for a project category's name. The caller's string always holds the
-// edit's text. OK is enabled only with a name, and is refused (alert 32016 naming it) while the current
-// server has a category of that name already; the check reads the server through the calling thread's
+// edit's text, every character as typed. OK is enabled only with a name, and is refused (alert 32016 naming it) while
+// the current server has a category of that name already; the check reads the server through the calling thread's
 // project repository session.
 //
 // Thread rules: user-interface thread only.
@@ -30,7 +30,7 @@ class ProjectCategorySettingsDialog_13 : public VX::ModalDialog,
 
   // With `create` the dialog is titled "Create Project Category" and its OK button reads "Create".
   // REQUIRES: `name` outlives the dialog.
-  ProjectCategorySettingsDialog_13(QN::String& name, bool create);
+  ProjectCategorySettingsDialog_13(QN::UniString& name, bool create);
   ~ProjectCategorySettingsDialog_13() override;
 
  private:
@@ -47,7 +47,7 @@ class ProjectCategorySettingsDialog_13 : public VX::ModalDialog,
   VX::Button cancelButton_;
   VX::LeftText nameLabel_;
   VX::TextEdit nameEdit_;
-  QN::String* name_;
+  QN::UniString* name_;
 };
 
 }  // namespace Orvane::Server::ManagementTool::GUI

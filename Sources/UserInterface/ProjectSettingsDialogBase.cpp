@@ -52,27 +52,30 @@ QN::UniString ManagedProjectPath(const QN::UniString& id, bool firstGeneration) 
   return firstGeneration ? QN::UniString("project:") + id : V1::ManagedProjectNames::GetProjectName(id);
 }
 
-// Has the server make a new project from the record's project under `name`, behind the waiting dialog; the new
-// project's id, or empty when none was made (logged).
+// Has the server make a new project from the record's project under the record's name, behind the waiting
+// dialog; the new project's id, or empty when none was made (logged). Once asked, the server makes it whether
+// anyone waits or not, so the wait is given up only before the request went out: a project made is never told
+// as none.
 QN::UniString CreateProjectOnServer(const OVC::ProjectInterface& record, bool firstGeneration) {
   auto newId = std::make_shared<QN::UniString>();
   const QN::UniString version = record.GetVersionString();
   const QN::UniString path = ManagedProjectPath(record.GetId(), firstGeneration);
   const QN::UniString name = record.GetName();
-  const bool ended = RunBehindWaitingDialog([newId, version, path, name] {
+  RunUntilAnswered([newId, version, path, name](SendPermit& permit) {
     QN::CountedPtr<V1::ManagedObjectConnection> connection = PSBackupsPage_13::CreateConnection(version);
     if (!connection) return;
     QN::ScopeExit close([&connection] { PSBackupsPage_13::CloseConnection(*connection); });
     try {
-      QN::CountedPtr<V1::ManagedProject> created =
-          FindManagedObject<V1::ManagedProject>(*connection, path)->CreateProjectFrom(name);
+      QN::CountedPtr<V1::ManagedProject> source = FindManagedObject<V1::ManagedProject>(*connection, path);
+      if (!permit.Send()) return;
+      QN::CountedPtr<V1::ManagedProject> created = source->CreateProjectFrom(name);
       if (!created) QN_THROW(QN::NullReferenceException, "No new project.");
       *newId = created->GetProjectId();
     } catch (const QN::QNException& e) {
       QN::logger.Write(kNewProjectFailed, e.GetMessage());
     }
   });
-  return ended ? *newId : QN::UniString();
+  return *newId;
 }
 
 // The new project's record as the server made it, with the edited settings put onto it.
@@ -109,8 +112,7 @@ QN::String ProjectSettingsDialogBase::CancelText() {
 
 ProjectSettingsDialogBase::PanelPlan ProjectSettingsDialogBase::BackupsPanel(std::unique_ptr<PSBackupsPage_13>& page,
                                                                              OpenMode mode) {
-  const PSBackupsPage_13::OpenMode pageMode =
-      mode == Editable ? PSBackupsPage_13::OpenMode::Editable : PSBackupsPage_13::OpenMode::ReadOnly;
+  const auto pageMode = PageOpenMode<PSBackupsPage_13::OpenMode>(mode);
   return {kBackupsTitle, kBackupsIcon, kRolledState, [this, &page, pageMode](WR::IRollPanel* panel) {
             page.reset(PSBackupsPage_13::Create(*project_, panel, pageMode));
             return page != nullptr;
@@ -149,7 +151,9 @@ bool ProjectSettingsDialogBase::IsNameAccepted() {
   // Like a category, a project needs a name; the pages leave telling it to the empty field.
   if (project_->GetName().IsEmpty()) return false;
   try {
-    OVC::ProjectInterface found;
+    // Only projects of the edited record's module compete for its name: the lookup is made with a record of
+    // that module (a copy, which the lookup fills only when it finds one).
+    OVC::ProjectInterface found = *project_;
     if (!Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindProject(project_->GetName(), found)) {
       return true;
     }
@@ -184,8 +188,12 @@ bool ProjectSettingsDialogBase::RunAndWrite(WR::RollDownModalDialog& dialog, Gen
   if (!built_) return false;
   if (type_ == NewProjectSettings) dialog.SetTitle(OVC::GetLibResIndString(kStrings, kNewProjectTitleString));
   if (!dialog.Invoke()) return false;
-  if (backupsPage != nullptr) {
-    RunBehindWaitingDialog([changes = backupsPage->TakeChanges()]() mutable { changes.Apply(); });
+  // Written after the queue only: a queue still running when its wait ended (given up or refused) could
+  // otherwise meet the record and the forced logouts at the server.
+  if (backupsPage != nullptr &&
+      !RunBehindWaitingDialog([changes = backupsPage->TakeChanges()]() mutable { changes.Apply(); })) {
+    TellNotWritten();
+    return false;
   }
   OVC::ProjectInterface written;
   if (!WriteRecord(generation, newId, written)) return false;
@@ -217,11 +225,13 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
   } catch (...) {
   }
   // The window is gone: unless the failure is told, the confirmed settings are lost without the user knowing.
-  if constexpr (!Core::ProjectRepositoryManager::kTellsChangeFailures) {
-    Core::GetUserAsyncTaskExecutingImplementation()->ShowAlert(Core::ServerConnectionManager::OtherError,
-                                                               Core::ServerConnectionManager::ProjectObject, nullptr);
-  }
+  if constexpr (!Core::ProjectRepositoryManager::kTellsChangeFailures) TellNotWritten();
   return false;
+}
+
+void ProjectSettingsDialogBase::TellNotWritten() {
+  Core::GetUserAsyncTaskExecutingImplementation()->ShowAlert(Core::ServerConnectionManager::OtherError,
+                                                             Core::ServerConnectionManager::ProjectObject, nullptr);
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

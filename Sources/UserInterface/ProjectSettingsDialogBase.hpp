@@ -111,10 +111,11 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   // refuses the close.
   bool AcceptConfirmedClose(const MemberChanges& changes);
 
-  // Runs the dialog (when it was built); when it closed confirmed, applies the Backups
-  // page's queue behind the waiting dialog, writes the record and forces out the users chosen at the close.
-  // True when the record was written; a record the server did not take is told to the user. `newId`
-  // receives the new project's id in the new-project mode, when the server made one.
+  // Runs the dialog (when it was built); when it closed confirmed, applies the Backups page's queue behind the
+  // waiting dialog, writes the record and forces out the users chosen at the close. True when the record was
+  // written; a record the server did not take is told to the user, and so is a queue whose wait was given up
+  // or refused (then nothing more is written). `newId` receives the new project's id in the new-project mode,
+  // when the server made one.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 
@@ -129,6 +130,8 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   bool IsNameAccepted();
   bool ChooseUsersToForceOut(const MemberChanges& changes);
   bool WriteRecord(Generation generation, QN::UniString& newId, OVC::ProjectInterface& written);
+  // Tells the user that the confirmed settings did not reach the server (alert 32018).
+  static void TellNotWritten();
 
   OVC::ProjectInterface* project_ = nullptr;
   DialogType type_ = ProjectSettings;

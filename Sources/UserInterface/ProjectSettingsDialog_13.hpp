@@ -23,8 +23,10 @@ class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::Ro
  public:
   // Shows the settings of `project` and, when confirmed, writes them: for an existing project with
   // UpdateProject; in the new-project mode onto a new project the server makes from the record's project under
-  // the record's name. The Backups page's queue is applied before the record is written, and the users chosen
-  // at the close are forced to leave once it was written. True when the record was written; false when the
+  // the record's name. The Backups page's queue is applied before the record is written (a queue whose wait is
+  // given up or refused writes nothing more, and is told as a record not written), and the users chosen at the
+  // close are forced to leave once it was written. The wait for a new project is given up only before the
+  // server was asked to make it. True when the record was written; false when the
   // dialog cannot be built, was cancelled (the pages' edits stay in `project`), or writing failed. A record the
   // server did not take is told to the user (alert 32018, "The server cannot process your request.", unless
   // the repository manager tells it itself); a new project the server did not make is not told. Blocks on the

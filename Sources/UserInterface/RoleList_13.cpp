@@ -36,6 +36,8 @@ RoleList_13::RoleList_13(VX::ListBox& list) : list_(&list), widths_{kMarkerWidth
   const short probe = list_->AppendItem();
   groupRowColor_ = Blend(list_->GetItemBackgroundColor(probe), list_->GetItemColor(probe));
   list_->DeleteItem(probe);
+  // The header names the columns: without it nobody can tell which column is which role.
+  list_->SetHeaderFlags(/*hasHeader=*/true);
   list_->Attach(*this);
 }
 

@@ -77,7 +77,7 @@ class RoleList_13 : public VX::ListBoxObserver {
   static constexpr VX::ResourceId kNoneGrantedIcon = 32706;
   static constexpr VX::ResourceId kSomeGrantedIcon = 32707;
 
-  // Watches `list` and sets its first two column widths (24 and 180).
+  // Watches `list`, shows its header and sets its first two column widths (24 and 180).
   // REQUIRES: `list` outlives this object.
   explicit RoleList_13(VX::ListBox& list);
   ~RoleList_13() override;

@@ -13,4 +13,26 @@ namespace Orvane::Server::ManagementTool::GUI {
 // Thread rules: user-interface thread only. `work` runs on its own thread.
 bool RunBehindWaitingDialog(std::function<void()> work);
 
+// What work run by RunUntilAnswered asks right before it sends its request.
+//
+// Thread rules: any thread.
+class SendPermit {
+ public:
+  // False when the caller gave the work up: the work then sends nothing. True once: from then on the caller
+  // waits for the work's end.
+  virtual bool Send() = 0;
+
+ protected:
+  ~SendPermit() = default;
+};
+
+// As RunBehindWaitingDialog, for a request whose outcome the caller must learn once it was sent (the server
+// acts on it whether anyone waits or not): the user's Cancel gives the work up only before it asked its
+// permit to send; after that the wait goes on, behind the waiting dialog again, until the work ended. True
+// when the work ran to its end; false when it was given up unsent.
+// REQUIRES: `work` throws nothing.
+//
+// Thread rules: user-interface thread only. `work` runs on its own thread.
+bool RunUntilAnswered(std::function<void(SendPermit& permit)> work);
+
 }  // namespace Orvane::Server::ManagementTool::GUI

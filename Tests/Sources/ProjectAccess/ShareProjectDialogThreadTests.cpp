@@ -28,6 +28,7 @@
 #include "ServerAccess/UsersAndRolesDialog.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
 #include "UserInterface/ProjectBackupScheduleDialog_13.hpp"
+#include "UserInterface/ProjectCategorySettingsDialog_13.hpp"
 
 namespace {
 
@@ -227,6 +228,31 @@ TEST_F(ShareProjectDialogTest, ShareCreatesTheProjectWithItsNameCategoryMembersA
   EXPECT_EQ(shared.projectName.ToUtf8(), "Depot");
 }
 
+// "New Category..." creates the category on the chosen server, and the shared project carries it.
+TEST_F(ShareProjectDialogTest, ANewCategoryIsCreatedOnTheServerAndTheProjectCarriesIt) {
+  EXPECT_TRUE(Run("Depot", nullptr, [](DialogDriver& d) {
+    VX::Testing::OnDialog(GUI::ProjectCategorySettingsDialog_13::kDialogId, [](DialogDriver& category) {
+      category.SetText(GUI::ProjectCategorySettingsDialog_13::kNameEdit, "Offices");
+      category.Click(GUI::ProjectCategorySettingsDialog_13::kOkButton);
+    });
+    d.SelectPopUpItem(kCategoryPopup, QN::UniString("New Category..."));
+    const auto entries = d.PopUpItems(kCategoryPopup);
+    const short chosen = d.SelectedPopUpItem(kCategoryPopup);
+    ASSERT_TRUE(chosen >= 1 && static_cast<size_t>(chosen) <= entries.size()) << "an entry is chosen";
+    EXPECT_EQ(entries[static_cast<size_t>(chosen - 1)].text, QN::UniString("Offices"));
+    d.Click(kShareButton);
+  }));
+  std::vector<std::string> categories;
+  const std::optional<ServerSim::Server> server = Sim().GetServer("srv1");
+  for (const ServerSim::ProjectCategory& category : server->modules[0].categories) {
+    categories.push_back(category.name.ToUtf8());
+  }
+  EXPECT_EQ(categories, (std::vector<std::string>{"Housing", "Offices"}));
+  const ServerSim::Project* depot = Find("Depot");
+  ASSERT_NE(depot, nullptr);
+  EXPECT_EQ(depot->category, QN::UniString("Offices"));
+}
+
 // A creation the server refuses keeps the dialog open with what was entered.
 TEST_F(ShareProjectDialogTest, AFailedCreationKeepsTheDialogOpen) {
   const size_t projects = ProjectCount();
@@ -243,17 +269,19 @@ TEST_F(ShareProjectDialogTest, AFailedCreationKeepsTheDialogOpen) {
 
 struct AccessCase {
   const char* what;
+  short button;  // the one that closes the users-and-roles dialog
   bool backToEveryone;
   std::vector<std::string> members;
 };
 
-// A member list edited under "Custom" is what the project gets, unless the first choice is taken again, which
-// puts Everyone back alone.
+// A member list edited under "Custom" and confirmed is what the project gets, unless the first choice is taken
+// again, which puts Everyone back alone; edits whose dialog was cancelled are dropped.
 TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
   const std::string everyone = Orvane::Server::Management::V1::GroupIdentifiers::EveryOne.ToUtf8();
   const std::vector<AccessCase> cases = {
-      {"custom list", false, {everyone, "bert"}},
-      {"everyone again", true, {everyone}},
+      {"custom list", GUI::UsersAndRolesDialog::kOkButton, false, {everyone, "bert"}},
+      {"custom list cancelled", GUI::UsersAndRolesDialog::kCancelButton, false, {everyone}},
+      {"everyone again", GUI::UsersAndRolesDialog::kOkButton, true, {everyone}},
   };
   int run = 0;
   for (const AccessCase& c : cases) {
@@ -263,7 +291,7 @@ TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
       EXPECT_FALSE(d.IsEnabled(kUsersAndRolesButton));
       d.SelectRadio(kCustomAccessRadio);
       ASSERT_TRUE(d.IsEnabled(kUsersAndRolesButton));
-      VX::Testing::OnDialog(GUI::UsersAndRolesDialog::kDialogId, [](DialogDriver& usersAndRoles) {
+      VX::Testing::OnDialog(GUI::UsersAndRolesDialog::kDialogId, [&c](DialogDriver& usersAndRoles) {
         DialogDriver page = usersAndRoles.Page(GUI::PSUsersPage_14::kDialogId);
         ASSERT_TRUE(
             page.PumpUntil([&] { return !page.MenuItems(GUI::PSUsersPage_14::kAddPopUp).empty(); }, kLongClockMs));
@@ -274,7 +302,7 @@ TEST_F(ShareProjectDialogTest, TheFirstAccessChoiceRestoresEveryoneAlone) {
         }
         ASSERT_NE(bert, 0);
         page.ChooseMenuItem(GUI::PSUsersPage_14::kAddPopUp, bert);
-        usersAndRoles.Click(GUI::UsersAndRolesDialog::kOkButton);
+        usersAndRoles.Click(c.button);
       });
       d.Click(kUsersAndRolesButton);
       if (c.backToEveryone) d.SelectRadio(kEveryoneRadio);

@@ -129,4 +129,28 @@ TEST_F(SelectServerDialogTest, AUserWithoutTheGroupsLosesTheServerAndCancelStill
   EXPECT_EQ(GUI::OrvaneInfo().GetLastUserName().ToUtf8(), "ben");
 }
 
+// The group check asks the selected server; with none selected (here: lost by a user without the groups),
+// choosing a user asks no server at all.
+TEST_F(SelectServerDialogTest, WithNoServerSelectedChoosingAUserMakesNoGroupCheck) {
+  // A group check opens the server's user repository, or tries to reach a server where none is selected. (The
+  // pop-up's own status checks go on meanwhile: they do neither.)
+  const auto groupChecks = [this] {
+    return (**world_).CountCalls("srv1", "UserRepository.Connect") + (**world_).CountCalls(QN::UniString(), "Connect");
+  };
+  VX::Testing::OnDialog(SelectServerDialog::kDialogId, [&](DialogDriver& d) {
+    SelectOne(d);
+    d.ChooseMenuItem(kUserPopup, UserEntry(d, "ben"));
+    d.Pump();
+    ASSERT_FALSE(d.IsEnabled(kOkButton)) << "no server is selected";
+    const uint32_t before = groupChecks();
+    d.ChooseMenuItem(kUserPopup, UserEntry(d, "anna"));
+    d.Pump();
+    EXPECT_EQ(groupChecks(), before);
+    EXPECT_EQ(d.Title().ToUtf8(), "Select Server (User: anna)");
+    d.Click(kCancelButton);
+  });
+  SelectServerDialog dialog("anna", "", nullptr);
+  EXPECT_FALSE(dialog.Invoke());
+}
+
 }  // namespace

@@ -126,30 +126,36 @@ TEST_F(CategoryPopupTest, CancellingANewCategorySelectsThePreviousChoiceAgainAnd
   EXPECT_EQ(Inserts(), 0u);
 }
 
+// Created and chosen as typed, also with letters outside the 8-bit code page.
 TEST_F(CategoryPopupTest, ANewCategoryIsCreatedOnTheServerAndChosen) {
-  Open(ServerWithCategories({"Alpha"}));
-  auto manager = Manager("");
-  QN::UniString title, proposed, okText;
-  VX::Testing::OnDialog(CategoryDialog::kDialogId, [&](DialogDriver& d) {
-    title = d.Title();
-    okText = d.Text(CategoryDialog::kOkButton);
-    proposed = d.Text(CategoryDialog::kNameEdit);
-    d.SetText(CategoryDialog::kNameEdit, "Delta");
-    d.Click(CategoryDialog::kOkButton);
-  });
-  host_.RunOpen([&](DialogDriver& d) {
-    d.SelectPopUpItem(kPopUp, "New Category...");
-    EXPECT_EQ(Entries(d), (std::vector<std::string>{"Alpha", "Delta*", "-", "No Category", "New Category..."}));
-  });
-  EXPECT_EQ(title, QN::UniString("Create Project Category"));
-  EXPECT_EQ(okText, QN::UniString("Create"));
-  EXPECT_EQ(proposed, QN::UniString("New Category"));
-  EXPECT_EQ(manager->GetSelectedName(), QN::UniString("Delta"));
-  EXPECT_EQ(observer_.calls, 1);
-  EXPECT_EQ(Inserts(), 1u);
-  Core::ProjectRepositoryManager::Category created;
-  EXPECT_TRUE(
-      Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindCustomProjectCategory("Delta", created));
+  for (const char* typed : {"Delta", "Łódź Ost"}) {
+    SCOPED_TRACE(typed);
+    Open(ServerWithCategories({"Alpha"}));
+    observer_.calls = 0;
+    auto manager = Manager("");
+    QN::UniString title, proposed, okText;
+    VX::Testing::OnDialog(CategoryDialog::kDialogId, [&](DialogDriver& d) {
+      title = d.Title();
+      okText = d.Text(CategoryDialog::kOkButton);
+      proposed = d.Text(CategoryDialog::kNameEdit);
+      d.SetText(CategoryDialog::kNameEdit, typed);
+      d.Click(CategoryDialog::kOkButton);
+    });
+    host_.RunOpen([&](DialogDriver& d) {
+      d.SelectPopUpItem(kPopUp, "New Category...");
+      EXPECT_EQ(Entries(d),
+                (std::vector<std::string>{"Alpha", std::string(typed) + "*", "-", "No Category", "New Category..."}));
+    });
+    EXPECT_EQ(title, QN::UniString("Create Project Category"));
+    EXPECT_EQ(okText, QN::UniString("Create"));
+    EXPECT_EQ(proposed, QN::UniString("New Category"));
+    EXPECT_EQ(manager->GetSelectedName(), QN::UniString(typed));
+    EXPECT_EQ(observer_.calls, 1);
+    EXPECT_EQ(Inserts(), 1u);
+    Core::ProjectRepositoryManager::Category created;
+    EXPECT_TRUE(
+        Core::ServerConnectionManager::GetInstance().GetProjectManager()->FindCustomProjectCategory(typed, created));
+  }
 }
 
 TEST_F(CategoryPopupTest, WithoutASessionTheListIsEmptyAndANewNameIsOnlyTakenAsTheChoice) {
@@ -208,7 +214,6 @@ class NestedRefreshTest : public CategoryPopupTest {
     manager.SetProjectRepositoryManager(std::move(session));
     manager.FillCategoryNameList();
     manager.FillPopup();
-    manager.SetProjectRepositoryManager({});
   }
 };
 
@@ -272,7 +277,7 @@ class CategoryDialogTest : public OVCTest::ManagementWorldTest {
 };
 
 TEST_F(CategoryDialogTest, ANameTheServerHasAlreadyIsRefusedWithAnAlertNamingIt) {
-  QN::String name("Draft");
+  QN::UniString name("Draft");
   CategoryDialog dialog(name, /*create=*/false);
   VX::Testing::OnDialog(CategoryDialog::kDialogId, [&](DialogDriver& d) {
     EXPECT_EQ(d.Title(), QN::UniString("Edit Project Category"));
@@ -286,11 +291,11 @@ TEST_F(CategoryDialogTest, ANameTheServerHasAlreadyIsRefusedWithAnAlertNamingIt)
     d.Click(CategoryDialog::kOkButton);
   });
   EXPECT_TRUE(dialog.Invoke());
-  EXPECT_EQ(name, QN::String("Omega"));
+  EXPECT_EQ(name, QN::UniString("Omega"));
 }
 
 TEST_F(CategoryDialogTest, OkIsEnabledOnlyWithAName) {
-  QN::String name("");
+  QN::UniString name("");
   CategoryDialog dialog(name, /*create=*/false);
   VX::Testing::OnDialog(CategoryDialog::kDialogId, [&](DialogDriver& d) {
     EXPECT_FALSE(d.IsEnabled(CategoryDialog::kOkButton)) << "opened without a name";
@@ -305,7 +310,7 @@ TEST_F(CategoryDialogTest, OkIsEnabledOnlyWithAName) {
 }
 
 TEST_F(CategoryDialogTest, WideningMovesTheButtonsAndWidensTheName) {
-  QN::String name("Draft");
+  QN::UniString name("Draft");
   CategoryDialog dialog(name, /*create=*/false);
   VX::Testing::OnDialog(CategoryDialog::kDialogId, [&](DialogDriver& d) {
     OVCTest::ExpectHorizontalResize(d, 30, 4, {CategoryDialog::kOkButton, CategoryDialog::kCancelButton},

@@ -314,27 +314,49 @@ TEST_F(BackupsPageTest, TypingInPlaceRenamesAManualBackupAndTheNewBackupStaysCre
   });
 }
 
+// The proposal is the first free name of "New Backup", "New Backup (1)" ... "New Backup (100)", and the last of
+// them when all are taken.
 TEST_F(BackupsPageTest, TheProposedNameIsTheFirstFreeNumberedOne) {
-  world_->Write([](ServerSim::State& state) {
-    auto& backups = state.FindServer("srv1")->modules[0].backups;
-    backups[0].name = "New Backup";
-    backups[1].name = "New Backup (1)";
-  });
-  Run(Page::OpenMode::Editable, 2, [&](DialogDriver& page) {
-    QN::UniString proposed;
-    VX::Testing::OnDialog(CreateBackupDialog::kDialogId, [&](DialogDriver& d) {
-      proposed = d.Text(CreateBackupDialog::kNameEdit);
-      d.Click(CreateBackupDialog::kCreateButton);
+  struct Case {
+    const char* what;
+    int numbered;  // how many of "New Backup (1)" on are taken besides "New Backup"
+    const char* proposed;
+    bool free;
+  };
+  const std::vector<Case> cases = {
+      {"two taken", 1, "New Backup (2)", true},
+      {"all taken", 100, "New Backup (100)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_->Write([&](ServerSim::State& state) {
+      auto& backups = state.FindServer("srv1")->modules[0].backups;
+      backups.resize(1);
+      backups[0].name = "New Backup";
+      const ServerSim::Backup first = backups[0];
+      for (int number = 1; number <= c.numbered; ++number) {
+        ServerSim::Backup numbered = first;
+        numbered.id = first.id + QN::UniString::Printf("-%d", number);
+        numbered.name = QN::UniString::Printf("New Backup (%d)", number);
+        backups.push_back(numbered);
+      }
     });
-    page.Click(Page::kCreateButton);
-    EXPECT_EQ(proposed, QN::UniString("New Backup (2)"));
-    const DialogDriver::RowView row =
-        page.Rows(Page::kBackupList)[static_cast<size_t>(RowOf(page, "New Backup (2)") - 1)];
-    EXPECT_EQ(row.texts[0], QN::UniString("Create"));
-    EXPECT_EQ(row.texts[2], QN::UniString("Create"));
-    EXPECT_TRUE(row.selected);
-    EXPECT_FALSE(page.IsEnabled(Page::kCreateButton));
-  });
+    Run(Page::OpenMode::Editable, 2, [&](DialogDriver& page) {
+      QN::UniString proposed;
+      VX::Testing::OnDialog(CreateBackupDialog::kDialogId, [&](DialogDriver& d) {
+        proposed = d.Text(CreateBackupDialog::kNameEdit);
+        d.Click(CreateBackupDialog::kCreateButton);
+      });
+      page.Click(Page::kCreateButton);
+      EXPECT_EQ(proposed, QN::UniString(c.proposed));
+      if (!c.free) return;
+      const DialogDriver::RowView row = page.Rows(Page::kBackupList)[static_cast<size_t>(RowOf(page, c.proposed) - 1)];
+      EXPECT_EQ(row.texts[0], QN::UniString("Create"));
+      EXPECT_EQ(row.texts[2], QN::UniString("Create"));
+      EXPECT_TRUE(row.selected);
+      EXPECT_FALSE(page.IsEnabled(Page::kCreateButton));
+    });
+  }
 }
 
 TEST_F(BackupsPageTest, CreatingThenDeletingTheNewBackupLeavesNothingQueued) {

@@ -9,19 +9,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
+#include <ServerSim/Gate.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "ManagementCore/UserRepositoryManager.hpp"
@@ -42,6 +47,7 @@
 namespace {
 
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
+using Orvane::Server::ManagementTool::GUI::AsyncTaskDialog;
 using Orvane::Server::ManagementTool::GUI::CreateBackupDialog;
 using Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_13;
 using Orvane::Server::ManagementTool::GUI::ProjectLogViewerDlg_14;
@@ -81,6 +87,8 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
     IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
   }
   void TearDown() override {
+    World().OpenAllGates();
+    if (speedUp_.joinable()) speedUp_.join();
     IO::fileSystem.SetSpecialLocationRoot(IO::Location());
     OVCTest::ManagementWorldTest::TearDown();
   }
@@ -117,12 +125,16 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
              .Project("Bridge")
              .ProjectId("P-BRIDGE")
              .Build());
-    // The repository sessions' expiry threads, which the pages' collectors would otherwise start, run from here.
+    StartSessionExpiry();
+    Record("P-BRIDGE");
+  }
+
+  // The repository sessions' expiry threads, which the pages' collectors would otherwise start, run from here.
+  static void StartSessionExpiry() {
     Orvane::Server::ManagementTool::Core::UserRepositoryManager::List<
         Orvane::Server::ManagementTool::Core::UserRepositoryManager::User>
         users;
     ServerConnectionManager::GetInstance().GetUserManager()->GetUsers(users);
-    Record("P-BRIDGE");
   }
 
   // The server's record of project `id`.
@@ -166,10 +178,26 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
 
   uint32_t Calls(const std::string& operation) { return World().CountCalls("srv1", operation); }
 
+  // Holds `operation` at srv1; clock time runs fast from the moment the call arrives, so that its wait shows
+  // the waiting dialog (whose script slows the clock again). The gate opens at the latest when the test ends.
+  std::shared_ptr<ServerSim::Gate> HoldAndShowTheWait(const std::string& operation) {
+    std::shared_ptr<ServerSim::Gate> held = World().Hold("srv1", operation);
+    speedUp_ = std::thread([held] {
+      try {
+        held->WaitForArrivals();
+      } catch (const std::exception&) {
+        // The test's own expectations tell that the call never came.
+      }
+      QN::TestClock::SetScale(1000);
+    });
+    return held;
+  }
+
   Generation generation_ = Generation::First;
   QN::UniString newId_ = "(not set)";
   uint32_t runningBefore_ = 0;
   OVCTest::TempFolder temp_;
+  std::thread speedUp_;
 };
 
 // Which layout the first generation's page takes, and which of name, lock and category are enabled, by
@@ -431,6 +459,74 @@ TEST_F(ProjectSettingsDialogTest, ANameTakenOrEmptyRefusesTheClose) {
   }
 }
 
+// Only projects of the edited record's module compete for its name: a project of that name on the server's
+// other module neither keeps a project's unchanged settings from being saved nor refuses a new project's name.
+TEST_F(ProjectSettingsDialogTest, ANameIsCheckedOnlyAmongTheProjectsOfTheRecordsModule) {
+  struct Row {
+    ProjectSettingsDialogBase::DialogType type;
+    const char* name;
+  };
+  const std::vector<Row> rows = {{kExisting, "Tower"}, {kNew, "Tower Annex"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("type ") + std::to_string(row.type) + ", name " + row.name);
+    Open(ServerSim::World::Builder()
+             .Server("srv1", 5678)
+             .Kind(2)
+             .Module(13)
+             .User("anna", "pw")
+             .Administrator()
+             .Project("Tower")
+             .ProjectId("P-TOWER")
+             .Module(14)
+             .Project("Tower")
+             .ProjectId("P-TOWER-14")
+             .Project("Tower Annex")
+             .ProjectId("P-ANNEX-14")
+             .Build());
+    generation_ = Generation::First;
+    StartSessionExpiry();
+    OVC::ProjectInterface record = Record("P-TOWER");
+    ASSERT_EQ(record.GetModuleVersion(), 13u);
+    EXPECT_TRUE(Invoke(
+        record, row.type, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          if (row.type == kNew) General(d).SetText(General13::kNameEdit, row.name);
+        },
+        kOk));
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 1u);
+  }
+}
+
+// Once the server was asked to make the new project, it makes it whether anyone waits or not: giving up the
+// wait does not end it, and the project made is reported with the edited settings on it.
+TEST_F(ProjectSettingsDialogTest, ANewProjectIsWaitedForEvenWhenTheWaitIsGivenUp) {
+  OpenWorld(Generation::Second);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  std::shared_ptr<ServerSim::Gate> held = HoldAndShowTheWait("ManagedObjects.CreateProjectFrom");
+  int waits = 0;
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& wait) {
+    ++waits;
+    wait.Click(AsyncTaskDialog::kCancelButton);
+  });
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
+    ++waits;
+    QN::TestClock::SetScale(0.001);
+    held->Open();
+  });
+  EXPECT_TRUE(Invoke(record, kNew, kEditable, /*hostProject=*/false, [&](DialogDriver& d) {
+    DialogDriver page = General(d);
+    page.SetText(General14::kNameEdit, "Tower Annex");
+    page.SelectPopUpItem(General14::kCategoryPopUp, "Housing");
+    d.Close(kOk);
+  }));
+  EXPECT_EQ(waits, 2) << "the wait goes on after the user gave it up";
+  OVC::ProjectInterface annex;
+  ASSERT_TRUE(ServerConnectionManager::GetInstance().GetProjectManager()->FindProject("Tower Annex", annex));
+  EXPECT_EQ(newId_, annex.GetId());
+  EXPECT_EQ(annex.GetProjectCategory(), QN::UniString("Housing"));
+}
+
 // The new-project mode makes the project on the server from the record's project and writes the edited
 // settings onto it; the result says whether that happened.
 TEST_F(ProjectSettingsDialogTest, TheNewProjectModeMakesAndWritesTheProject) {
@@ -519,6 +615,38 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingAppliesTheBackupsQueueOnceBeforeTheR
     }
   }
   EXPECT_EQ(order, (std::vector<std::string>{"ManagedObjects.CreateBackup", "ProjectRepository.UpdateProject"}));
+}
+
+// A Backups queue whose wait the user gave up may still be running: nothing more reaches the server, neither
+// the record nor the queue's end meeting it there, and the user is told that the settings were not written.
+TEST_F(ProjectSettingsDialogTest, AGivenUpBackupsQueueWritesNothingMoreAndIsTold) {
+  OpenWorld(Generation::First);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  std::shared_ptr<ServerSim::Gate> held = HoldAndShowTheWait("ManagedObjects.CreateBackup");
+  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [](DialogDriver& wait) {
+    QN::TestClock::SetScale(0.001);
+    wait.Click(AsyncTaskDialog::kCancelButton);
+  });
+  VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
+  const uint32_t runningBefore = QN::Thread::CountRunning();
+  VX::Testing::OnDialog<ProjectSettingsDialog_13>([&](DialogDriver& d) {
+    EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
+    d.Pump();
+    VX::Testing::OnDialog(CreateBackupDialog::kDialogId,
+                          [](DialogDriver& backup) { backup.Click(CreateBackupDialog::kCreateButton); });
+    d.Page(PSBackupsPage_13::kDialogId).Click(PSBackupsPage_13::kCreateButton);
+    General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+    d.Close(kOk);
+  });
+  EXPECT_FALSE(ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, kExisting, kEditable,
+                                                                     /*hostProject=*/false));
+  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u) << "while the queue runs";
+  held->Open();
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; })) << "the queue ended";
+  EXPECT_EQ(Calls("ManagedObjects.CreateBackup"), 1u);
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the record was not written";
 }
 
 // Alert 32041 is asked at a confirmed close when the members changed; "Force Leave Now" forces out the users

@@ -137,6 +137,19 @@ TEST_F(UserSettingsDialogTest, ConfirmingShowsOnlyTheFirstFailingCheck) {
        "The password is not specified."},
       {"passwords differ", [](DialogDriver& d) { d.SetText(D::kPasswordEdit, QN::UniString("pw2")); },
        "Passwords do not match."},
+      {"no password and no e-mail",
+       [](DialogDriver& d) {
+         d.SetText(D::kPasswordEdit, QN::UniString());
+         d.SetText(D::kVerifyEdit, QN::UniString());
+         d.SetText(D::kEmailEdit, QN::UniString());
+       },
+       "The password is not specified."},
+      {"passwords differ and no e-mail",
+       [](DialogDriver& d) {
+         d.SetText(D::kPasswordEdit, QN::UniString("pw2"));
+         d.SetText(D::kEmailEdit, QN::UniString());
+       },
+       "Passwords do not match."},
       {"no e-mail", [](DialogDriver& d) { d.SetText(D::kEmailEdit, QN::UniString()); },
        "The email address is not specified."},
       {"a login another user has", [](DialogDriver& d) { d.SetText(D::kLoginEdit, QN::UniString("ben")); },

@@ -194,7 +194,7 @@ short DialogDriver::SelectedRow(short item) const {
 std::vector<QN::UniString> DialogDriver::HeaderTexts(short item) const {
   std::vector<QN::UniString> texts;
   const ItemData& data = Look(item);
-  if (data.list) {
+  if (data.list && data.list->hasHeader) {
     for (const HeaderItem& header : data.list->header) texts.push_back(header.text);
   }
   return texts;
@@ -203,7 +203,7 @@ std::vector<QN::UniString> DialogDriver::HeaderTexts(short item) const {
 std::vector<short> DialogDriver::HeaderArrows(short item) const {
   std::vector<short> arrows;
   const ItemData& data = Look(item);
-  if (data.list) {
+  if (data.list && data.list->hasHeader) {
     for (const HeaderItem& header : data.list->header) arrows.push_back(header.arrow);
   }
   return arrows;

@@ -70,6 +70,7 @@ class DialogDriver {
   std::vector<RowView> Rows(short item) const;
   // The first selected row, 0 when none.
   short SelectedRow(short item) const;
+  // The texts and sort arrows of a list's header as shown: none while the list shows no header.
   std::vector<QN::UniString> HeaderTexts(short item) const;
   std::vector<short> HeaderArrows(short item) const;
 

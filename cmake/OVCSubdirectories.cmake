@@ -10,13 +10,30 @@ function(ovc_add_subdirectories)
   endforeach()
 endfunction()
 
+# The platform libraries that the others load but that a host never links: the simulated servers. They are
+# linked in the build tree like any other; the installed package leaves them out of what it exports, and the
+# installed libraries still load them (cmake/OVCInstall.cmake).
+set(OVC_RUNTIME_ONLY_LIBRARIES ServerSim)
+
+# Links target to libraries publicly; a runtime-only library is named for the build tree only.
+function(ovc_link_public target)
+  foreach(library IN LISTS ARGN)
+    if(library IN_LIST OVC_RUNTIME_ONLY_LIBRARIES)
+      set(library $<BUILD_INTERFACE:${library}>)
+    endif()
+    target_link_libraries(${target} PUBLIC ${library})
+  endforeach()
+endfunction()
+
 # Declares a shared platform library from every .cpp below its folder; headers are included as
-# <Namespace/Header.hpp> relative to the folder. The library OVClient links every platform library.
+# <Namespace/Header.hpp> relative to the folder, which an installed package puts in include/OVClient/Platform.
+# The library OVClient links every platform library.
 function(ovc_add_platform_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} SHARED ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:include/OVClient/Platform>)
+  ovc_link_public(${name} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY OVC_PLATFORM_LIBRARIES ${name})
 endfunction()

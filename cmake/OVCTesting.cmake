@@ -12,6 +12,12 @@ add_custom_target(ovc_threads_tests)
 function(ovc_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
+  # Test files are compiled a few at a time in one unit: they share most of what they include, and the
+  # sanitizers' code for it is generated once per unit, not once per file.
+  # A fixture in a file's anonymous namespace is then "defined in an included file", which is what
+  # -Wsubobject-linkage is about; in a test program's unit it is one definition, as it was in its file.
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} OVCTestSupport GTest::gtest GTest::gmock)
   # Tests of the earlier build are named "Earlier.<suite>.<test>": a shared test file runs against both.
   set(prefix "")
@@ -35,12 +41,17 @@ function(ovc_add_test)
     PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC;OVC_LOOPBACK_ONLY=1" TIMEOUT 120)
 endfunction()
 
-# ovc_add_test_folder(PREFIX LIBS ...)
+# ovc_add_test_folder(PREFIX LIBS ... [ALONE file...])
 # One test folder: every *Tests.cpp but the *ThreadTests.cpp builds <PREFIX>Tests; every *ThreadTests.cpp
 # (tests that use threads or processes) builds <PREFIX>ThreadTests, labelled "threads" so that it also runs
-# under ThreadSanitizer.
+# under ThreadSanitizer. The files named after ALONE are compiled each in a unit of its own: they give a
+# name of their own file's (a helper, an alias such as "using Dialog = ...") that another file of the folder
+# gives to something else.
 function(ovc_add_test_folder prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
+  if(ARG_ALONE)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
   file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*ThreadTests.cpp)
   if(thread_tests)

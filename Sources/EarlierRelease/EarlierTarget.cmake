@@ -29,9 +29,11 @@ foreach(replaced IN LISTS OVC_EARLIER_REPLACES)
 endforeach()
 
 add_library(OVClientEarlier SHARED ${ovc_earlier_sources} ${ovc_earlier_own})
-target_include_directories(OVClientEarlier BEFORE PUBLIC ${ovc_earlier_folder})
-target_include_directories(OVClientEarlier PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(OVClientEarlier PUBLIC ${platform_libraries})
+target_include_directories(OVClientEarlier BEFORE PUBLIC $<BUILD_INTERFACE:${ovc_earlier_folder}>
+                                                         $<INSTALL_INTERFACE:include/OVClientEarlier>)
+target_include_directories(OVClientEarlier PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+                                                  $<INSTALL_INTERFACE:include/OVClient>)
+ovc_link_public(OVClientEarlier ${platform_libraries})
 # A platform library the earlier build uses no symbol of (the XML parser's) is not among its needed ones.
 target_link_options(OVClientEarlier PRIVATE -Wl,--as-needed)
 target_compile_definitions(OVClientEarlier PRIVATE OVC_VERSION_TEXT="${PROJECT_VERSION}")

@@ -20,7 +20,7 @@ namespace {
 
 using VX::Testing::DialogDriver;
 
-constexpr const char* kLayouts = R"(
+constexpr const char* kDialogLayouts = R"(
 dialog 500 modal
   size 320 216
   grow 1
@@ -97,7 +97,7 @@ class RecordingDialog : public VX::ModalDialog, public VX::PanelObserver, public
 
 class ModalDialogTest : public OVCTest::DialogTest {
  protected:
-  OVCTest::TextResources resources_{kLayouts};
+  OVCTest::TextResources resources_{kDialogLayouts};
   std::vector<std::string> log_;
 };
 

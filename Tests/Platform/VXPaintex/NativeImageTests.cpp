@@ -15,18 +15,18 @@ using RodEruziri::ImageFormat;
 using RodEruziri::ImagePlacement;
 using RodEruziri::NativeImage;
 
-const Gfx::Color kRed(220, 30, 30);
-const Gfx::Color kGreen(30, 200, 60);
-const Gfx::Color kBlue(40, 60, 210);
-const Gfx::Color kYellow(240, 220, 20);
+const Gfx::Color kQuarterRed(220, 30, 30);
+const Gfx::Color kQuarterGreen(30, 200, 60);
+const Gfx::Color kQuarterBlue(40, 60, 210);
+const Gfx::Color kQuarterYellow(240, 220, 20);
 
 // 40 x 30 in four coloured quarters.
 NativeImage FourQuarters() {
   NativeImage image = NativeImage::Create(40, 30);
-  image.FillRect(0, 0, 20, 15, kRed);
-  image.FillRect(20, 0, 40, 15, kGreen);
-  image.FillRect(0, 15, 20, 30, kBlue);
-  image.FillRect(20, 15, 40, 30, kYellow);
+  image.FillRect(0, 0, 20, 15, kQuarterRed);
+  image.FillRect(20, 0, 40, 15, kQuarterGreen);
+  image.FillRect(0, 15, 20, 30, kQuarterBlue);
+  image.FillRect(20, 15, 40, 30, kQuarterYellow);
   return image;
 }
 
@@ -53,17 +53,17 @@ TEST(NativeImageTest, PngAndJpegRoundTripWithTheirSizeAndColours) {
     ASSERT_EQ(decoded.GetWidth(), 40);
     ASSERT_EQ(decoded.GetHeight(), 30);
     // The middle of each quarter, away from JPEG's blurred edges.
-    ExpectClose(decoded.GetPixel(10, 7), kRed, row.tolerance);
-    ExpectClose(decoded.GetPixel(30, 7), kGreen, row.tolerance);
-    ExpectClose(decoded.GetPixel(10, 22), kBlue, row.tolerance);
-    ExpectClose(decoded.GetPixel(30, 22), kYellow, row.tolerance);
+    ExpectClose(decoded.GetPixel(10, 7), kQuarterRed, row.tolerance);
+    ExpectClose(decoded.GetPixel(30, 7), kQuarterGreen, row.tolerance);
+    ExpectClose(decoded.GetPixel(10, 22), kQuarterBlue, row.tolerance);
+    ExpectClose(decoded.GetPixel(30, 22), kQuarterYellow, row.tolerance);
   }
 }
 
 TEST(NativeImageTest, EncodingOneIsPngAndKeepsEveryPixelWithItsAlpha) {
   // Opaque, half transparent and transparent parts.
   NativeImage veiled = NativeImage::Create(40, 30);
-  veiled.FillRect(0, 0, 30, 30, kRed);
+  veiled.FillRect(0, 0, 30, 30, kQuarterRed);
   veiled.FillRect(20, 10, 40, 30, Gfx::Color(255, 255, 255, 180));
   const std::vector<uint8_t> bytes = veiled.Encode(static_cast<ImageFormat>(1));
   ASSERT_GE(bytes.size(), 8u);
@@ -165,8 +165,8 @@ TEST(NativeImageTest, ScaledToFitKeepsTheProportionsAndTheColours) {
     EXPECT_EQ(scaled.GetHeight(), row.height);
   }
   const NativeImage half = FourQuarters().ScaledToFit(20);
-  ExpectClose(half.GetPixel(2, 2), kRed, 8);
-  ExpectClose(half.GetPixel(17, 12), kYellow, 8);
+  ExpectClose(half.GetPixel(2, 2), kQuarterRed, 8);
+  ExpectClose(half.GetPixel(17, 12), kQuarterYellow, 8);
   EXPECT_TRUE(NativeImage().ScaledToFit(10).IsEmpty());
 }
 
@@ -181,7 +181,7 @@ TEST(NativeImageTest, ANewPictureIsTransparentAndAnEmptyOneStaysEmpty) {
   }
   NativeImage empty;
   empty.DrawImage(picture, ImagePlacement());
-  empty.FillRect(0, 0, 5, 5, kRed);
+  empty.FillRect(0, 0, 5, 5, kQuarterRed);
   EXPECT_TRUE(empty.IsEmpty());
   EXPECT_TRUE(empty.Encode(ImageFormat::PNG).empty());
 }
@@ -189,32 +189,32 @@ TEST(NativeImageTest, ANewPictureIsTransparentAndAnEmptyOneStaysEmpty) {
 TEST(NativeImageTest, ACopyIsAPictureOfItsOwn) {
   const NativeImage original = FourQuarters();
   NativeImage copy = original;
-  copy.FillRect(0, 0, 40, 30, kBlue);
-  EXPECT_EQ(original.GetPixel(10, 7), kRed);
-  EXPECT_EQ(copy.GetPixel(10, 7), kBlue);
+  copy.FillRect(0, 0, 40, 30, kQuarterBlue);
+  EXPECT_EQ(original.GetPixel(10, 7), kQuarterRed);
+  EXPECT_EQ(copy.GetPixel(10, 7), kQuarterBlue);
 }
 
 TEST(NativeImageTest, DrawsScaledTurnedAndWithOpacity) {
   NativeImage red = NativeImage::Create(2, 2);
-  red.FillRect(0, 0, 2, 2, kRed);
+  red.FillRect(0, 0, 2, 2, kQuarterRed);
   {
     SCOPED_TRACE("scaled by 3 at (2, 2)");
     NativeImage canvas = NativeImage::Create(12, 12);
     canvas.DrawImage(red, ImagePlacement{.x = 2, .y = 2, .scaleX = 3, .scaleY = 3, .filter = 0});
-    EXPECT_EQ(canvas.GetPixel(2, 2), kRed);
-    EXPECT_EQ(canvas.GetPixel(7, 7), kRed);
+    EXPECT_EQ(canvas.GetPixel(2, 2), kQuarterRed);
+    EXPECT_EQ(canvas.GetPixel(7, 7), kQuarterRed);
     EXPECT_EQ(canvas.GetPixel(8, 8).GetAlpha(), 0);
     EXPECT_EQ(canvas.GetPixel(1, 1).GetAlpha(), 0);
   }
   {
     SCOPED_TRACE("a 4 x 2 bar turned a quarter clockwise around (6, 0)");
     NativeImage bar = NativeImage::Create(4, 2);
-    bar.FillRect(0, 0, 4, 2, kGreen);
+    bar.FillRect(0, 0, 4, 2, kQuarterGreen);
     NativeImage canvas = NativeImage::Create(10, 10);
     canvas.DrawImage(bar, ImagePlacement{.x = 6, .y = 0, .rotation = 1.5707964f, .filter = 0});
     // Now two wide (x 4 to 6) and four high (y 0 to 4).
-    EXPECT_EQ(canvas.GetPixel(4, 3), kGreen);
-    EXPECT_EQ(canvas.GetPixel(5, 0), kGreen);
+    EXPECT_EQ(canvas.GetPixel(4, 3), kQuarterGreen);
+    EXPECT_EQ(canvas.GetPixel(5, 0), kQuarterGreen);
     EXPECT_EQ(canvas.GetPixel(7, 1).GetAlpha(), 0);
     EXPECT_EQ(canvas.GetPixel(5, 5).GetAlpha(), 0);
   }

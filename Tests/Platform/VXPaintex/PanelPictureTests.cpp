@@ -64,9 +64,9 @@ icon 31003 36 36 "waiting"
 icon 31004 16 16 "entry"
 )";
 
-const Gfx::Color kRed(255, 0, 0);
-const Gfx::Color kGreen(0, 160, 0);
-const Gfx::Color kBlue(0, 0, 255);
+const Gfx::Color kPaintRed(255, 0, 0);
+const Gfx::Color kPaintGreen(0, 160, 0);
+const Gfx::Color kPaintBlue(0, 0, 255);
 const Gfx::Color kFace(RodEruziri::kPictureFace[0], RodEruziri::kPictureFace[1], RodEruziri::kPictureFace[2]);
 
 // Paints its user item red, through the paint event's own context, when asked.
@@ -74,7 +74,7 @@ class RedPainter : public VX::UserItemObserver {
  public:
   void UserItemUpdate(const VX::UserItemUpdateEvent& event) override {
     RodEruziri::UserItemUpdateNativeContext context(event);
-    context.SetBackColor(kRed);
+    context.SetBackColor(kPaintRed);
     context.FillRect(VX::Rect(0, 0, 1000, 1000));  // cut to the item
     ++paints;
   }
@@ -115,32 +115,32 @@ TEST_F(PanelPictureTest, UserItemsDrawThroughTheirPaintEventAndDrawingItemsShowT
   RodEruziri::DrawingItem drawing(dialog_, 4);
   {
     RodEruziri::NativeContext layer(drawing.GetLayer());
-    layer.SetBackColor(kBlue);
+    layer.SetBackColor(kPaintBlue);
     layer.FillRect(VX::Rect(0, 0, 40, 30));
   }
   RodEruziri::Overlay shown(drawing);
   {
     RodEruziri::NativeContext overlay(shown.GetImage());
-    overlay.SetBackColor(kGreen);
+    overlay.SetBackColor(kPaintGreen);
     overlay.FillRect(VX::Rect(0, 0, 10, 30));
   }
   RodEruziri::Overlay hidden(drawing);
   {
     RodEruziri::NativeContext overlay(hidden.GetImage());
-    overlay.SetBackColor(kRed);
+    overlay.SetBackColor(kPaintRed);
     overlay.FillRect(VX::Rect(30, 0, 40, 30));
   }
   hidden.Hide();
 
   const NativeImage picture = RodEruziri::RenderPanel(dialog_);
   EXPECT_EQ(painter.paints, 1);
-  EXPECT_EQ(picture.GetPixel(60, 10), kRed);
-  EXPECT_EQ(picture.GetPixel(99, 39), kRed);
+  EXPECT_EQ(picture.GetPixel(60, 10), kPaintRed);
+  EXPECT_EQ(picture.GetPixel(99, 39), kPaintRed);
   EXPECT_EQ(picture.GetPixel(100, 25), kFace);  // cut at the item's edge
   EXPECT_EQ(picture.GetPixel(59, 25), kFace);
-  EXPECT_EQ(picture.GetPixel(112, 20), kGreen);
-  EXPECT_EQ(picture.GetPixel(130, 20), kBlue);
-  EXPECT_EQ(picture.GetPixel(145, 20), kBlue);  // under the hidden overlay
+  EXPECT_EQ(picture.GetPixel(112, 20), kPaintGreen);
+  EXPECT_EQ(picture.GetPixel(130, 20), kPaintBlue);
+  EXPECT_EQ(picture.GetPixel(145, 20), kPaintBlue);  // under the hidden overlay
   plain.Detach(painter);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PanelPictureTest, ListRowsShowTheirIconsAndTheSelection) {
   const NativeImage picture = RodEruziri::RenderPanel(dialog_);
   const int rowHeight = list.GetItemHeight();
   // Row 1 from y 61: the icon at the start of the row; row 2 selected.
-  EXPECT_EQ(picture.GetPixel(16, 61 + rowHeight / 2), kGreen);
+  EXPECT_EQ(picture.GetPixel(16, 61 + rowHeight / 2), kPaintGreen);
   EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight / 2), Gfx::Color(255, 255, 255));
   EXPECT_EQ(picture.GetPixel(150, 61 + rowHeight + rowHeight / 2), Gfx::Color(51, 153, 255));
   VX::ReleaseIconHandle(icon);

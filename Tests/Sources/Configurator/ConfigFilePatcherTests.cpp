@@ -210,7 +210,7 @@ TEST_F(ConfigFileTest, TheFileOpenedIsReadWholeWhenAnotherProgramReplacesItMeanw
   EXPECT_EQ(Read("copy.xml"), kFixture) << "the text of one file, whole, never another's size of it";
 }
 
-const char kPortKey[] = "OrvaneServer.Services.ModelService.port";
+const char kModelPortKey[] = "OrvaneServer.Services.ModelService.port";
 
 // The unprivileged account "nobody", which owns none of the test's files.
 struct Account {
@@ -227,7 +227,7 @@ TEST_F(ConfigFileTest, ASymbolicLinkStaysALinkAndTheFileItPointsToIsPatched) {
   Write("Server/Config/OrvaneServer.config.xml", kFixture);
   std::filesystem::create_symlink("Config/OrvaneServer.config.xml", folder_.Path() / "Server/current.xml");
   std::filesystem::create_symlink(folder_.Path() / "Server/current.xml", folder_.Path() / "link.xml");
-  ConfigFilePatcher::PatchFile(At("link.xml"), At("link.xml"), One(kPortKey, "5000"));
+  ConfigFilePatcher::PatchFile(At("link.xml"), At("link.xml"), One(kModelPortKey, "5000"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "link.xml"));
   EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path() / "Server/current.xml"));
   EXPECT_EQ(Read("Server/Config/OrvaneServer.config.xml"), Replaced(kFixture, "\"1720\"", "\"5000\""));
@@ -241,7 +241,7 @@ TEST_F(ConfigFileTest, AFileOfAnotherAccountKeepsItsOwnerGroupAndMode) {
   const std::string path = (folder_.Path() / "a.xml").string();
   ASSERT_EQ(::chown(path.c_str(), Nobody().user, Nobody().group), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kPortKey, "5000"));
+  ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kModelPortKey, "5000"));
   EXPECT_EQ(Read("a.xml"), Replaced(kFixture, "\"1720\"", "\"5000\""));
   const struct stat info = folder_.Stat("a.xml");
   EXPECT_EQ(info.st_uid, Nobody().user);
@@ -262,7 +262,7 @@ TEST_F(ConfigFileTest, AFolderThatRefusesTheNewFileFailsWithCouldNotOpenForWriti
   }
   std::string failure;
   try {
-    ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kPortKey, "5000"));
+    ConfigFilePatcher::PatchFile(At("a.xml"), At("a.xml"), One(kModelPortKey, "5000"));
   } catch (const ConfiguratorAgentException& e) {
     failure = e.GetMessage().ToUtf8();
   }

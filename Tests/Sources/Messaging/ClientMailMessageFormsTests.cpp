@@ -2,6 +2,7 @@
 
 #include <OVCTest/ScopedLogCapture.hpp>
 
+#include "DummyMailAction.hpp"
 #include "Messaging/ClientMail.hpp"
 #include "Messaging/DummyAction.hpp"
 
@@ -56,12 +57,6 @@ Message Received(std::initializer_list<std::pair<const char*, const char*>> chan
   return message;
 }
 
-OVC::MailActionRef Dummy(const QN::UniString& data) {
-  auto* action = new OVC::DummyAction();
-  action->SetData(data);
-  return OVC::MailActionRef(action);
-}
-
 TEST(ClientMailMessageForms, AMessageWithoutBodyAndActionsWritesEmptyMarks) {
   for (Form form : {Form::A, Form::B}) {
     SCOPED_TRACE(NameOf(form));
@@ -112,7 +107,7 @@ TEST(ClientMailMessageForms, BothFormsRoundTripAMessageWithItsActions) {
     mail.SetImportance(ClientMail::Importance::Medium);
     mail.SetType(ClientMail::Type::RequestAccepted);
     mail.SetBodyText("See the note.");
-    mail.SetActionList({Dummy("x"), Dummy("y")});
+    mail.SetActionList({OVCTest::DummyMailAction("x"), OVCTest::DummyMailAction("y")});
     const Message message = Write(form, mail);
     EXPECT_EQ(message.GetMailHeader().Get("ActionList"), "2");
     const ClientMail read = Read(form, message);
@@ -190,7 +185,7 @@ TEST(ClientMailMessageForms, MoreActionsAnnouncedThanTheBodyHoldsEndAtTheBodysEn
   for (Form form : {Form::A, Form::B}) {
     SCOPED_TRACE(NameOf(form));
     ClientMail mail;
-    mail.SetActionList({Dummy("x")});
+    mail.SetActionList({OVCTest::DummyMailAction("x")});
     Message message = Write(form, mail);
     Header header = message.GetMailHeader();
     header.Put("ActionList", "4000000000");

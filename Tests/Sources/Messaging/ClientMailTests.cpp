@@ -10,18 +10,13 @@
 #include <QN/MemoryOBinaryChannel.hpp>
 #include <QN/OutputFrame.hpp>
 
+#include "DummyMailAction.hpp"
 #include "Messaging/ClientMail.hpp"
 #include "Messaging/DummyAction.hpp"
 
 namespace {
 
 using OVC::ClientMail;
-
-OVC::MailActionRef Dummy(const QN::UniString& data) {
-  auto* action = new OVC::DummyAction();
-  action->SetData(data);
-  return OVC::MailActionRef(action);
-}
 
 // A message with every field set away from its initial value.
 ClientMail FullMail() {
@@ -37,7 +32,7 @@ ClientMail FullMail() {
   mail.SetRecipientsFullName("Ben; Carl");
   mail.SetSendingTime(1700000000);
   mail.SetBodyText("Please check\nthe roof.");
-  mail.SetActionList({Dummy("x")});
+  mail.SetActionList({OVCTest::DummyMailAction("x")});
   mail.SetSent(true);
   mail.SetOut(true);
   mail.SetHistorical();

@@ -34,7 +34,7 @@ MailList Mails(const std::string& ids) {
 }
 
 // The ids of `mails`, one letter each.
-std::string Ids(const MailList& mails) {
+std::string JoinedIds(const MailList& mails) {
   std::string ids;
   for (const MailRef& mail : mails) ids += mail->GetId().ToUtf8();
   return ids;
@@ -75,7 +75,7 @@ TEST(MailListMergeTest, EachSidesAdditionsAndRemovalsSinceTheBaseComeThroughOnce
     SCOPED_TRACE(c.name);
     const MailList merged = OVC::MailListMerge::MergeLists<QN::Counter>(
         Mails(c.onFile), c.found, OVC::MailListMerge::CountIds(Mails(c.base)), Mails(c.ours));
-    EXPECT_EQ(Ids(merged), c.merged);
+    EXPECT_EQ(JoinedIds(merged), c.merged);
   }
 }
 
@@ -127,7 +127,7 @@ TEST(MailListMergeTest, AMessageBothHoldKeepsTheMarksOfEither) {
   ours[2]->SetModify(/*modify=*/true);
   const MailList merged =
       OVC::MailListMerge::MergeLists<QN::Counter>(onFile, Found::WholeList, OVC::MailListMerge::CountIds(onFile), ours);
-  ASSERT_EQ(Ids(merged), "abc");
+  ASSERT_EQ(JoinedIds(merged), "abc");
   EXPECT_TRUE(merged[0]->IsRead());
   EXPECT_TRUE(merged[0]->IsHistorical());
   EXPECT_TRUE(merged[0]->IsModify());

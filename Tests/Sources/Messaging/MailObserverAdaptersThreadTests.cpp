@@ -33,11 +33,11 @@ struct Deliveries {
   std::vector<OVC::MailClient*> listChanged;
 };
 
-class ResultObserver : public OVC::MailClientActionResultObserverOverExecutor {
+class AdaptedResultObserver : public OVC::MailClientActionResultObserverOverExecutor {
  public:
-  ResultObserver(QN::Executor* executor, Deliveries& seen)
+  AdaptedResultObserver(QN::Executor* executor, Deliveries& seen)
       : MailClientActionResultObserverOverExecutor(executor), sends(seen.sends), deletes(seen.deletes) {}
-  ~ResultObserver() override = default;
+  ~AdaptedResultObserver() override = default;
 
   std::vector<Delivery>& sends;
   std::vector<Delivery>& deletes;
@@ -69,7 +69,7 @@ void PumpMessageLoop() { QN::MessageLoop::GetInstance().Pump(); }
 TEST(MailClientActionResultObserverOverExecutor, AResultRaisedOnAWorkerArrivesOnTheExecutorWithItsOwnCopies) {
   QN::MessageLoopExecutor loop;
   Deliveries seen;
-  ResultObserver observer(&loop, seen);
+  AdaptedResultObserver observer(&loop, seen);
   std::thread worker([&] {
     auto mail = std::make_unique<ClientMail>();
     mail->SetId("M-1");
@@ -96,7 +96,7 @@ TEST(MailClientActionResultObserverOverExecutor, AResultRaisedOnAWorkerArrivesOn
 TEST(MailClientActionResultObserverOverExecutor, AnObserverDestroyedBeforeItsTaskRunsIsNotCalled) {
   QN::MessageLoopExecutor loop;
   Deliveries seen;
-  auto observer = std::make_unique<ResultObserver>(&loop, seen);
+  auto observer = std::make_unique<AdaptedResultObserver>(&loop, seen);
   std::thread worker([&] {
     static_cast<OVC::MailClientActionResultObserver&>(*observer).SendMailCompleted(ClientMail(), IdList(), 0);
     static_cast<OVC::MailClientActionResultObserver&>(*observer).DeleteMailCompleted(IdList(), 0);
@@ -112,7 +112,7 @@ TEST(MailClientActionResultObserverOverExecutor, ACancelledExecutorGetsNothing) 
   CountingExecutor executor;
   executor.cancelled = true;
   Deliveries seen;
-  ResultObserver observer(&executor, seen);
+  AdaptedResultObserver observer(&executor, seen);
   OVC::MailClientActionResultObserver& asResult = observer;
   asResult.SendMailCompleted(ClientMail(), IdList(), 0);
   asResult.DeleteMailCompleted(IdList(), 0);
@@ -120,19 +120,19 @@ TEST(MailClientActionResultObserverOverExecutor, ACancelledExecutorGetsNothing) 
 
   QN::PooledExecutor pool(1, 1, 300000);
   pool.Cancel();
-  ResultObserver onPool(&pool, seen);
+  AdaptedResultObserver onPool(&pool, seen);
   static_cast<OVC::MailClientActionResultObserver&>(onPool).SendMailCompleted(ClientMail(), IdList(), 0);
   pool.WaitTermination();
   EXPECT_TRUE(seen.sends.empty());
 }
 
-class ListObserver : public OVC::MailClientObserverOverExecutor {
+class AdaptedListObserver : public OVC::MailClientObserverOverExecutor {
  public:
-  ListObserver(QN::Executor* executor, Deliveries& seen, bool wantsExecutorDelivery)
+  AdaptedListObserver(QN::Executor* executor, Deliveries& seen, bool wantsExecutorDelivery)
       : MailClientObserverOverExecutor(executor),
         listChanged(seen.listChanged),
         wantsExecutorDelivery_(wantsExecutorDelivery) {}
-  ~ListObserver() override = default;
+  ~AdaptedListObserver() override = default;
 
   void NewMailExists(OVC::MailClient&, MailArrayRef mails, RefreshMailListReason::Value reason) override {
     newMail.push_back({mails->GetSize(), reason});
@@ -168,11 +168,11 @@ TEST(MailClientObserverOverExecutor, NewMailArrivesAtOnceAndTheListChangeLaterOn
   QN::MessageLoopExecutor loop;
   Deliveries seen;
   Deliveries seenByRefusing;
-  ListObserver observer(&loop, seen, /*wantsExecutorDelivery=*/true);
-  ListObserver refusing(&loop, seenByRefusing, /*wantsExecutorDelivery=*/false);
+  AdaptedListObserver observer(&loop, seen, /*wantsExecutorDelivery=*/true);
+  AdaptedListObserver refusing(&loop, seenByRefusing, /*wantsExecutorDelivery=*/false);
   auto mails = QN::MakeRef<OVC::MailClientObserver::MailArray>();
   mails->Push(QN::MakeRef<ClientMail>());
-  for (ListObserver* each : {&observer, &refusing}) {
+  for (AdaptedListObserver* each : {&observer, &refusing}) {
     each->NewMailExists(SomeMailClient(), mails, OVC::MailClientObserver::RefreshMailListReason::ServerSignal);
     each->MailListChanged(SomeMailClient());
   }
@@ -188,7 +188,7 @@ TEST(MailClientObserverOverExecutor, AnObserverDestroyedBeforeItsTaskRunsIsNotCa
   SomeMailClientLive live;
   QN::MessageLoopExecutor loop;
   Deliveries seen;
-  auto observer = std::make_unique<ListObserver>(&loop, seen, true);
+  auto observer = std::make_unique<AdaptedListObserver>(&loop, seen, true);
   std::thread worker([&] { observer->MailListChanged(SomeMailClient()); });
   worker.join();
   observer.reset();
@@ -200,7 +200,7 @@ TEST(MailClientObserverOverExecutor, ACancelledExecutorGetsNothing) {
   CountingExecutor executor;
   executor.cancelled = true;
   Deliveries seen;
-  ListObserver observer(&executor, seen, true);
+  AdaptedListObserver observer(&executor, seen, true);
   observer.MailListChanged(SomeMailClient());
   EXPECT_EQ(executor.handed.load(), 0);
 }

@@ -12,6 +12,7 @@
 #include <ServerSim/Builder.hpp>
 
 #include "../ServerAccess/ServerPopupTestSupport.hpp"
+#include "CacheTestSupport.hpp"
 #include "ProjectAccess/CachedProjectInfo.hpp"
 #include "ProjectAccess/DateSortPredicatum.hpp"
 #include "ProjectAccess/LockedSortPredicatum.hpp"
@@ -30,9 +31,7 @@ using OVC::Inner::ProjectRowSet;
 using ServerSim::World;
 using Strings = std::vector<std::string>;
 
-IO::Location LocationOf(const std::filesystem::path& path) {
-  return IO::LocationFromPath(QN::UniString(path.string()));
-}
+using CacheTest::LocationOf;
 
 ProjectData Found(const char* id, const char* host, uint16_t port, const char* user) {
   ProjectData project;

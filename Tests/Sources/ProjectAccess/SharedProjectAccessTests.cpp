@@ -134,10 +134,6 @@ TEST_F(SharedProjectAccessTest, OnlyTheTwoAdministratorDialogKindsPassThrough) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A manager whose cache descriptor cannot be dropped.
 class DescriptorKeepingManager : public OVC::ClientProjectConnectionManager {
  public:

@@ -12,7 +12,7 @@
 #include <VX/PopUp.hpp>
 #include <VX/TextEdit.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 // What the two generations of the project log viewer share: their texts (string list 32160), the date range
 // kept between openings, the filter pop-ups, the sort order of the list's header, the cap on listed rows and

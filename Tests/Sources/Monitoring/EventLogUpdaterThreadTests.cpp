@@ -17,8 +17,8 @@
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/EventLogUpdater.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "RecordingObserver.hpp"

@@ -13,8 +13,8 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectLogViewerDlg_14.hpp"
 #include "UserInterface/ProjectSizeChartDialog.hpp"

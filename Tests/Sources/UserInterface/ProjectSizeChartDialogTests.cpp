@@ -9,8 +9,8 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectSizeChartDialog.hpp"
 

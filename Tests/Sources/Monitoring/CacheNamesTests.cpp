@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "BinCacheTestSupport.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 namespace BinCacheTest {
 namespace {

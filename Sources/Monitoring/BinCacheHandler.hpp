@@ -11,7 +11,7 @@
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
-#include "BinCacheHandler/BinCacheHandlerException.hpp"
+#include "Monitoring/BinCacheHandlerException.hpp"
 #include "Monitoring/LogDataLine.hpp"
 #include "Monitoring/PerformanceData.hpp"
 

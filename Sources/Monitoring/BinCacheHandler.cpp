@@ -1,4 +1,4 @@
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +28,7 @@
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
 namespace OVC {
 namespace {

@@ -1,4 +1,4 @@
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
 #include <cstdio>
 #include <string>

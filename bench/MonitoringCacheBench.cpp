@@ -18,8 +18,8 @@
 #include <Orvane/Common/IO/FileChannels.hpp>
 
 #include "BenchTool.hpp"
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "LibraryLoad.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 namespace {
 

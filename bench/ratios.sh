@@ -8,6 +8,8 @@
 #    server rows alone;
 #  - the message client's merge of 1,000 new messages into an inbox against writing the resulting
 #    "Mails.dat", and its time per message at an inbox of 10,000 against one of 1,000;
+#  - the log viewer's user pop-up, the sorted distinct names of 2 x 10^5 rows of 500 users, against taking each
+#    row's name once (LogFilterPopUpBench.cpp);
 #  - the record channels against memcpy of the same bytes, at 10,000 records (in the processor's cache) and at
 #    1,000,000 (processor time, which a busy machine disturbs least);
 #  - the file channels against cat and cp into a new file (real time: the tools run in processes of their
@@ -94,6 +96,7 @@ for n in 1000 10000; do
 done
 growth "message merge per message 10000 / 1000" "BM_MergeIntoInbox/inbox:10000/real_time" \
   "BM_MergeIntoInbox/inbox:1000/real_time" 11000 2000 real_time 1.5
+ratio "log pop-up users / names taken" "BM_FilterPopUpUsers/real_time" "BM_TakeUserNames/real_time" real_time 3.0
 for op in encode decode; do
   name=BM_$([ $op = encode ] && echo Encode || echo Decode)Records
   ratio "$op 10k / memcpy" "$name/records:10000/framed:1" "BM_MemcpyFloor/records:10000/framed:1/per_record:0" \

@@ -174,8 +174,10 @@ int Chart::AppendLine(QN::UniString name, QN::UniString unit, QN::PagedArray<Flo
   line.xMaximum = xMaximum;
   line.yMinimum = yMinimum;
   line.yMaximum = yMaximum;
+  // Only numbers widen a range: one infinite value would squeeze every other onto an edge.
   if (range == WidenBoth || range == WidenX) {
     for (const FloatPoint& p : points) {
+      if (!std::isfinite(p.x)) continue;
       line.xMinimum = std::min(line.xMinimum, p.x);
       line.xMaximum = std::max(line.xMaximum, p.x);
     }
@@ -183,7 +185,7 @@ int Chart::AppendLine(QN::UniString name, QN::UniString unit, QN::PagedArray<Flo
   auto inRange = [&line](const FloatPoint& p) { return p.x >= line.xMinimum && p.x <= line.xMaximum; };
   if (range == WidenBoth || range == WidenY) {
     for (const FloatPoint& p : points) {
-      if (!inRange(p)) continue;
+      if (!inRange(p) || !std::isfinite(p.y)) continue;
       line.yMinimum = std::min(line.yMinimum, p.y);
       line.yMaximum = std::max(line.yMaximum, p.y);
     }
@@ -273,7 +275,9 @@ void Chart::PaintChart(RodEruziri::NativeContext& context, int width, int height
 }
 
 // A step line: each value holds from the previous drawn point's x up to its own, the last one runs on to
-// the right edge. Points closer than one pixel to the last drawn one are left out.
+// the right edge. Points closer than one pixel to the last drawn one are left out. A point that cannot be
+// drawn (a value that is no number, or infinite) breaks the line up to its x: the next point's value starts
+// anew from there, and after a last such point nothing runs on.
 void Chart::PaintLine(RodEruziri::NativeContext& context, const Line& line, int width, int height) const {
   if (line.drawn.GetSize() < 2) return;
   context.SetForeColor(Gfx::Color(line.color.r, line.color.g, line.color.b, 255));
@@ -283,18 +287,30 @@ void Chart::PaintLine(RodEruziri::NativeContext& context, const Line& line, int 
                         line.yMaximum,
                         static_cast<double>(width),
                         static_cast<double>(height)};
+  auto drawable = [](const Pixel& p) { return IsDrawable(p.x) && IsDrawable(p.y); };
   Pixel current = toPixel(line.drawn.GetFirst().x, line.drawn.GetFirst().y);
-  if (!IsDrawable(current.x) || !IsDrawable(current.y)) current = Pixel{0, static_cast<float>(height)};
+  if (!drawable(current)) current = Pixel{0, static_cast<float>(height)};
   context.MoveTo(current.x, current.y);
   Pixel last = current;
+  bool broken = false;
   for (size_t i = 1; i < line.drawn.GetSize(); ++i) {
     last = toPixel(line.drawn[i].x, line.drawn[i].y);
-    if (last.x < current.x + 1 || (!IsDrawable(last.x) && !IsDrawable(last.y))) continue;
+    if (!drawable(last)) {
+      broken = true;
+      if (IsDrawable(last.x)) current.x = std::max(current.x, last.x);
+      continue;
+    }
+    if (broken) {
+      current.y = last.y;
+      context.MoveTo(current.x, current.y);
+      broken = false;
+    }
+    if (last.x < current.x + 1) continue;
     context.LineTo(current.x, last.y);
     context.LineTo(last.x, last.y);
     current = last;
   }
-  context.LineTo(static_cast<float>(width), last.y);
+  if (!broken) context.LineTo(static_cast<float>(width), last.y);
 }
 
 void Chart::UpdateChartUI() {

@@ -59,7 +59,8 @@ class Chart : public RodEruziri::DrawingItem, public VX::UserItemObserver, publi
   Chart& operator=(const Chart&) = delete;
 
   // Appends a line of `points` (kept as given, for the tooltip) with its colour and ranges, widened to the data
-  // as `range` says, and asks for a chart repaint. A line of fewer than 2 points is not added (the repaint is
+  // as `range` says (values that are no number or infinite widen nothing; the line breaks at them), and asks
+  // for a chart repaint. A line of fewer than 2 points is not added (the repaint is
   // still asked for). Only the points that lie in the x range, with one neighbour on each side, are drawn;
   // the first and last given point serve only as neighbours. When a range is selected it moves with the time
   // axis, so that it stays on the same moment.

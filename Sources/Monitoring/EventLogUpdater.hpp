@@ -11,7 +11,7 @@
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/EventLogObserver.hpp"
 #include "Monitoring/LogDataLine.hpp"
 #include "Monitoring/TextParser.hpp"

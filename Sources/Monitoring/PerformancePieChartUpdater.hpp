@@ -13,8 +13,8 @@
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "Messaging/UserUtils.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/ChartDataLine.hpp"
 #include "Monitoring/EventLogObserver.hpp"
 #include "Monitoring/ObserverLink.hpp"

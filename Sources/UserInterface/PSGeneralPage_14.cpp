@@ -7,9 +7,9 @@
 #include <QN/Exceptions.hpp>
 #include <VX/Dialog.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectLogViewerDlg_14.hpp"
 #include "UserInterface/RunBehindWaitingDialog.hpp"

@@ -10,11 +10,11 @@
 #include <WR/IRollPanel.hpp>
 
 #include "Base/UIUtilities.hpp"
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ProjectInterface.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "UserInterface/EditCustomRoleDialog_14.hpp"
 #include "UserInterface/PSUsersPageDataCollector.hpp"
 #include "UserInterface/ProjectSettingsMailDialog.hpp"

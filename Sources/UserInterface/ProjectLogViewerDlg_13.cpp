@@ -18,6 +18,8 @@ namespace {
 
 namespace Viewing = ProjectLogViewing;
 
+// The fourth field is listed, exported and filtered as the comment, as this viewer always has. A first-generation
+// log has no comment column of its own: a server that writes the data size there shows it under "Comment".
 enum Field : uint8_t { kTimeField = 0, kUserField = 1, kActionField = 2, kCommentField = 3 };
 constexpr uint8_t kSortableColumns = 3;
 constexpr short kColumnWidth = 120;

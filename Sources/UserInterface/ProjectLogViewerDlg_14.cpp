@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
-#include <QN/String.hpp>
 #include <QN/Synchronized.hpp>
 
 #include "Base/DialogKit.hpp"
@@ -33,22 +31,6 @@ uint32_t LeastSize(const VX::PopUp& sizes) {
   const short selected = sizes.GetSelectedItem();
   if (selected < 1 || selected > static_cast<short>(std::size(kSizeClasses))) return 0;
   return kSizeClasses[selected - 1];
-}
-
-// The distinct texts in order of first appearance, sorted as the user's locale orders texts.
-template <typename TextOf>
-QN::Array<QN::UniString> SortedDistinct(const EventLogObserver::Rows& rows, TextOf textOf) {
-  std::vector<QN::UniString> texts;
-  for (const LogDataLine& row : rows) {
-    QN::UniString text = textOf(row);
-    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
-  }
-  std::stable_sort(texts.begin(), texts.end(), [](const QN::UniString& a, const QN::UniString& b) {
-    return QN::CHCompareTexts(QN::String(a).ToUniString(), QN::String(b).ToUniString()) < 0;
-  });
-  QN::Array<QN::UniString> sorted;
-  for (QN::UniString& text : texts) sorted.Push(std::move(text));
-  return sorted;
 }
 
 }  // namespace
@@ -209,9 +191,9 @@ void ProjectLogViewerDlg_14::IntersectFilters(const Rows& all) {
 }
 
 void ProjectLogViewerDlg_14::RefillFilters(const Rows& all) {
-  Viewing::RefillFilter(userPopUp_, SortedDistinct(all, [](const LogDataLine& row) { return row.GetUser(); }));
+  Viewing::RefillFilter(userPopUp_, Viewing::SortedDistinct(all, &LogDataLine::GetUser));
   QN::Array<QN::UniString> actions;
-  for (const QN::UniString& text : SortedDistinct(all, [](const LogDataLine& row) { return row.GetOperationText(); })) {
+  for (const QN::UniString& text : Viewing::SortedDistinct(all, &LogDataLine::GetOperationText)) {
     LogDataLine translated;
     translated.SetOperation(text);
     actions.Push(translated.GetOperationText());

@@ -25,7 +25,7 @@
 #include <VX/TextEdit.hpp>
 #include <VX/UserItemObserver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/EventLogObserver.hpp"
 #include "Monitoring/EventLogUpdater.hpp"
 #include "UserInterface/ProjectLogViewing.hpp"

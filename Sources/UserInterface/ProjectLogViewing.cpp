@@ -1,8 +1,13 @@
 #include "UserInterface/ProjectLogViewing.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <IO/AtomicFileWriter.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/HashTable.hpp>
 #include <QN/String.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <VX/Alerts.hpp>
@@ -88,6 +93,19 @@ void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values) {
     if (previous == value) selected = item;
   }
   popUp.SelectItem(selected);
+}
+
+QN::Array<QN::UniString> SortedDistinct(const EventLogObserver::Rows& rows,
+                                        QN::UniString (LogDataLine::*text)() const) {
+  QN::HashSet<QN::UniString> found;  // enumerated in the order of adding
+  for (const LogDataLine& row : rows) found.Add((row.*text)());
+  std::vector<QN::UniString> texts(found.begin(), found.end());
+  std::stable_sort(texts.begin(), texts.end(), [](const QN::UniString& a, const QN::UniString& b) {
+    return QN::CHCompareTexts(QN::String(a).ToUniString(), QN::String(b).ToUniString()) < 0;
+  });
+  QN::Array<QN::UniString> sorted;
+  for (QN::UniString& each : texts) sorted.Push(std::move(each));
+  return sorted;
 }
 
 QN::UniString CommentFilter(const VX::TextEdit& edit) { return edit.GetText().GetSubstring(0, kMaxCommentFilter); }

@@ -12,13 +12,15 @@
 #include <VX/PopUp.hpp>
 #include <VX/TextEdit.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
+#include "Monitoring/EventLogObserver.hpp"
+#include "Monitoring/LogDataLine.hpp"
 
 // What the two generations of the project log viewer share: their texts (string list 32160), the date range
 // kept between openings, the filter pop-ups, the sort order of the list's header, the cap on listed rows and
 // the export of the listed rows as a text file.
 //
-// Thread rules: user-interface thread only. CsvCell and WholeDays: any thread.
+// Thread rules: user-interface thread only. CsvCell, WholeDays and SortedDistinct: any thread.
 namespace Orvane::Server::ManagementTool::GUI::ProjectLogViewing {
 
 // The list never holds more rows than this.
@@ -43,6 +45,10 @@ void KeepDateRange(const VX::DateTimeControl& start, const VX::DateTimeControl& 
 std::optional<QN::UniString> SelectedFilter(const VX::PopUp& popUp);
 // Fills a filter pop-up with "Not Filtered" and `values`, selecting again the value selected before.
 void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values);
+// The distinct texts that `text` gives of the rows, in the order in which the user's locale sorts texts
+// (CHCompareTexts); texts that sort alike stay in the order of their first appearance. Each row is looked up
+// once in a set of the texts found, however many there are.
+QN::Array<QN::UniString> SortedDistinct(const EventLogObserver::Rows& rows, QN::UniString (LogDataLine::*text)() const);
 // The comment filter: the edit's first 100 characters; an empty text matches every comment.
 QN::UniString CommentFilter(const VX::TextEdit& edit);
 

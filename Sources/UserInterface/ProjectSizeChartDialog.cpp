@@ -139,9 +139,11 @@ void ProjectSizeChartDialog::PanelIdle(const VX::PanelIdleEvent& /*event*/) {
 }
 
 bool ProjectSizeChartDialog::SelectionSettled() {
-  const uint64_t changed = chart_.GetSelectionEndTime();
-  const uint64_t now = QN::clockManager.GetCurrentTicks();
-  return changed != 0 && changed + QN::clockManager.GetTicksPerSecond() < now;
+  const uint32_t changed = chart_.GetSelectionEndTime();
+  // The chart gives the tick count cut to 32 bits, which wraps every 49.7 days: the ticks since are taken
+  // in 32 bits too, wrapping alike.
+  const auto since = static_cast<uint32_t>(static_cast<uint32_t>(QN::clockManager.GetCurrentTicks()) - changed);
+  return changed != 0 && since > QN::clockManager.GetTicksPerSecond();
 }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

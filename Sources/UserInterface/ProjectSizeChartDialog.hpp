@@ -7,7 +7,7 @@
 #include <VX/RightText.hpp>
 #include <VX/UserItemObserver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/Chart.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {

@@ -8,8 +8,8 @@
 #include <VX/Icon.hpp>
 
 #include "Base/UIUtilities.hpp"
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "PresenceManager/PresenceManager.hpp"
 #include "PresenceManager/PresenceManagerFactory.hpp"
 #include "UserInterface/ProjectLogViewing.hpp"

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ using RodEruziri::NativeImage;
 using VX::Testing::DialogDriver;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // The time text the tooltip shows for `t` seconds relative to the last added line, with its line feed.
 std::string TimeLine(int64_t t) { return TIGetTimeString(TIGetTime() + t, 0, TITimeWithSeconds).ToUtf8() + "\n"; }
@@ -89,6 +92,13 @@ TEST_F(ChartTest, AddDataLineWidensTheRangesKeepsThePointsInRangeAndFindsTheLarg
        {1},
        0},
       {"two points keep none for drawing", {{0, 1}, {10, 2}}, Chart::WidenBoth, {0, 0, 0, 0}, {0, 10, 0, 2}, {}, 2},
+      {"values that are no number or infinite widen no range",
+       {{-kInfinity, 1}, {-10, 5}, {0, -kInfinity}, {10, kNaN}, {20, 3}, {kInfinity, 9}},
+       Chart::WidenBoth,
+       {0, 0, 0, 0},
+       {-10, 20, 0, 5},
+       {-10, 0, 10, 20},
+       5},
   };
   ChartHostDialog dialog(600, 200);
   Chart chart(dialog, 1);
@@ -216,15 +226,14 @@ TEST_F(ChartTest, AStepLineHoldsEachValueUpToItsPointAndTheLastOneToTheRightEdge
 }
 
 // Values that are not numbers are not drawn and stop nothing else: a first point that cannot be drawn starts
-// the line at the bottom-left corner, and the next line is drawn in full.
+// the line at the bottom-left corner, a last one runs on to no edge, and the next line is drawn in full.
 TEST_F(ChartTest, ValuesThatAreNotNumbersLeaveTheOtherLinesDrawn) {
   ChartHostDialog dialog(600, 200);
   Chart chart(dialog, 1);
   chart.RepaintChart();
   const NativeImage before = chart.GetLayer();
-  const float inf = std::numeric_limits<float>::infinity();
-  chart.AddDataLine("broken", "", Points({{-1, 0}, {kNaN, kNaN}, {100, kNaN}, {inf, 20}, {300, 30}, {700, 0}}), 0, 0,
-                    255, Chart::KeepBoth, 0, 600, 0, 100);
+  chart.AddDataLine("broken", "", Points({{-1, 0}, {kNaN, kNaN}, {100, kNaN}, {300, 30}, {kInfinity, 20}, {700, 0}}), 0,
+                    0, 255, Chart::KeepBoth, 0, 600, 0, 100);
   chart.AddDataLine("line", "", Points({{-100, 50}, {0, 50}, {600, 50}, {700, 50}}), 255, 0, 0, Chart::KeepBoth, 0, 600,
                     0, 100);
   chart.RepaintChart();
@@ -233,6 +242,68 @@ TEST_F(ChartTest, ValuesThatAreNotNumbersLeaveTheOtherLinesDrawn) {
   EXPECT_GT(after.GetPixel(0, 190).GetBlue(), after.GetPixel(0, 190).GetRed());
   EXPECT_TRUE(Differs(before, after, 500, 106));
   EXPECT_GT(after.GetPixel(500, 106).GetRed(), after.GetPixel(500, 106).GetBlue());
+  EXPECT_TRUE(Differs(before, after, 200, 144)) << "30 holds up to x = 300";
+  EXPECT_FALSE(Differs(before, after, 450, 144));
+  EXPECT_FALSE(Differs(before, after, 450, 163));
+}
+
+// A value that cannot be drawn breaks the step line up to its point: nothing joins the values on either side,
+// the next value holds from there, and the rest of the line is drawn on the scale of its numbers. 600 x 200
+// pixels for x from 0 to 600 and y from 0 to 100: px = x, py = 201 - 1.9 y. The value 100 (py 11) holds to
+// x = 200, the gap runs to x = 300, and the value 20 (py 163) holds from there to the right edge.
+TEST_F(ChartTest, AValueThatCannotBeDrawnBreaksTheLine) {
+  struct Case {
+    const char* name;
+    float gap;
+    Chart::Range range;  // widening y over the line's numbers, the infinite value aside, gives 0 to 100 too
+  };
+  const std::vector<Case> cases = {
+      {"no number", kNaN, Chart::KeepBoth},
+      {"infinite", kInfinity, Chart::WidenY},
+      {"minus infinite", -kInfinity, Chart::WidenY},
+  };
+  struct Probe {
+    int x;
+    int y;
+    bool onLine;
+  };
+  const std::vector<Probe> probes = {
+      {0, 60, true},    {100, 11, true},   {350, 163, true},  {590, 163, true},  {250, 11, false},
+      {250, 87, false}, {250, 163, false}, {300, 100, false}, {200, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartHostDialog dialog(600, 200);
+    Chart chart(dialog, 1);
+    chart.RepaintChart();
+    const NativeImage before = chart.GetLayer();
+    chart.AddDataLine("line", "",
+                      Points({{-100, 50}, {0, 50}, {200, 100}, {300, c.gap}, {400, 20}, {600, 20}, {700, 20}}), 255, 0,
+                      0, c.range, 0, 600, 0, c.range == Chart::KeepBoth ? 100 : 0);
+    chart.RepaintChart();
+    const NativeImage& after = chart.GetLayer();
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+      EXPECT_EQ(Differs(before, after, p.x, p.y), p.onLine);
+    }
+  }
+}
+
+// Of points closer than one pixel to the last one drawn none is drawn: values at every 0.6 pixels that go
+// from 100 to 0 and back draw only those at 1.2 pixels from each other, all 100 (py 11), and no step down.
+TEST_F(ChartTest, PointsCloserThanOnePixelToTheLastDrawnAreLeftOut) {
+  ChartHostDialog dialog(600, 200);
+  Chart chart(dialog, 1);
+  chart.RepaintChart();
+  const NativeImage before = chart.GetLayer();
+  QN::PagedArray<Chart::FloatPoint> points = Points({{-100, 100}, {0, 100}});
+  for (int k = 0; k <= 100; ++k) points.Push({100 + 0.6F * static_cast<float>(k), k % 2 == 0 ? 100.0F : 0.0F});
+  points.Push({700, 100});
+  chart.AddDataLine("line", "", points, 255, 0, 0, Chart::KeepBoth, 0, 600, 0, 100);
+  chart.RepaintChart();
+  const NativeImage& after = chart.GetLayer();
+  EXPECT_TRUE(Differs(before, after, 130, 11));
+  for (int x : {110, 130, 150}) EXPECT_FALSE(Differs(before, after, x, 100)) << x;
 }
 
 // Without the library's pictures (its resources not registered) there is nothing to tile: the lines and the
@@ -343,6 +414,14 @@ class ChartSelectionTest : public ChartTest {
     d.ClickAt(1, from, 50);
     d.MouseAt(1, to, 50, /*leftButtonDown=*/true);
   }
+  // A drag and the button let go: the range is there at once, as absolute times.
+  static std::pair<int, int> Select(Chart& chart, DialogDriver& d, int from, int to) {
+    Drag(d, from, to);
+    d.MouseAt(1, to, 50);
+    std::pair<int, int> range;
+    EXPECT_TRUE(chart.GetSelectedRange(range.first, range.second));
+    return range;
+  }
 };
 
 TEST_F(ChartSelectionTest, ADraggedRangeIsGivenInAbsoluteTimesOnceReleased) {
@@ -387,6 +466,61 @@ TEST_F(ChartSelectionTest, WhileDraggingThePreviousRangeHoldsForASecond) {
   });
 }
 
+// A drag that leaves the chart counts as done at once, found at the next idle pass with work or by
+// UpdateChartUI: the range is given without waiting a second, and the cursor has gone (the tooltip's time is
+// that of a pixel left of the chart).
+TEST_F(ChartSelectionTest, ADragThatLeavesTheChartIsDoneAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(Chart&, DialogDriver&)> notice;
+  };
+  const std::vector<Case> cases = {
+      {"at an idle pass", [](Chart&, DialogDriver& d) { d.Idle(); }},
+      {"by UpdateChartUI", [](Chart& chart, DialogDriver&) { chart.UpdateChartUI(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChartHostDialog dialog(600, 200);
+    Chart chart(dialog, 1);
+    dialog.EnableIdleEvent();
+    dialog.RunOpen([&](DialogDriver& d) {
+      AddHourLine(chart);
+      const int64_t now = TIGetTime();
+      QN::TestClock::Advance(200);
+      Drag(d, 300, 100);
+      d.MouseAway();
+      QN::TestClock::Advance(200);
+      c.notice(chart, d);
+      int from = 0;
+      int to = 0;
+      EXPECT_TRUE(chart.GetSelectedRange(from, to));
+      EXPECT_EQ(from, now - 3000);
+      EXPECT_EQ(to, now - 1800);
+      const std::string cursorTime = TIGetTimeString(now - 3606, 0, TITimeWithSeconds).ToUtf8() + "\n";
+      EXPECT_EQ(d.ToolTip(1).ToUtf8().substr(0, cursorTime.size()), cursorTime);
+    });
+  }
+}
+
+// A second after a click, UpdateChartUI takes the click's empty range for the selection: there is none, and
+// GetSelectionEndTime says so (the size chart dialog would otherwise close on the click).
+TEST_F(ChartSelectionTest, UpdateChartUIFinishesASelectionASecondAfterItsLastChange) {
+  ChartHostDialog dialog(600, 200);
+  Chart chart(dialog, 1);
+  dialog.RunOpen([&](DialogDriver& d) {
+    AddHourLine(chart);
+    Select(chart, d, 100, 300);
+    d.ClickAt(1, 200, 50);
+    QN::TestClock::Advance(900);
+    chart.UpdateChartUI();
+    EXPECT_TRUE(chart.HasSelection());
+    QN::TestClock::Advance(200);
+    chart.UpdateChartUI();
+    EXPECT_FALSE(chart.HasSelection());
+    EXPECT_EQ(chart.GetSelectionEndTime(), 0U);
+  });
+}
+
 TEST_F(ChartSelectionTest, WithSelectionDisabledADragLeavesTheRangeEmptyAtTheClick) {
   ChartHostDialog dialog(600, 200);
   Chart chart(dialog, 1);
@@ -412,11 +546,7 @@ TEST_F(ChartSelectionTest, TheSelectionStaysOnItsMomentsWhenDataComeLater) {
   Chart chart(dialog, 1);
   dialog.RunOpen([&](DialogDriver& d) {
     AddHourLine(chart);
-    Drag(d, 100, 300);
-    d.MouseAt(1, 300, 50);
-    int from = 0;
-    int to = 0;
-    ASSERT_TRUE(chart.GetSelectedRange(from, to));
+    const auto [from, to] = Select(chart, d, 100, 300);
     QN::TestClock::Advance(60'000);
     AddHourLine(chart);
     int laterFrom = 0;

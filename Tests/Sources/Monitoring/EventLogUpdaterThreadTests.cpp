@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,13 +13,15 @@
 #include <OVCTest/TempFolder.hpp>
 #include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/Clock.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/EventLogUpdater.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "RecordingObserver.hpp"
@@ -103,15 +106,16 @@ class EventLogUpdaterTest : public ::testing::Test {
   static void WaitUntilAsleep() {
     ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
   }
-  // Moves the clock a second at a time, each once every thread waits, until the observer has `count` lists.
-  bool AdvanceUntilDeliveries(size_t count) {
-    for (int second = 0; second < 30 && observer_.CountDeliveries() < count; ++second) {
+  // Moves the clock a second at a time, each once every thread waits, until `observer` has `count` lists.
+  bool AdvanceUntilDeliveries(size_t count, const MonitoringTest::RecordingObserver& observer) {
+    for (int second = 0; second < 60 && observer.CountDeliveries() < count; ++second) {
       WaitUntilAsleep();
-      if (observer_.CountDeliveries() >= count) break;
+      if (observer.CountDeliveries() >= count) break;
       QN::TestClock::Advance(1000);
     }
-    return OVCTest::PollUntil([&] { return observer_.CountDeliveries() >= count; });
+    return OVCTest::PollUntil([&] { return observer.CountDeliveries() >= count; });
   }
+  bool AdvanceUntilDeliveries(size_t count) { return AdvanceUntilDeliveries(count, observer_); }
   uint32_t MemberReloads() const { return (*world_)->CountCalls("srv1", "UserRepository.GetUsers"); }
 
   OVCTest::TempFolder temp_;
@@ -262,6 +266,58 @@ TEST_F(EventLogUpdaterTest, RowsOfAProjectTheCachedListLacksCarryItsIdAndTheCach
   cache_->SetProjectData(rows);
   EXPECT_NO_THROW(cache_->FlushCacheData());
   EXPECT_EQ(cache_->GetLastLogTime("P-ANNEX"), static_cast<int32_t>(now_ - 40));
+}
+
+// A project of a module of version 13 has no comment column: its rows carry none, whatever its log holds
+// after the size.
+TEST_F(EventLogUpdaterTest, RowsOfAModule13ProjectCarryNoComment) {
+  for (const int16_t version : {13, 14}) {
+    SCOPED_TRACE(version);
+    EventLogUpdater updater(&observer_, cache_, /*refreshProjects=*/false);
+    updater.CollectData("P-TOWER", "srv1", "anna", "pw", 5678, version, 1, static_cast<int32_t>(now_ + 1));
+    const EventLogUpdater::Rows rows = updater.GetData();
+    ASSERT_EQ(Times(rows), (std::vector<int32_t>{int32_t(now_ - 100), int32_t(now_)}));
+    EXPECT_EQ(rows[1].GetComment(), QN::UniString(version == 13 ? "" : "daily"));
+    EXPECT_EQ(rows[1].GetVersion(), version);
+  }
+}
+
+// An observer whose first list fails to arrive, as a cycle that fails before the cached rows were handed over.
+class FailingFirstObserver : public MonitoringTest::RecordingObserver {
+ public:
+  void RefreshLog(Rows rows, uint32_t token) override {
+    if (!failed_.exchange(true)) QN_THROW(QN::RunTimeErrorException, "The first list fails.");
+    RecordingObserver::RefreshLog(std::move(rows), token);
+  }
+
+ private:
+  std::atomic<bool> failed_{false};
+};
+
+// The cached rows are handed over once, at the first cycle after a cycle that did not fail: the cycle after a
+// failed one fetches and hands over the fetched rows only, and the one after it hands over the cached rows
+// (by then those fetched) before its own fetch.
+TEST_F(EventLogUpdaterTest, AFailedCycleDelaysTheHandOverOfTheCachedRows) {
+  FailingFirstObserver observer;
+  auto* updater = new EventLogUpdater(&observer, cache_, /*refreshProjects=*/true);
+  thread_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
+  thread_->Start();
+  // The updater ends before its observer goes.
+  QN::ScopeExit stop([&] {
+    updater->Finish();
+    thread_->Cancel();
+    thread_->Join();
+    thread_.reset();
+  });
+  ASSERT_TRUE(AdvanceUntilDeliveries(4, observer));
+  const std::vector<MonitoringTest::RecordingObserver::Delivery> lists = observer.Deliveries();
+  ASSERT_EQ(lists.size(), 4U);
+  // Tower's rows, then Annex's.
+  const std::vector<int32_t> fetched{int32_t(now_ - 100), int32_t(now_), int32_t(now_ - 50), int32_t(now_ - 40)};
+  EXPECT_EQ(Times(lists[0].rows), fetched) << "the second cycle: no cached rows, the fetched ones";
+  EXPECT_EQ(Times(lists[1].rows), fetched) << "the third cycle: the cached rows, once";
+  EXPECT_EQ(Times(lists[2].rows), fetched) << "the third cycle's fetch";
+  EXPECT_EQ(Times(lists[3].rows), fetched) << "the fourth cycle's fetch only";
 }
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include <ServerSim/Gate.hpp>
 #include <ServerSim/World.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ChartTestSupport.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "Monitoring/PerformancePieChartUpdater.hpp"
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Testing/FailingSystemCalls.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QN/String.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <QNPref/Store.hpp>
+#include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -144,6 +147,31 @@ TEST_F(ProjectLogViewerDlg_13Test, BothEndsOfTheDaysBelongToTheListInEitherDirec
   });
   EXPECT_EQ(ascending, (std::vector<std::string>{"first", "middle", "last"}));
   EXPECT_EQ(descending, (std::vector<std::string>{"last", "middle", "first"}));
+}
+
+// The list grows with the dialog, its last column taking the whole horizontal growth; the buttons follow the
+// right and bottom edges and the comment edit widens.
+TEST_F(ProjectLogViewerDlg_13Test, ResizingGrowsTheListAndItsLastColumn) {
+  OpenWorld({});
+  Run([&](DialogDriver& d) {
+    VX::SingleSelListBox list(d.GetPanel(), Dialog::kLogList);
+    std::vector<std::pair<short, short>> columns;
+    for (short column = 1; column <= 4; ++column) {
+      columns.emplace_back(list.GetTabFieldBeginPosition(column), list.GetTabFieldEndPosition(column));
+    }
+    OVCTest::ExpectResize(d, 40, 30, 17,
+                          {{Dialog::kLogList, 0, 0, 1, 1},
+                           {Dialog::kCloseButton, 1, 1, 0, 0},
+                           {Dialog::kExportButton, 0, 1, 0, 0},
+                           {Dialog::kRefreshButton, 1, 0, 0, 0},
+                           {Dialog::kCommentEdit, 0, 0, 1, 0}});
+    columns.back().second = static_cast<short>(columns.back().second + 40);
+    for (short column = 1; column <= 4; ++column) {
+      EXPECT_EQ(std::make_pair(list.GetTabFieldBeginPosition(column), list.GetTabFieldEndPosition(column)),
+                columns[static_cast<size_t>(column - 1)])
+          << column;
+    }
+  });
 }
 
 // The index holds the times as texts, in which "978307200" (2001) follows "1734000000" (2024): the range is

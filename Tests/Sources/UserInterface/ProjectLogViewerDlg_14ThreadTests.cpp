@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -6,15 +7,17 @@
 
 #include <IO/FileSystem.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <QNPref/Store.hpp>
+#include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectLogViewerDlg_14.hpp"
 #include "UserInterface/ProjectSizeChartDialog.hpp"
@@ -180,6 +183,107 @@ TEST_F(ProjectLogViewerDlg_14Test, ALongUserOrActionIsFilteredAcrossRefreshes) {
     Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
     EXPECT_EQ(listed, (std::vector<std::vector<std::string>>(2, {c.comment})));
     EXPECT_EQ(chosen, (std::vector<std::string>(2, c.chosen)));
+  }
+}
+
+// Each of the five headers sorts by its column, ascending first, the other way at its next click; the comment
+// column has no order and leaves the rows as the column before sorted them.
+TEST_F(ProjectLogViewerDlg_14Test, EachHeaderSortsByItsColumn) {
+  OpenWorld({Row(today_ + 10, "ben", "Send", 300, "c"), Row(today_ + 20, "anna", "GetChanges", 100, "a"),
+             Row(today_ + 30, "dora", "Login", 200, "b")});
+  struct Click {
+    short header;
+    std::vector<std::string> comments;
+    std::vector<short> arrows;
+  };
+  const std::vector<Click> clicks = {
+      {2, {"a", "c", "b"}, {0, 1, 0, 0, 0}},  // "Anna Berg", "Ben Holm", "DDD... WWW..."
+      {2, {"b", "c", "a"}, {0, 2, 0, 0, 0}}, {3, {"b", "a", "c"}, {0, 0, 1, 0, 0}},  // "Join", "Receive", "Send"
+      {4, {"a", "b", "c"}, {0, 0, 0, 1, 0}},                                         // 100, 200 and 300 bytes
+      {5, {"a", "b", "c"}, {0, 0, 0, 0, 1}}, {5, {"a", "b", "c"}, {0, 0, 0, 0, 2}},
+      {1, {"c", "a", "b"}, {1, 0, 0, 0, 0}}, {1, {"b", "a", "c"}, {2, 0, 0, 0, 0}},
+  };
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    WaitForRows(d);
+    EXPECT_EQ(Column(d, 4), (std::vector<std::string>{"c", "a", "b"})) << "by time at first";
+    for (size_t i = 0; i < clicks.size(); ++i) {
+      SCOPED_TRACE(i);
+      d.ClickHeader(Dialog::kLogList, clicks[i].header);
+      EXPECT_EQ(Column(d, 4), clicks[i].comments);
+      EXPECT_EQ(d.HeaderArrows(Dialog::kLogList), clicks[i].arrows);
+    }
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+}
+
+// The two columns of filters share a horizontal growth, the odd pixel going to each in turn; the buttons
+// and the list follow the dialog's corner, and the list's columns keep their shares of its width.
+TEST_F(ProjectLogViewerDlg_14Test, ResizingSharesTheGrowthBetweenTheFilterColumnsAndKeepsTheColumnShares) {
+  OpenWorld({});
+  // dx = 31: h1 = 16 and h2 = 15 the first time, 15 and 16 the next.
+  auto shifts = [](int h1, int h2, int dy) {
+    const int dx = h1 + h2;
+    return std::vector<OVCTest::ResizeShift>{
+        {Dialog::kStartDate, 0, 0, h1, 0},       {Dialog::kUserPopUp, 0, 0, h1, 0},
+        {Dialog::kSizePopUp, 0, 0, h1, 0},       {Dialog::kEndDateLabel, h1, 0, 0, 0},
+        {Dialog::kActionLabel, h1, 0, 0, 0},     {Dialog::kCommentLabel, h1, 0, 0, 0},
+        {Dialog::kEndDate, h1, 0, h2, 0},        {Dialog::kActionPopUp, h1, 0, h2, 0},
+        {Dialog::kCommentEdit, h1, 0, h2, 0},    {Dialog::kTopSeparator, 0, 0, dx, 0},
+        {Dialog::kMiddleSeparator, 0, 0, dx, 0}, {Dialog::kBottomSeparator, 0, 0, dx, 0},
+        {Dialog::kSizeHistoryText, dx, 0, 0, 0}, {Dialog::kSizeChartButton, dx, 0, 0, 0},
+        {Dialog::kRefreshButton, dx, 0, 0, 0},   {Dialog::kCloseButton, dx, dy, 0, 0},
+        {Dialog::kExportButton, 0, dy, 0, 0},    {Dialog::kLogList, 0, 0, dx, dy},
+    };
+  };
+  struct Step {
+    int h1, h2, dy;
+  };
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    WaitForRows(d);
+    VX::SingleSelListBox list(d.GetPanel(), Dialog::kLogList);
+    for (const Step& step : {Step{16, 15, 20}, Step{15, 16, 0}}) {
+      SCOPED_TRACE(step.h1);
+      OVCTest::ExpectResizeShifts(d, step.h1 + step.h2, step.dy, Dialog::kBottomSeparator,
+                                  shifts(step.h1, step.h2, step.dy));
+      // Five columns of equal shares at first: each a fifth of the new width, the last one to the end.
+      const short width = list.GetItemWidth();
+      EXPECT_EQ(list.GetTabFieldEndPosition(5), width);
+      for (short column = 1; column <= 4; ++column) {
+        EXPECT_NEAR(list.GetTabFieldEndPosition(column) - list.GetTabFieldBeginPosition(column), width / 5, 1)
+            << column;
+      }
+    }
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+}
+
+// The user and action pop-ups offer each name and action of the server's rows once, in the order in which
+// the user's locale sorts them; names it sorts alike ("Carl" and "carl") come in the order the rows first
+// show them.
+TEST_F(ProjectLogViewerDlg_14Test, ThePopUpsOfferEachUserAndActionOnceInTheLocalesOrder) {
+  for (const bool capitalFirst : {true, false}) {
+    SCOPED_TRACE(capitalFirst);
+    const char* first = capitalFirst ? "Carl" : "carl";
+    const char* second = capitalFirst ? "carl" : "Carl";
+    // A new monitoring cache: the rows of the other case would come first.
+    std::filesystem::remove_all(temp_.Path() / "LocalData");
+    OpenWorld({Row(today_ + 1, "dora", "Send", 1, ""), Row(today_ + 2, first, "GetChanges", 1, ""),
+               Row(today_ + 3, "ben", "Login", 1, ""), Row(today_ + 4, second, "Send", 1, ""),
+               Row(today_ + 5, "ben", "GetChanges", 1, ""), Row(today_ + 6, first, "Send", 1, "")});
+    std::vector<std::string> users;
+    std::vector<std::string> actions;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      for (const auto& entry : d.PopUpItems(Dialog::kUserPopUp)) users.push_back(entry.text.ToUtf8());
+      for (const auto& entry : d.PopUpItems(Dialog::kActionPopUp)) actions.push_back(entry.text.ToUtf8());
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+    EXPECT_EQ(users, (std::vector<std::string>{"Not Filtered", "Anna Berg", "Ben Holm", first, second,
+                                               kLongFirstName + " " + kLongLastName}));
+    EXPECT_EQ(actions, (std::vector<std::string>{"Not Filtered", "Join", "Receive", "Send"}));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,8 @@
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "UserInterface/ProjectSizeChartDialog.hpp"
 
@@ -120,6 +121,52 @@ TEST_F(ProjectSizeChartDialogTest, SizesOfZeroOrNoNumberAddNoPoint) {
   EXPECT_EQ(line.drawn[0].y, 2.0F);
   EXPECT_EQ(line.drawn[0].x, float(start_ + 3 - TIGetTime()));
   EXPECT_EQ(line.drawn[1].y, 3.0F);
+}
+
+// The dialog closes by itself once the selection rested for a second, and not before: as the tick clock
+// stands, across the wrap of the chart's 32-bit stamp (every 49.7 days of ticks), and long after a wrap.
+TEST_F(ProjectSizeChartDialogTest, ADragClosesTheDialogOneSecondAfterItsLastMove) {
+  constexpr int64_t kWrap = int64_t{1} << 32;
+  struct Case {
+    const char* name;
+    std::optional<int64_t> fromWrap;  // the drag this many ticks from the next wrap; none: as the clock stands
+  };
+  const std::vector<Case> cases = {
+      {"as the clock stands", std::nullopt},
+      {"just before a wrap", -300},
+      {"long after a wrap", kWrap / 2},
+  };
+  OpenWorld(GrowingSizes(10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int64_t rest : {900, 1100}) {
+      SCOPED_TRACE(rest);
+      if (c.fromWrap) {
+        const auto now = static_cast<int64_t>(QN::clockManager.GetCurrentTicks());
+        QN::TestClock::Advance((now / kWrap + 1) * kWrap + *c.fromWrap - now);
+      }
+      ChartInView dialog;
+      VX::Testing::OnDialog(SizeChart::kDialogId, [&](DialogDriver& d) {
+        d.Idle();
+        d.ClickAt(SizeChart::kChartItem, 100, 20);
+        d.MouseAt(SizeChart::kChartItem, 200, 20, /*leftButtonDown=*/true);
+        d.Idle();
+        QN::TestClock::Advance(rest);
+        d.Idle();
+        d.Close();
+      });
+      dialog.Invoke();
+      if (rest < 1000) {
+        EXPECT_EQ(dialog.GetResponse(), VX::kCancel) << "open until the test closed it";
+        continue;
+      }
+      EXPECT_EQ(dialog.GetResponse(), VX::kAccept) << "closed by itself";
+      int from = 0;
+      int to = 0;
+      dialog.GetSelectedRange(from, to);
+      EXPECT_LT(from, to);
+    }
+  }
 }
 
 TEST_F(ProjectSizeChartDialogTest, WithoutASelectionTheRangeIsEmpty) {

@@ -30,6 +30,34 @@ inline void ExpectHorizontalResize(VX::Testing::DialogDriver& d, int dx, short l
   }
 }
 
+// How one item follows a resize, in pixels: moved by (moveX, moveY) and grown by (growX, growY).
+struct ResizeShift {
+  short item;
+  int moveX, moveY, growX, growY;
+};
+
+// Resizes the open dialog by (dx, dy) and checks every item from 1 to `lastItem`: an item of `shifts` moves
+// and grows by as many pixels as it says, every other one stays as it was.
+inline void ExpectResizeShifts(VX::Testing::DialogDriver& d, int dx, int dy, short lastItem,
+                               const std::vector<ResizeShift>& shifts) {
+  std::vector<VX::Rect> before;
+  for (short item = 1; item <= lastItem; ++item) before.push_back(d.RectOf(item));
+  d.Resize(dx, dy);
+  for (short item = 1; item <= lastItem; ++item) {
+    SCOPED_TRACE(item);
+    ResizeShift f{item, 0, 0, 0, 0};
+    for (const ResizeShift& given : shifts) {
+      if (given.item == item) f = given;
+    }
+    const VX::Rect& was = before[static_cast<size_t>(item - 1)];
+    const VX::Rect now = d.RectOf(item);
+    EXPECT_EQ(now.GetLeft(), was.GetLeft() + f.moveX);
+    EXPECT_EQ(now.GetTop(), was.GetTop() + f.moveY);
+    EXPECT_EQ(now.GetWidth(), was.GetWidth() + f.growX);
+    EXPECT_EQ(now.GetHeight(), was.GetHeight() + f.growY);
+  }
+}
+
 // How one item follows a resize: moved by (dx, dy) and grown by (dw, dh), in multiples of the change.
 struct ResizeFollow {
   short item;
@@ -40,22 +68,11 @@ struct ResizeFollow {
 // and grows by the change as it says, every other one stays as it was.
 inline void ExpectResize(VX::Testing::DialogDriver& d, int dx, int dy, short lastItem,
                          const std::vector<ResizeFollow>& follows) {
-  std::vector<VX::Rect> before;
-  for (short item = 1; item <= lastItem; ++item) before.push_back(d.RectOf(item));
-  d.Resize(dx, dy);
-  for (short item = 1; item <= lastItem; ++item) {
-    SCOPED_TRACE(item);
-    ResizeFollow f{item, 0, 0, 0, 0};
-    for (const ResizeFollow& given : follows) {
-      if (given.item == item) f = given;
-    }
-    const VX::Rect& was = before[static_cast<size_t>(item - 1)];
-    const VX::Rect now = d.RectOf(item);
-    EXPECT_EQ(now.GetLeft(), was.GetLeft() + f.moveX * dx);
-    EXPECT_EQ(now.GetTop(), was.GetTop() + f.moveY * dy);
-    EXPECT_EQ(now.GetWidth(), was.GetWidth() + f.growX * dx);
-    EXPECT_EQ(now.GetHeight(), was.GetHeight() + f.growY * dy);
+  std::vector<ResizeShift> shifts;
+  for (const ResizeFollow& f : follows) {
+    shifts.push_back({f.item, f.moveX * dx, f.moveY * dy, f.growX * dx, f.growY * dy});
   }
+  ExpectResizeShifts(d, dx, dy, lastItem, shifts);
 }
 
 }  // namespace OVCTest

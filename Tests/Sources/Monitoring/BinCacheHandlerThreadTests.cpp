@@ -18,8 +18,8 @@
 #include <OVCTest/Pipe.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "BinCacheTestSupport.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 namespace BinCacheTest {
 namespace {

@@ -21,5 +21,8 @@ namespace OVC::CacheNames {
 IO::Name ServerFolder(const QN::UniString& serverName);
 // The name of the project's row file: the encoded id (shortened to leave room) followed by ".che".
 IO::Name ProjectFile(const QN::UniString& projectId);
+// Whether `name` is the name ProjectFile gives some project id: a file of any other name in the cache folder
+// (the lock file, the performance file, a file another program put there) is none of the project files.
+bool IsProjectFile(const IO::Name& name);
 
 }  // namespace OVC::CacheNames

@@ -15,7 +15,7 @@
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/Exceptions.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 namespace BinCacheTest {
 

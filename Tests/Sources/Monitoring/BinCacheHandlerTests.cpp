@@ -17,8 +17,8 @@
 #include <QN/MemoryOBinaryChannel.hpp>
 #include <QN/ScopeExit.hpp>
 
-#include "BinCacheHandler/BinCacheHandler.hpp"
 #include "BinCacheTestSupport.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 namespace BinCacheTest {
 namespace {
@@ -240,6 +240,27 @@ TEST_F(BinCacheTest, ReadingStopsAtTheFirstDamage) {
   PerformanceData data;
   earlier.GetPerformanceData(data);
   EXPECT_TRUE(data.GetProjectCache().IsEmpty());
+}
+
+// Files another program put into the folder are not read as project files, wherever they come in the
+// listing, and a flush leaves them: every project file is read at every opening.
+TEST_F(BinCacheTest, OtherFilesInTheFolderStopNoProjectFile) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row("P1", 100), Row("P2", 50), Row("Q3", 70)}));
+    cache.SetPerformanceData(OneProject());
+  }
+  const std::vector<std::string> others = {".DS_Store", "._P1.che", "A-readme.txt", "P2.che.bak", "Q3.txt"};
+  for (const std::string& name : others) {
+    std::ofstream(ServerFolder("srv1") / name, std::ios::binary) << "not the cache's own: \xff\xff\xff\xff";
+  }
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    BinCacheHandler cache("srv1");
+    EXPECT_EQ(ProjectIdsOf(cache), (std::vector<std::string>{"P1", "P2", "Q3"}));
+    EXPECT_EQ(cache.GetLastLogTime("Q3"), 70);
+  }
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(ServerFolder("srv1") / name)) << name;
 }
 
 // A folder another version of the program wrote stays as it was: this cache writes nothing over it, so that

@@ -1,6 +1,9 @@
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <MD5/FingerPrint.hpp>
@@ -71,6 +74,47 @@ std::u16string Shortened(const std::u16string& name, size_t suffixBytes) {
   return name.substr(0, KeptLength(name)) + u"%h" + QN::UniString(digest.Hex()).GetContent();
 }
 
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The `digits` hex digits at `at` of `text` as a number; none when they are not all there.
+std::optional<char16_t> HexAt(const std::u16string& text, size_t at, size_t digits) {
+  if (text.size() < at + digits) return std::nullopt;
+  unsigned value = 0;
+  for (size_t i = at; i < at + digits; ++i) {
+    const int digit = HexDigit(text[i]);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return static_cast<char16_t>(value);
+}
+
+// The text whose encoding `name` may be, its escapes undone; none when an escape is not one the encoding makes.
+// Encoding the result tells whether `name` is that encoding.
+std::optional<std::u16string> Decode(const std::u16string& name) {
+  if (name == u"%") return std::u16string();
+  std::u16string text;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != u'%') {
+      text.push_back(name[i]);
+      continue;
+    }
+    const bool wide = i + 1 < name.size() && name[i + 1] == u'u';
+    const std::optional<char16_t> c = HexAt(name, wide ? i + 2 : i + 1, wide ? 4 : 2);
+    if (!c) return std::nullopt;
+    text.push_back(*c);
+    i += wide ? 5 : 2;
+  }
+  return text;
+}
+
+// The digest's 32 hex digits end a shortened name, after "%h".
+constexpr size_t kDigestDigits = 32;
+
 }  // namespace
 
 IO::Name ServerFolder(const QN::UniString& serverName) {
@@ -83,6 +127,21 @@ IO::Name ProjectFile(const QN::UniString& projectId) {
   // The project "performance" must not take the place of the performance file.
   if (name == u"performance") name = u"%70erformance";
   return IO::Name(QN::UniString(Shortened(name, kExtension.size()) + kExtension));
+}
+
+bool IsProjectFile(const IO::Name& name) {
+  if (!name.GetText().EndsWith(QN::UniString(kExtension))) return false;
+  const std::u16string& text = name.GetText().GetContent();
+  const std::u16string stem = text.substr(0, text.size() - kExtension.size());
+  const size_t shortened = stem.rfind(u"%h");
+  if (shortened != std::u16string::npos && shortened + 2 + kDigestDigits == stem.size()) {
+    // A shortened name: a beginning that decodes, then the digest of the whole encoding in lower-case hex.
+    const auto isDigestDigit = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); };
+    return std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(shortened + 2), stem.end(), isDigestDigit) &&
+           Decode(stem.substr(0, shortened)).has_value();
+  }
+  const std::optional<std::u16string> projectId = Decode(stem);
+  return projectId && ProjectFile(QN::UniString(*projectId)).GetText() == name.GetText();
 }
 
 }  // namespace OVC::CacheNames

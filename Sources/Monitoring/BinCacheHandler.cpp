@@ -1,4 +1,4 @@
-#include "BinCacheHandler/BinCacheHandler.hpp"
+#include "Monitoring/BinCacheHandler.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +28,7 @@
 #include <QN/Synchronized.hpp>
 #include <QN/Thread.hpp>
 
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
 namespace OVC {
 namespace {
@@ -310,10 +310,9 @@ void BinCacheHandler::GetCacheData() {
     ReadPerformanceFile();
     std::vector<IO::Location> projectFiles;
     for (const IO::Name& name : names) {
-      // The lock file is empty, and opening it would wait for its writer.
-      if (name.IsEmpty() || name.GetText() == kPerformanceFile.GetText() || name.GetText() == kLockFile.GetText()) {
-        continue;
-      }
+      // Only the project files: a file the folder holds besides (the lock file, a file another program put
+      // there) would end the reading as damage, and every project file after it would go unread.
+      if (!CacheNames::IsProjectFile(name)) continue;
       projectFiles.push_back(Child(location_, name, "Failed to  to create project cache file location."));
     }
     ReadProjectFiles(projectFiles);

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "BinCacheHandler/CacheNames.hpp"
+#include "Monitoring/CacheNames.hpp"
 
 namespace {
 
+using OVC::CacheNames::IsProjectFile;
 using OVC::CacheNames::ProjectFile;
 using OVC::CacheNames::ServerFolder;
 
@@ -74,6 +75,38 @@ TEST(CacheNamesTest, AServerFolderNameIsShortenedOnlyWhenItDoesNotFit) {
   EXPECT_EQ(name.size(), 200u + 2 + 32);
   EXPECT_EQ(name.substr(0, 202), std::string(200, 's') + "%h");
   EXPECT_NE(name, ServerFolder(QN::UniString(fits + "t")).GetText().ToUtf8());
+}
+
+// The cache reads only the files it writes: every name ProjectFile gives is a project file's, and no other.
+TEST(CacheNamesTest, OnlyTheNamesOfProjectFilesAreProjectFiles) {
+  const std::string ids[] = {"P1",
+                             "a/b%\\",
+                             ".hidden",
+                             "performance",
+                             "",
+                             "\u20ac",
+                             std::string(252, 'p'),
+                             Repeated("/", 100),
+                             "a" + Repeated("\U0001F600", 70)};
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(IsProjectFile(ProjectFile(QN::UniString(id))));
+  }
+  EXPECT_TRUE(IsProjectFile(ProjectFile(QN::UniString(std::u16string{u'x', char16_t{0xD800}})))) << "escaped as %uD800";
+
+  const std::string others[] = {
+      "A-readme.txt",    ".DS_Store",    "._P1.che",
+      "performance.che", "che.lck",      "P1.che.bak",
+      "P1.CHE",          ".che",         "p%2e.che",
+      "a%2.che",         "a%.che",       "%zz.che",
+      "a%u12.che",       "%2Eb%2e.che",  "a%41.che",
+      "%70.che",         "P1%h0123.che", std::string(200, 'p') + "%h" + std::string(32, 'G') + ".che",
+  };
+  for (const std::string& name : others) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsProjectFile(IO::Name(QN::UniString(name))));
+  }
+  EXPECT_TRUE(IsProjectFile(IO::Name(QN::UniString(std::string(200, 'p') + "%h" + std::string(32, 'f') + ".che"))));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "BinCacheHandler/BinCacheHandlerException.hpp"
+#include "Monitoring/BinCacheHandlerException.hpp"
 
 namespace OVC {
 

@@ -11,7 +11,7 @@
 #include <QN/ThreadAnnotations.hpp>
 #include <QN/UniString.hpp>
 
-#include "BinCacheHandler/BinCacheHandlerException.hpp"
+#include "Monitoring/BinCacheHandlerException.hpp"
 #include "Monitoring/LogDataLine.hpp"
 #include "Monitoring/PerformanceData.hpp"
 
@@ -59,7 +59,8 @@ class BinCacheHandler {
   BinCacheHandler& operator=(const BinCacheHandler&) = delete;
 
   // Reads the folder into the cache, adding to what is there (the project files on a few threads at once, their
-  // rows added in the order of the files). Nothing is read without "performance.che".
+  // rows added in the order of the files). Nothing is read without "performance.che". Of the other files only
+  // those named as a project's file (CacheNames::IsProjectFile) are read; the folder may hold others.
   // Failures throw BinCacheHandlerException with the failing file's message; what was read before stays.
   void GetCacheData();
   // Writes the cache into the folder: each project's file (on a few threads at once, one file at a time

@@ -144,16 +144,17 @@ void ProjectLogViewerDlg_14::GetLog() {
 }
 
 bool ProjectLogViewerDlg_14::StartWorker() {
-  auto* updater = new EventLogUpdater(this, cache_, /*refreshProjects=*/true);
-  auto worker = std::make_unique<QN::Thread>(QN::RunnableTask(updater));
+  // Both are set before the thread starts: its deliveries reach the updater through them.
+  updater_ = new EventLogUpdater(this, cache_, /*refreshProjects=*/true);
+  worker_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater_));
   try {
-    worker->Start();
+    worker_->Start();
   } catch (const QN::QNException& e) {
     QN::logger.Write(kWorkerFailed, e.GetMessage());
+    worker_.reset();
+    updater_ = nullptr;
     return false;
   }
-  updater_ = updater;
-  worker_ = std::move(worker);
   return true;
 }
 

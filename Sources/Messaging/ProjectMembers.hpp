@@ -102,7 +102,8 @@ class ProjectMembers : public QN::TS::EventSource {
   static constexpr int64_t kPhotoMaxPixels = int64_t{1} << 22;
 
   // A member photo from server or stored bytes (PNG or JPEG): decoded when it has at most kPhotoMaxPixels and
-  // scaled down to at most kPhotoMaxSide on its longer side; empty otherwise.
+  // scaled down to at most kPhotoMaxSide on its longer side; empty otherwise. The user settings dialog decodes
+  // a user's photo with it too.
   static RodEruziri::NativeImage DecodePhoto(const void* data, size_t size, RodEruziri::ImageFormat format);
 
   // REQUIRES: `manager` outlives the list; the signal client too, or it is destroyed first.

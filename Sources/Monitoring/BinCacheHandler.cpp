@@ -6,7 +6,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -139,7 +138,7 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
                                                    "Monitoring cache file"));
     try {
       helpers.back()->Start();
-    } catch (const std::system_error&) {
+    } catch (const QN::ThreadStartException&) {
       break;  // the threads started so far do the work
     }
   }

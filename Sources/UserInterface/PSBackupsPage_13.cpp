@@ -47,6 +47,7 @@ constexpr short kArrowUp = 1;
 constexpr short kArrowDown = 2;
 
 const QN::LogLine kConnectionFailed{"OVClient", QN::LogLevel::Error, "Backups page: no managed-object connection: %"};
+const QN::LogLine kCollectorFailed{"OVClient", QN::LogLevel::Error, "Backups page: the backups cannot be read: %"};
 const QN::LogLine kOperationFailed{"OVClient", QN::LogLevel::Error, "Backups page: % of backup \"%\" failed: %"};
 const QN::LogLine kOverwriteWithheld{
     "OVClient", QN::LogLevel::Error,
@@ -282,8 +283,16 @@ void PSBackupsPage_13::PanelOpened(const VX::PanelOpenEvent&) {
 void PSBackupsPage_13::FillBackups() {
   auto collector = std::make_unique<PSBackupsPageDataCollector>(project_.GetId(), project_.GetVersionString(),
                                                                 std::weak_ptr<HandOver>(handOver_));
-  collectorThread_ = std::make_unique<QN::Thread>(QN::RunnableTask(collector.release()));
-  collectorThread_->Start();
+  auto thread = std::make_unique<QN::Thread>(QN::RunnableTask(collector.release()));
+  try {
+    thread->Start();
+  } catch (const QN::QNException& e) {
+    // As when the collector cannot read them: logged, and the list arrives empty.
+    QN::logger.Write(kCollectorFailed, e.GetMessage());
+    handOver_->RefreshBackups(BackupTable());
+    return;
+  }
+  collectorThread_ = std::move(thread);
 }
 
 void PSBackupsPage_13::PanelIdle(const VX::PanelIdleEvent&) {

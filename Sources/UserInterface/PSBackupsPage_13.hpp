@@ -43,7 +43,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // The page speaks the first generation of the managed-object interface whatever the server's generation.
 // Each page has a table of its own, so it shows and applies only what it read and queued itself (a new backup
 // queued before the list arrived is kept when it does); the filter, the sort column and the sort direction are
-// class-wide and carry over to the next opening.
+// class-wide and carry over to the next opening. A collector whose thread cannot start is logged, and the page
+// goes on with an empty list, as when the collector cannot read the backups.
 //
 // Thread rules: user-interface thread only. HandOver: any thread.
 class PSBackupsPage_13 : public VX::TabPage,

@@ -37,8 +37,12 @@ constexpr int kMinimumListHeight = 50;
 constexpr int32_t kJoinedSessionKind = 2;
 constexpr int64_t kAnimationStepMs = 100;
 
+const QN::LogLine kCollectorFailed{"OVClient", QN::LogLevel::Error,
+                                   "Users page: the users and roles cannot be read: %"};
 const QN::LogLine kMonitoringFailed{"OVClient", QN::LogLevel::Error,
                                     "Users page: the joined users cannot be followed: %"};
+const QN::LogLine kPresenceFailed{"OVClient", QN::LogLevel::Error,
+                                  "Users page: whether the joined users are online cannot be followed: %"};
 const QN::LogLine kForceFailed{"OVClient", QN::LogLevel::Error, "Users page: forcing % to leave failed: %"};
 
 using Core::ServerConnectionManager;
@@ -218,8 +222,31 @@ void PSUsersPage_14::SetUsersAndRoles(Users users, Roles roles) {
 
 void PSUsersPage_14::PanelOpened(const VX::PanelOpenEvent&) {
   if (!showJoined_) HideJoinedArea();
-  collectorThread_ = std::make_unique<QN::Thread>(QN::RunnableTask(new PSUsersPageDataCollector(this)));
-  collectorThread_->Start();
+  ReopenJoinedArea();
+  StartCollector();
+}
+
+// A page opened again follows the joined users anew, their presence too, and tries the monitoring again.
+void PSUsersPage_14::ReopenJoinedArea() {
+  {
+    QN::Synchronized hold(logLock_);
+    closing_ = false;
+    presenceUnavailable_ = false;
+  }
+  monitoringUnavailable_ = false;
+  joinedList_.Enable();
+}
+
+// Without a collector the page stays empty, as when the collector fails.
+void PSUsersPage_14::StartCollector() {
+  auto thread = std::make_unique<QN::Thread>(QN::RunnableTask(new PSUsersPageDataCollector(this)));
+  try {
+    thread->Start();
+  } catch (const QN::QNException& e) {
+    QN::logger.Write(kCollectorFailed, e.GetMessage());
+    return;
+  }
+  collectorThread_ = std::move(thread);
 }
 
 void PSUsersPage_14::HideJoinedArea() {
@@ -237,7 +264,7 @@ void PSUsersPage_14::HideJoinedArea() {
 
 void PSUsersPage_14::PanelIdle(const VX::PanelIdleEvent&) {
   if (logEnded_.exchange(false)) StopLogUpdater();
-  if (logUpdater_ == nullptr) StartLogUpdater();
+  if (logUpdater_ == nullptr && !monitoringUnavailable_) StartLogUpdater();
   AnimateBusyIcon();
   RefreshUI();
   TakeOverData();
@@ -283,9 +310,20 @@ void PSUsersPage_14::StartLogUpdater() {
     logThread_->Start();
   } catch (const QN::QNException& e) {
     QN::logger.Write(kMonitoringFailed, e.GetMessage());
+    StopLogUpdater();
+    ShowJoinedUnavailable();
     return;
   }
   UpdateJoinedUsers();
+}
+
+// Without the monitoring nobody can be listed: the area is shown unavailable and no longer waits, and it is
+// not tried again while the page stays open.
+void PSUsersPage_14::ShowJoinedUnavailable() {
+  monitoringUnavailable_ = true;
+  animating_ = false;
+  joinedList_.SetHeaderButtonIcon(VX::Icon());
+  joinedList_.Disable();
 }
 
 void PSUsersPage_14::StopLogUpdater() {
@@ -299,13 +337,21 @@ void PSUsersPage_14::StopLogUpdater() {
 }
 
 void PSUsersPage_14::StartPresenceUpdater() {
-  if (closing_ || presenceThread_) return;
+  if (closing_ || presenceUnavailable_ || presenceThread_) return;
   uint16_t modelPort = 0;
   uint16_t managementPort = 0;
   ReadProjectPorts(modelPort, managementPort);
   presenceTask_ = QN::RunnableTask(new ListBoxPresenceUpdater(this, modelPort));
   presenceThread_ = std::make_unique<QN::Thread>(presenceTask_);
-  presenceThread_->Start();
+  try {
+    presenceThread_->Start();
+  } catch (const QN::QNException& e) {
+    // The joined users are listed all the same, none of them as online.
+    QN::logger.Write(kPresenceFailed, e.GetMessage());
+    presenceThread_.reset();
+    presenceTask_ = QN::RunnableTask();
+    presenceUnavailable_ = true;
+  }
 }
 
 void PSUsersPage_14::StopPresenceUpdater() {
@@ -378,7 +424,9 @@ void PSUsersPage_14::RefreshUI() {
   }
   joinedList_.DisableDraw();
   const short scroll = joinedList_.GetScrollPosition();
-  const short selected = joinedList_.GetSelectedItem();
+  // The chosen user stays chosen wherever the rebuild puts the row, and nobody is chosen once that user left.
+  const QN::UniString selectedLogin = SelectedJoinedLogin();
+  short reselected = 0;
   ClearJoinedListBox();
   UserUtils::MemberList members;
   uint16_t modelPort = 0;
@@ -415,8 +463,9 @@ void PSUsersPage_14::RefreshUI() {
     joinedList_.SetTabItemText(item, kSizeColumn, latest.GetSize());
     joinedList_.SetTabItemText(item, kTimeColumn, latest.GetTimeInDays());
     joinedKeys_.push_back(login + "/" + session.userId + "/" + projectId_);
+    if (!selectedLogin.IsEmpty() && login == selectedLogin) reselected = item;
   }
-  if (selected > 0 && selected <= joinedList_.GetItemCount()) joinedList_.SelectItem(selected);
+  if (reselected > 0) joinedList_.SelectItem(reselected);
   joinedList_.SetScrollPosition(scroll);
   joinedList_.EnableDraw();
   if (logUpdater_ != nullptr) logUpdater_->Finish();

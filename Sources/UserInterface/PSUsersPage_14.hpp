@@ -46,7 +46,10 @@ namespace Orvane::Server::ManagementTool::GUI {
 // the member set and the change record (IsChanged, IsEveryoneChanged, GetModifiedUsers) after its dialog
 // closed confirmed. Forcing a user to leave and sending a message go to the server at once.
 //
-// Closing the page (or destroying it) stops and joins every thread it started.
+// Closing the page (or destroying it) stops and joins every thread it started. What cannot be started (a
+// thread, or the monitoring cache) is logged and tried again only when the page opens again; the page goes on
+// without it: without the collector it stays empty, without the log updater the joined list is shown
+// unavailable (disabled, not waiting), without the presence updater nobody is shown online.
 //
 // Thread rules: user-interface thread only. SetUsersAndRoles (the collector's thread), RefreshLog and
 // UpdateDone (the log updater's thread) and RefreshPresenceInfo (the presence updater's thread): any thread.
@@ -133,11 +136,14 @@ class PSUsersPage_14 : public VX::TabPage,
   void LayoutTabfields();
   void HideJoinedArea();
   void TakeOverData() QN_EXCLUDES(dataLock_);
+  void StartCollector();
   void StopCollector();
   void UpdateForceToLeave();
 
   // The joined-users area.
+  void ReopenJoinedArea() QN_EXCLUDES(logLock_);
   void StartLogUpdater();
+  void ShowJoinedUnavailable();
   void StartPresenceUpdater() QN_REQUIRES(logLock_);
   void StopLogUpdater();
   void StopPresenceUpdater() QN_EXCLUDES(logLock_);
@@ -178,12 +184,15 @@ class PSUsersPage_14 : public VX::TabPage,
   std::unique_ptr<QN::Thread> collectorThread_;
 
   // The joined-users area. The log lock guards what the updaters deliver, the presence updater (made on the
-  // log thread) and the closing flag, which keeps the log thread from making one after the close looked.
+  // log thread) and the closing flag, which keeps the log thread from making one after the close looked (until
+  // the page opens again).
   QN::Lock logLock_;
   EventLogObserver::Rows logRows_ QN_GUARDED_BY(logLock_);
   PresenceIds presenceIds_ QN_GUARDED_BY(logLock_);
   bool refresh_ QN_GUARDED_BY(logLock_) = false;
   bool closing_ QN_GUARDED_BY(logLock_) = false;
+  // Set when the presence updater's thread could not be started; it is not tried again while the page is open.
+  bool presenceUnavailable_ QN_GUARDED_BY(logLock_) = false;
   QN::RunnableTask presenceTask_ QN_GUARDED_BY(logLock_);
   std::unique_ptr<QN::Thread> presenceThread_ QN_GUARDED_BY(logLock_);
   // Only the log thread reads and clears it while its updater runs.
@@ -196,6 +205,8 @@ class PSUsersPage_14 : public VX::TabPage,
   EventLogUpdater* logUpdater_ = nullptr;
   std::unique_ptr<QN::Thread> logThread_;
 
+  // Set when the log updater could not be made or started.
+  bool monitoringUnavailable_ = false;
   bool animating_ = true;
   int64_t lastAnimationTick_ = 0;
   Sessions joinedSessions_;

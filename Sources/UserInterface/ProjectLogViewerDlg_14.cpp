@@ -5,6 +5,7 @@
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/Synchronized.hpp>
 
@@ -26,6 +27,8 @@ constexpr LogDataLine::LogField kSortFields[kColumns] = {LogDataLine::Time, LogD
 constexpr int16_t kFirstSizeClassText = 22;  // "All", then "More than 10 KB" to "More than 10 MB"
 // The least size of each entry of the size pop-up, from "All" on.
 constexpr uint32_t kSizeClasses[] = {0, 10240, 102400, 1048576, 10485760};
+
+const QN::LogLine kWorkerFailed{"OVClient", QN::LogLevel::Error, "Project log: the log cannot be read: %"};
 
 uint32_t LeastSize(const VX::PopUp& sizes) {
   const short selected = sizes.GetSelectedItem();
@@ -115,15 +118,26 @@ void ProjectLogViewerDlg_14::GetLog() {
   StopWorker();
   if (cache_ == nullptr)
     cache_ = Viewing::OpenMonitoringCache(Core::ServerConnectionManager::GetInstance().GetServerName());
-  if (cache_ == nullptr) {
-    // Without its cache the updater cannot run: the list stays as it is and Refresh tries again.
+  if (cache_ == nullptr || !StartWorker()) {
+    // Without its cache or its thread the updater cannot run: the list stays as it is and Refresh tries again.
     busy_ = false;
     refreshButton_.Enable();
-    return;
   }
+}
+
+bool ProjectLogViewerDlg_14::StartWorker() {
+  // Both are set before the thread starts: its deliveries reach the updater through them.
   updater_ = new EventLogUpdater(this, cache_, /*refreshProjects=*/true);
   worker_ = std::make_unique<QN::Thread>(QN::RunnableTask(updater_));
-  worker_->Start();
+  try {
+    worker_->Start();
+  } catch (const QN::QNException& e) {
+    QN::logger.Write(kWorkerFailed, e.GetMessage());
+    worker_.reset();
+    updater_ = nullptr;
+    return false;
+  }
+  return true;
 }
 
 void ProjectLogViewerDlg_14::StopWorker() {

@@ -37,7 +37,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // current management server), filtered in memory by a date range (kept between openings), a user, an action,
 // a size class and a comment text, sorted by any column, and exportable. The size-chart button opens the
 // project's size history, whose selection becomes the date range of the next Refresh. At most 1000 rows are
-// listed: the first 1000 in the sort order that pass every filter, with a warning when more pass.
+// listed: the first 1000 in the sort order that pass every filter, with a warning when more pass. When the
+// cache cannot be opened or the worker thread cannot start, the list stays as it is and Refresh tries again.
 //
 // Thread rules: user-interface thread only. RefreshLog comes on the updater's thread; it hands the rows over
 // under the dialog's lock and the idle handler shows them.
@@ -91,6 +92,8 @@ class ProjectLogViewerDlg_14 : public VX::ModalDialog,
 
   // Starts a fetch: a new updater on a new worker thread, after the old one stopped.
   void GetLog();
+  // Starts an updater over the cache on a thread of its own; false (and logged) when the thread cannot start.
+  bool StartWorker();
   void StopWorker();
   // Keeps the project's rows of `all` that pass every filter, lists them and refills the filter pop-ups.
   void IntersectFilters(const Rows& all);

@@ -4,6 +4,7 @@
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
 #include <QN/RunnableTask.hpp>
 #include <VX/Icon.hpp>
 
@@ -30,6 +31,9 @@ constexpr short kTruncation = 4096;
 constexpr int64_t kAnimationStepMs = 100;
 constexpr int32_t kThirtyDays = 2592000;
 constexpr int32_t kJoinWaitMs = 5000;
+
+const QN::LogLine kWorkerFailed{"OVClient", QN::LogLevel::Error,
+                                "User settings: a worker of the recent project actions cannot start: %"};
 
 // A worker shared by its thread and the view, so that it lives as long as either needs it.
 template <typename Updater>
@@ -74,22 +78,42 @@ void RecentProjectActionsView::Start() {
       // Both workers start all the same; the presence marks then stay off.
     }
   }
-  presenceUpdater_ = std::make_shared<ListBoxPresenceUpdater>(this, modelPort);
-  presenceThread_ = std::make_unique<QN::Thread>(TaskOf(presenceUpdater_));
   // The actions are read into the monitoring cache; without one (its folder cannot be made) only the presence
-  // worker runs and the list stays empty.
+  // worker runs and the list is shown unavailable.
   if (const OVC::BinCacheHandlerRef cache = ProjectLogViewing::OpenMonitoringCache(server); cache != nullptr) {
     eventLogUpdater_ = std::make_shared<EventLogUpdater>(this, cache, /*refreshProjects=*/true);
-    eventLogThread_ = std::make_unique<QN::Thread>(TaskOf(eventLogUpdater_));
+    eventLogThread_ = StartWorker(eventLogUpdater_);
+    if (eventLogThread_ == nullptr) eventLogUpdater_.reset();
   }
-  for (QN::Thread* thread : {eventLogThread_.get(), presenceThread_.get()}) {
-    if (thread == nullptr) continue;
-    {
-      QN::Synchronized hold(lock_);
-      ++runningUpdaters_;
-    }
+  presenceUpdater_ = std::make_shared<ListBoxPresenceUpdater>(this, modelPort);
+  presenceThread_ = StartWorker(presenceUpdater_);
+  if (presenceThread_ == nullptr) presenceUpdater_.reset();
+  if (eventLogThread_ == nullptr) ShowUnavailable();
+}
+
+template <typename Updater>
+std::unique_ptr<QN::Thread> RecentProjectActionsView::StartWorker(const std::shared_ptr<Updater>& updater) {
+  auto thread = std::make_unique<QN::Thread>(TaskOf(updater));
+  {
+    QN::Synchronized hold(lock_);
+    ++runningUpdaters_;
+  }
+  try {
     thread->Start();
+  } catch (const QN::QNException& e) {
+    QN::logger.Write(kWorkerFailed, e.GetMessage());
+    QN::Synchronized hold(lock_);
+    --runningUpdaters_;
+    return nullptr;
   }
+  return thread;
+}
+
+// Without the event-log worker no action can be listed: the list is shown unavailable and no longer waits.
+void RecentProjectActionsView::ShowUnavailable() {
+  waiting_ = false;
+  list_.SetHeaderButtonIcon(VX::Icon());
+  list_.Disable();
 }
 
 int RecentProjectActionsView::RunningUpdaters() const {
@@ -100,12 +124,14 @@ int RecentProjectActionsView::RunningUpdaters() const {
 void RecentProjectActionsView::Stop() {
   stopped_ = true;
   if (!IsStarted() || RunningUpdaters() == 0) return;
-  if (eventLogUpdater_ != nullptr) {
+  if (eventLogThread_ != nullptr) {
     eventLogUpdater_->Finish();
     eventLogThread_->Cancel();
   }
-  presenceUpdater_->Finish();
-  presenceThread_->Cancel();
+  if (presenceThread_ != nullptr) {
+    presenceUpdater_->Finish();
+    presenceThread_->Cancel();
+  }
 }
 
 void RecentProjectActionsView::JoinThread(QN::Thread& thread) {
@@ -115,7 +141,7 @@ void RecentProjectActionsView::JoinThread(QN::Thread& thread) {
 void RecentProjectActionsView::Join() {
   if (!IsStarted()) return;
   if (eventLogThread_ != nullptr) JoinThread(*eventLogThread_);
-  JoinThread(*presenceThread_);
+  if (presenceThread_ != nullptr) JoinThread(*presenceThread_);
   eventLogThread_.reset();
   presenceThread_.reset();
   eventLogUpdater_.reset();

@@ -22,7 +22,8 @@ namespace Orvane::Server::ManagementTool::GUI {
 // finished after the first list is shown) and the presence list updater (every 6000 ms). Their deliveries are
 // stored under the view's lock and shown by the idle handler on the user-interface thread; the first
 // delivery after the start shows nothing. Rows are the user's by login name, so users who share a display
-// name never see each other's actions.
+// name never see each other's actions. A worker whose thread cannot start is left out (and logged); without the
+// event-log worker (no monitoring cache, or no thread) the list is shown unavailable: disabled, not waiting.
 //
 // Thread rules: user-interface thread only. The EventLogObserver operations: any thread (the workers').
 class RecentProjectActionsView : public EventLogObserver {
@@ -57,7 +58,7 @@ class RecentProjectActionsView : public EventLogObserver {
   // Records each column's share of the list's width when a resize starts; Layout keeps the shares.
   void RecordColumnShares();
   void Layout();
-  bool IsStarted() const { return presenceThread_ != nullptr; }
+  bool IsStarted() const { return eventLogThread_ != nullptr || presenceThread_ != nullptr; }
 
   // EventLogObserver.
   void RefreshLog(Rows rows, uint32_t token) override QN_EXCLUDES(lock_);
@@ -68,12 +69,17 @@ class RecentProjectActionsView : public EventLogObserver {
 
  private:
   void Clear();
+  // The worker's thread, started and counted as running; null when it cannot start (the failure is logged).
+  template <typename Updater>
+  std::unique_ptr<QN::Thread> StartWorker(const std::shared_ptr<Updater>& updater) QN_EXCLUDES(lock_);
+  void ShowUnavailable();
   int RunningUpdaters() const QN_EXCLUDES(lock_);
   static void JoinThread(QN::Thread& thread);
 
   VX::ListBox& list_;
   AccountSource account_;
-  // None when the monitoring cache cannot be opened.
+  // Each with its thread, or none: the event-log updater when the monitoring cache cannot be opened, either
+  // when its thread cannot be started.
   std::shared_ptr<EventLogUpdater> eventLogUpdater_;
   std::shared_ptr<ListBoxPresenceUpdater> presenceUpdater_;
   std::unique_ptr<QN::Thread> eventLogThread_;

@@ -19,6 +19,7 @@
 
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
+#include "Messaging/ProjectMembers.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "ProjectAccess/ProjectURLs.hpp"
 #include "UserInterface/DefaultColor.hpp"
@@ -94,7 +95,8 @@ VX::Point FittedSize(unsigned width, unsigned height, int maxWidth, int maxHeigh
 }
 
 // The picture a stored photo shows: its own for the two types the dialog knows, else the library's
-// placeholder.
+// placeholder. A stored photo is decoded as the project's member photos are, within their pixel limit and
+// scaled down to the size they are shown at, so that a huge one never takes its full size in memory.
 RodEruziri::NativeImage PictureOf(const QN::Ref<Photo, QN::Counter>& photo) {
   using RodEruziri::ImageFormat;
   using RodEruziri::NativeImage;
@@ -102,8 +104,8 @@ RodEruziri::NativeImage PictureOf(const QN::Ref<Photo, QN::Counter>& photo) {
     const QN::UniString& type = photo->GetType();
     const bool jpeg = type == QN::UniString("image/jpeg");
     if (jpeg || type == QN::UniString("image/png")) {
-      NativeImage image =
-          NativeImage::Decode(photo->GetData().data(), photo->GetSize(), jpeg ? ImageFormat::JPEG : ImageFormat::PNG);
+      NativeImage image = OVC::ProjectMembers::DecodePhoto(photo->GetData().data(), photo->GetSize(),
+                                                           jpeg ? ImageFormat::JPEG : ImageFormat::PNG);
       if (!image.IsEmpty()) return image;
     }
   }

@@ -95,7 +95,7 @@ class ConnectionTestEngine {
   uint16_t GetModelPort() const { return modelPort_; }
 
   // Starts a run over the tested addresses and model port as they are now (later changes do not reach it),
-  // on a new thread. A run under way is stopped first. Throws std::system_error when no thread can be made;
+  // on a new thread. A run under way is stopped first. Throws QN::ThreadStartException when no thread can be made;
   // then nothing runs and IsTestOnProgress stays false.
   void StartTest();
   // Ends the run at once (see above). Does nothing when no run is under way.

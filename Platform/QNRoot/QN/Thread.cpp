@@ -35,6 +35,16 @@ bool StartShouldFail() {
   return failure.fails && failure.fails();
 }
 
+// Called in the handler of a failed start: the system's refusal to make a thread travels as the base library's
+// failure, so that callers handle it as any other; anything else passes as it is.
+[[noreturn]] void RethrowStartFailure() {
+  try {
+    throw;
+  } catch (const std::system_error& e) {
+    QN_THROW(ThreadStartException, UniString("The system could not make a thread: ") + UniString(e.what()));
+  }
+}
+
 // What every handle of one thread shares, and what its waits register so that Cancel and clock jumps can
 // wake them. Lock order: Registry::mutex, then ThreadState::mutex, then the mutex of the wait in progress.
 struct ThreadState {
@@ -279,9 +289,11 @@ void Thread::Start() {
   } catch (...) {
     detail::runningThreads.fetch_sub(1);
     // No thread was made: not started, so Join returns at once and Start may be called again.
-    std::lock_guard<std::mutex> hold(state_->lifeMutex);
-    state_->started = false;
-    throw;
+    {
+      std::lock_guard<std::mutex> hold(state_->lifeMutex);
+      state_->started = false;
+    }
+    detail::RethrowStartFailure();
   }
   task_ = RunnableTask();
 }

@@ -5,10 +5,14 @@
 #include <memory>
 #include <thread>
 
+#include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/UniString.hpp>
 
 namespace QN {
+
+// The system could not make a thread (Thread::Start).
+QN_DECLARE_EXCEPTION(ThreadStartException, RunTimeErrorException, "QN::ThreadStartException");
 
 namespace detail {
 struct ThreadState;
@@ -36,7 +40,7 @@ class Thread {
   Thread& operator=(const Thread&) = delete;
 
   // Starts the thread. REQUIRES: not started before; otherwise throws QN::LogicErrorException. When the system
-  // cannot make the thread (std::system_error), the handle stays unstarted.
+  // cannot make the thread, throws QN::ThreadStartException and the handle stays unstarted.
   void Start();
   // Waits until the thread has ended (returns at once when it was never started).
   // REQUIRES: not called on the thread itself (QN::LogicErrorException).
@@ -66,7 +70,8 @@ class Thread {
   // (also when it already was before the call).
   static void Sleep(int32_t ms, bool interruptible = true);
   // Tests: while `fails` is set, every Start asks it on the starting thread and, when it answers true, fails as
-  // if the system could make no thread (std::system_error). An empty function lets every start through again.
+  // if the system could make no thread (QN::ThreadStartException). An empty function lets every start through
+  // again.
   static void SetStartFailureForTesting(std::function<bool()> fails);
 
  private:

@@ -1,7 +1,6 @@
 #include <QN/WorkerPool.hpp>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include <QN/Clock.hpp>
@@ -48,8 +47,8 @@ bool WorkerPool::StartWorker() {
     workers_.push_back(std::move(thread));
     ++threads_;
     return true;
-  } catch (const std::system_error& e) {
-    logger.Write(kNoThread, e.what());
+  } catch (const ThreadStartException& e) {
+    logger.Write(kNoThread, e.GetMessage());
     return false;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <system_error>
 
 #include <pthread.h>
 
@@ -137,7 +136,7 @@ TEST_F(ThreadTest, AThreadThatCouldNotStartIsNotRunningAndMayStartLater) {
   const uint32_t before = Thread::CountRunning();
   {
     ThreadsCannotStart noThreads;
-    EXPECT_THROW(thread.Start(), std::system_error);
+    EXPECT_THROW(thread.Start(), ThreadStartException);
   }
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_EQ(Thread::CountRunning(), before);

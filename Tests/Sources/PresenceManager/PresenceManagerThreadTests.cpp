@@ -11,6 +11,7 @@
 #include <Orvane/Messaging/Client/OrvaneMessage.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/ShutdownManager.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
@@ -150,7 +151,11 @@ TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunni
        "Could not subscribe to receive presence", false},
       {"receive timeout", failing("Messaging.SetReceiveTimeout"), "srv1", 5678, "PresenceManagerException",
        "Could not subscribe to receive presence", false},
+      {"checker thread", [](ServerSim::World&) { QN::Thread::SetStartFailureForTesting([] { return true; }); }, "srv1",
+       5678, "QN::ThreadStartException",
+       "The system could not make a thread: no thread (test): Resource temporarily unavailable", false},
   };
+  const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ServerSim::ScopedWorld world(BuildWorld());
@@ -168,6 +173,7 @@ TEST_F(PresenceManagerTest, FailedTargetingReportsTheStepAndLeavesNoCheckerRunni
           EXPECT_EQ(e.GetID(), -7003);
         }
       }
+      QN::Thread::SetStartFailureForTesting({});
       if (row.keepsPrevious) {
         EXPECT_EQ(manager.GetHost(), QN::UniString("srv1"));
         EXPECT_TRUE(SameIds(manager.GetActivePresenceIds(), Online()));

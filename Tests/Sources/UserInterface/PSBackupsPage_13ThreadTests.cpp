@@ -14,6 +14,7 @@
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
@@ -562,6 +563,20 @@ TEST_F(BackupsPageTest, AProjectWithoutBackupsShowsAnEmptyListAndCanStillCreateO
     EXPECT_EQ(Names(page), (std::vector<std::string>{"New Backup"}));
   }));
   EXPECT_EQ(world_->CountCalls("srv1", "ManagedObjects.CreateBackup"), 1u);
+}
+
+// A collector whose thread cannot start is logged, and the page goes on with an empty list, as when the
+// collector cannot read the backups.
+TEST_F(BackupsPageTest, ACollectorThatCannotStartLeavesTheListEmptyAndThePageUsable) {
+  const OVCTest::ScopedLogCapture log;
+  QN::Thread::SetStartFailureForTesting([] { return true; });
+  const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
+  EXPECT_FALSE(Run(Page::OpenMode::Editable, 2, [&](DialogDriver& page) {
+    EXPECT_TRUE(page.Rows(Page::kBackupList).empty());
+    EXPECT_TRUE(log.Contains("Backups page: the backups cannot be read"));
+    QueueNewBackup(page, "Before the move");
+    EXPECT_EQ(Names(page), (std::vector<std::string>{"Before the move"}));
+  }));
 }
 
 TEST_F(BackupsPageTest, APageDestroyedBeforeItsCollectorDeliversIsNeverDeliveredTo) {

@@ -4,21 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/Gate.hpp>
 #include <ServerSim/MessageStore.hpp>
 #include <ServerSim/UserStore.hpp>
 #include <VX/Alerts.hpp>
+#include <VX/ListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 #include <WR/IRollDownSurface.hpp>
@@ -26,6 +34,9 @@
 #include <WR/RollDownModalDialog.hpp>
 
 #include "ManagementWorldTest.hpp"
+#include "Monitoring/LogDataLine.hpp"
+#include "PresenceManager/PresenceManager.hpp"
+#include "PresenceManager/PresenceManagerFactory.hpp"
 #include "UserInterface/EditCustomRoleDialog.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
 #include "UserInterface/ProjectSettingsMailDialog.hpp"
@@ -570,6 +581,205 @@ TEST_F(JoinedUsersTest, ALogDeliveryAfterTheCloseStartsNoPresenceUpdater) {
   page->RefreshLog({}, 0);
   page->RefreshLog({}, 0);
   EXPECT_EQ(QN::Thread::CountRunning(), runningBefore);
+}
+
+// A fresh delivery of log rows: a login of each of `logins` in Tower, as the log thread would hand it over.
+Page::Rows LoggedIn(const std::vector<const char*>& logins) {
+  Page::Rows rows;
+  for (const char* login : logins) {
+    LogDataLine row;
+    row.SetTime(At(-10));
+    row.SetLoginName(login);
+    row.SetUser(std::string(login) == "anna" ? "Anna Berg" : "Ben Holm");
+    row.SetOperation("Login");
+    row.SetProjectId("P-TOWER");
+    rows.Push(row);
+  }
+  return rows;
+}
+
+// A rebuild of the joined list keeps the chosen user chosen wherever the row moves, and chooses nobody once
+// that user is no longer listed, so that Force to Leave never acts on someone the user did not choose.
+TEST_F(JoinedUsersTest, ARebuildKeepsTheChosenUserOrChoosesNobody) {
+  struct Case {
+    const char* chosen;
+    const char* leaves;  // the login whose logged actions the next delivery no longer holds
+    const char* chosenAfter;
+    const char* forcedOut;  // after Force to Leave, when it is offered
+  };
+  const std::vector<Case> cases = {
+      {"Anna Berg", "ben", "Anna Berg", nullptr},
+      {"Ben Holm (bholm)", "anna", "Ben Holm (bholm)", "bholm"},
+      {"Ben Holm (ben)", "ben", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen) + ", then " + c.leaves + " is not listed");
+    RunJoined(Page::OpenMode::Editable, [&](DialogDriver& page, Page& shown) {
+      const std::vector<std::string> before = JoinedUsers(page);
+      const auto chosen = std::find(before.begin(), before.end(), c.chosen);
+      ASSERT_NE(chosen, before.end());
+      page.SelectRow(Page::kJoinedList, static_cast<short>(chosen - before.begin() + 1));
+      std::vector<const char*> stay;
+      for (const char* login : {"ben", "anna", "bholm"}) {
+        if (std::string(login) != c.leaves) stay.push_back(login);
+      }
+      shown.RefreshLog(LoggedIn(stay), 0);
+      ASSERT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 2; }));
+      const short selected = page.SelectedRow(Page::kJoinedList);
+      EXPECT_EQ(selected == 0 ? std::string() : JoinedUsers(page).at(static_cast<size_t>(selected - 1)),
+                c.chosenAfter == nullptr ? std::string() : std::string(c.chosenAfter));
+      EXPECT_EQ(page.IsEnabled(Page::kForceToLeaveButton), c.forcedOut != nullptr);
+      if (c.forcedOut == nullptr) return;
+      VX::Testing::ExpectAlert(Page::kForceToLeaveAlertId, 1);
+      page.Click(Page::kForceToLeaveButton);
+    });
+    for (const char* login : {"ben", "bholm"}) {
+      EXPECT_EQ(ForcedOut(login), c.forcedOut != nullptr && std::string(login) == c.forcedOut) << login;
+    }
+  }
+}
+
+// The joined list's header icon while the page waits for the joined users; empty once it no longer waits.
+VX::Icon JoinedListIcon(const DialogDriver& page) {
+  return VX::SingleSelListBox(page.GetPanel(), Page::kJoinedList).GetHeaderButtonIcon();
+}
+
+size_t CountLines(const OVCTest::ScopedLogCapture& log, const std::string& text) {
+  const std::vector<QN::LoggedLine> lines = log.Lines();
+  return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const QN::LoggedLine& line) {
+    return line.text.find(text) != std::string::npos;
+  }));
+}
+
+// Fails the `nth` start of a thread on the user-interface thread (1 for the first) while it lives.
+class MainThreadStartFails {
+ public:
+  explicit MainThreadStartFails(int nth) {
+    QN::Thread::SetStartFailureForTesting([this, nth] { return QN::Thread::IsMain() && ++starts_ == nth; });
+  }
+  ~MainThreadStartFails() { QN::Thread::SetStartFailureForTesting({}); }
+  MainThreadStartFails(const MainThreadStartFails&) = delete;
+  MainThreadStartFails& operator=(const MainThreadStartFails&) = delete;
+
+ private:
+  int starts_ = 0;
+};
+
+// Without a log updater (its monitoring cache cannot be made, or its thread cannot start) the joined area is
+// tried once, no longer waits and shows that it is unavailable; the members are shown all the same, also in
+// the users-and-roles dialog, whose page hides the area.
+TEST_F(JoinedUsersTest, WithoutALogUpdaterTheJoinedAreaIsTriedOnceAndShownUnavailable) {
+  struct Case {
+    const char* what;
+    bool blockCache;
+    bool showJoined;
+  };
+  const std::vector<Case> cases = {
+      {"the monitoring cache cannot be made", true, true},
+      {"the monitoring cache cannot be made, area hidden", true, false},
+      {"the log updater's thread cannot start", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVCTest::TempFolder data;
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(data.Path().string())));
+    if (c.blockCache) {
+      // A file where the monitoring cache's folder would be made.
+      std::filesystem::create_directories(data.Path() / "LocalData" / "Brassvane");
+      OVCTest::WriteFileText(data.Path() / "LocalData" / "Brassvane" / "ServerManagerCache", "");
+    }
+    Open(Joined().Build());
+    MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+    const OVCTest::ScopedLogCapture log;
+    // The collector starts first, the log updater at the first idle event.
+    std::optional<MainThreadStartFails> noLogThread;
+    if (!c.blockCache) noLogThread.emplace(2);
+    RunPage(members, Page::OpenMode::Editable, c.showJoined, [&](DialogDriver& page, Page&) {
+      EXPECT_TRUE(page.PumpUntil([&] { return !page.MenuItems(Page::kAddPopUp).empty(); }));
+      page.Idle(50);
+      EXPECT_EQ(CountLines(log, "the joined users cannot be followed"), 1u);
+      EXPECT_FALSE(page.IsEnabled(Page::kJoinedList));
+      EXPECT_EQ(JoinedListIcon(page), VX::Icon());
+      EXPECT_TRUE(page.Rows(Page::kJoinedList).empty());
+    });
+  }
+}
+
+// A collector whose thread cannot start leaves the page empty, as a failed collector does; the joined users are
+// listed all the same.
+TEST_F(JoinedUsersTest, WithoutACollectorThePageStaysEmptyAndTheJoinedUsersAreListed) {
+  Open(Joined().Build());
+  MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+  const OVCTest::ScopedLogCapture log;
+  MainThreadStartFails noCollector(1);
+  RunPage(members, Page::OpenMode::Editable, /*showJoined=*/true, [&](DialogDriver& page, Page&) {
+    EXPECT_TRUE(page.PumpUntil([&] { return !page.Rows(Page::kJoinedList).empty(); }));
+    EXPECT_TRUE(page.Rows(Page::kUsersList).empty());
+    EXPECT_TRUE(page.MenuItems(Page::kAddPopUp).empty());
+    EXPECT_EQ(CountLines(log, "the users and roles cannot be read"), 1u);
+  });
+}
+
+// A presence updater whose thread cannot start is tried once; the joined users are listed, none online.
+TEST_F(JoinedUsersTest, WithoutAPresenceUpdaterTheJoinedUsersAreListedOffline) {
+  Open(Joined().Build());
+  // The log updater waits at the server with its first fetch, its cached rows delivered.
+  auto gate = std::make_shared<ServerSim::Gate>();
+  World().Inject(ServerSim::Fault::On("srv1", "GetLogEvents").Hold(gate));
+  MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+  const OVCTest::ScopedLogCapture log;
+  RunPage(members, Page::OpenMode::Editable, /*showJoined=*/true, [&](DialogDriver& page, Page& shown) {
+    const QN::ScopeExit release([&gate] { gate->Open(); });
+    EXPECT_TRUE(page.PumpUntil([&] { return !page.MenuItems(Page::kAddPopUp).empty(); }));
+    gate->WaitForArrivals();
+    {
+      // Fresh deliveries as the log thread makes them; the first starts the presence updater.
+      QN::Thread::SetStartFailureForTesting([] { return true; });
+      const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
+      shown.RefreshLog(LoggedIn({"ben", "anna"}), 0);
+      shown.RefreshLog(LoggedIn({"ben", "anna"}), 0);
+    }
+    EXPECT_TRUE(page.PumpUntil([&] { return page.Rows(Page::kJoinedList).size() == 2; }));
+    const VX::Icon offline(Page::kOfflineIcon, OVC::GetLibResModule());
+    for (const DialogDriver::RowView& row : page.Rows(Page::kJoinedList)) EXPECT_EQ(row.icons[0], offline);
+    EXPECT_EQ(CountLines(log, "whether the joined users are online cannot be followed"), 1u);
+  });
+}
+
+// A page whose dialog opens again follows the presence of the joined users again: someone who came online
+// after the first opening shows so in the next one.
+TEST_F(JoinedUsersTest, APageOpenedAgainFollowsPresenceAgain) {
+  Open(Joined().Build());
+  OVC::PresenceManager* presence = OVC::PresenceManagerFactory::GetInstance().GetPresenceManager(5678);
+  const QN::ScopeExit stop([presence] { presence->StopPresenceCheck(); });
+  MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
+  WR::RollDownModalDialog host("OK", 80, "Cancel", 80);
+  std::unique_ptr<Page> page(Page::Create("P-TOWER", members, host.GetRollDownSurface()->GetPanelGroup()->CreatePanel(),
+                                          Page::OpenMode::Editable));
+  ASSERT_NE(page, nullptr);
+  const VX::Icon online(Page::kOnlineIcon, OVC::GetLibResModule());
+  VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
+    DialogDriver shown = d.Page(Page::kDialogId);
+    EXPECT_TRUE(shown.PumpUntil([&] { return !shown.Rows(Page::kJoinedList).empty(); }));
+    EXPECT_NE(shown.Rows(Page::kJoinedList)[0].icons[0], online);
+    d.Close(2);
+  });
+  host.Invoke();
+  presence->SetTargetServer("srv1", 5678, "anna", "pw");
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return presence->GetActivePresenceIds().Contains("ben/U-BEN/P-TOWER"); }));
+  VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
+    DialogDriver shown = d.Page(Page::kDialogId);
+    // The presence updater reports every 6000 ms of clock time.
+    EXPECT_TRUE(shown.PumpUntil(
+        [&] {
+          QN::TestClock::Advance(1000);
+          const std::vector<DialogDriver::RowView> rows = shown.Rows(Page::kJoinedList);
+          return !rows.empty() && rows[0].icons[0] == online;
+        },
+        /*timeoutMs=*/600000));
+    d.Close(2);
+  });
+  host.Invoke();
 }
 
 // Destroyed before its collector delivered, the page stops the collector, which then never calls it.

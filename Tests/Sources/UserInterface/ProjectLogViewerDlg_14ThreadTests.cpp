@@ -8,8 +8,11 @@
 #include <IO/FileSystem.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/ResizeCheck.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Clock.hpp>
+#include <QN/ScopeExit.hpp>
+#include <QN/Thread.hpp>
 #include <QNPref/FixPathSession.hpp>
 #include <QNPref/Store.hpp>
 #include <VX/SingleSelListBox.hpp>
@@ -108,6 +111,28 @@ TEST_F(ProjectLogViewerDlg_14Test, TheFirstOpeningListsTodaysRowsOfTheProjectOnl
   Dialog dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678);
   EXPECT_TRUE(dialog.Invoke());
   EXPECT_EQ(comments, (std::vector<std::string>{"today"}));
+}
+
+// A worker thread that cannot start leaves the list as it is and is logged; Refresh tries again.
+TEST_F(ProjectLogViewerDlg_14Test, AWorkerThatCannotStartLeavesTheListAndRefreshTriesAgain) {
+  OpenWorld({Row(today_, "ben", "Send", 2, "today")});
+  const OVCTest::ScopedLogCapture log;
+  QN::Thread::SetStartFailureForTesting([] { return true; });
+  const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
+  bool shown = false;
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    shown = true;
+    EXPECT_TRUE(d.IsEnabled(Dialog::kRefreshButton));
+    EXPECT_TRUE(d.Rows(Dialog::kLogList).empty());
+    EXPECT_TRUE(log.Contains("Project log: the log cannot be read"));
+    QN::Thread::SetStartFailureForTesting({});
+    d.Click(Dialog::kRefreshButton);
+    WaitForRows(d);
+    EXPECT_EQ(Column(d, 4), (std::vector<std::string>{"today"}));
+    d.Close();
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(ProjectLogViewerDlg_14Test, RowsPassTheDayBoundsSizeClassesUsersAndActions) {

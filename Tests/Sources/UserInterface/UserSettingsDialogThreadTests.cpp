@@ -10,10 +10,13 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <RodEruziri/NativeImage.hpp>
+#include <VX/ListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 
@@ -419,6 +422,32 @@ TEST_F(UserSettingsDialogTest, APhotoOfAnotherTypeShowsThePlaceholder) {
   }
 }
 
+// A stored photo is decoded as member photos are: within their pixel limit, and kept no larger than they are
+// shown; a larger one shows the placeholder. The record keeps the photo as the server holds it.
+TEST_F(UserSettingsDialogTest, AStoredPhotoIsKeptNoLargerThanItIsShown) {
+  struct Case {
+    int width;
+    int height;
+    int keptWidth;
+    int keptHeight;
+  };
+  for (const Case& c : {Case{2000, 1000, 128, 64}, Case{2100, 2000, 100, 120}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::vector<uint8_t> png =
+        RodEruziri::NativeImage::Create(c.width, c.height).Encode(RodEruziri::ImageFormat::PNG);
+    const std::string stored(png.begin(), png.end());
+    Open(Server().User("dora", "x").FullName("Dora", "D").Photo("image/png", stored).Build());
+    User dora = Read("dora");
+    VX::Testing::OnDialog(D::kDialogId, [](DialogDriver& d) { d.Click(D::kCancelButton); });
+    D dialog(D::UserSettings, D::OtherAccount, D::AdministratorEditor, &dora, nullptr);
+    dialog.Invoke();
+    EXPECT_EQ(dialog.GetPicture().GetWidth(), c.keptWidth);
+    EXPECT_EQ(dialog.GetPicture().GetHeight(), c.keptHeight);
+    ASSERT_FALSE(dora.GetPhoto().IsNull());
+    EXPECT_EQ(dora.GetPhoto()->GetData(), stored);
+  }
+}
+
 TEST_F(UserSettingsDialogTest, AClearedPropertyIsRemovedOnConfirm) {
   Open(Server().Build());
   User ben = Read("ben");
@@ -526,20 +555,48 @@ TEST_F(UserSettingsDialogTest, AnExistingAccountsWorkersRunWhileTheDialogIsOpen)
   }
 }
 
-TEST_F(UserSettingsDialogTest, TheActionsStayEmptyWhenTheMonitoringCacheCannotBeMade) {
-  Open(Server().Project("Tower").ProjectId("P-TOWER").Member("ben").Build());
-  // A file where the monitoring cache's folder would be made.
-  std::filesystem::create_directories(data_.Path() / "LocalData" / "Brassvane");
-  OVCTest::WriteFileText(data_.Path() / "LocalData" / "Brassvane" / "ServerManagerCache", "");
-  User ben = Read("ben");
-  bool shown = false;
-  EXPECT_FALSE(RunExisting(ben, [&](DialogDriver& d) {
-    shown = true;
-    d.Idle(3);
-    EXPECT_TRUE(d.Rows(D::kActionsList).empty());
-    d.Close(VX::kCancel);
-  }));
-  EXPECT_TRUE(shown);
+// Without the event-log worker (no monitoring cache, or no thread for any worker) the dialog opens all the same
+// and its actions list is shown unavailable: empty, disabled and not waiting. A thread that cannot start is
+// logged; pointing the presence manager at the server fails as well and is passed over.
+TEST_F(UserSettingsDialogTest, TheActionsAreShownUnavailableWithoutTheEventLogWorker) {
+  struct Case {
+    const char* what;
+    bool blockCache;
+    size_t failedStarts;
+  };
+  const std::vector<Case> cases = {{"the monitoring cache cannot be made", true, 0}, {"no thread starts", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OVCTest::TempFolder data;
+    IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(data.Path().string())));
+    Open(Server().Project("Tower").ProjectId("P-TOWER").Member("ben").Build());
+    if (c.blockCache) {
+      // A file where the monitoring cache's folder would be made.
+      std::filesystem::create_directories(data.Path() / "LocalData" / "Brassvane");
+      OVCTest::WriteFileText(data.Path() / "LocalData" / "Brassvane" / "ServerManagerCache", "");
+    }
+    User ben = Read("ben");
+    const OVCTest::ScopedLogCapture log;
+    if (!c.blockCache) QN::Thread::SetStartFailureForTesting([] { return true; });
+    const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
+    bool shown = false;
+    EXPECT_FALSE(RunExisting(ben, [&](DialogDriver& d) {
+      shown = true;
+      d.Idle(3);
+      EXPECT_TRUE(d.Rows(D::kActionsList).empty());
+      EXPECT_FALSE(d.IsEnabled(D::kActionsList));
+      EXPECT_EQ(VX::SingleSelListBox(d.GetPanel(), D::kActionsList).GetHeaderButtonIcon(), VX::Icon());
+      d.Close(VX::kCancel);
+    }));
+    EXPECT_TRUE(shown);
+    const std::vector<QN::LoggedLine> lines = log.Lines();
+    EXPECT_EQ(static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                                [](const QN::LoggedLine& line) {
+                                                  return line.text.find("recent project actions cannot start") !=
+                                                         std::string::npos;
+                                                })),
+              c.failedStarts);
+  }
 }
 
 }  // namespace

@@ -112,11 +112,17 @@ void UseProject(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstanc
 
 // Whether `found`, a project of the name being created, is one a creation left behind when the server was lost
 // between its insert and its registration: the default instance does not list it and it was never written.
-// `instance` receives the default instance.
+// `instance` receives the default instance. A default instance that cannot be read tells nothing: the name
+// stays taken, and the failure is not taken for a refused insert, after which any unwritten project would do.
 bool IsLeftBehind(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
                   const M::V2::Project& found, const Login& login) {
-  return instances.GetDefaultInstance(instance) && !instance.GetProjects().Contains(found.GetId()) &&
-         IsProjectSharable(login.host, login.port, login.userName, login.password, found.GetId());
+  try {
+    if (!instances.GetDefaultInstance(instance) || instance.GetProjects().Contains(found.GetId())) return false;
+  } catch (const M::ProjectRepositoryException& e) {
+    OVCB::LogException(e);
+    return false;
+  }
+  return IsProjectSharable(login.host, login.port, login.userName, login.password, found.GetId());
 }
 
 // Steps of a creation that may end in "the name exists": nullopt when the project was created and listed, or

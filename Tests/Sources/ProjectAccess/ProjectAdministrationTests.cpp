@@ -71,6 +71,11 @@ TEST_F(ProjectAdministrationTest, ARefusedCreationShowsItsAlertAndLeavesTheServe
       {"the name exists", [](T&) {}, "Tower", false, 32030},
       {"the name exists in another case", [](T&) {}, "TOWER", false, 32030},
       {"the name exists on a migration", [](T&) {}, "Tower", true, 32031},
+      {"the name exists and the default instance cannot be read",
+       [](T& t) {
+         t.World().Inject(Fault::On("srv", "ServerInstanceRepository.GetDefaultInstance").Fail(FailureKind::Generic));
+       },
+       "Tower", false, 32030},
       {"no default instance",
        [](T& t) { t.InstallWorld(ConnectionTest::ConnectionFixture::Builder().NoDefaultInstance()); }, "Depot", false,
        32028},

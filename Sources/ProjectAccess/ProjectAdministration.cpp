@@ -101,7 +101,32 @@ void Register(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance&
   }
 }
 
-// Steps of a creation that may end in "the name exists": nullopt when the project was created and listed.
+// Lists `project` with the default instance unless it is listed already, and makes it the data's project.
+void UseProject(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
+                const M::V2::Project& project, ClientProjectData& data) {
+  if (instance.AddProject(project.GetId())) instances.UpdateInstance(instance);
+  M::V2::Project record = data.GetProject();
+  record.SetId(project.GetId());
+  data.SetProject(record);
+}
+
+// Whether `found`, a project of the name being created, is one a creation left behind when the server was lost
+// between its insert and its registration: the default instance does not list it and it was never written.
+// `instance` receives the default instance. A default instance that cannot be read tells nothing: the name
+// stays taken, and the failure is not taken for a refused insert, after which any unwritten project would do.
+bool IsLeftBehind(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
+                  const M::V2::Project& found, const Login& login) {
+  try {
+    if (!instances.GetDefaultInstance(instance) || instance.GetProjects().Contains(found.GetId())) return false;
+  } catch (const M::ProjectRepositoryException& e) {
+    OVCB::LogException(e);
+    return false;
+  }
+  return IsProjectSharable(login.host, login.port, login.userName, login.password, found.GetId());
+}
+
+// Steps of a creation that may end in "the name exists": nullopt when the project was created and listed, or
+// when a project of the name that an earlier creation left behind was listed and is used.
 std::optional<int16_t> CreateAndRegister(ClientProjectData& data, bool migration) {
   Login login = LoginOf(data);
   RepositoryGuard projects(ConnectProjects(login));
@@ -109,11 +134,15 @@ std::optional<int16_t> CreateAndRegister(ClientProjectData& data, bool migration
       Inner::ConnectServerInstanceRepository(login.host, login.port, login.userName, login.password));
   M::V2::Project record = data.GetProject();
   M::V2::Project existing;
+  M::V1::ServerInstance instance;
   if (projects.Get()->FindProjectByName(record.GetName(), existing)) {
-    return migration ? kNameExistsOnMigrationAlert : kNameExistsAlert;
+    if (!IsLeftBehind(*instances.Get(), instance, existing, login)) {
+      return migration ? kNameExistsOnMigrationAlert : kNameExistsAlert;
+    }
+    UseProject(*instances.Get(), instance, existing, data);
+    return std::nullopt;
   }
   // Without a default instance nothing could list the project: ask before anything is inserted.
-  M::V1::ServerInstance instance;
   if (!instances.Get()->GetDefaultInstance(instance)) QN_THROW(QN::QNException, "Could not locate default instance.");
   record.SetId(QN::Guid::Generate().ToUniString());
   data.SetProject(record);
@@ -123,8 +152,9 @@ std::optional<int16_t> CreateAndRegister(ClientProjectData& data, bool migration
 }
 
 // After a refused insert: whether a project of the data's name exists that was never written, listed with the
-// default instance so that it may be shared into. Nothing when no such project is found (or the lookup fails).
-std::optional<bool> UseExistingProject(const ClientProjectData& data) {
+// default instance and made the data's project so that it may be shared into. Nothing when no such project is
+// found (or the lookup fails).
+std::optional<bool> UseExistingProject(ClientProjectData& data) {
   try {
     Login login = LoginOf(data);
     M::V2::Project existing;
@@ -137,7 +167,7 @@ std::optional<bool> UseExistingProject(const ClientProjectData& data) {
         Inner::ConnectServerInstanceRepository(login.host, login.port, login.userName, login.password));
     M::V1::ServerInstance instance;
     if (!instances.Get()->GetDefaultInstance(instance)) return std::nullopt;
-    if (instance.AddProject(existing.GetId())) instances.Get()->UpdateInstance(instance);
+    UseProject(*instances.Get(), instance, existing, data);
     return true;
   } catch (...) {
     OVCB::CheckUnidentifiedException();

@@ -29,9 +29,11 @@ using ProjectStatus = Orvane::Server::Management::V1::ProjectStatus;
 
 // Creates the project described by `data` (its record's name, status, members, category, backup schedules and
 // maximum backup count) on the data's server with the data's login, and lists it with the server's default
-// instance. The new identifier is written into the data's record. True when the project exists on the server
-// afterwards and may be shared into:
-// - a name the server knows already shows alert 32030 (32031 when `migration`) and returns false, unchanged;
+// instance. The identifier of the project created or used is written into the data's record. True when the
+// project exists on the server afterwards and may be shared into:
+// - a name the server knows already shows alert 32030 (32031 when `migration`) and returns false, unchanged,
+//   unless its project is one a creation left behind when the server was lost between the insert and the
+//   registration (not listed with the default instance and never written): that one is listed and used;
 // - an insert refused for a project of that name that was never written (version 0) uses that project;
 // - a server without a default instance shows 32028 and returns false before anything is inserted; a
 //   registration that fails removes the inserted project again, so that no unlisted project blocks a retry;

@@ -56,8 +56,6 @@ bool IsValidEmailDomain(const QN::UniString& domain) {
 
 }  // namespace
 
-QN::UniString GetOrvaneURLScheme() { return QN::UniString("orvane"); }
-
 bool IsOrvaneURL(const IO::Location& location) {
   return location.IsLegal() && location.GetNetworkModel() == IO::Location::URLModel &&
          location.GetScheme() == GetOrvaneURLScheme() && location.GetNetworkLength() != 0 && location.GetPort() != 0 &&

@@ -7,7 +7,10 @@
 #include <QN/String.hpp>
 #include <QN/UniString.hpp>
 
-// Shared-project locations and the small client utilities beside them: the URL text of a location, this
+#include "Base/OrvaneURLScheme.hpp"
+
+// Shared-project locations (their scheme, GetOrvaneURLScheme, comes from Base/OrvaneURLScheme.hpp, so that the
+// layers below may write it too) and the small client utilities beside them: the URL text of a location, this
 // computer's name, syntax checks of e-mail addresses and host names, the per-user roaming folder, and the
 // connection properties of a management repository.
 //
@@ -15,9 +18,6 @@
 // the management core, which are thread-safe).
 
 namespace OVC {
-
-// The URL scheme of every shared-project location: "orvane".
-QN::UniString GetOrvaneURLScheme();
 
 // Whether `location` is a shared-project location: a legal URL (network model 5) with the scheme "orvane",
 // a host, a port other than 0 and exactly one local name, the project name.

@@ -4,9 +4,9 @@
 #include <OVCB/PasswordCoding.hpp>
 
 #include "Base/DialogKit.hpp"
+#include "Base/OrvaneURLScheme.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ServerQueries.hpp"
-#include "ProjectAccess/ProjectURLs.hpp"
 
 namespace OVC {
 

@@ -124,18 +124,17 @@ TEST_F(CachedProjectInfoAcrossProcessesTest, TwoProcessesWritingOneDescriptorKee
   EXPECT_EQ(last.GetProjectName(), QN::UniString("Tower"));
 }
 
+// Twenty processes, let go at once, each make a descriptor of the same project: each claims a folder of its
+// own, though all look for the same names at the same moment.
 TEST_F(CachedProjectInfoAcrossProcessesTest, ProcessesMakingDescriptorsOfOneProjectAtOnceNeverShareAFolder) {
-  constexpr int kProcesses = 4;
-  constexpr int kEach = 5;
+  constexpr int kProcesses = 20;
   OVCTest::ChildProcesses children;
   OVCTest::Pipe go;
   std::vector<pid_t> makers;
   for (int process = 0; process < kProcesses; ++process) {
     makers.push_back(children.Start([&] {
       if (!go.Receive()) return 2;
-      for (int i = 0; i < kEach; ++i) {
-        const CachedProjectInfo made(Connection("srv", 5678, "Tower", "anna", ""), ParentLocation());
-      }
+      const CachedProjectInfo made(Connection("srv", 5678, "Tower", "anna", ""), ParentLocation());
       return VX::Testing::GetAlerts().empty() ? 0 : 1;
     }));
     ASSERT_GT(makers.back(), 0);
@@ -143,7 +142,7 @@ TEST_F(CachedProjectInfoAcrossProcessesTest, ProcessesMakingDescriptorsOfOneProj
   for (int process = 0; process < kProcesses; ++process) go.Send();
   for (pid_t maker : makers) EXPECT_EQ(children.Wait(maker), 0);
   const std::vector<std::string> folders = CacheFolders();
-  EXPECT_EQ(folders.size(), static_cast<size_t>(kProcesses * kEach));
+  EXPECT_EQ(folders.size(), static_cast<size_t>(kProcesses));
   for (const std::string& folder : folders) {
     SCOPED_TRACE(folder);
     EXPECT_EQ(CachedProjectInfo(LocationOf(Parent() / folder)).GetProjectName(), QN::UniString("Tower"));

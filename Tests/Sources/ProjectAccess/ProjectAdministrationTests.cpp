@@ -71,6 +71,11 @@ TEST_F(ProjectAdministrationTest, ARefusedCreationShowsItsAlertAndLeavesTheServe
       {"the name exists", [](T&) {}, "Tower", false, 32030},
       {"the name exists in another case", [](T&) {}, "TOWER", false, 32030},
       {"the name exists on a migration", [](T&) {}, "Tower", true, 32031},
+      {"the name exists and the default instance cannot be read",
+       [](T& t) {
+         t.World().Inject(Fault::On("srv", "ServerInstanceRepository.GetDefaultInstance").Fail(FailureKind::Generic));
+       },
+       "Tower", false, 32030},
       {"no default instance",
        [](T& t) { t.InstallWorld(ConnectionTest::ConnectionFixture::Builder().NoDefaultInstance()); }, "Depot", false,
        32028},
@@ -142,6 +147,61 @@ TEST_F(ProjectAdministrationTest, ARefusedStepWithAnUnwrittenProjectOfTheNameUse
   EXPECT_EQ(ProjectNames(), projects);
   EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX"}));
   EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.InsertProject"), 0u);
+  EXPECT_EQ(data.GetProject().GetId().ToUtf8(), "P-TOWER") << "the data names the project shared into";
+}
+
+// The connection is lost right after the insert: neither the registration nor the removal of the inserted
+// project reaches the server, which keeps an unlisted project of that name. Once the server is back, a share of
+// that name goes into that project instead of being refused for the name; a written or listed project of the
+// name still refuses it.
+TEST_F(ProjectAdministrationTest, AProjectLeftBehindByALostConnectionIsUsedByTheNextShareOfItsName) {
+  struct LeftBehindCase {
+    const char* what;
+    std::function<void(ProjectAdministrationTest&, const QN::UniString& id)> meanwhile;
+    bool used;
+  };
+  const std::vector<LeftBehindCase> cases = {
+      {"as it was left", [](ProjectAdministrationTest&, const QN::UniString&) {}, true},
+      {"written meanwhile",
+       [](ProjectAdministrationTest& t, const QN::UniString& id) { t.SetVersion(id.ToUtf8().c_str(), 2); }, false},
+      {"listed meanwhile",
+       [](ProjectAdministrationTest& t, const QN::UniString& id) {
+         t.World().Write([&](ServerSim::State& state) {
+           state.FindServer("srv")->modules[0].defaultInstanceProjectIds.push_back(id);
+         });
+       },
+       false},
+  };
+  for (const LeftBehindCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallWorld(Builder());
+    World().Inject(Fault::On("srv", "ServerInstanceRepository.UpdateInstance").Fail(FailureKind::ConnectionLost));
+    World().Inject(Fault::On("srv", "ProjectRepository.DeleteProject").Fail(FailureKind::ConnectionLost));
+    VX::Testing::ExpectAlert(32028, 1);
+    OVC::ClientProjectData lost = Share("Depot");
+    EXPECT_FALSE(OVC::CreateNewOrvaneProject(lost, /*migration=*/false));
+    const ServerSim::Project* left = Find("Depot");
+    ASSERT_NE(left, nullptr) << "the server kept the inserted project";
+    const QN::UniString id = left->id;
+    c.meanwhile(*this, id);
+    const std::vector<QN::UniString> listed = Listed();
+    VX::Testing::Reset();
+
+    if (!c.used) VX::Testing::ExpectAlert(32030, 1);
+    OVC::ClientProjectData retry = Share("Depot");
+    EXPECT_EQ(OVC::CreateNewOrvaneProject(retry, /*migration=*/false), c.used);
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), c.used ? 0u : 1u);
+    const std::vector<std::string> projects = ProjectNames();
+    EXPECT_EQ(std::count(projects.begin(), projects.end(), "Depot"), 1) << "nothing inserted again";
+    if (c.used) {
+      EXPECT_EQ(retry.GetProject().GetId().ToUtf8(), id.ToUtf8());
+      EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX", id}));
+    } else {
+      EXPECT_EQ(Listed(), listed);
+    }
+    EXPECT_TRUE(World().GetServer("srv")->sessions.empty());
+    VX::Testing::Reset();
+  }
 }
 
 struct SharableCase {

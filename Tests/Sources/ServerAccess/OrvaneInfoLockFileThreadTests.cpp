@@ -1,3 +1,6 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -10,10 +13,12 @@
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/Pipe.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Thread.hpp>
 #include <VX/Testing/Driver.hpp>
 
+#include "Configurator/ConfiguratorAgent.hpp"
 #include "OrvaneInfoTestSupport.hpp"
 #include "ServerAccess/OrvaneInfo.hpp"
 #include "ServerAccess/OrvaneInfoLockFile.hpp"
@@ -101,6 +106,49 @@ TEST_F(OrvaneInfoLockFileTest, AHolderInAnotherProcessMakesTheSaveGiveUpWith3200
   EXPECT_EQ(ReadFileText(SettingsFile()), saved);
   release_.Send();
   EXPECT_EQ(children_.Wait(holder), 0);
+}
+
+// The bound itself, which the earlier build's save waits out alone, on a clock that moves only when the test
+// moves it: a millisecond before the 10 s the holder is still waited for, one poll after them it is given up.
+TEST_F(OrvaneInfoLockFileTest, AHolderIsWaitedForTenSecondsOfClockTimeAndNoLonger) {
+  SaveOneUser();  // the folder exists
+  const pid_t holder = StartHolder();
+  ASSERT_TRUE(held_.Receive());
+  QN::TestClock::SetScale(1e-6);
+  std::atomic<long> waiterId{0};
+  std::atomic<bool> ended{false};
+  std::atomic<OrvaneInfoLockFile::State> state{OrvaneInfoLockFile::State::Held};
+  QN::Thread waiter(QN::RunnableTask::FromFunction([&] {
+    waiterId = ::syscall(SYS_gettid);
+    const OrvaneInfoLockFile lock;
+    state = lock.GetState();
+    ended = true;
+  }));
+  // How often the waiter has left the processor, once every other thread sleeps; -1 before that.
+  auto waiterRuns = [&]() -> int64_t {
+    if (waiterId == 0 || !OVCTest::OtherThreadsAsleep()) return -1;
+    const auto sleeping = OVCTest::SleepingThreads();
+    if (!sleeping) return -1;
+    const auto entry = sleeping->find(std::to_string(waiterId.load()));
+    return entry == sleeping->end() ? -1 : entry->second;
+  };
+  waiter.Start();
+  int64_t runs = -1;
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return (runs = waiterRuns()) >= 0 || ended; }));
+  EXPECT_FALSE(ended) << "the lock was not waited for";
+
+  QN::TestClock::Advance(Orvane::Server::Configurator::Core::ConfiguratorAgent::kLockWaitMs - 1);
+  ASSERT_TRUE(OVCTest::PollUntil([&] { return waiterRuns() > runs || ended; })) << "the waiter polls again";
+  EXPECT_FALSE(ended) << "given up before the bound";
+
+  QN::TestClock::Advance(OrvaneInfoLockFile::kPollMs);
+  const bool gaveUp = OVCTest::PollUntil([&] { return ended.load(); });
+  release_.Send();
+  EXPECT_EQ(children_.Wait(holder), 0);
+  QN::TestClock::Advance(OrvaneInfoLockFile::kPollMs);  // a waiter still polling takes the released lock
+  waiter.Join(false);
+  EXPECT_TRUE(gaveUp) << "still waiting after the bound";
+  EXPECT_EQ(state, OrvaneInfoLockFile::State::HeldByAnother);
 }
 
 // A save of the earlier release holds the lock file while it reads, merges and replaces the settings file: a

@@ -33,4 +33,9 @@ int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::O
   return IO::Error::NoError;
 }
 
+QN::UniString GetItemFileKey(const Orvane::Client::OrvaneLibraryItemId& item) {
+  IO::RelativeLocation relative;
+  return item.GetIdRelLocation(relative) == IO::Error::NoError ? relative.ToText() : item.GetText();
+}
+
 }  // namespace OVC

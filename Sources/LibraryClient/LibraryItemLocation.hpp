@@ -5,6 +5,7 @@
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
 #include <Orvane/Client/LibraryRecords.hpp>
+#include <QN/UniString.hpp>
 
 namespace OVC {
 
@@ -21,5 +22,10 @@ bool IsVersionSideFile(const IO::Name& name);
 // file library's status for a root that is no folder location.
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target);
+
+// The one spelling of the file an item id names below a folder: the names of its relative path joined by single
+// '/' ("Sub//a.gsm" and "Sub/a.gsm/" name the file of "Sub/a.gsm"). The id's text as it stands when it is no
+// relative path (GetLibraryItemLocation refuses it).
+QN::UniString GetItemFileKey(const Orvane::Client::OrvaneLibraryItemId& item);
 
 }  // namespace OVC

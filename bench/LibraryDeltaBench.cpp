@@ -7,6 +7,9 @@
 // memory does not grow with the files: BM_CreateDeltaMemory reports how much the resident size grew during a
 // run (counter rss_growth_MB) with the large files at 256 KB and at 4 MB (100 of them, to keep the server's
 // copy in memory small); the growth stays within twice the largest file.
+// A first comparison (BM_CreateDeltaFirst) finds every file new: 10k and 100k files of 4 KB against a library
+// the server holds empty, against rsync of the same files into an empty folder; each file added is tested
+// against the change set's list, so the time per file must not grow with the files.
 // bench/ratios.sh prints the ratios.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +59,19 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 IO::Location LocationOf(const fs::path& path) { return IO::LocationFromPath(QN::UniString(path.string())); }
 
+// The server "srv1" with the user anna and the library "Objects", as `builder` goes on to fill it.
+ServerSim::World::Builder& ServerWithLibrary(ServerSim::World::Builder& builder) {
+  return builder.Server("srv1", 5678).User("anna", "pw").Library("Objects", kLibrary.ToUniString());
+}
+
+IO::Location ServerLocation() {
+  IO::Location location(QN::UniString("orvane://srv1:5678"));
+  location.SetScheme("orvane");
+  location.SetUserName("anna");
+  location.SetPassword(OVCB::CodePassword("pw"));
+  return location;
+}
+
 // The two trees, the server's copy loaded into a simulated world, and the change set between them. Made once
 // per shape, untimed; the folders are removed when the program ends.
 class LibraryTrees {
@@ -65,7 +82,7 @@ class LibraryTrees {
     fs::create_directories(root_);
     IO::fileSystem.SetSpecialLocationRoot(LocationOf(root_ / "special"));
     ServerSim::World::Builder builder;
-    builder.Server("srv1", 5678).User("anna", "pw").Library("Objects", kLibrary.ToUniString());
+    ServerWithLibrary(builder);
     const int files = smallFiles + largeFiles;
     for (int i = 0; i < files; ++i) {
       const std::string id = "d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".bin";
@@ -95,13 +112,6 @@ class LibraryTrees {
 
   const fs::path& Root() const { return root_; }
   IO::Location Local() const { return LocationOf(root_ / "local"); }
-  static IO::Location Server() {
-    IO::Location location(QN::UniString("orvane://srv1:5678"));
-    location.SetScheme("orvane");
-    location.SetUserName("anna");
-    location.SetPassword(OVCB::CodePassword("pw"));
-    return location;
-  }
 
  private:
   void AddServerItem(ServerSim::World::Builder& builder, const std::string& id, std::string bytes) {
@@ -122,7 +132,7 @@ LibraryTrees& Trees() {
 // Runs CreateDelta once; the change set, or an error in `state`.
 OVC::OrvaneLibraryDelta BuildDelta(benchmark::State& state, const LibraryTrees& trees) {
   OVC::OrvaneLibraryDelta delta;
-  const int32_t status = OVC::CreateDelta(&delta, trees.Local(), LibraryTrees::Server(), kLibrary);
+  const int32_t status = OVC::CreateDelta(&delta, trees.Local(), ServerLocation(), kLibrary);
   if (status != 0) state.SkipWithError("CreateDelta failed");
   return delta;
 }
@@ -180,7 +190,7 @@ void BM_Refresh(benchmark::State& state) {
   for (const auto& item : modified) changes.AddModifiedItem(item);
   const IO::Location target = LocationOf(trees.Root() / "refreshed");
   for (auto _ : state) {
-    if (!changes.Refresh(LibraryTrees::Server(), target)) state.SkipWithError("Refresh failed");
+    if (!changes.Refresh(ServerLocation(), target)) state.SkipWithError("Refresh failed");
   }
   state.counters["items"] = changes.GetNewItemCount() + changes.GetModifiedItemCount();
 }
@@ -223,5 +233,74 @@ void BM_CreateDeltaMemory(benchmark::State& state) {
   state.counters["largest_file_MB"] = static_cast<double>(largeBytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_CreateDeltaMemory)->ArgName("large_kb")->Arg(256)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Files met for the first time: `files` of 4 KB, 100 to a folder, below local/, and an empty folder for rsync to
+// compare them with. Made once per count, untimed; removed when the program ends.
+class NewFiles {
+ public:
+  explicit NewFiles(int files)
+      : root_(fs::temp_directory_path() /
+              ("ovc-bench-new-" + std::to_string(::getpid()) + "-" + std::to_string(files))) {
+    for (int i = 0; i < files; ++i) {
+      const std::string id = "d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".bin";
+      WriteFile(root_ / "local" / id, Content(static_cast<uint64_t>(i), 4096));
+    }
+    fs::create_directories(root_ / "empty");
+  }
+  ~NewFiles() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  NewFiles(const NewFiles&) = delete;
+  NewFiles& operator=(const NewFiles&) = delete;
+
+  const fs::path& Root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+const NewFiles& NewFilesOf(int files) {
+  static std::map<int, std::unique_ptr<NewFiles>> made;
+  std::unique_ptr<NewFiles>& found = made[files];
+  if (found == nullptr) found = std::make_unique<NewFiles>(files);
+  return *found;
+}
+
+// CreateDelta against the library the server holds empty: every file is a new item.
+void BM_CreateDeltaFirst(benchmark::State& state) {
+  const NewFiles& files = NewFilesOf(static_cast<int>(state.range(0)));
+  IO::fileSystem.SetSpecialLocationRoot(LocationOf(files.Root() / "special"));
+  ServerSim::World::Builder builder;
+  const ServerSim::ScopedWorld world(ServerWithLibrary(builder).Build());
+  for (auto _ : state) {
+    OVC::OrvaneLibraryDelta delta;
+    if (OVC::CreateDelta(&delta, LocationOf(files.Root() / "local"), ServerLocation(), kLibrary) != 0) {
+      state.SkipWithError("CreateDelta failed");
+    }
+    state.PauseTiming();  // the change set's items are freed outside the time
+    SetDeltaCounters(state, delta);
+    delta.Clear();
+    state.ResumeTiming();
+  }
+  IO::fileSystem.SetSpecialLocationRoot(IO::Location());
+}
+BENCHMARK(BM_CreateDeltaFirst)
+    ->ArgName("files")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The yardstick: rsync comparing the same files by checksum with an empty folder, changing nothing.
+void BM_RsyncFirst(benchmark::State& state) {
+  const NewFiles& files = NewFilesOf(static_cast<int>(state.range(0)));
+  const std::string local = (files.Root() / "local").string() + "/";
+  const std::string empty = (files.Root() / "empty").string() + "/";
+  for (auto _ : state) {
+    if (!bench::RunTool({"rsync", "-rn", "--checksum", "--delete", local, empty})) state.SkipWithError("rsync failed");
+  }
+}
+BENCHMARK(BM_RsyncFirst)->ArgName("files")->Arg(10'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -18,13 +18,16 @@
 #    against cp followed by sync.
 #  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
 #    process drawing the same file, and its tooltip's time per request with its growth over the points.
-#  - the library change set against rsync --checksum and cp on the same trees (LibraryDeltaBench.cpp).
+#  - the library change set against rsync --checksum and cp on the same trees, and a first comparison (every file
+#    new) against rsync --checksum of the same files into an empty folder, with its time at 100,000 files against
+#    that at 10,000 (LibraryDeltaBench.cpp).
 #  - the monitoring cache of 10^6 rows read against cat of its files, and flushed against cp -r and sync
 #    (MonitoringCacheBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
-# The record channels and their memcpy yardstick, and the file read and its cat yardstick, run again,
-# OVC_BENCH_REPEAT times (default 10, 0 for none), and each takes its fastest run, subject and yardstick alike:
+# The record channels and their memcpy yardstick, the file read and its cat yardstick, and the library comparisons
+# and their rsync yardsticks run again, OVC_BENCH_REPEAT times (default 10, 0 for none), and each takes its fastest
+# run, subject and yardstick alike:
 # on a shared machine one run of a few milliseconds is often slowed by a third by others' work, which a single
 # run cannot tell from the code's.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
@@ -39,9 +42,11 @@ repeated=$json.repeated
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 echo '{"benchmarks": []}' >"$repeated"
+repeated_runs='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor|ReadRecordsFile|CatFile'
+repeated_runs+='|CreateDelta|RsyncChecksum|CreateDeltaFirst|RsyncFirst)/'
 if [[ ${OVC_BENCH_REPEAT:-10} -gt 0 ]]; then
   "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$repeated" --benchmark_out_format=json "$@" \
-    --benchmark_filter='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor|ReadRecordsFile|CatFile)/' \
+    --benchmark_filter="$repeated_runs" \
     --benchmark_min_time=0.1 \
     --benchmark_repetitions="${OVC_BENCH_REPEAT:-10}" >/dev/null
 fi
@@ -137,7 +142,11 @@ for n in 10000 100000 1000000; do
   [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-40s %9.2f us\n", "tooltip, " n " points a line", t * 1000 / 10000 }'
 done
 ratio "tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time
-ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time
+ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time 1.0
+ratio "library first comparison 10000 / rsync" "BM_CreateDeltaFirst/files:10000/real_time" \
+  "BM_RsyncFirst/files:10000/real_time" real_time 1.0
+ratio "library first comparison 100000 / 10000" "BM_CreateDeltaFirst/files:100000/real_time" \
+  "BM_CreateDeltaFirst/files:10000/real_time" real_time 12.0
 ratio "refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
 
 ratio "monitoring cache read / cat" "BM_CacheRead/real_time" "BM_CatCache/real_time" real_time 2.0

@@ -55,7 +55,8 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 // added before it.
 //
 // REQUIRES: changes != nullptr.
-// Thread rules: any thread (everything it uses is its own; it takes no lock).
+// Thread rules: any thread. Everything it uses is its own but the process-wide registry of connections, which
+// holds a lock of its own.
 int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::Location server,
                     const QN::Guid& library);
 

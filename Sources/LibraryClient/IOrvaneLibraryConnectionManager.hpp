@@ -8,7 +8,8 @@ class OrvaneLibraryWriteConnection;
 // The registry of open library connections: connections enter it when they open with an authenticated
 // session and leave it when they are destroyed. Each operation returns whether it took effect.
 //
-// Thread rules: one thread at a time.
+// Thread rules: any thread. Connections open and close on whichever thread uses them (CreateDelta and
+// Refresh run on their callers' threads), so an implementation holds its own lock.
 class IOrvaneLibraryConnectionManager {
  public:
   virtual ~IOrvaneLibraryConnectionManager() = default;

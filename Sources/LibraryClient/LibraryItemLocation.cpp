@@ -59,4 +59,9 @@ int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& 
   return IO::OpenFolder(root).FindLink(FoldersOf(relative), link);
 }
 
+QN::UniString GetItemFileKey(const Orvane::Client::OrvaneLibraryItemId& item) {
+  IO::RelativeLocation relative;
+  return item.GetIdRelLocation(relative) == IO::Error::NoError ? relative.ToText() : item.GetText();
+}
+
 }  // namespace OVC

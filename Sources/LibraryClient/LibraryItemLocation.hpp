@@ -6,6 +6,7 @@
 #include <IO/Name.hpp>
 #include <IO/RelativeLocation.hpp>
 #include <Orvane/Client/LibraryRecords.hpp>
+#include <QN/UniString.hpp>
 
 namespace OVC {
 
@@ -34,5 +35,10 @@ int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::O
 // entry's own name not included), found without following one (IO::OpenFolder::FindLink): 0 with `link` set, or
 // the error of the lookup (IO::Error::NotFound for a missing folder) with `link` false.
 int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& relative, bool& link);
+
+// The one spelling of the file an item id names below a folder: the names of its relative path joined by single
+// '/' ("Sub//a.gsm" and "Sub/a.gsm/" name the file of "Sub/a.gsm"). The id's text as it stands when it is no
+// relative path (GetLibraryItemLocation refuses it).
+QN::UniString GetItemFileKey(const Orvane::Client::OrvaneLibraryItemId& item);
 
 }  // namespace OVC

@@ -8,10 +8,12 @@ namespace OVC {
 bool FindItemSource(const Orvane::Client::LibraryProperties& properties, IO::Location& file, QN::UniString& key) {
   QN::UniString value;
   if (properties.Get("LibrarySource3", &value)) {
-    key = value;
-    return IOUtil::SourceToLocation(value, file) == IO::Error::NoError;
+    if (IOUtil::SourceToLocation(value, file) != IO::Error::NoError) return false;
+  } else if (!properties.Get("LibrarySource", &value) || file.SetObsolete(value) != IO::Error::NoError) {
+    return false;
   }
-  if (!properties.Get("LibrarySource", &value) || file.SetObsolete(value) != IO::Error::NoError) return false;
+  // The key is made afresh from the location, never the server's text as it stands: another spelling of the
+  // same file ("file://localhost/...", "%3a" for "%3A") must meet the folder walk's key of that file.
   key = GetItemSourceKey(file);
   return true;
 }

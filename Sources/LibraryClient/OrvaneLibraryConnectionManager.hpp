@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include <QN/Array.hpp>
+#include <QN/Lock.hpp>
+#include <QN/ThreadAnnotations.hpp>
 
 #include "LibraryClient/IOrvaneLibraryConnectionManager.hpp"
 
@@ -11,8 +13,8 @@ namespace OVC {
 // The one registry of library connections: the read connections that are open, each once, and the newest
 // write connection. It owns none of them.
 //
-// Thread rules: one thread at a time. The library's connections take no lock: a host that opens library
-// connections on several threads keeps them on one at a time.
+// Thread rules: any thread. Each operation holds the registry's lock for its own change or lookup; a pointer
+// that GetWriteConnection returns is only compared, never used: its connection may go at any time.
 class OrvaneLibraryConnectionManager : public IOrvaneLibraryConnectionManager {
  public:
   OrvaneLibraryConnectionManager() = default;
@@ -22,22 +24,23 @@ class OrvaneLibraryConnectionManager : public IOrvaneLibraryConnectionManager {
   OrvaneLibraryConnectionManager& operator=(const OrvaneLibraryConnectionManager&) = delete;
 
   // Stores `connection` as the write connection, replacing any other; true.
-  bool SetWriteConnection(OrvaneLibraryWriteConnection* connection) override;
+  bool SetWriteConnection(OrvaneLibraryWriteConnection* connection) override QN_EXCLUDES(lock_);
   // Appends `connection` unless it is listed already; true.
-  bool RegisterReadConnection(OrvaneLibraryReadConnection* connection) override;
+  bool RegisterReadConnection(OrvaneLibraryReadConnection* connection) override QN_EXCLUDES(lock_);
   // Forgets the write connection, whichever `connection` is: two write connections share the one place,
   // and the one going cannot tell whether the other is still open; true.
-  bool ClearWriteConnection(OrvaneLibraryWriteConnection* connection) override;
+  bool ClearWriteConnection(OrvaneLibraryWriteConnection* connection) override QN_EXCLUDES(lock_);
   // Removes the first entry of `connection`; false when it is not listed.
-  bool UnregisterReadConnection(OrvaneLibraryReadConnection* connection) override;
+  bool UnregisterReadConnection(OrvaneLibraryReadConnection* connection) override QN_EXCLUDES(lock_);
 
-  size_t GetReadConnectionCount() const { return readConnections_.GetSize(); }
-  bool HasReadConnection(const OrvaneLibraryReadConnection* connection) const;
-  OrvaneLibraryWriteConnection* GetWriteConnection() const { return writeConnection_; }
+  size_t GetReadConnectionCount() const QN_EXCLUDES(lock_);
+  bool HasReadConnection(const OrvaneLibraryReadConnection* connection) const QN_EXCLUDES(lock_);
+  OrvaneLibraryWriteConnection* GetWriteConnection() const QN_EXCLUDES(lock_);
 
  private:
-  QN::PagedArray<OrvaneLibraryReadConnection*, 8> readConnections_;
-  OrvaneLibraryWriteConnection* writeConnection_ = nullptr;
+  mutable QN::Lock lock_;
+  QN::PagedArray<OrvaneLibraryReadConnection*, 8> readConnections_ QN_GUARDED_BY(lock_);
+  OrvaneLibraryWriteConnection* writeConnection_ QN_GUARDED_BY(lock_) = nullptr;
 };
 
 // The process-wide registry, from load to unload.

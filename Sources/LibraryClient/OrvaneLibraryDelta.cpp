@@ -25,39 +25,8 @@ constinit Inner::LoadTimeObject<QN::ClassInfo> deltaClassInfo;
 
 using Orvane::Client::LibraryProperties;
 
-template <typename A, typename B>
-bool IsSameItem(const A& a, const B& b) {
-  return a.library == b.library && a.itemId.GetText() == b.itemId.GetText();
-}
-
-template <typename List, typename Item>
-size_t FindItem(const List& list, const Item& item) {
-  return list.FindFirstIf([&](const auto& listed) { return IsSameItem(listed, item); });
-}
-
-// Appends the item unless the list holds its identity already.
-template <typename Own, typename Item>
-void AddItem(QN::PagedArray<Own, 8>& list, const Item& item) {
-  if (FindItem(list, item) == QN::MaxUIndex) list.Push(Own(item));
-}
-
-template <typename Own, typename Item>
-void DeleteItem(QN::PagedArray<Own, 8>& list, const Item& item) {
-  size_t index = FindItem(list, item);
-  if (index != QN::MaxUIndex) list.Delete(index);
-}
-
-template <typename Own>
-bool HaveSameIdentities(const QN::PagedArray<Own, 8>& a, const QN::PagedArray<Own, 8>& b) {
-  if (a.GetSize() != b.GetSize()) return false;
-  for (size_t i = 0; i < a.GetSize(); ++i) {
-    if (!IsSameItem(a[i], b[i])) return false;
-  }
-  return true;
-}
-
 template <typename Base, typename Own>
-void CopyOut(const QN::PagedArray<Own, 8>& list, QN::PagedArray<Base, 8>* items) {
+void CopyOut(const IdentifiedItemList<Own>& list, QN::PagedArray<Base, 8>* items) {
   items->Clear();
   for (const Own& item : list) items->Push(static_cast<const Base&>(item));
 }
@@ -112,7 +81,7 @@ int32_t WriteItem(QN::OChannel& channel, const Orvane::Client::DeletedItem& item
 }
 
 template <typename Own>
-int32_t WriteSection(QN::OChannel& channel, const QN::PagedArray<Own, 8>& items) {
+int32_t WriteSection(QN::OChannel& channel, const IdentifiedItemList<Own>& items) {
   int32_t status = channel.WriteULong(static_cast<uint32_t>(items.GetSize()));
   for (const Own& item : items) {
     if (status != 0) break;
@@ -139,20 +108,20 @@ int32_t ReadItem(QN::IChannel& channel, Orvane::Client::DeletedItem& item) {
 // Reads a stored count and then that many items, one at a time, stopping at the first failure: the count is
 // the input's, so nothing is reserved by it.
 template <typename Own>
-int32_t ReadSection(QN::IChannel& channel, QN::PagedArray<Own, 8>& items) {
+int32_t ReadSection(QN::IChannel& channel, IdentifiedItemList<Own>& items) {
   int32_t count = 0;
   int32_t status = channel.Read(count);
   for (int32_t i = 0; i < count && status == 0; ++i) {
     Own item;
     status = ReadItem(channel, item);
-    if (status == 0) items.Push(item);
+    if (status == 0) items.Append(item);
   }
   return status;
 }
 
 template <typename Own>
-void Append(QN::PagedArray<Own, 8>& to, const QN::PagedArray<Own, 8>& from) {
-  for (const Own& item : from) to.Push(item);
+void Append(IdentifiedItemList<Own>& to, const IdentifiedItemList<Own>& from) {
+  for (const Own& item : from) to.Append(item);
 }
 
 }  // namespace
@@ -193,11 +162,15 @@ int32_t OrvaneLibraryDelta::ReadVersion1(QN::IChannel& channel) {
   return status != 0 ? status : ReadSection(channel, deletedItems_);
 }
 
-void OrvaneLibraryDelta::AddNewItem(const Orvane::Client::NewItem& item) { AddItem(newItems_, item); }
+void OrvaneLibraryDelta::AddNewItem(const Orvane::Client::NewItem& item) { newItems_.AddUnlessListed(item); }
 
-void OrvaneLibraryDelta::AddModifiedItem(const Orvane::Client::ModifiedItem& item) { AddItem(modifiedItems_, item); }
+void OrvaneLibraryDelta::AddModifiedItem(const Orvane::Client::ModifiedItem& item) {
+  modifiedItems_.AddUnlessListed(item);
+}
 
-void OrvaneLibraryDelta::AddDeletedItem(const Orvane::Client::DeletedItem& item) { AddItem(deletedItems_, item); }
+void OrvaneLibraryDelta::AddDeletedItem(const Orvane::Client::DeletedItem& item) {
+  deletedItems_.AddUnlessListed(item);
+}
 
 void OrvaneLibraryDelta::GetNewItems(QN::PagedArray<Orvane::Client::NewItem, 8>* items) const {
   CopyOut(newItems_, items);
@@ -238,34 +211,28 @@ void OrvaneLibraryDelta::DeleteChannel(const Orvane::Client::OrvaneLibraryItemId
   (void)DeleteLibraryItemFile(item, root);
 }
 
-bool OrvaneLibraryDelta::ContainsNewItem(const NewItem& item) const {
-  return FindItem(newItems_, item) != QN::MaxUIndex;
-}
+bool OrvaneLibraryDelta::ContainsNewItem(const NewItem& item) const { return newItems_.Contains(item); }
 
-bool OrvaneLibraryDelta::ContainsModifiedItem(const ModifiedItem& item) const {
-  return FindItem(modifiedItems_, item) != QN::MaxUIndex;
-}
+bool OrvaneLibraryDelta::ContainsModifiedItem(const ModifiedItem& item) const { return modifiedItems_.Contains(item); }
 
-bool OrvaneLibraryDelta::ContainsDeletedItem(const DeletedItem& item) const {
-  return FindItem(deletedItems_, item) != QN::MaxUIndex;
-}
+bool OrvaneLibraryDelta::ContainsDeletedItem(const DeletedItem& item) const { return deletedItems_.Contains(item); }
 
-void OrvaneLibraryDelta::DeleteNewItem(const NewItem& item) { DeleteItem(newItems_, item); }
+void OrvaneLibraryDelta::DeleteNewItem(const NewItem& item) { newItems_.DeleteFirst(item); }
 
-void OrvaneLibraryDelta::DeleteModifiedItem(const ModifiedItem& item) { DeleteItem(modifiedItems_, item); }
+void OrvaneLibraryDelta::DeleteModifiedItem(const ModifiedItem& item) { modifiedItems_.DeleteFirst(item); }
 
-void OrvaneLibraryDelta::DeleteDeletedItem(const DeletedItem& item) { DeleteItem(deletedItems_, item); }
+void OrvaneLibraryDelta::DeleteDeletedItem(const DeletedItem& item) { deletedItems_.DeleteFirst(item); }
 
 void OrvaneLibraryDelta::Concatenate(const OrvaneLibraryDelta& other) {
-  for (const NewItem& item : other.newItems_) AddItem(newItems_, item);
-  for (const ModifiedItem& item : other.modifiedItems_) AddItem(modifiedItems_, item);
-  for (const DeletedItem& item : other.deletedItems_) AddItem(deletedItems_, item);
+  for (const NewItem& item : other.newItems_) newItems_.AddUnlessListed(item);
+  for (const ModifiedItem& item : other.modifiedItems_) modifiedItems_.AddUnlessListed(item);
+  for (const DeletedItem& item : other.deletedItems_) deletedItems_.AddUnlessListed(item);
 }
 
 void OrvaneLibraryDelta::Subtract(const OrvaneLibraryDelta& other) {
-  for (const NewItem& item : other.newItems_) DeleteItem(newItems_, item);
-  for (const ModifiedItem& item : other.modifiedItems_) DeleteItem(modifiedItems_, item);
-  for (const DeletedItem& item : other.deletedItems_) DeleteItem(deletedItems_, item);
+  newItems_.Subtract(other.newItems_);
+  modifiedItems_.Subtract(other.modifiedItems_);
+  deletedItems_.Subtract(other.deletedItems_);
 }
 
 bool OrvaneLibraryDelta::IsEmpty() const {
@@ -279,8 +246,8 @@ void OrvaneLibraryDelta::Clear() {
 }
 
 bool OrvaneLibraryDelta::IsEqualByIdentity(const OrvaneLibraryDelta& other) const {
-  return HaveSameIdentities(newItems_, other.newItems_) && HaveSameIdentities(modifiedItems_, other.modifiedItems_) &&
-         HaveSameIdentities(deletedItems_, other.deletedItems_);
+  return newItems_.HasSameIdentities(other.newItems_) && modifiedItems_.HasSameIdentities(other.modifiedItems_) &&
+         deletedItems_.HasSameIdentities(other.deletedItems_);
 }
 
 namespace Inner {

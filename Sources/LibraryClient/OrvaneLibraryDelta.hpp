@@ -12,6 +12,8 @@
 #include <QN/Object.hpp>
 #include <QN/UniString.hpp>
 
+#include "LibraryClient/IdentifiedItemList.hpp"
+
 namespace OVC {
 
 // A change set of a server's library-part store: the items that are new, modified and deleted. The host
@@ -125,9 +127,9 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // The same identities at the same places of each list.
   bool IsEqualByIdentity(const OrvaneLibraryDelta& other) const;
   // Replace the given list with copies of this change set's. REQUIRES: the pointer is not null.
-  void GetNewItems(QN::PagedArray<NewItem, 8>* items) const { *items = newItems_; }
-  void GetModifiedItems(QN::PagedArray<ModifiedItem, 8>* items) const { *items = modifiedItems_; }
-  void GetDeletedItems(QN::PagedArray<DeletedItem, 8>* items) const { *items = deletedItems_; }
+  void GetNewItems(QN::PagedArray<NewItem, 8>* items) const { *items = newItems_.GetItems(); }
+  void GetModifiedItems(QN::PagedArray<ModifiedItem, 8>* items) const { *items = modifiedItems_.GetItems(); }
+  void GetDeletedItems(QN::PagedArray<DeletedItem, 8>* items) const { *items = deletedItems_.GetItems(); }
 
   // Brings the local folder `root` up to date from the server at `server` (an "orvane" location, as for the
   // connections): downloads each new and then each modified item, each through a read connection of its
@@ -150,9 +152,9 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   int32_t ReadVersion1(QN::IChannel& channel);
 
   QN::UniString name_;
-  QN::PagedArray<NewItem, 8> newItems_;
-  QN::PagedArray<ModifiedItem, 8> modifiedItems_;
-  QN::PagedArray<DeletedItem, 8> deletedItems_;
+  IdentifiedItemList<NewItem> newItems_;
+  IdentifiedItemList<ModifiedItem> modifiedItems_;
+  IdentifiedItemList<DeletedItem> deletedItems_;
 };
 
 namespace Inner {

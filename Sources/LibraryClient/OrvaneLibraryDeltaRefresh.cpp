@@ -6,6 +6,7 @@
 
 #include <IO/Errors.hpp>
 
+#include "LibraryClient/LibraryItemLocation.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
 
@@ -13,12 +14,13 @@ namespace OVC {
 
 namespace {
 
-// An item's identity: its library and its item id, letter case included.
-using Identity = std::pair<QN::Guid, std::u16string>;
+// The local file of an item: its library and the one spelling of its id's path, letter case included, so that
+// "Sub//a.gsm" deleted and "Sub/a.gsm" downloaded are one file.
+using ItemFile = std::pair<QN::Guid, std::u16string>;
 
 template <typename Item>
-Identity IdentityOf(const Item& item) {
-  return {item.library, item.itemId.GetText().GetContent()};
+ItemFile ItemFileOf(const Item& item) {
+  return {item.library, GetItemFileKey(item.itemId).GetContent()};
 }
 
 // Whether a deletion left no file of the item behind: it went, was not there, or was refused because the
@@ -40,17 +42,17 @@ bool LeftNoFile(int32_t deleted) {
 
 bool OrvaneLibraryDelta::Refresh(const IO::Location& server, const IO::Location& root) const {
   bool complete = true;
-  std::set<Identity> downloaded;
+  std::set<ItemFile> downloaded;
   auto download = [&](const auto& item) {
     const bool done = DownloadLibraryItem(item.library, item.itemId, server, root);
-    if (done) downloaded.insert(IdentityOf(item));
+    if (done) downloaded.insert(ItemFileOf(item));
     complete &= done;
   };
   for (const NewItem& item : newItems_) download(item);
   for (const ModifiedItem& item : modifiedItems_) download(item);
   for (const DeletedItem& item : deletedItems_) {
     // Deleted and then added again (change sets joined): the server holds the item, so its new copy stays.
-    if (downloaded.contains(IdentityOf(item))) continue;
+    if (downloaded.contains(ItemFileOf(item))) continue;
     // A file left behind would be taken for a new item by the next comparison and sent back to the server.
     complete &= LeftNoFile(DeleteLibraryItemFile(item.itemId, root));
   }

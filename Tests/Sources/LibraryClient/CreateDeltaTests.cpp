@@ -289,6 +289,43 @@ TEST_F(CreateDeltaTest, ServerItemsNamingNoItemFileBelowTheRootArePassedOver) {
   EXPECT_EQ(World().CountCalls("srv1", "GetLibraryItem"), 1u) << "neither the file outside nor the side file is read";
 }
 
+// A server item may name its file in another spelling of the same source text than this client would make of
+// it: the file is compared, and never also reported new.
+TEST_F(CreateDeltaTest, AnotherSpellingOfAnItemsSourceNamesTheSameFile) {
+  const std::string canonical = IOUtil::LocationToSource(Local("Tür.gsm"), /*withPassword=*/false).ToUtf8();
+  ASSERT_NE(canonical.find("T%C3%BCr.gsm"), std::string::npos);
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = canonical;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Row {
+    const char* name;
+    std::string source;
+  };
+  const Row rows[] = {
+      {"as this client spells it", canonical},
+      {"the local host named", replaced("file:///", "file://localhost/")},
+      {"escapes in lower case", replaced("T%C3%BCr", "T%c3%bcr")},
+      {"the scheme in capitals", replaced("file:", "FILE:")},
+      {"a plain letter escaped", replaced("T%C3%BCr", "%54%C3%BCr")},
+  };
+  for (const char* local : {"same", "changed"}) {
+    WriteLocal("Tür.gsm", local);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(local) + ", " + row.name);
+      ServerSim::World::Builder builder;
+      Build(builder).LibraryItem("Tür.gsm", "same").ItemProperty("LibrarySource3", QN::UniString(row.source));
+      Replace(builder);
+      Delta delta;
+      EXPECT_EQ(Run(delta), 0);
+      const std::vector<std::string> modified =
+          local == std::string("same") ? std::vector<std::string>{} : std::vector<std::string>{"Tür.gsm"};
+      EXPECT_EQ(ListsOf(delta), (Lists{{"Sub/c.gsm", "a.gsm", "b.gsm", "d.gsm"}, modified, {}}));
+    }
+  }
+}
+
 TEST_F(CreateDeltaTest, AddsToWhatTheChangeSetHeld) {
   Delta delta;
   delta.AddDeletedItem(Delta::DeletedItem(kLibrary, Orvane::Client::OrvaneLibraryItemId("e.gsm")));

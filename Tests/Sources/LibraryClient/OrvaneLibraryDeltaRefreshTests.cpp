@@ -162,6 +162,20 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, AnItemBothDeletedAndDownloadedStaysOnlyWhe
   }
 }
 
+// Ids are the server's texts, and one local file may be spelled in more than one way: an item deleted under one
+// spelling and downloaded under another is the one file, and keeps its new copy.
+TEST_F(OrvaneLibraryDeltaRefreshTest, ADownloadedFileIsNotDeletedUnderAnotherSpellingOfItsId) {
+  for (const char* deletedId : {"Sub//Deep/new.gsm", "Sub/Deep//new.gsm", "Sub/Deep/new.gsm/"}) {
+    SCOPED_TRACE(deletedId);
+    std::filesystem::remove_all(LocalPath("Sub"));
+    Delta joined;
+    joined.AddNewItem(Delta::NewItem(kLibrary, OrvaneLibraryItemId("Sub/Deep/new.gsm"), {}, IO::Location()));
+    joined.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId(deletedId)));
+    EXPECT_TRUE(joined.Refresh(Server(), Local()));
+    EXPECT_EQ(ReadLocal("Sub/Deep/new.gsm"), std::optional<std::string>("fresh"));
+  }
+}
+
 TEST_F(OrvaneLibraryDeltaRefreshTest, AnEmptyChangeSetSucceedsWithoutAConnection) {
   EXPECT_TRUE(Delta().Refresh(Server(), Local()));
   Delta().Invoke(Server(), Local());

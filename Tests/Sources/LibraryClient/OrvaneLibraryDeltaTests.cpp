@@ -197,6 +197,52 @@ TEST(OrvaneLibraryDeltaTest, SetOperationsWorkOnIdentity) {
   EXPECT_EQ(delta.GetName(), QN::UniString("sample"));
 }
 
+// The identity tests follow every way the lists change: an identity read in twice stays until both are gone, a
+// subtraction removes the first ones and keeps the order of the rest, and a copy tests as its original.
+TEST(OrvaneLibraryDeltaTest, TheIdentityTestsFollowEveryChangeOfTheLists) {
+  Delta twice;
+  twice.AddNewItem(New("Doors/door.gsm"));
+  ASSERT_EQ(ReadRecord(twice, Record(Sample())), 0);
+  twice.AddNewItem(New("a.gsm"));
+  twice.DeleteNewItem(New("Doors/door.gsm"));
+  EXPECT_TRUE(twice.ContainsNewItem(New("Doors/door.gsm"))) << "the one read in is still there";
+  twice.AddNewItem(New("Doors/door.gsm"));
+  EXPECT_EQ(twice.GetNewItemCount(), 3u);
+  twice.DeleteNewItem(New("Doors/door.gsm"));
+  EXPECT_FALSE(twice.ContainsNewItem(New("Doors/door.gsm")));
+  twice.AddNewItem(New("Doors/door.gsm"));
+  EXPECT_EQ(twice.GetNewItemCount(), 3u) << "added again once gone";
+
+  // Each list read in twice over: x y z x y z; then x twice and y once are subtracted.
+  Delta listed;
+  for (const char* id : {"x.gsm", "y.gsm", "z.gsm"}) listed.AddDeletedItem(Deleted(id));
+  ASSERT_EQ(ReadRecord(listed, Record(listed)), 0);
+  Delta x;
+  x.AddDeletedItem(Deleted("x.gsm"));
+  Delta removed;
+  removed.AddDeletedItem(Deleted("x.gsm"));
+  removed.AddDeletedItem(Deleted("y.gsm"));
+  ASSERT_EQ(ReadRecord(removed, Record(x)), 0);
+  listed.Subtract(removed);
+  Delta expected;
+  expected.AddDeletedItem(Deleted("z.gsm"));
+  expected.AddDeletedItem(Deleted("y.gsm"));
+  Delta z;
+  z.AddDeletedItem(Deleted("z.gsm"));
+  ASSERT_EQ(ReadRecord(expected, Record(z)), 0);
+  EXPECT_TRUE(listed.IsEqualByIdentity(expected)) << "z y z";
+  EXPECT_FALSE(listed.ContainsDeletedItem(Deleted("x.gsm")));
+  EXPECT_TRUE(listed.ContainsDeletedItem(Deleted("y.gsm")));
+
+  const Delta copy = listed;
+  Delta joined = copy;
+  joined.Concatenate(Sample());
+  joined.Concatenate(copy);
+  EXPECT_EQ(joined.GetDeletedItemCount(), 6u) << "z y z, and Sample's three";
+  joined.Subtract(joined);
+  EXPECT_TRUE(joined.IsEmpty());
+}
+
 class OrvaneLibraryDeltaChannelTest : public LibraryTest::LibraryTest {
  protected:
   // A folder "outside" beside the local folder, and a symbolic link "Linked" to it in the local folder.

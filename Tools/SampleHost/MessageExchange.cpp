@@ -133,6 +133,7 @@ std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue&
                                                  const ServerSim::World& world) {
   const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "messaging");
   if (!scene) return std::nullopt;
+  scene->RequireKnownMembers({"host", "port", "project", "user", "sender", "text"});
   ServerSim::Server server = DeclaredServer(scene->At("host"), world);
   const ServerSim::ScenarioValue port = scene->At("port");
   ServerSim::Module* module = server.FindModuleByPort(port.Port());

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
-#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include <QN/Exceptions.hpp>
@@ -315,12 +317,24 @@ std::shared_ptr<World> Scenario::Build(const ScenarioValue& document,
   }
 }
 
-std::shared_ptr<World> Scenario::Load(const std::string& path, const std::vector<std::string_view>& programMembers) {
+std::string Scenario::ReadText(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    QN_THROW(QN::IOException, QN::UniString(path + " is a folder, not a file"));
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) QN_THROW(QN::IOException, QN::UniString("The scenario file cannot be read: ") + QN::UniString(path));
-  std::ostringstream content;
-  content << file.rdbuf();
-  const nlohmann::json json = ScenarioValue::ParseDocument(content.str());
+  std::string text;
+  try {
+    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    file.setstate(std::ios::badbit);
+  }
+  if (!file) QN_THROW(QN::IOException, QN::UniString("the file " + path + " cannot be read"));
+  return text;
+}
+
+std::shared_ptr<World> Scenario::Load(const std::string& path, const std::vector<std::string_view>& programMembers) {
+  const nlohmann::json json = ScenarioValue::ParseDocument(ReadText(path));
   return Build(ScenarioValue(json), programMembers);
 }
 

@@ -64,7 +64,10 @@ class Scenario {
   // `programMembers` of the program that runs it; throws as Parse.
   static std::shared_ptr<World> Build(const ScenarioValue& document,
                                       const std::vector<std::string_view>& programMembers = {});
-  // Throws QN::IOException when the file cannot be read, and as Build for its content.
+  // The text of the file at `path`. Throws QN::IOException, saying why, when it cannot be read (missing,
+  // unreadable, a folder).
+  static std::string ReadText(const std::string& path);
+  // Throws as ReadText and, for the file's content, as Build.
   static std::shared_ptr<World> Load(const std::string& path, const std::vector<std::string_view>& programMembers = {});
 };
 

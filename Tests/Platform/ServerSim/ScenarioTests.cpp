@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -106,6 +107,16 @@ TEST(Scenario, MistakesAreRefusedNamingTheirPlaceAndWhatWasExpected) {
   };
   ExpectRefused(cases);
   EXPECT_THROW(Scenario::Load("/nonexistent/scenario.json"), QN::IOException);
+}
+
+TEST(Scenario, AFolderIsNoScenarioFile) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  try {
+    Scenario::Load(folder);
+    ADD_FAILURE() << "loaded";
+  } catch (const QN::IOException& e) {
+    EXPECT_EQ(e.GetMessage().ToUtf8(), folder + " is a folder, not a file");
+  }
 }
 
 // A misspelled member would otherwise leave its setting out without a word ("failur": the fault fails nothing).

@@ -20,3 +20,15 @@ foreach(name dialog-32420-1 alert-32013-1 dialog-32432-1 dialog-32000-1 dialog-s
     message(SEND_ERROR "${picture} is not a PNG file (it starts with ${signature})")
   endif()
 endforeach()
+
+# The README's list of pictures names every picture the demo wrote, with <n> for the count (and <id> for the alerts).
+file(READ ${README} readme)
+file(GLOB pictures RELATIVE ${FOLDER} ${FOLDER}/*.png)
+foreach(picture ${pictures})
+  string(REGEX REPLACE "-[0-9]+\\.png$" "-<n>.png" named "${picture}")
+  string(REGEX REPLACE "^alert-[0-9]+-" "alert-<id>-" named "${named}")
+  string(FIND "${readme}" "`${named}`" at)
+  if(at EQUAL -1)
+    message(SEND_ERROR "README.md does not name the picture ${picture} (as `${named}`)")
+  endif()
+endforeach()

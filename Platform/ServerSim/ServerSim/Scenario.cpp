@@ -156,7 +156,7 @@ void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
 
 void AddProject(World::Builder& builder, const ScenarioValue& project, const Declared& declared) {
   project.RequireKnownMembers({"name", "module", "id", "description", "category", "status", "size", "locked", "flag",
-                               "version", "modified", "members", "sessions", "eventLog"});
+                               "version", "modified", "members", "sessions", "eventLog", "backups"});
   if (const std::optional<ScenarioValue> module = project.Find("module")) {
     const auto version = static_cast<uint32_t>(module->Integer(1, kMaxUnsigned32));
     if (std::find(declared.modules.begin(), declared.modules.end(), version) == declared.modules.end()) {
@@ -184,6 +184,11 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
                     session.Text("computer"));
   }
   if (const std::optional<ScenarioValue> log = project.Find("eventLog")) AddEventLog(builder, *log);
+  for (const ScenarioValue& backup : project.Items("backups")) {
+    backup.RequireKnownMembers({"name", "type", "time"});
+    builder.Backup(backup.At("name").Text(), static_cast<int32_t>(backup.Integer("type", 1, 2, 2)),
+                   DateTime(backup.At("time")));
+  }
 }
 
 // The server's library store: libraries, each with its items (content as text) and their properties.

@@ -30,6 +30,8 @@ namespace ServerSim {
 //                                    "version": "27.1", "modified": "2026-11-30 14:20",
 //                                    "members": [ { "login": "anna", "role": "Readers" } ],
 //                                    "sessions": [ { "login": "anna", "computer": "ANNA-PC" } ],
+//                                    "backups": [ { "name": "Before review", "type": 2,
+//                                                   "time": "2026-11-28 18:05" } ],
 //                                    "eventLog": { "separator": "#!",
 //                                                  "rows": ["1700000000#!anna#!GetChanges#!2048#!#!0"] } } ],
 //                    "performanceLog": { "separator": "#!", "rows": ["1700000000#!cpu#!12"] },
@@ -44,7 +46,8 @@ namespace ServerSim {
 // running a scenario uses it to keep a request busy until something (a waiting dialog) has shown.
 //
 // Every member but a server's "host" and "port", a user's "login", a role's, a project's and a library's "name", an
-// item's "id", a module's "version" and a member's and a session's "login" may be left out. A member the scenario
+// item's "id", a module's "version", a member's and a session's "login" and a backup's "name" and "time" may be left
+// out; a backup's "type" is 1 (automatic) or 2 (manual, the default). A member the scenario
 // does not know is refused at its place, so that a misspelled one ("failur") is not left out without a word; a
 // program that keeps its own settings in the document names its members to Build. A project's "modified" is a date
 // and time in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's

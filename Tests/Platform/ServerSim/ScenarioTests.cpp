@@ -188,6 +188,20 @@ TEST(Scenario, AProjectKeepsItsModificationTime) {
   EXPECT_EQ(world->GetServer("s")->modules[0].projects[0].modificationTime, 1796048400);
 }
 
+TEST(Scenario, AProjectKeepsItsBackups) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "id": "P-1",
+      "backups": [{"name": "Before review", "time": "2026-11-28 18:05"}, {"name": "Nightly", "type": 1,
+                   "time": "2026-11-29 02:00"}]}]}]})");
+  const std::optional<ServerSim::Server> server = world->GetServer("s");
+  const std::vector<ServerSim::Backup>& backups = server->modules[0].backups;
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_EQ(backups[0].projectId, QN::UniString("P-1"));
+  EXPECT_EQ(backups[0].name, QN::UniString("Before review"));
+  EXPECT_EQ(backups[0].type, 2) << "manual unless named automatic";
+  EXPECT_EQ(backups[0].time, 1795889100);
+  EXPECT_EQ(backups[1].type, 1);
+}
+
 TEST(Scenario, LibrariesCarryTheirItems) {
   auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1,
       "libraries": [{"name": "Objects", "id": "6b29fc40-ca47-1067-b31d-00dd010662da", "lockedBy": "anna",

@@ -2,9 +2,6 @@
 // the destruction of static objects across translation units, so each load-time object lives in a
 // LoadTimeObject (constant-initialised storage) and is built by its row below, in this order, with its
 // destruction registered with the library's exit list right after it is built.
-//
-// A row marked "to come" belongs to a part of the library that does not exist yet: it builds nothing, and its
-// exit-list entry destroys nothing, so that the order already shows where its object goes.
 
 #include "LibraryLoad.hpp"
 
@@ -27,6 +24,7 @@
 #include "ProjectAccess/OpenProjectDialog.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectAccess/SessionAttributeNames.hpp"
+#include "ServerAccess/ServerPopupManagerImplementation.hpp"
 #include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/PSUsersPage_13.hpp"
 #include "UserInterface/PSUsersPage_14.hpp"
@@ -92,8 +90,8 @@ constexpr LoadRow kLoadOrder[] = {
     {"users page 14 Custom", Orvane::Server::ManagementTool::GUI::PSUsersPage_14::BuildCustomRoleNameString},
     {"user repository session pool", Orvane::Server::ManagementTool::Core::BuildUserSessionPool},
     {"project repository session pool", Orvane::Server::ManagementTool::Core::BuildProjectSessionPool},
-    // To come: read once, destroyed by nobody.
-    {"clock tick rate", [](const char*) {}},
+    // Read once, destroyed by nobody.
+    {"clock tick rate", Orvane::Server::ManagementTool::GUI::ReadClockTickRate},
     {"library connection manager", BuildLibraryConnectionManager},
     {"class information OVC::OrvaneLibraryDelta", BuildLibraryDeltaClassInfo},
 };

@@ -32,8 +32,8 @@ constexpr int16_t kTextChecking = 12;
 // The dialog library's font style of the title item.
 constexpr short kTitleFontStyle = 32;
 
-// Read once: the pop-up rebuilds at most once per second while servers finish.
-const uint64_t kTicksPerSecond = QN::clockManager.GetTicksPerSecond();
+// Read once, at load: the pop-up rebuilds at most once per second while servers finish.
+constinit uint64_t ticksPerSecond = 0;
 
 // The background threads report through posted tasks, which run only while runnable processing is on. Every
 // pop-up holds it on; the last one to go restores what the dialog library had before the first came, so pop-ups
@@ -360,7 +360,7 @@ void Implementation::ApplySearchResult(const QN::Array<ServerData>& found) {
 
 void Implementation::RebuildThrottled() {
   const auto now = static_cast<int64_t>(QN::clockManager.GetCurrentTicks());
-  if (now <= lastRebuildTicks + static_cast<int64_t>(kTicksPerSecond)) return;
+  if (now <= lastRebuildTicks + static_cast<int64_t>(ticksPerSecond)) return;
   RebuildKeepingSelection();
   lastRebuildTicks = now;
 }
@@ -370,5 +370,9 @@ void Implementation::StatusCheckFinished() {
   NotifyObservers<ServerPopupManagerObserver>(
       [this](ServerPopupManagerObserver& observer) { observer.ServerStatusFinished(owner); });
 }
+
+void ReadClockTickRate(const char*) { ticksPerSecond = QN::clockManager.GetTicksPerSecond(); }
+
+uint64_t GetClockTickRate() { return ticksPerSecond; }
 
 }  // namespace Orvane::Server::ManagementTool::GUI

@@ -181,4 +181,10 @@ class ServerPopupManager::Implementation : public QN::EventSource, public VX::Po
   void Release();
 };
 
+// Row "clock tick rate" of the library's load order (LibraryLoad.cpp): reads the clock manager's tick rate once
+// and keeps it; the pop-ups rebuild at most once per that many ticks while servers finish. Nothing to destroy.
+void ReadClockTickRate(const char* row);
+// The tick rate the load read; 0 before the library's first load.
+uint64_t GetClockTickRate();
+
 }  // namespace Orvane::Server::ManagementTool::GUI

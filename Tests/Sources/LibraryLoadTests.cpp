@@ -7,6 +7,7 @@
 
 #include <OVCB/LowMessageLoopExecutor.hpp>
 #include <OVCTest/DialogTest.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <RS/ResourceManager.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -22,10 +23,12 @@
 #include "Messaging/MailActionRegistry.hpp"
 #include "ProjectAccess/SessionAttributeNames.hpp"
 #include "ProjectAccess/UISettings.hpp"
+#include "ServerAccess/ServerPopupManagerImplementation.hpp"
 
 namespace {
 
 namespace Core = Orvane::Server::ManagementTool::Core;
+namespace Gui = Orvane::Server::ManagementTool::GUI;
 using OVC::Inner::AttachLibrary;
 using OVC::Inner::DetachLibrary;
 
@@ -158,6 +161,15 @@ TEST_F(LibraryObjectsTest, UnloadDestroysEveryObjectInTheReverseOrderOfItsBuildi
       << "nothing is destroyed twice";
   EXPECT_EQ(Observe([] { OVC::Inner::LoadLibraryObjects(); }), Prefixed("load", kLoadOrder));
   EXPECT_EQ(Observe([] { OVC::Inner::LoadLibraryObjects(); }), std::vector<std::string>{}) << "nothing is built twice";
+}
+
+// The server pop-ups' rebuild interval is the clock manager's tick rate, read by its row of the load order and
+// kept after unload, since nothing destroys it.
+TEST_F(LibraryObjectsTest, TheClockTickRateIsReadAtLoadAndKept) {
+  EXPECT_EQ(Gui::GetClockTickRate(), QN::clockManager.GetTicksPerSecond());
+  OVC::Inner::UnloadLibraryObjects();
+  EXPECT_EQ(Gui::GetClockTickRate(), QN::clockManager.GetTicksPerSecond());
+  OVC::Inner::LoadLibraryObjects();
 }
 
 TEST_F(LibraryObjectsTest, TheSessionAttributeNamesExistFromLoadToUnload) {

@@ -1,6 +1,9 @@
 #include "HeadlessUser.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <system_error>
+#include <vector>
 
 #include <IO/Location.hpp>
 #include <RodEruziri/AlertPicture.hpp>
@@ -27,6 +30,7 @@ HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesys
     ++failures_;
     std::fprintf(stderr, "dialog driver: %s\n", message.c_str());
   });
+  VX::Testing::AnswerUnexpectedAlerts([this](const VX::AlertRecord& alert) { return AnswerAlert(alert); });
   AwaitWaitingDialog();
 }
 
@@ -40,6 +44,23 @@ void HeadlessUser::AwaitWaitingDialog() {
     AwaitWaitingDialog();
     world_.OpenAllGates();
   });
+}
+
+short HeadlessUser::AnswerAlert(const VX::AlertRecord& alert) {
+  const std::vector<VX::AlertRecord>& shown = VX::Testing::GetAlerts();
+  const auto sameAlert = [&alert](const VX::AlertRecord& earlier) {
+    return earlier.id == alert.id && earlier.message == alert.message;
+  };
+  const auto tries = static_cast<size_t>(
+      std::count_if(shown.begin() + static_cast<std::ptrdiff_t>(reportedAlerts_), shown.end(), sameAlert));
+  if (tries + 1 < kMostTries) return 1;
+  short last = 3;
+  while (last > 1 && alert.buttons[static_cast<size_t>(last - 1)].IsEmpty()) --last;
+  ++failures_;
+  std::fprintf(stderr, "The user gives up: alert %d \"%s\" showed %zu times for one request; it is answered \"%s\"\n",
+               alert.id, alert.message.ToUtf8().c_str(), kMostTries,
+               alert.buttons[static_cast<size_t>(last - 1)].ToUtf8().c_str());
+  return last;
 }
 
 void HeadlessUser::WritePicture(VX::Testing::DialogDriver& dialog) {

@@ -8,6 +8,7 @@
 
 #include <RodEruziri/NativeImage.hpp>
 #include <ServerSim/World.hpp>
+#include <VX/Alerts.hpp>
 #include <VX/Resources.hpp>
 
 namespace VX::Testing {
@@ -22,15 +23,20 @@ namespace SampleHost {
 //   the picture folder (dialog-<id>-<n>.png, n counting the dialog's showings from 1), then the requests the
 //   simulated server holds are let go (a scenario holds one so that the dialog has a reason to show);
 // - each alert is answered with its first button ("Try again" where the alert offers it) and reported by
-//   ReportAlerts, with a picture of it showing the answer (alert-<id>-<n>.png);
+//   ReportAlerts, with a picture of it showing the answer (alert-<id>-<n>.png); an alert that shows a
+//   kMostTries-th time since the last report (a request that fails each time it is tried again) is answered
+//   with its last button ("Cancel") instead, which is told on standard error and counted as a fault;
 // - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
 //   to standard error and counted.
 //
 // Thread rules: user-interface thread only. One object exists at a time.
 class HeadlessUser {
  public:
-  // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; when it
-  // cannot be made or written, the demo says so and goes on without pictures.
+  // How often the user answers one alert with its first button before giving up.
+  static constexpr size_t kMostTries = 3;
+
+  // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; when a
+  // picture cannot be written, the demo says so and goes on without it.
   HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder);
   ~HeadlessUser();
   HeadlessUser(const HeadlessUser&) = delete;
@@ -43,11 +49,12 @@ class HeadlessUser {
   // Writes `picture` (of an alert, a bubble, ...) as <name>-<n>.png, n counting the pictures of that name
   // from 1, and prints the file's name.
   void WritePicture(const RodEruziri::NativeImage& picture, const std::string& name);
-  // Whether the driver reported anything wrong.
+  // Whether the driver reported anything wrong or the user gave up on an alert.
   bool HasFailed() const { return failures_ > 0; }
 
  private:
   void AwaitWaitingDialog();
+  short AnswerAlert(const VX::AlertRecord& alert);
 
   ServerSim::World& world_;
   std::FILE* out_;

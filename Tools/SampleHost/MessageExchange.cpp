@@ -9,6 +9,7 @@
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Guid.hpp>
 #include <QN/MessageLoop.hpp>
 #include <ServerSim/World.hpp>
@@ -133,6 +134,7 @@ std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue&
                                                  const ServerSim::World& world) {
   const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "messaging");
   if (!scene) return std::nullopt;
+  scene->RequireKnownMembers({"host", "port", "project", "user", "sender", "text"});
   ServerSim::Server server = DeclaredServer(scene->At("host"), world);
   const ServerSim::ScenarioValue port = scene->At("port");
   ServerSim::Module* module = server.FindModuleByPort(port.Port());
@@ -193,6 +195,7 @@ void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE
   mail.SetId(QN::Guid::Generate().ToUniString());
   mail.SetSender_("someone-else");
   mail.SetBodyText(scene.text);
+  mail.SetSendingTime(static_cast<int32_t>(TIGetTime()));  // as the sender's client stamps it
   mail.SetRecipientsLoginName({scene.user});
   Orvane::Protocol::Message message;
   mail.OrvaneMessageConvertFrom(message);

@@ -48,6 +48,7 @@ void PrintProjects(const std::vector<uint32_t>& modules, const ProjectRepository
 std::optional<HostLogin> ReadHostLogin(const ServerSim::ScenarioValue& document, const ServerSim::World& world) {
   const std::optional<ServerSim::ScenarioValue> host = FindScene(document, "sampleHost");
   if (!host) return std::nullopt;
+  host->RequireKnownMembers({"login", "password"});
   const ServerSim::ScenarioValue login = host->At("login");
   const std::vector<QN::UniString> keys = world.GetServerKeys();
   const bool known = std::any_of(keys.begin(), keys.end(), [&](const QN::UniString& key) {

@@ -178,6 +178,7 @@ std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& doc
                                              const std::optional<HostLogin>& login) {
   const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "opening");
   if (!scene) return std::nullopt;
+  scene->RequireKnownMembers({"server", "project", "otherUser"});
   if (!login) document.At("sampleHost");  // the user logs in with it
   const ServerSim::ScenarioValue host = scene->At("server");
   ServerSim::Server server = DeclaredServer(host, world);

@@ -2,12 +2,14 @@
 
 #include <RodEruziri/PanelPicture.hpp>
 #include <ServerSim/Server.hpp>
+#include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
 #include <WR/IRollDownSurface.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_14.hpp"
 
@@ -20,11 +22,28 @@ using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_13;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_14;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialogBase;
 
-// Prints the dialog's title and panels, writes its picture and cancels it.
+using Orvane::Server::ManagementTool::GUI::PSBackupsPage_13;
+
+// The width the user gives the backups' time column: room for "2026-11-28 18:05", the time of day with the date.
+constexpr short kBackupTimeColumn = 1, kBackupTimeWidth = 116;
+// A row's texts: its time and its name.
+constexpr size_t kBackupTimeText = 0, kBackupNameText = 1;
+
+// Prints the dialog's title and panels, widens the backups' time column, writes its picture and cancels it.
 template <typename Dialog>
 void LookAndCancel(HeadlessUser& user, std::FILE* out) {
   VX::Testing::OnDialog<Dialog>([&user, out](VX::Testing::DialogDriver& d) {
     d.Idle();
+    VX::Testing::DialogDriver backups = d.Page(PSBackupsPage_13::kDialogId);
+    backups.ResizeHeaderItem(PSBackupsPage_13::kBackupList, kBackupTimeColumn, kBackupTimeWidth);
+    const VX::SingleSelListBox list(backups.GetPanel(), PSBackupsPage_13::kBackupList);
+    const int timeWidth =
+        list.GetTabFieldEndPosition(kBackupTimeColumn) - list.GetTabFieldBeginPosition(kBackupTimeColumn);
+    for (const VX::Testing::DialogDriver::RowView& row : backups.Rows(PSBackupsPage_13::kBackupList)) {
+      std::fprintf(out, "    backup \"%s\" of %s, in a time column %d pixels wide\n",
+                   row.texts.at(kBackupNameText).ToUtf8().c_str(), row.texts.at(kBackupTimeText).ToUtf8().c_str(),
+                   timeWidth);
+    }
     std::fprintf(out, "  \"%s\" with the panels", d.Title().ToUtf8().c_str());
     WR::IRollPanelGroup* group = dynamic_cast<Dialog&>(d.GetPanel()).GetRollDownSurface()->GetPanelGroup();
     for (short panel = 1; panel <= group->GetPanelCount(); ++panel) {

@@ -1,23 +1,17 @@
 #include "ScenarioReport.hpp"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
-#include <IO/FileSystem.hpp>
-#include <IO/Location.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Scenario.hpp>
 #include <ServerSim/ScenarioValue.hpp>
-#include <VX/UserDataStore.hpp>
 
 #include "HeadlessUser.hpp"
+#include "HeldCallWatchdog.hpp"
+#include "HostFolders.hpp"
 #include "MessageExchange.hpp"
-#include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
 #include "ProjectSettingsScene.hpp"
@@ -61,22 +55,6 @@ void PrintServer(const QN::UniString& host, uint16_t port, const std::optional<H
   if (login) ListProjects(host, port, *login, user, out);
 }
 
-IO::Location LocationOf(const std::filesystem::path& path) {
-  return IO::LocationFromPath(QN::UniString(path.string()));
-}
-
-// Where the host keeps its files: the client settings and the project caches start afresh in `dataFolder` on
-// each run, so each run opens its projects anew; the dialog library's user data (the open dialog's column
-// widths) stays in `userDataFolder` from one run to the next.
-void UseFolders(const std::filesystem::path& dataFolder, const std::filesystem::path& userDataFolder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(dataFolder, ignored);
-  std::filesystem::create_directories(dataFolder / "profile");
-  IO::fileSystem.SetSpecialLocationRoot(LocationOf(dataFolder / "profile"));
-  OVC::RegisteredProjects::Init(LocationOf(dataFolder), "Projects", "Libraries");
-  VX::UserDataStore::SetFolder(userDataFolder);
-}
-
 // The simulated world and the scenes of a scenario, each name they use checked against what it declares.
 struct LoadedScenario {
   std::shared_ptr<ServerSim::World> world;
@@ -87,17 +65,11 @@ struct LoadedScenario {
 
 // Loads the scenario at `path`; none, with the first mistake told on standard error, when it cannot be loaded.
 std::optional<LoadedScenario> LoadScenario(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "The scenario cannot be loaded: the file %s cannot be read\n", path.c_str());
-    return std::nullopt;
-  }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   try {
-    LoadedScenario scenario;
-    scenario.world = ServerSim::Scenario::Parse(text);
-    const nlohmann::json json = ServerSim::ScenarioValue::ParseDocument(text);
+    const nlohmann::json json = ServerSim::ScenarioValue::ParseDocument(ServerSim::Scenario::ReadText(path));
     const ServerSim::ScenarioValue document(json);
+    LoadedScenario scenario;
+    scenario.world = ServerSim::Scenario::Build(document, {"sampleHost", "opening", "messaging"});
     scenario.login = ReadHostLogin(document, *scenario.world);
     scenario.opening = ReadOpeningScene(document, *scenario.world, scenario.login);
     scenario.messaging = ReadMessagingScene(document, *scenario.world);
@@ -113,8 +85,13 @@ std::optional<LoadedScenario> LoadScenario(const std::string& path) {
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
   const std::optional<LoadedScenario> scenario = LoadScenario(scenarioPath);
   if (!scenario) return 1;
+  if (const std::optional<std::string> refused = UseHostFolders(pictureFolder)) {
+    std::fprintf(stderr, "%s\n", refused->c_str());
+    return 1;
+  }
   ServerSim::World& world = *scenario->world;
   ServerSim::ScopedWorld scoped(scenario->world);
+  const HeldCallWatchdog watchdog(scenario->world);
   HeadlessUser user(world, out, pictureFolder);
   const std::optional<HostLogin>& login = scenario->login;
   std::fprintf(out, "Scenario %s\n", scenarioPath.c_str());
@@ -134,8 +111,6 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
       PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
     }
   }
-  const std::filesystem::path folder = std::filesystem::absolute(pictureFolder);
-  UseFolders(folder / "data", folder / "user-data");
   if (scenario->opening) {
     OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
     ShowProjectSettings(*scenario->opening, *login, user, out);

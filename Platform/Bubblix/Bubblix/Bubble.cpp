@@ -1,6 +1,7 @@
 #include <Bubblix/Bubble.hpp>
 
 #include <RodEruziri/NativeContext.hpp>
+#include <VX/Utils.hpp>
 
 RodEruziri::NativeImage Bubble::Render() const {
   RodEruziri::NativeImage picture = background_;
@@ -18,7 +19,10 @@ RodEruziri::NativeImage Bubble::Render() const {
     {
       RodEruziri::NativeContext context(text);
       context.SetForeColor(area.color);
-      context.DrawText(area.text, 0, 0, area.fontSize);
+      // Wrapped at its blanks to the area's width; what is below the area is cut off.
+      context.DrawText(
+          VX::Utils::WordWrapTextToWidth(area.text, area.rect.GetWidth(), area.fontSize, QN::UniString(" ")), 0, 0,
+          area.fontSize);
     }
     RodEruziri::ImagePlacement placement;
     placement.x = static_cast<float>(area.rect.GetLeft());

@@ -43,7 +43,7 @@ class Bubble {
   const std::vector<TextArea>& GetTexts() const { return texts_; }
 
   // The bubble as a person would see it: the background with each picture scaled into its rectangle and each
-  // text in its rectangle, cut off at its edges.
+  // text in its rectangle, wrapped at its blanks to the rectangle's width and cut off below it.
   RodEruziri::NativeImage Render() const;
 
  private:

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QN/Synchronized.hpp>
 #include <QN/UserHome.hpp>
@@ -123,11 +127,16 @@ bool Unescape(const std::string& text, std::string& out) {
   return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+// The fields of a line, split at its tabs and each unescaped; none when a field is not escaped properly.
+std::optional<std::vector<std::string>> ReadFields(const std::string& line) {
   std::vector<std::string> fields;
   std::string field;
   std::istringstream in(line);
-  while (std::getline(in, field, '\t')) fields.push_back(field);
+  while (std::getline(in, field, '\t')) {
+    std::string plain;
+    if (!Unescape(field, plain)) return std::nullopt;
+    fields.push_back(std::move(plain));
+  }
   if (!line.empty() && line.back() == '\t') fields.emplace_back();
   return fields;
 }
@@ -137,11 +146,9 @@ std::string Utf8(const std::u16string& text) { return QN::UniString(text).ToUtf8
 // One line of a domain file: "K<tab>key", "I<tab>key<tab>name<tab>number" or "S<tab>key<tab>name<tab>text",
 // each field escaped.
 bool ParseLine(const std::string& line, std::map<std::u16string, std::map<std::u16string, Store::Value>>& keys) {
-  std::vector<std::string> fields = SplitTabs(line);
-  std::vector<std::string> plain(fields.size());
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (!Unescape(fields[i], plain[i])) return false;
-  }
+  const std::optional<std::vector<std::string>> fields = ReadFields(line);
+  if (!fields) return false;
+  const std::vector<std::string>& plain = *fields;
   if (plain.size() == 2 && plain[0] == "K") {
     keys[FoldKey(QN::UniString(plain[1]))];
     return true;

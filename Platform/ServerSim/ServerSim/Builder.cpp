@@ -80,6 +80,8 @@ void World::Builder::AddModule(uint32_t version, uint16_t modelPort, uint16_t ma
   project_ = SIZE_MAX;
 }
 
+std::array<uint16_t, 3> World::Builder::GetModulePorts() { return CurrentModule().ports; }
+
 World::Builder& World::Builder::InModule(uint32_t version) {
   ServerSim::Server& server = CurrentServer();
   ServerSim::Module* module = server.FindModule(version);

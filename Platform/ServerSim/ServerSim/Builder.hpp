@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -44,6 +45,8 @@ class World::Builder {
   Builder& Kind(uint32_t kind, uint16_t redirectPort = 0);
 
   Builder& Module(uint32_t version, uint16_t modelPort = 0, uint16_t managementPort = 0, uint16_t messagingPort = 0);
+  // The ports of the module added or made current last, its defaults filled in: management, messaging, model.
+  std::array<uint16_t, 3> GetModulePorts();
   // Makes the server's module of that version the current one again.
   Builder& InModule(uint32_t version);
   Builder& Service(const QN::UniString& name, uint16_t port);

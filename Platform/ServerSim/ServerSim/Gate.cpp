@@ -4,6 +4,7 @@
 
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/UniString.hpp>
 
@@ -15,10 +16,17 @@ void Gate::NameAfter(const std::string& operation) {
 }
 
 void Gate::Pass() {
+  QN::ScopeExit left([this] { Leave(); });
   QN::Synchronized hold(lock_);
   ++arrivals_;
+  if (inside_++ == 0) firstInside_ = std::chrono::steady_clock::now();
   changed_.NotifyAll();
   while (!open_) changed_.Wait();
+}
+
+void Gate::Leave() {
+  QN::Synchronized hold(lock_);
+  --inside_;
 }
 
 void Gate::Open() {
@@ -30,6 +38,17 @@ void Gate::Open() {
 bool Gate::IsOpen() const {
   QN::Synchronized hold(lock_);
   return open_;
+}
+
+std::optional<std::chrono::milliseconds> Gate::GetLongestHold() const {
+  QN::Synchronized hold(lock_);
+  if (open_ || inside_ == 0) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - firstInside_);
+}
+
+std::string Gate::GetName() const {
+  QN::Synchronized hold(lock_);
+  return operation_;
 }
 
 uint32_t Gate::GetArrivals() const {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QN/Condition.hpp>
@@ -39,16 +40,25 @@ class Gate {
   bool IsOpen() const;
   // How many callers have reached the gate so far (held or passed).
   uint32_t GetArrivals() const;
+  // How long, in real time, the gate has been holding callers: since the first of the callers it holds now
+  // arrived; none when it holds none.
+  std::optional<std::chrono::milliseconds> GetLongestHold() const;
+  // The name NameAfter gave the gate.
+  std::string GetName() const;
   // Blocks until at least `count` callers have reached the gate. When they have not within `limit` of real
   // time, throws QN::RunTimeErrorException naming the gate's operation, which fails the waiting test instead
   // of hanging the run.
   void WaitForArrivals(uint32_t count = 1, std::chrono::milliseconds limit = kArrivalLimit) const;
 
  private:
+  void Leave() QN_EXCLUDES(lock_);
+
   mutable QN::Lock lock_;
   mutable QN::Condition changed_{lock_};
   bool open_ QN_GUARDED_BY(lock_) = false;
   uint32_t arrivals_ QN_GUARDED_BY(lock_) = 0;
+  uint32_t inside_ QN_GUARDED_BY(lock_) = 0;  // callers in Pass
+  std::chrono::steady_clock::time_point firstInside_ QN_GUARDED_BY(lock_);
   std::string operation_ QN_GUARDED_BY(lock_);
 };
 

@@ -1,10 +1,13 @@
 #include <ServerSim/Scenario.hpp>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
-#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include <QN/Exceptions.hpp>
@@ -74,8 +77,27 @@ std::vector<QN::UniString> Texts(const std::vector<ScenarioValue>& items) {
   return texts;
 }
 
+// Refuses a port of `module` that an earlier module of the server has too, where the module names it (or at
+// the module, for a port it leaves to its default): the server could not tell the two apart.
+void RequireOwnPorts(const ScenarioValue& module, const std::array<uint16_t, 3>& ports, std::vector<uint16_t>& taken) {
+  constexpr std::pair<PortRole, const char*> kPorts[] = {
+      {PortRole::Model, "modelPort"}, {PortRole::Management, "managementPort"}, {PortRole::Messaging, "messagingPort"}};
+  for (const auto& [role, key] : kPorts) {
+    const uint16_t port = ports[static_cast<size_t>(role)];
+    if (std::find(taken.begin(), taken.end(), port) != taken.end()) {
+      const std::optional<ScenarioValue> named = module.Find(key);
+      (named ? *named : module)
+          .Refuse("ports no other module of the server has (" + std::string(key) + " " + std::to_string(port) +
+                  " is taken)");
+    }
+  }
+  taken.insert(taken.end(), ports.begin(), ports.end());
+}
+
 void AddModules(World::Builder& builder, const ScenarioValue& server, Declared& declared) {
+  std::vector<uint16_t> taken;
   for (const ScenarioValue& module : server.Items("modules")) {
+    module.RequireKnownMembers({"version", "modelPort", "managementPort", "messagingPort", "categories"});
     const ScenarioValue version = module.At("version");
     const auto number = static_cast<uint32_t>(version.Integer(1, kMaxUnsigned32));
     if (std::find(declared.modules.begin(), declared.modules.end(), number) != declared.modules.end()) {
@@ -84,16 +106,19 @@ void AddModules(World::Builder& builder, const ScenarioValue& server, Declared& 
     declared.modules.push_back(number);
     builder.Module(number, module.Port("modelPort", 0), module.Port("managementPort", 0),
                    module.Port("messagingPort", 0));
+    RequireOwnPorts(module, builder.GetModulePorts(), taken);
     for (const QN::UniString& category : Texts(module.Items("categories"))) builder.Category(category);
   }
 }
 
 void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared& declared) {
   for (const ScenarioValue& permission : server.Items("permissions")) {
+    permission.RequireKnownMembers({"id", "name"});
     declared.permissions.push_back(permission.Text("id"));
     builder.Permission(declared.permissions.back(), permission.Text("name"));
   }
   for (const ScenarioValue& role : server.Items("roles")) {
+    role.RequireKnownMembers({"name", "permissions"});
     declared.roles.push_back(role.At("name").Text());
     builder.Role(declared.roles.back());
     for (const ScenarioValue& id : role.Items("permissions")) {
@@ -102,6 +127,8 @@ void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared
   }
   for (const QN::UniString& name : Texts(server.Items("customProperties"))) builder.CustomProperty(name);
   for (const ScenarioValue& user : server.Items("users")) {
+    user.RequireKnownMembers({"login", "password", "firstName", "lastName", "email", "administrator", "projectManager",
+                              "disabled", "color", "defaultRole"});
     declared.users.push_back(user.At("login").Text());
     builder.User(declared.users.back(), user.Text("password"));
     builder.FullName(user.Text("firstName"), user.Text("lastName")).Email(user.Text("email"));
@@ -116,16 +143,20 @@ void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared
 }
 
 void AddEventLog(World::Builder& builder, const ScenarioValue& log) {
+  log.RequireKnownMembers({"separator", "rows"});
   if (log.Has("separator")) builder.EventLogSeparator(log.Text("separator"));
   for (const QN::UniString& row : Texts(log.Items("rows"))) builder.EventLogRow(row);
 }
 
 void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
+  log.RequireKnownMembers({"separator", "rows"});
   if (log.Has("separator")) builder.PerformanceLogSeparator(log.Text("separator"));
   for (const QN::UniString& row : Texts(log.Items("rows"))) builder.PerformanceLogRow(row);
 }
 
 void AddProject(World::Builder& builder, const ScenarioValue& project, const Declared& declared) {
+  project.RequireKnownMembers({"name", "module", "id", "description", "category", "status", "size", "locked", "flag",
+                               "version", "modified", "members", "sessions", "eventLog", "backups"});
   if (const std::optional<ScenarioValue> module = project.Find("module")) {
     const auto version = static_cast<uint32_t>(module->Integer(1, kMaxUnsigned32));
     if (std::find(declared.modules.begin(), declared.modules.end(), version) == declared.modules.end()) {
@@ -143,25 +174,34 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
   if (project.Flag("locked", false)) builder.Locked();
   builder.Flag(static_cast<uint8_t>(project.Integer("flag", 0, UINT8_MAX, 0)));
   for (const ScenarioValue& member : project.Items("members")) {
+    member.RequireKnownMembers({"login", "role"});
     builder.Member(DeclaredName(member.At("login"), declared.users, "the login of a user of the server"),
                    OptionalDeclaredName(member, "role", declared.roles, "the name of a role the server declares"));
   }
   for (const ScenarioValue& session : project.Items("sessions")) {
+    session.RequireKnownMembers({"login", "computer"});
     builder.Session(DeclaredName(session.At("login"), declared.users, "the login of a user of the server"),
                     session.Text("computer"));
   }
   if (const std::optional<ScenarioValue> log = project.Find("eventLog")) AddEventLog(builder, *log);
+  for (const ScenarioValue& backup : project.Items("backups")) {
+    backup.RequireKnownMembers({"name", "type", "time"});
+    builder.Backup(backup.At("name").Text(), static_cast<int32_t>(backup.Integer("type", 1, 2, 2)),
+                   DateTime(backup.At("time")));
+  }
 }
 
 // The server's library store: libraries, each with its items (content as text) and their properties.
 void AddLibraries(World::Builder& builder, const ScenarioValue& server) {
   for (const ScenarioValue& library : server.Items("libraries")) {
+    library.RequireKnownMembers({"name", "id", "lockedBy", "items"});
     if (const std::optional<ScenarioValue> id = library.Find("id"); id && !QN::Guid::TryParse(id->Text())) {
       id->Refuse("a Guid text");
     }
     builder.Library(library.At("name").Text(), library.Text("id"));
     if (library.Has("lockedBy")) builder.LibraryLockedBy(library.Text("lockedBy"));
     for (const ScenarioValue& item : library.Items("items")) {
+      item.RequireKnownMembers({"id", "content", "properties", "lockedBy"});
       builder.LibraryItem(item.At("id").Text(), item.Text("content").ToUtf8());
       if (const std::optional<ScenarioValue> properties = item.Find("properties")) {
         if (!properties->GetJson().is_object()) properties->Refuse("an object of property names and their texts");
@@ -175,6 +215,9 @@ void AddLibraries(World::Builder& builder, const ScenarioValue& server) {
 }
 
 void AddServer(World::Builder& builder, const ScenarioValue& server) {
+  server.RequireKnownMembers({"host", "port", "id", "name", "version", "kind", "redirectPort", "internalHosts",
+                              "externalHosts", "known", "modules", "permissions", "roles", "customProperties", "users",
+                              "projects", "performanceLog", "libraries"});
   builder.Server(server.At("host").Text(), server.At("port").Port());
   Declared declared;
   if (server.Has("id")) builder.Id(server.Text("id"));
@@ -202,6 +245,7 @@ void AddServer(World::Builder& builder, const ScenarioValue& server) {
 }
 
 Fault ReadFault(const ScenarioValue& fault, const std::vector<QN::UniString>& hosts) {
+  fault.RequireKnownMembers({"server", "operation", "failure", "code", "onCall", "times", "always", "hold"});
   QN::UniString server("*");
   if (const std::optional<ScenarioValue> named = fault.Find("server"); named && named->Text() != QN::UniString("*")) {
     server = DeclaredName(*named, hosts, "\"*\" or the host of a server the scenario declares", QN::CaseInsensitive);
@@ -246,7 +290,14 @@ std::vector<QN::UniString> ServerHosts(const std::vector<ScenarioValue>& servers
 
 std::shared_ptr<World> Scenario::Parse(std::string_view text) {
   const nlohmann::json json = ScenarioValue::ParseDocument(text);
-  const ScenarioValue document(json);
+  return Build(ScenarioValue(json));
+}
+
+std::shared_ptr<World> Scenario::Build(const ScenarioValue& document,
+                                       const std::vector<std::string_view>& programMembers) {
+  std::vector<std::string_view> members = {"computerName", "clientVersion", "runningDaemons", "servers", "faults"};
+  members.insert(members.end(), programMembers.begin(), programMembers.end());
+  document.RequireKnownMembers(members);
   try {
     World::Builder builder;
     if (document.Has("computerName")) builder.ComputerName(document.Text("computerName"));
@@ -271,12 +322,25 @@ std::shared_ptr<World> Scenario::Parse(std::string_view text) {
   }
 }
 
-std::shared_ptr<World> Scenario::Load(const std::string& path) {
+std::string Scenario::ReadText(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    QN_THROW(QN::IOException, QN::UniString(path + " is a folder, not a file"));
+  }
   std::ifstream file(path, std::ios::binary);
-  if (!file) QN_THROW(QN::IOException, QN::UniString("The scenario file cannot be read: ") + QN::UniString(path));
-  std::ostringstream content;
-  content << file.rdbuf();
-  return Parse(content.str());
+  std::string text;
+  try {
+    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    file.setstate(std::ios::badbit);
+  }
+  if (!file) QN_THROW(QN::IOException, QN::UniString("the file " + path + " cannot be read"));
+  return text;
+}
+
+std::shared_ptr<World> Scenario::Load(const std::string& path, const std::vector<std::string_view>& programMembers) {
+  const nlohmann::json json = ScenarioValue::ParseDocument(ReadText(path));
+  return Build(ScenarioValue(json), programMembers);
 }
 
 }  // namespace ServerSim

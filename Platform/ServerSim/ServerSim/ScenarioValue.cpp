@@ -1,5 +1,7 @@
 #include <ServerSim/ScenarioValue.hpp>
 
+#include <algorithm>
+
 #include <QN/Exceptions.hpp>
 
 namespace ServerSim {
@@ -20,29 +22,100 @@ std::string PointerToken(const std::string& key) {
   return token;
 }
 
-// The value as the message shows it: short values whole, long ones cut.
+// The value as the message shows it: short values whole, long ones cut (never inside a character).
 std::string Shown(const nlohmann::json& value) {
   constexpr size_t kLongest = 60;
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
-  return text;
+  if (text.size() <= kLongest) return text;
+  size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "...";
 }
+
+// "line 3, column 5" of the byte at `offset` of `text`, counted as the JSON library counts its places.
+std::string PlaceOf(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::string_view before = text.substr(0, offset);
+  const size_t lineStart = before.rfind('\n');
+  const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  const size_t column = lineStart == std::string_view::npos ? offset : offset - lineStart - 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+[[noreturn]] void RefuseText(const std::string& message) {
+  QN_THROW(QN::DataIntegrityException, QN::UniString("the document is not JSON: ") + QN::UniString(message));
+}
+
+// The offset just past the first bracket that opens a value nested deeper than `deepest`; none when no value
+// is. Brackets inside texts do not count.
+std::optional<size_t> FindTooDeep(std::string_view text, size_t deepest) {
+  size_t depth = 0;
+  bool inText = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inText = false;
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > deepest) return i + 1;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+// Reads the document without keeping it, to find what the JSON library would refuse with its own words: a
+// syntax error keeps the library's message, which names its line and column; a number a double cannot hold
+// is named with its place.
+class SyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit SyntaxCheck(std::string_view text) : text_(text) {}
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception& error) override {
+    if (error.id == kNumberOverflow) {
+      RefuseText(PlaceOf(text_, position) + ": expected a number a double can hold, found " + lastToken);
+    }
+    // The library's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+    std::string message = error.what();
+    const size_t start = message.find("] ");
+    if (start != std::string::npos) message = message.substr(start + 2);
+    RefuseText(message);
+  }
+
+ private:
+  static constexpr int kNumberOverflow = 406;
+  std::string_view text_;
+};
 
 }  // namespace
 
 ScenarioValue::ScenarioValue(const nlohmann::json& document) : value_(&document) {}
 
 nlohmann::json ScenarioValue::ParseDocument(std::string_view text) {
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // The library's message reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
-    std::string message = e.what();
-    const size_t start = message.find("] ");
-    if (start != std::string::npos) message = message.substr(start + 2);
-    QN_THROW(QN::DataIntegrityException, QN::UniString("the document is not JSON: ") + QN::UniString(message));
+  if (const std::optional<size_t> tooDeep = FindTooDeep(text, kDeepestNesting)) {
+    RefuseText(PlaceOf(text, *tooDeep) + ": expected values nested at most " + std::to_string(kDeepestNesting) +
+               " deep, found deeper ones");
   }
+  SyntaxCheck check(text);
+  nlohmann::json::sax_parse(text, &check);
+  nlohmann::json document = nlohmann::json::parse(text);
   ScenarioValue(document).RequireObject();
   return document;
 }
@@ -133,6 +206,19 @@ bool ScenarioValue::Flag(const char* key, bool fallback) const {
   if (!member) return fallback;
   if (!member->value_->is_boolean()) member->Refuse("true or false");
   return member->value_->get<bool>();
+}
+
+void ScenarioValue::RequireKnownMembers(const std::vector<std::string_view>& known) const {
+  RequireObject();
+  for (const auto& [key, value] : value_->items()) {
+    const bool isKnown = std::any_of(known.begin(), known.end(), [&key](std::string_view name) { return key == name; });
+    if (isKnown) continue;
+    std::string names;
+    for (std::string_view name : known) names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    QN_THROW(QN::DataIntegrityException,
+             QN::UniString(path_ + "/" + PointerToken(key) + ": expected one of the members " + names +
+                           ", found a member " + Shown(nlohmann::json(key))));
+  }
 }
 
 void ScenarioValue::Refuse(const std::string& expected) const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,7 +27,12 @@ class ScenarioValue {
   // The whole document; "the document" in messages.
   explicit ScenarioValue(const nlohmann::json& document);
 
-  // Parses `text`; a document that is not JSON, or not a JSON object, is refused naming the line and column.
+  // How deep values may nest in a document: far deeper than a scenario needs, and shallow enough that nothing
+  // that walks a value runs out of stack.
+  static constexpr size_t kDeepestNesting = 64;
+
+  // Parses `text`; a document that is not JSON, not a JSON object, nested deeper than kDeepestNesting or
+  // holding a number a double cannot hold is refused naming the line and column.
   static nlohmann::json ParseDocument(std::string_view text);
 
   const std::string& GetPath() const { return path_; }
@@ -52,6 +59,10 @@ class ScenarioValue {
   int64_t Integer(const char* key, int64_t minimum, int64_t maximum, int64_t fallback) const;
   uint16_t Port(const char* key, uint16_t fallback) const;
   bool Flag(const char* key, bool fallback) const;
+
+  // Refuses the first member of this object that is none of `known`, at its place, so that a misspelled
+  // member is not left out without a word.
+  void RequireKnownMembers(const std::vector<std::string_view>& known) const;
 
   // Throws the refusal of this value: "<path>: expected <expected>, found <the value>".
   [[noreturn]] void Refuse(const std::string& expected) const;

@@ -139,13 +139,21 @@ void World::ClearFaults() {
   faults_.clear();
 }
 
+std::vector<std::shared_ptr<Gate>> World::GetGates() const {
+  QN::Synchronized hold(lock_);
+  return gates_;
+}
+
 void World::OpenAllGates() {
-  std::vector<std::shared_ptr<Gate>> gates;
-  {
-    QN::Synchronized hold(lock_);
-    gates = gates_;
+  for (const auto& gate : GetGates()) gate->Open();
+}
+
+std::optional<std::string> World::FindGateHoldingLongerThan(std::chrono::milliseconds limit) const {
+  for (const auto& gate : GetGates()) {
+    const std::optional<std::chrono::milliseconds> held = gate->GetLongestHold();
+    if (held && *held >= limit) return gate->GetName();
   }
-  for (const auto& gate : gates) gate->Open();
+  return std::nullopt;
 }
 
 Admission World::Admit(const QN::UniString& server, std::string operation, std::vector<QN::UniString> arguments) {

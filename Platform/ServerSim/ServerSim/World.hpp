@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ class World {
   void ClearFaults();
   // Opens every gate of every fault injected so far, so no thread stays held.
   void OpenAllGates();
+  // The name of a gate (its fault's server and operation) that has been holding a call for `limit` of real time
+  // or longer; none when no gate has.
+  std::optional<std::string> FindGateHoldingLongerThan(std::chrono::milliseconds limit) const;
 
   // Records the call and returns what the faults do to it. `server` is a server key (empty for an address
   // that leads nowhere, which only faults on "*" meet).
@@ -105,6 +109,7 @@ class World {
   friend class Builder;
 
   std::optional<Endpoint> ResolveOwn(const QN::UniString& host, uint16_t port) const;
+  std::vector<std::shared_ptr<Gate>> GetGates() const QN_EXCLUDES(lock_);
 
   mutable QN::Lock lock_;
   State state_ QN_GUARDED_BY(lock_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ const Gfx::Color kHeaderFace(230, 230, 230);
 const Gfx::Color kTitleFace(205, 215, 230);
 constexpr int kCheckBoxSide = 13;
 constexpr int kPopUpArrowWidth = 16;
+// The dialog library's smaller font sizes (VX/Utils.hpp).
+constexpr short kSmallFontSize = 4;
+constexpr short kSmallestFontSize = 8;
 
 // A context on the picture that draws in one item's coordinates and is cut to the item.
 class ItemArea : public NativeContext {
@@ -87,6 +91,34 @@ void TextInBox(ItemArea& area, const QN::UniString& text, const VX::Rect& box, i
   if (align == 1) left = box.GetLeft() + (box.GetWidth() - width) / 2;
   if (align == 2) left = box.GetRight() - width - 2;
   area.TextIn(box, text, left, box.GetTop() + (box.GetHeight() - height) / 2, style.fontSize, style.color);
+}
+
+// A label's text laid out for its box, as a dialog shows it whole: on one line when it fits; wrapped at its
+// blanks when the box has room for the lines; else on one line in a smaller font of the dialog library when
+// one fits; else as it stands, cut off at the box's edge.
+struct Label {
+  QN::UniString text;
+  short fontSize = 0;
+};
+
+Label FitLabel(const QN::UniString& text, short fontSize, const VX::Rect& box) {
+  if (TextWidth(text, fontSize) <= box.GetWidth()) return {text, fontSize};
+  const QN::UniString wrapped = VX::Utils::WordWrapTextToWidth(text, box.GetWidth(), fontSize, QN::UniString(" "));
+  const VX::Size size = VX::Utils::GetTextDimensions(wrapped, fontSize, 1 << 20, 1 << 20, false);
+  if (size.width <= box.GetWidth() && size.height <= box.GetHeight()) return {wrapped, fontSize};
+  for (const short smaller : {kSmallFontSize, kSmallestFontSize}) {
+    if (VX::Utils::GetCharacterWidth(smaller) < VX::Utils::GetCharacterWidth(fontSize) &&
+        TextWidth(text, smaller) <= box.GetWidth()) {
+      return {text, smaller};
+    }
+  }
+  return {text, fontSize};
+}
+
+// A label item's text in `box`, laid out by FitLabel, its lines centred vertically; `align` as TextInBox's.
+void LabelInBox(ItemArea& area, const VX::ItemData& item, const VX::Rect& box, int align) {
+  const Label label = FitLabel(item.text, item.fontSize, VX::Rect(0, 0, box.GetWidth() - 4, box.GetHeight()));
+  TextInBox(area, label.text, box, align, {label.fontSize, StyleOf(item).color});
 }
 
 void DrawIconAt(ItemArea& area, const VX::Icon& icon, int left, int top) {
@@ -175,13 +207,31 @@ void DrawUserControl(ItemArea& area, const VX::ItemData& item) {
   DrawClosedPopUp(area, item, entry.text, entry.icon);
 }
 
+// A circle inscribed in `box`, framed and filled in `fill`.
+void DrawCircle(ItemArea& area, const VX::Rect& box, const Gfx::Color& fill) {
+  const ArcBox circle{static_cast<float>(box.GetLeft()) + 0.5F, static_cast<float>(box.GetTop()) + 0.5F,
+                      static_cast<float>(box.GetWidth()) - 1, static_cast<float>(box.GetHeight()) - 1};
+  area.SetForeColor(kFrame);
+  area.SetBackColor(fill);
+  area.BeginPolygon();
+  area.ArcTo(circle, 0, 2 * std::numbers::pi_v<float>);
+  area.EndPolygon(PolygonStyle::FilledAndFramed);
+}
+
+// A check box is a square, checked with a square inside; a radio button a circle, chosen with a dot inside.
 void DrawCheck(ItemArea& area, const VX::ItemData& item) {
   const int top = (area.GetHeight() - kCheckBoxSide) / 2;
   const VX::Rect box = VX::Rect::FromSize(0, top, kCheckBoxSide, kCheckBoxSide);
-  area.Fill(box, kWhite);
-  area.Frame(box, kFrame);
-  if (item.value != 0) area.Fill(VX::Rect::FromSize(3, top + 3, kCheckBoxSide - 6, kCheckBoxSide - 6), kText);
-  TextInBox(area, item.text, VX::Rect(kCheckBoxSide + 2, 0, area.GetWidth(), area.GetHeight()), 0, StyleOf(item));
+  const VX::Rect mark = VX::Rect::FromSize(3, top + 3, kCheckBoxSide - 6, kCheckBoxSide - 6);
+  if (item.GetKind() == VX::ItemKind::RadioButton) {
+    DrawCircle(area, box, kWhite);
+    if (item.value != 0) DrawCircle(area, mark, kText);
+  } else {
+    area.Fill(box, kWhite);
+    area.Frame(box, kFrame);
+    if (item.value != 0) area.Fill(mark, kText);
+  }
+  LabelInBox(area, item, VX::Rect(kCheckBoxSide + 2, 0, area.GetWidth(), area.GetHeight()), 0);
 }
 
 void DrawList(ItemArea& area, const VX::ItemData& item) {
@@ -283,9 +333,11 @@ void DrawItem(NativeImage& picture, VX::ItemData& item) {
     case VX::ItemKind::PushCheck:
       DrawButton(area, item, item.value != 0);
       break;
-    case VX::ItemKind::LeftText:
-      area.Text(item.text, 0, 0, item.fontSize, StyleOf(item).color);
+    case VX::ItemKind::LeftText: {
+      const Label label = FitLabel(item.text, item.fontSize, area.Bounds());
+      area.Text(label.text, 0, 0, label.fontSize, StyleOf(item).color);
       break;
+    }
     case VX::ItemKind::CenterText:
       TextInBox(area, item.text, VX::Rect(0, 0, area.GetWidth(), VX::Utils::GetLineHeight(item.fontSize)), 1,
                 StyleOf(item));

@@ -15,6 +15,9 @@ namespace WR {
 
 // A modal dialog laid out at run time: an OK button (item 1) and a Cancel button (item 2) under a
 // roll-down surface whose panels stack from the top; each panel adds a tab control item that holds its page.
+// When its group is shown (IRollDownSurface::ShowGroup), each panel's area takes the height its tallest page
+// is laid out for (at least 300), and a text item with the panel's title is added above it, numbered after
+// every panel's area.
 // OK asks to close with accept (1), Cancel with cancel (2); a derived dialog checks the close in its
 // PanelCloseRequested. It has no layout id (0): test scripts address it by class
 // (VX::Testing::OnDialog<Class>).

@@ -76,4 +76,21 @@ TEST(BubbleTest, APictureShowsTheBackgroundWithItsImagesAndTexts) {
   EXPECT_EQ(bubble->GetFirstRect(), VX::Rect(186, 70, 206, 88));
 }
 
+// A text longer than its area's width goes on at the next line, broken at a blank, not cut inside a word.
+TEST(BubbleTest, ATextWrapsAtItsBlanksToItsArea) {
+  BubbleService::BubbleRef bubble = MakeBubble(true);
+  bubble->AddText(QN::UniString("one two three four five six"), VX::Rect(10, 100, 110, 140), 0, 0, Gfx::Color());
+  const NativeImage picture = bubble->Render();
+  const auto inked = [&picture](const VX::Rect& area) {
+    for (int x = area.GetLeft(); x < area.GetRight(); ++x) {
+      for (int y = area.GetTop(); y < area.GetBottom(); ++y) {
+        if (picture.GetPixel(x, y).GetRed() < 100) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(inked(VX::Rect(10, 117, 110, 132))) << "a second line";
+  EXPECT_FALSE(inked(VX::Rect(10 + 13 * 7, 100, 110, 116))) << "the first line ends at the blank after \"three\"";
+}
+
 }  // namespace

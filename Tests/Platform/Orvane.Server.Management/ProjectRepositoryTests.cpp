@@ -2,6 +2,8 @@
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/Clock.hpp>
+#include <ServerSim/World.hpp>
 
 #include "Fixture.hpp"
 
@@ -34,6 +36,22 @@ TEST_F(ProjectRepositoryTest, ProjectsBelongToTheirModule) {
   EXPECT_EQ(tower.GetProjectVersion(), QN::UniString("27.1"));
   EXPECT_EQ(tower.GetMembers().GetSize(), 1u);
   EXPECT_FALSE(v2->FindProjectByName("Old Tower", tower));
+}
+
+// The lists show a project's modification time; a project the server creates has its time of creation.
+TEST_F(ProjectRepositoryTest, ANewProjectIsModifiedWhenItIsCreated) {
+  auto v2 = M::V2::ProjectRepositoryFactory::GetFactory("WBEM")->CreateRepository(ProjectProperties(5689), true);
+  M::V2::Project annex;
+  annex.SetId("P-ANNEX");
+  annex.SetName("Annex");
+  const int64_t before = QN::Clock::WallMillis() / 1000;
+  v2->InsertProject(annex);
+  const int64_t after = QN::Clock::WallMillis() / 1000;
+  std::optional<ServerSim::Server> server = ServerSim::World::Current()->GetServer("srv1");
+  const ServerSim::Project* inserted = server->FindModule(14)->FindProject("P-ANNEX");
+  ASSERT_NE(inserted, nullptr);
+  EXPECT_GE(inserted->modificationTime, before);
+  EXPECT_LE(inserted->modificationTime, after);
 }
 
 TEST_F(ProjectRepositoryTest, InsertUpdateDeleteKeepNamesUnique) {

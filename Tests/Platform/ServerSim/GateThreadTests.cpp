@@ -35,6 +35,21 @@ TEST(WorldGates, HoldACallUntilOpened) {
   EXPECT_TRUE(done.load());
 }
 
+// What a watchdog asks of the world: which gate has been holding a call for longer than it may.
+TEST(WorldGates, TheWorldNamesAGateThatHoldsACall) {
+  auto world = World::Builder().Server("srv1", 5678).Build();
+  auto gate = world->Hold("srv1", "GetProjects");
+  const auto held = [&] { return world->FindGateHoldingLongerThan(std::chrono::milliseconds(0)); };
+  EXPECT_EQ(held(), std::nullopt) << "nobody has come yet";
+  std::thread caller([&] { world->Admit("srv1", "GetProjects").Proceed(); });
+  gate->WaitForArrivals(1);
+  EXPECT_EQ(held(), "srv1 GetProjects");
+  EXPECT_EQ(world->FindGateHoldingLongerThan(std::chrono::hours(1)), std::nullopt) << "not held that long";
+  gate->Open();
+  caller.join();
+  EXPECT_EQ(held(), std::nullopt) << "let go";
+}
+
 TEST(WorldGates, AHeldCallFailsAfterTheGateOpens) {
   auto world = World::Builder().Server("srv1", 5678).Build();
   auto gate = std::make_shared<ServerSim::Gate>();
@@ -114,6 +129,7 @@ TEST(WorldGates, ACancelledWorkerLeavesTheGateInterrupted) {
       stopped = true;
     });
     const bool stoppedWhileClosed = OVCTest::PollUntil([&] { return stopped.load(); });
+    EXPECT_EQ(gate->GetLongestHold(), std::nullopt) << "the interrupted worker is held no more";
     gate->Open();  // lets a worker that ignored its cancellation go, so that a failure ends here
     stopper.join();
     EXPECT_TRUE(stoppedWhileClosed);

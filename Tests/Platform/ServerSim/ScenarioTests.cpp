@@ -1,14 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <span>
+#include <string>
+
 #include <QN/Exceptions.hpp>
 #include <ServerSim/Scenario.hpp>
+#include <ServerSim/ScenarioValue.hpp>
 
 namespace {
 
 using ServerSim::Scenario;
 
+struct Refusal {
+  const char* document;
+  const char* message;
+};
+
+// Each document is refused with a message that contains the case's message.
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.document);
+    try {
+      Scenario::Parse(c.document);
+      ADD_FAILURE() << "accepted";
+    } catch (const QN::DataIntegrityException& e) {
+      EXPECT_NE(e.GetMessage().ToUtf8().find(c.message), std::string::npos) << e.GetMessage().ToUtf8();
+    }
+  }
+}
+
 TEST(Scenario, TheSampleHostsScenarioLoads) {
-  auto world = Scenario::Load(OVC_DEMO_SCENARIO);
+  auto world = Scenario::Load(OVC_DEMO_SCENARIO, {"sampleHost", "opening", "messaging"});
   EXPECT_EQ(world->GetServerKeys(), (std::vector<QN::UniString>{"office-server", "branch-server", "old-server"}));
   auto office = world->GetServer("office-server");
   ASSERT_EQ(office->modules.size(), 2u);
@@ -26,11 +49,7 @@ TEST(Scenario, TheSampleHostsScenarioLoads) {
 
 // Each mistake is refused with its place in the document (a JSON pointer) and what was expected there.
 TEST(Scenario, MistakesAreRefusedNamingTheirPlaceAndWhatWasExpected) {
-  struct Case {
-    const char* document;
-    const char* message;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"not json", "the document is not JSON: parse error at line 1, column 2"},
       {"", "the document is not JSON: parse error at line 1, column 1"},
       {"[1, 2]", "the document: expected an object, found [1,2]"},
@@ -75,19 +94,85 @@ TEST(Scenario, MistakesAreRefusedNamingTheirPlaceAndWhatWasExpected) {
       {R"({"faults": [{"failure": "explode"}]})", R"(/faults/0/failure: expected a failure kind)"},
       {R"({"faults": [{"onCall": -1}]})", "/faults/0/onCall: expected a whole number from 1 to 4294967295, found -1"},
       {R"({"clientVersion": "14.0"})", R"(/clientVersion: expected an array of 2 items, found "14.0")"},
-      {R"({"a/b": 1, "servers": [{"host": "s", "port": 1, "x~y": [], "modules": [{"version": 0}]}]})",
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 0}]}]})",
        "/servers/0/modules/0/version: expected a whole number from 1 to 4294967295, found 0"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13}, {"version": 14, "modelPort": 1}]}]})",
+       "/servers/0/modules/1/modelPort: expected ports no other module of the server has (modelPort 1 is taken)"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13, "modelPort": 11, "managementPort": 21}, {"version": 14}]}]})",
+       R"(/servers/0/modules/1: expected ports no other module of the server has (modelPort 21 is taken), found {"version":14})"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13}, {"version": 14, "modelPort": 2}]}]})",
+       "/servers/0/modules/1/modelPort: expected ports no other module of the server has (modelPort 2 is taken)"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a", "color": 1e400}]}]})",
+       "the document is not JSON: line 1, column 77: expected a number a double can hold, found 1e400"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.document);
-    try {
-      Scenario::Parse(c.document);
-      ADD_FAILURE() << "accepted";
-    } catch (const QN::DataIntegrityException& e) {
-      EXPECT_NE(e.GetMessage().ToUtf8().find(c.message), std::string::npos) << e.GetMessage().ToUtf8();
-    }
-  }
+  ExpectRefused(cases);
   EXPECT_THROW(Scenario::Load("/nonexistent/scenario.json"), QN::IOException);
+}
+
+TEST(Scenario, AFolderIsNoScenarioFile) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  try {
+    Scenario::Load(folder);
+    ADD_FAILURE() << "loaded";
+  } catch (const QN::IOException& e) {
+    EXPECT_EQ(e.GetMessage().ToUtf8(), folder + " is a folder, not a file");
+  }
+}
+
+// A misspelled member would otherwise leave its setting out without a word ("failur": the fault fails nothing).
+TEST(Scenario, MembersItDoesNotKnowAreRefusedAtTheirPlace) {
+  const Refusal cases[] = {
+      {R"({"servers": [{"host": "s", "port": 1}], "faults": [{"server": "s", "failur": "unreachable"}]})",
+       R"(/faults/0/failur: expected one of the members "server", "operation", "failure", "code", "onCall", "times", )"
+       R"("always", "hold", found a member "failur")"},
+      {R"({"a/b": 1})", R"(/a~1b: expected one of the members "computerName", "clientVersion", )"},
+      {R"({"servers": [{"host": "s", "port": 1, "x~y": []}]})", "/servers/0/x~0y: expected one of the members"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 14, "modelport": 5}]}]})",
+       "/servers/0/modules/0/modelport: expected one of the members"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a", "colour": 5}]}]})",
+       "/servers/0/users/0/colour: expected one of the members"},
+      {R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "members": [{"login": "a", "rol": "R"}]}]}]})",
+       "/servers/0/projects/0/members/0/rol: expected one of the members"},
+      {R"({"servers": [{"host": "s", "port": 1, "libraries": [{"name": "L", "items": [{"id": "i", "text": ""}]}]}]})",
+       "/servers/0/libraries/0/items/0/text: expected one of the members"},
+  };
+  ExpectRefused(cases);
+}
+
+TEST(Scenario, AProgramKeepsItsOwnMembersInTheDocument) {
+  const nlohmann::json json = ServerSim::ScenarioValue::ParseDocument(R"({"servers": [], "sampleHost": {"x": 1}})");
+  EXPECT_NO_THROW(Scenario::Build(ServerSim::ScenarioValue(json), {"sampleHost"}));
+  EXPECT_THROW(Scenario::Build(ServerSim::ScenarioValue(json)), QN::DataIntegrityException);
+}
+
+// Values nested without end would run whatever walks them (the refusal that shows a value among them) out of
+// stack; the document is refused where the nesting goes too deep.
+TEST(Scenario, DeepNestingIsRefusedWhereItGoesTooDeep) {
+  const std::string deep =
+      R"({"servers": [{"host": "s", "port": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}";
+  try {
+    Scenario::Parse(deep);
+    ADD_FAILURE() << "accepted";
+  } catch (const QN::DataIntegrityException& e) {
+    EXPECT_EQ(e.GetMessage().ToUtf8(),
+              "the document is not JSON: line 1, column 97: expected values nested at most 64 deep, found deeper ones");
+  }
+  const std::string inText = R"({"computerName": ")" + std::string(1000, '[') + R"("})";
+  EXPECT_NO_THROW(Scenario::Parse(inText)) << "brackets inside a text nest nothing";
+}
+
+// A refusal shows a long value cut, never inside a character.
+TEST(Scenario, ARefusalShowsALongValueCutBetweenCharacters) {
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\u00e9";
+  try {
+    Scenario::Parse(R"({"servers": [{"host": "s", "port": ")" + name + R"("}]})");
+    ADD_FAILURE() << "accepted";
+  } catch (const QN::DataIntegrityException& e) {
+    const std::string message = e.GetMessage().ToUtf8();
+    EXPECT_NE(message.find(R"(found "éééé)"), std::string::npos) << message;
+    EXPECT_EQ(message.substr(message.size() - 5), "é...") << message;
+  }
 }
 
 TEST(Scenario, NamesAreCheckedWithoutRegardToCaseWhereTheWorldFindsThemSo) {
@@ -101,6 +186,20 @@ TEST(Scenario, AProjectKeepsItsModificationTime) {
   auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1,
       "projects": [{"name": "P", "modified": "2026-11-30 14:20"}]}]})");
   EXPECT_EQ(world->GetServer("s")->modules[0].projects[0].modificationTime, 1796048400);
+}
+
+TEST(Scenario, AProjectKeepsItsBackups) {
+  auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "id": "P-1",
+      "backups": [{"name": "Before review", "time": "2026-11-28 18:05"}, {"name": "Nightly", "type": 1,
+                   "time": "2026-11-29 02:00"}]}]}]})");
+  const std::optional<ServerSim::Server> server = world->GetServer("s");
+  const std::vector<ServerSim::Backup>& backups = server->modules[0].backups;
+  ASSERT_EQ(backups.size(), 2u);
+  EXPECT_EQ(backups[0].projectId, QN::UniString("P-1"));
+  EXPECT_EQ(backups[0].name, QN::UniString("Before review"));
+  EXPECT_EQ(backups[0].type, 2) << "manual unless named automatic";
+  EXPECT_EQ(backups[0].time, 1795889100);
+  EXPECT_EQ(backups[1].type, 1);
 }
 
 TEST(Scenario, LibrariesCarryTheirItems) {

@@ -60,6 +60,15 @@ dialog 703 modal
   item 3 usercontrol  120  40  90  24  type 263
   item 4 usercontrol  120  80  90  24  type 263  "Menu"
 
+dialog 704 modal
+  size 300 120
+  title "Labels"
+  item 1 checkbox   10  10 150 18  "Keep"
+  item 2 radio      10  40 150 18  group 1 "Chosen"
+  item 3 lefttext   10  70 150 20  "Project path on Server:"
+  item 4 checkbox  160  10 130 40  "one two three four five six"
+  item 5 radio      10  95 150 18  group 1 "Other"
+
 icon 31003 36 36 "waiting"
 icon 31004 16 16 "entry"
 )";
@@ -275,6 +284,26 @@ TEST_F(PanelPictureTest, PopUpsShowTheirChoiceEditsWrapAndTheWindowHasItsTitle) 
   EXPECT_TRUE(Inked(window, VX::Rect(6, 2, 60, RodEruziri::kTitleBarHeight - 2))) << "the title";
   EXPECT_EQ(window.GetPixel(200, 172 - 140 + RodEruziri::kTitleBarHeight + 100),
             picture.GetPixel(200, 172 - 140 + 100));
+}
+
+// A radio button is round, a check box square; a label too long for its line is shown whole: wrapped where its
+// item has room for the lines, else in a smaller font.
+TEST_F(PanelPictureTest, RadioButtonsAreRoundAndLabelsAreShownWhole) {
+  VX::ModalDialog dialog(VX::ActiveResModule, 704);
+  dialog.GetItemData(2).value = 1;
+  const NativeImage picture = RodEruziri::RenderPanel(dialog);
+  // The boxes are 13 pixels high, centred in their 18: the check box's corner is its frame, the radio button's
+  // corner lies outside its circle; the chosen one has its dot in the middle, the other is white there.
+  EXPECT_NE(picture.GetPixel(10, 12), kFace) << "the check box's corner";
+  EXPECT_EQ(picture.GetPixel(10, 42), kFace) << "the radio button's corner";
+  EXPECT_EQ(picture.GetPixel(22, 54), kFace) << "the radio button's other corner";
+  EXPECT_TRUE(Inked(picture, VX::Rect(15, 47, 18, 50))) << "the chosen radio button's dot";
+  EXPECT_FALSE(Inked(picture, VX::Rect(15, 102, 18, 105))) << "the other radio button has none";
+  // "Project path on Server:" is 161 pixels wide in the dialog font, 138 in the smaller one: it ends inside.
+  EXPECT_TRUE(Inked(picture, VX::Rect(10 + 120, 70, 10 + 136, 90)));
+  EXPECT_FALSE(Inked(picture, VX::Rect(10 + 142, 70, 10 + 150, 90))) << "nothing cut at the item's edge";
+  // The check box 40 high has room for two lines: its label wraps, the second line under the first.
+  EXPECT_TRUE(Inked(picture, VX::Rect(175, 39, 290, 46))) << "a second line";
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <OVCTest/DialogTest.hpp>
+#include <VX/ItemData.hpp>
 #include <VX/PanelObserver.hpp>
 #include <VX/TabControl.hpp>
 #include <VX/TabPage.hpp>
@@ -20,16 +25,20 @@ dialog 800 page
 dialog 801 page
   size 400 200
   item 1 checkbox 10 10 200 18 "Keep"
+
+dialog 802 page
+  size 400 340
+  item 1 button 10 310 90 24 "Last"
 )";
 
 // A dialog of two roll-down panels, each with its page, built the way the project settings dialogs are.
 class SettingsDialog : public WR::RollDownModalDialog, public VX::PanelObserver {
  public:
-  explicit SettingsDialog(int64_t module) : WR::RollDownModalDialog("OK", 100, "Cancel", 100) {
+  explicit SettingsDialog(int64_t module, std::array<VX::ResourceId, 2> pages = {800, 801})
+      : WR::RollDownModalDialog("OK", 100, "Cancel", 100) {
     SetTitle("Project Settings");
     WR::IRollDownSurface* surface = GetRollDownSurface();
     WR::IRollPanelGroup* group = surface->GetPanelGroup();
-    const VX::ResourceId pages[] = {800, 801};
     const char* titles[] = {"General", "Backups"};
     for (int i = 0; i < 2; ++i) {
       WR::IRollPanel* panel = group->CreatePanel();
@@ -86,6 +95,33 @@ TEST_F(RollDownTest, PanelsStackWithTheirPagesAndTheButtonsCloseTheDialog) {
     d.Click(1);
   });
   EXPECT_TRUE(dialog.Invoke());
+}
+
+// Each panel shows its title above its area, and a page laid out taller than the usual area gets all its
+// height, its items where its layout puts them.
+TEST_F(RollDownTest, PanelsShowTheirTitlesAndFitATallerPage) {
+  SettingsDialog dialog(resources_.GetModule(), {802, 801});
+  WR::IRollPanelGroup* group = dialog.GetRollDownSurface()->GetGroup(1);
+  const VX::Rect tall = group->GetPanel(1)->GetTabControl().GetRect();
+  EXPECT_EQ(tall.GetHeight(), 340);
+  const VX::TabPage& page = *group->GetPanel(1)->GetTabControl().GetTabPage(1);
+  EXPECT_EQ(page.GetClientHeight(), 340);
+  EXPECT_EQ(page.GetItemData(1).rect.GetTop(), 310);
+  EXPECT_EQ(group->GetPanel(2)->GetTabControl().GetRect().GetHeight(), 300) << "a shorter page keeps the usual area";
+  EXPECT_GT(group->GetPanel(2)->GetTabControl().GetRect().GetTop(), tall.GetBottom());
+  EXPECT_GT(dialog.GetItemData(1).rect.GetTop(), group->GetPanel(2)->GetTabControl().GetRect().GetBottom());
+  EXPECT_LE(dialog.GetItemData(1).rect.GetBottom(), dialog.GetClientHeight()) << "the buttons inside the dialog";
+  std::vector<std::pair<QN::UniString, int>> titles;
+  for (short item = 1; item <= dialog.GetItemCount(); ++item) {
+    const VX::ItemData& data = dialog.GetItemData(item);
+    if (data.GetKind() == VX::ItemKind::LeftText) titles.emplace_back(data.text, data.rect.GetBottom());
+  }
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0].first, QN::UniString("General"));
+  EXPECT_LE(titles[0].second, tall.GetTop());
+  EXPECT_EQ(titles[1].first, QN::UniString("Backups"));
+  EXPECT_LE(titles[1].second, group->GetPanel(2)->GetTabControl().GetRect().GetTop());
+  EXPECT_GT(titles[1].second, tall.GetBottom());
 }
 
 TEST_F(RollDownTest, CancelButtonCancels) {

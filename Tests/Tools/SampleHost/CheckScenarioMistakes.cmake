@@ -64,3 +64,22 @@ check_refused([=[]=]
   [=[the document is not JSON: parse error at line 1, column 1]=])
 check_refused([=[{ "servers": [ }]=]
   [=[the document is not JSON: parse error at line 1, column 16: syntax error]=])
+check_refused([=[{ "servers": [SERVER], "faults": [{ "server": "office", "operation": "Connect", "failur": "unreachable" }] }]=]
+  [=[/faults/0/failur: expected one of the members "server", "operation", "failure", "code", "onCall", "times", "always", "hold", found a member "failur"]=])
+check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "office", "projet": "New" } }]=]
+  [=[/opening/projet: expected one of the members "server", "project", "otherUser", found a member "projet"]=])
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "modules": [{ "version": 13 }, { "version": 14, "modelPort": 5678 }] }] }]=]
+  [=[/servers/0/modules/1/modelPort: expected ports no other module of the server has \(modelPort 5678 is taken\), found 5678]=])
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "users": [{ "login": "anna", "color": 1e400 }] }] }]=]
+  [=[the document is not JSON: line 1, column 91: expected a number a double can hold, found 1e400]=])
+string(REPEAT "[" 100000 open)
+string(REPEAT "]" 100000 close)
+check_refused("{ \"servers\": [SERVER], \"messaging\": { \"host\": \"office\", \"port\": ${open}${close} } }"
+  [=[the document is not JSON: line 3, column [0-9]+: expected values nested at most 64 deep, found deeper ones]=])
+
+# A scenario path that names a folder.
+execute_process(COMMAND ${DEMO} ${FOLDER} ${FOLDER}/pictures RESULT_VARIABLE result OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors)
+if(NOT result EQUAL 1 OR NOT errors MATCHES "The scenario [^\n]* cannot be loaded: [^\n]* is a folder, not a file\n$")
+  message(SEND_ERROR "A folder as the scenario: exit code ${result}:\n${output}\n${errors}")
+endif()

@@ -37,6 +37,7 @@ struct State {
   std::deque<ScriptEntry> scripts;
   std::set<ResourceId> allowedUnscripted{kWaitingDialog};
   bool strict = true;
+  UnexpectedAlertAnswer unexpectedAlertAnswer;
   std::deque<AlertExpectation> alertExpectations;
   std::vector<AlertRecord> alerts;
   std::deque<std::vector<IO::Location>> fileAnswers;  // empty: cancel
@@ -121,7 +122,7 @@ short ChooseAnswer(const AlertRecord& alert) {
   } else if (state.strict) {
     Fail("unexpected " + Describe(alert));
   } else {
-    return 1;
+    return state.unexpectedAlertAnswer ? state.unexpectedAlertAnswer(alert) : 1;
   }
   return LastButton(alert);
 }
@@ -165,6 +166,8 @@ void ExpectRunTimeAlert(const QN::UniString& messagePart, short answer) {
 }
 
 const std::vector<AlertRecord>& GetAlerts() { return GetState().alerts; }
+
+void AnswerUnexpectedAlerts(UnexpectedAlertAnswer answer) { GetState().unexpectedAlertAnswer = std::move(answer); }
 
 void AnswerFileDialog(std::vector<IO::Location> files) { GetState().fileAnswers.push_back(std::move(files)); }
 

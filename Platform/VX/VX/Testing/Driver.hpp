@@ -65,6 +65,11 @@ void ExpectAlert(ResourceId id, short answer);
 void ExpectRunTimeAlert(const QN::UniString& messagePart, short answer);
 // Every alert shown since the last Reset, with its answer.
 const std::vector<AlertRecord>& GetAlerts();
+// Returns the button (1 to 3) that answers `alert`; GetAlerts holds the alerts shown before it.
+using UnexpectedAlertAnswer = std::function<short(const AlertRecord& alert)>;
+// Outside strict mode, how an alert nobody expected is answered: by `answer`, or, while it is empty (as after
+// Reset), with the alert's first button.
+void AnswerUnexpectedAlerts(UnexpectedAlertAnswer answer);
 
 struct FileDialogRecord {
   short type = 0;

@@ -1,8 +1,11 @@
 #include <Orvane/Server/Management/Wbem/WbemProjectRepository.hpp>
 
+#include <utility>
+
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/Wbem/Failures.hpp>
 #include <Orvane/Server/Management/Wbem/Records.hpp>
+#include <QN/Clock.hpp>
 
 namespace Orvane::Server::Management::Wbem {
 
@@ -89,7 +92,9 @@ void WbemProjectRepository<Interface, ProjectRecord>::InsertProject(const Projec
       ThrowExists();
     // Listing it with the default instance is the server-instance repository's step, so a project whose
     // registration fails stays unlisted.
-    module.projects.push_back(FromProject(project, /*previous=*/nullptr));
+    ServerSim::Project inserted = FromProject(project, /*previous=*/nullptr);
+    inserted.modificationTime = QN::Clock::WallMillis() / 1000;  // created now, as the lists show it
+    module.projects.push_back(std::move(inserted));
   });
 }
 

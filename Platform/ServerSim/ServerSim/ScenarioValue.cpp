@@ -210,9 +210,9 @@ bool ScenarioValue::Flag(const char* key, bool fallback) const {
 
 void ScenarioValue::RequireKnownMembers(const std::vector<std::string_view>& known) const {
   RequireObject();
-  for (const auto& [key, value] : value_->items()) {
-    const bool isKnown = std::any_of(known.begin(), known.end(), [&key](std::string_view name) { return key == name; });
-    if (isKnown) continue;
+  for (const auto& member : value_->items()) {
+    const std::string& key = member.key();
+    if (std::find(known.begin(), known.end(), std::string_view(key)) != known.end()) continue;
     std::string names;
     for (std::string_view name : known) names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
     QN_THROW(QN::DataIntegrityException,

@@ -17,6 +17,7 @@
 
 #include "HeadlessUser.hpp"
 #include "MessageExchange.hpp"
+#include "PerformanceCharts.hpp"
 #include "ProjectAccess/RegisteredProjects.hpp"
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
@@ -142,6 +143,7 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
     ShareProjectThroughTheDialog(*scenario->opening, *login, user, out);
   }
   if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
+  if (scenario->opening) DrawPerformanceCharts(*scenario->opening, *login, world, user, out);
   return user.HasFailed() ? 1 : 0;
 }
 

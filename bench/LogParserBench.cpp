@@ -1,12 +1,15 @@
 // Parsing a synthetic project event log of 10^6 lines (about 70 MB) beside command-line tools doing the same
 // kind of work on the same file in the same run: the line split against `mawk 'END{print NR}'`, the field
 // split against `mawk -F'#!'` counting fields, each index build against `LC_ALL=C sort -s` of that field's
-// column (extracted beforehand, not timed), and the text filter against `grep -F -c`. The tools run in
-// processes of their own, so every benchmark here is timed in real time. bench/log-ratios.sh prints the
-// ratios and the line split's MB/s.
+// column (extracted beforehand, not timed), and the text filter against `grep -F -c`, on the whole log and on its
+// first 10^5 lines, on an idle machine (busy:0) and with two spinning threads per processor (busy:2), as on a
+// machine loaded by other work. The tools run in processes of their own, so every benchmark here is timed in real
+// time. bench/log-ratios.sh prints the ratios and the line split's MB/s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
@@ -83,6 +87,30 @@ std::shared_ptr<ServerSim::World> LogWorld() {
   world->Write([](ServerSim::State& state) {
     QN::Array<QN::UniString> rows;
     SplitLogLines(QN::UniString(Files().text), rows);
+    state.FindServer("srv1")->performanceLog.rows.assign(rows.begin(), rows.end());
+  });
+  return world;
+}
+
+// The first tenth of the log's lines, as text and as a file beside the log.
+std::filesystem::path ShortLogPath() { return Files().folder / "short.txt"; }
+
+const std::string& ShortLogFile() {
+  static const std::string text = [] {
+    size_t end = 0;
+    for (int line = 0; line < kLines / 10; ++line) end = Files().text.find('\n', end) + 1;
+    std::string made = Files().text.substr(0, end);
+    std::ofstream(ShortLogPath(), std::ios::binary) << made;
+    return made;
+  }();
+  return text;
+}
+
+std::shared_ptr<ServerSim::World> ShortLogWorld() {
+  auto world = ServerSim::World::Builder().Server("srv1", 5678).User("anna", "pw").Administrator().Build();
+  world->Write([](ServerSim::State& state) {
+    QN::Array<QN::UniString> rows;
+    SplitLogLines(QN::UniString(ShortLogFile()), rows);
     state.FindServer("srv1")->performanceLog.rows.assign(rows.begin(), rows.end());
   });
   return world;
@@ -178,15 +206,58 @@ void BM_SortColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_SortColumn)->ArgName("field")->DenseRange(0, kFields - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Threads that keep every processor busy while they live: `perProcessor` spinning threads for each processor,
+// as a machine loaded by other work is (busy:2, a load average of twice the processors).
+class BusyThreads {
+ public:
+  explicit BusyThreads(int perProcessor) {
+    const unsigned count = static_cast<unsigned>(perProcessor) * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(spins_);
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  int spins_ = 0;
+  std::vector<std::thread> threads_;
+};
+
 void BM_SetFilter(benchmark::State& state) {
   TextParser& parser = Parser();
+  const BusyThreads busy(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     parser.ResetFilter();
     parser.SetFilter(kToken);
   }
   SetLogBytes(state);
 }
-BENCHMARK(BM_SetFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetFilter)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The filter of a short log (the first 10^5 lines), which the calling thread searches alone.
+void BM_SetFilterShort(benchmark::State& state) {
+  static std::unique_ptr<TextParser> parser = [] {
+    ServerSim::ScopedWorld scope(ShortLogWorld());
+    auto made = MakeLogParser();
+    made->GetLatestEvents(INT_MIN, INT_MAX);
+    return made;
+  }();
+  const BusyThreads busy(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    parser->ResetFilter();
+    parser->SetFilter(kToken);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ShortLogFile().size()));
+}
+BENCHMARK(BM_SetFilterShort)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The usual way: a fetch, then a filter. Each round fetches the log anew (not timed) and filters it once, so
 // that the filter starts from nothing an earlier one left.
@@ -204,13 +275,38 @@ void BM_FirstFilterAfterFetch(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFilterAfterFetch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole-text search alone, on the calling thread (ranges:1) and in stretches shared with the search threads
+// (ranges:0, as many as the filter takes).
+void BM_LogLinesContaining(benchmark::State& state) {
+  const QN::UniString data(Files().text);
+  const std::u16string_view text = data.GetContent();
+  std::vector<LogLine> lines;
+  FindLogLines(text, lines);
+  const QN::UniString token(kToken);
+  const size_t ranges = state.range(0) == 0 ? LogSearchRangesFor(text.size()) : static_cast<size_t>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(LogLinesContaining(text, lines, token.GetContent(), ranges).size());
+  SetLogBytes(state);
+}
+BENCHMARK(BM_LogLinesContaining)->ArgName("ranges")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GrepToken(benchmark::State& state) {
   Files();
+  const BusyThreads busy(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     if (!bench::RunTool({"grep", "-F", "-c", kToken, Files().log.string()})) state.SkipWithError("grep failed");
   }
   SetLogBytes(state);
 }
-BENCHMARK(BM_GrepToken)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrepToken)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GrepTokenShort(benchmark::State& state) {
+  const std::string& file = ShortLogFile();
+  const BusyThreads busy(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!bench::RunTool({"grep", "-F", "-c", kToken, ShortLogPath().string()})) state.SkipWithError("grep failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_GrepTokenShort)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the log parser benchmarks once and prints each stage's time against its yardstick measured in the same
-# run (real time: the tools run in processes of their own), and the line split's speed in MB/s.
+# run (real time: the tools run in processes of their own), and the line split's speed in MB/s. The filter is
+# also timed with two spinning threads per processor beside it (busy:2), and so is its grep.
 # Usage: bench/log-ratios.sh [build folder, default build/release] [more benchmark flags]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ build=${1:-build/release}
 shift || true
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-"$build/bin/ovc_bench" --benchmark_filter='SplitLines|MawkLineCount|SplitFields|MawkFieldSplit|BuildIndex|SortColumn|SetFilter|FirstFilterAfterFetch|GrepToken' \
+"$build/bin/ovc_bench" --benchmark_filter='SplitLines|MawkLineCount|SplitFields|MawkFieldSplit|BuildIndex|SortColumn|SetFilter|FirstFilterAfterFetch|GrepToken|LogLinesContaining' \
   --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 
 time_of() { jq -r --arg n "$1" '.benchmarks[] | select(.name == $n) | .real_time' "$json"; }
@@ -25,6 +26,12 @@ ratio "fields / mawk field split" "BM_SplitFields/real_time" "BM_MawkFieldSplit/
 for field in 0 1 2 3 4 5; do
   ratio "index of field $field / sort" "BM_BuildIndex/field:$field/real_time" "BM_SortColumn/field:$field/real_time"
 done
-ratio "filter / grep -F -c" "BM_SetFilter/real_time" "BM_GrepToken/real_time"
-ratio "first filter after fetch / grep" "BM_FirstFilterAfterFetch/iterations:5/real_time" "BM_GrepToken/real_time"
+for busy in 0 2; do
+  ratio "filter / grep -F -c, busy:$busy" "BM_SetFilter/busy:$busy/real_time" "BM_GrepToken/busy:$busy/real_time"
+  ratio "filter 10^5 / grep -F -c, busy:$busy" "BM_SetFilterShort/busy:$busy/real_time" \
+    "BM_GrepTokenShort/busy:$busy/real_time"
+done
+ratio "first filter after fetch / grep" "BM_FirstFilterAfterFetch/iterations:5/real_time" \
+  "BM_GrepToken/busy:0/real_time"
+ratio "search on one thread / grep" "BM_LogLinesContaining/ranges:1/real_time" "BM_GrepToken/busy:0/real_time"
 jq -r '.benchmarks[] | select(.name == "BM_SplitLines/real_time") | "line split: \(.bytes_per_second / 1e6 | floor) MB/s"' "$json"

@@ -25,9 +25,10 @@
 #    (MonitoringCacheBench.cpp).
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
-# The record channels and their memcpy yardstick, the file read and its cat yardstick, and the library comparisons
-# and their rsync yardsticks run again, OVC_BENCH_REPEAT times (default 10, 0 for none), and each takes its fastest
-# run, subject and yardstick alike:
+# The record channels and their memcpy yardstick, the file read and its cat yardstick, the monitoring cache's read
+# and flush with their cat and cp -r + sync yardsticks, and the library comparisons and their rsync yardsticks run
+# again, OVC_BENCH_REPEAT times (default 10, 0 for none), and each takes its fastest run, subject and yardstick
+# alike:
 # on a shared machine one run of a few milliseconds is often slowed by a third by others' work, which a single
 # run cannot tell from the code's.
 # Usage: bench/ratios.sh [build folder, default build/release] [more benchmark flags]
@@ -43,7 +44,7 @@ echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 echo '{"benchmarks": []}' >"$repeated"
 repeated_runs='^BM_(EncodeRecords|DecodeRecords|MemcpyFloor|ReadRecordsFile|CatFile'
-repeated_runs+='|CreateDelta|RsyncChecksum|CreateDeltaFirst|RsyncFirst)/'
+repeated_runs+='|CacheRead|CatCache|CacheFlush|CpSyncCache|CreateDelta|RsyncChecksum|CreateDeltaFirst|RsyncFirst)/'
 if [[ ${OVC_BENCH_REPEAT:-10} -gt 0 ]]; then
   "$build/bin/ovc_bench" --benchmark_format=json --benchmark_out="$repeated" --benchmark_out_format=json "$@" \
     --benchmark_filter="$repeated_runs" \

@@ -119,6 +119,11 @@ size_t GuessLineAt(const std::vector<LogLine>& lines, size_t from, size_t at) {
 // Below this many units a stretch is searched sooner than a search thread is woken for it.
 constexpr size_t kUnitsPerRange = size_t{1} << 20;
 
+// Below this many units (about 16 MB, searched in under 3 ms at the 3 units a nanosecond one thread searches) a
+// text is searched on the calling thread alone: on a busy machine the search threads may come only after other
+// work's time slices, and waiting for them then costs more than the search itself.
+constexpr size_t kUnitsSearchedAlone = size_t{8} << 20;
+
 // A text is cut into this many stretches per processor at most, so that a thread woken late, or kept from a
 // processor by other work, leaves its share to the others instead of holding up the end of the search.
 constexpr size_t kRangesPerProcessor = 4;
@@ -366,6 +371,7 @@ std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::ve
 }
 
 size_t LogSearchRangesFor(size_t units) {
+  if (units < kUnitsSearchedAlone) return 1;
   return std::clamp<size_t>(units / kUnitsPerRange, 1, Processors() * kRangesPerProcessor);
 }
 

@@ -105,7 +105,8 @@ void ForEachLogLineContaining(std::u16string_view text, const std::vector<LogLin
 std::vector<uint32_t> LogLinesContaining(std::u16string_view text, const std::vector<LogLine>& lines,
                                          std::u16string_view part, size_t ranges);
 
-// How many stretches LogLinesContaining searches a text of `units` code units in: a few per processor, so that
-// a thread slow to come leaves its share to the others, but few enough that each is long enough to repay
-// waking a thread for it.
+// How many stretches LogLinesContaining searches a text of `units` code units in: one (the calling thread alone)
+// for a text searched in a few milliseconds, which is sooner done than search threads are woken on a busy
+// machine; else a few per processor, so that a thread slow to come leaves its share to the others, but few
+// enough that each is long enough to repay waking a thread for it.
 size_t LogSearchRangesFor(size_t units);

@@ -12,6 +12,7 @@
 #include "HeldCallWatchdog.hpp"
 #include "HostFolders.hpp"
 #include "MessageExchange.hpp"
+#include "PerformanceCharts.hpp"
 #include "ProjectListing.hpp"
 #include "ProjectOpening.hpp"
 #include "ProjectSettingsScene.hpp"
@@ -117,6 +118,7 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
     ShareProjectThroughTheDialog(*scenario->opening, *login, user, out);
   }
   if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
+  if (scenario->opening) DrawPerformanceCharts(*scenario->opening, *login, world, user, out);
   return user.HasFailed() ? 1 : 0;
 }
 

@@ -100,6 +100,13 @@ size_t FirstStartAnsweredDifferently(std::u16string_view text, std::u16string_vi
   return std::u16string_view::npos;
 }
 
+// A text searched in a few milliseconds is searched on the calling thread alone; a long one is shared out.
+TEST(LogTextTest, OnlyALongTextIsSearchedInSeveralStretches) {
+  EXPECT_EQ(LogSearchRangesFor(0), 1u);
+  EXPECT_EQ(LogSearchRangesFor(size_t{4} << 20), 1u);
+  EXPECT_GT(LogSearchRangesFor(size_t{64} << 20), 1u);
+}
+
 // The log search looks at blocks of positions at a time and at the short rest past the last whole block on its
 // own: each case is searched from every start, with filler before it and after it, so that its matches fall at
 // every place of a block, across two blocks and in the rest.

@@ -27,9 +27,11 @@ endfunction()
 
 # Declares a shared platform library from every .cpp below its folder; headers are included as
 # <Namespace/Header.hpp> relative to the folder, which an installed package puts in include/OVClient/Platform.
-# The library OVClient links every platform library.
+# The library OVClient links every platform library. The files named after ALONE are compiled each in a unit
+# of its own (ovc_compile_alone).
 function(ovc_add_platform_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
+  ovc_compile_alone(${ARG_ALONE})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} SHARED ${sources})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>

@@ -12,12 +12,8 @@ add_custom_target(ovc_threads_tests)
 function(ovc_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  # Test files are compiled a few at a time in one unit: they share most of what they include, and the
-  # sanitizers' code for it is generated once per unit, not once per file.
-  # A fixture in a file's anonymous namespace is then "defined in an included file", which is what
-  # -Wsubobject-linkage is about; in a test program's unit it is one definition, as it was in its file.
-  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
-  target_compile_options(${ARG_NAME} PRIVATE -Wno-subobject-linkage)
+  # Test files are compiled a few at a time in one unit, as every source is (cmake/OVCCompiler.cmake).
+  set_target_properties(${ARG_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE 6)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} OVCTestSupport GTest::gtest GTest::gmock)
   # Tests of the earlier build are named "Earlier.<suite>.<test>": a shared test file runs against both.
   set(prefix "")
@@ -49,9 +45,7 @@ endfunction()
 # gives to something else.
 function(ovc_add_test_folder prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
-  if(ARG_ALONE)
-    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  ovc_compile_alone(${ARG_ALONE})
   file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
   file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*ThreadTests.cpp)
   if(thread_tests)

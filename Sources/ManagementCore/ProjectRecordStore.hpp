@@ -13,7 +13,7 @@ namespace Orvane::Server::ManagementTool::Core {
 // so a reconnection of the manager meanwhile leaves it working on the repository it was made with (which the
 // reconnection closed: its calls then fail).
 //
-// Thread rules: any thread, one call at a time.
+// Thread rules: any thread (one call at a time).
 class ProjectRecordStore {
  public:
   virtual ~ProjectRecordStore() = default;

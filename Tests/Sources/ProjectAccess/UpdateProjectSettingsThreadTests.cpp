@@ -150,7 +150,7 @@ TEST_F(UpdateProjectSettingsTest, ConfirmedSettingsKeepAChangeMadeMeanwhile) {
       return std::make_pair(tower.status, tower.description);
     });
     EXPECT_EQ(status, 2) << "the lock switched in the dialog";
-    EXPECT_EQ(description, QN::UniString("Changed elsewhere"));
+    EXPECT_EQ(description.ToUtf8(), "Changed elsewhere");
     EXPECT_TRUE(VX::Testing::GetAlerts().empty());
     VX::Testing::Reset();
   }

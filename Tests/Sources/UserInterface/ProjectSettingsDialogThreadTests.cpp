@@ -543,7 +543,6 @@ TEST_F(ProjectSettingsDialogTest, TheRecordIsWrittenBehindTheWaitingDialog) {
       if (++waits == 1) shown.set_value();
       EXPECT_EQ(held->GetArrivals(), 1u);
       EXPECT_FALSE(held->IsOpen());
-      QN::TestClock::SetScale(0.001);
     };
     if (row.givenUp) {
       VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& wait) {
@@ -553,6 +552,7 @@ TEST_F(ProjectSettingsDialogTest, TheRecordIsWrittenBehindTheWaitingDialog) {
     }
     VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
       whileHeld();
+      QN::TestClock::SetScale(0.001);
       held->Open();
     });
     EXPECT_TRUE(Invoke(

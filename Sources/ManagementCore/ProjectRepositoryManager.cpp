@@ -111,6 +111,20 @@ class ProjectLookupTask : public Manager::ParentTask {
   QN::UniString key_;
 };
 
+// The records of one repository, read and written on the caller's thread.
+class RepositoryRecordStore : public ProjectRecordStore {
+ public:
+  explicit RepositoryRecordStore(Manager::RepositoryRef repository) : repository_(std::move(repository)) {}
+
+  bool Read(const QN::UniString& id, OVC::ProjectInterface& project) override {
+    return repository_->GetProject(id, project);
+  }
+  bool Update(const OVC::ProjectInterface& project) override { return repository_->UpdateProject(project); }
+
+ private:
+  const Manager::RepositoryRef repository_;
+};
+
 using ListCategoriesTask = GetCustomProjectCategoriesTask<Manager::ParentTask>;
 using FindCategoryTask = FindCustomProjectCategoryTask<Manager::ParentTask>;
 using ChangeCategoryTask = ChangeCustomProjectCategoryTask<Manager::ParentTask>;
@@ -338,6 +352,13 @@ bool Manager::DeleteProject(const OVC::ProjectInterface& project) {
   QN_CHECK_THREAD(threadChecker_);
   RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
   return !repository.IsNull() && repository->DeleteProject(project);
+}
+
+std::shared_ptr<ProjectRecordStore> Manager::GetRecordStore(const OVC::ProjectInterface& project) const {
+  QN_CHECK_THREAD(threadChecker_);
+  RepositoryRef repository = RepositoryOf(project.GetModuleVersion());
+  if (repository.IsNull()) return nullptr;
+  return std::make_shared<RepositoryRecordStore>(std::move(repository));
 }
 
 bool Manager::GetCustomProjectCategories(CategoryList& categories) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
@@ -13,6 +14,7 @@
 
 #include "ManagementCore/AsyncTaskExecuting.hpp"
 #include "ManagementCore/ProjectInterface.hpp"
+#include "ManagementCore/ProjectRecordStore.hpp"
 #include "ManagementCore/ProjectRepositoryInterface.hpp"
 #include "ManagementCore/ProjectTaskParts.hpp"
 #include "ManagementCore/RepositoryTask.hpp"
@@ -73,15 +75,15 @@ class ProjectRepositoryManager {
   bool GetProjects(ProjectList& projects);
   int GetProject(const QN::UniString& id, OVC::ProjectInterface& project);
   bool FindProject(const QN::UniString& name, OVC::ProjectInterface& project);
-  // Directly on the calling thread, without the waiting strategy; management exceptions reach the caller.
-  // False when no repository of the record's module is connected or the record's generation differs from
-  // the repository's (then nothing is sent).
+  // Directly on the calling thread, without the waiting strategy; management exceptions reach the caller, and
+  // a caller whose user must learn of a failure tells it. False when no repository of the record's module is
+  // connected or the record's generation differs from the repository's (then nothing is sent).
   bool InsertProject(const OVC::ProjectInterface& project);
   bool UpdateProject(const OVC::ProjectInterface& project);
   bool DeleteProject(const OVC::ProjectInterface& project);
-  // Whether the three above tell the user of their failures: they do not; a caller whose user must learn of
-  // one tells it.
-  static constexpr bool kTellsChangeFailures = false;
+  // The records of the repository of the record's module, for work on another thread; null when none is
+  // connected.
+  std::shared_ptr<ProjectRecordStore> GetRecordStore(const OVC::ProjectInterface& project) const;
 
   // Category operations go to the newest connected module.
   bool GetCustomProjectCategories(CategoryList& categories);

@@ -1,7 +1,11 @@
 #include "UserInterface/ProjectSettingsDialogBase.hpp"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include <OVCB/LogException.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectNames.hpp>
 #include <Orvane/Server/Management/V1/ManagedProject.hpp>
 #include <QN/Exceptions.hpp>
@@ -14,6 +18,7 @@
 #include <WR/RollDownModalDialog.hpp>
 
 #include "Base/UIUtilities.hpp"
+#include "ManagementCore/ProjectRecordStore.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
@@ -95,10 +100,83 @@ void PutSettingsOnto(OVC::ProjectInterface& created, const OVC::ProjectInterface
   created.SetProjectCategory(edited.GetProjectCategory());
 }
 
+// Puts onto `current` the entries that `edited` added, changed or removed against `opened`; the other entries of
+// `current` stay as they are. Entries are told apart by their key (member id, schedule id).
+template <typename Entry>
+void PutEntryChangesOnto(QN::HashSet<Entry>& current, const QN::HashSet<Entry>& opened,
+                         const QN::HashSet<Entry>& edited) {
+  for (const Entry& entry : opened) {
+    if (!edited.Contains(entry)) current.Delete(entry);
+  }
+  for (const Entry& entry : edited) {
+    const Entry* before = opened.Find(entry);
+    if (before != nullptr && before->Equals(entry)) continue;
+    current.Delete(entry);
+    current.Add(entry);
+  }
+}
+
+// Puts onto `current`, the server's record as it is now, what the dialog changed: each setting in which `edited`
+// differs from `opened` (the record as the dialog opened on it), members and backup schedules entry by entry.
+// What the dialog left alone keeps the server's value; where both changed a setting, the dialog's wins.
+void PutChangesOnto(OVC::ProjectInterface& current, const OVC::ProjectInterface& opened,
+                    const OVC::ProjectInterface& edited) {
+  if (edited.GetName() != opened.GetName()) current.SetName(edited.GetName());
+  if (edited.GetDescription() != opened.GetDescription()) current.SetDescription(edited.GetDescription());
+  if (edited.GetPassword() != opened.GetPassword()) current.SetPassword(edited.GetPassword());
+  if (edited.GetStatus() != opened.GetStatus()) current.SetStatus(edited.GetStatus());
+  if (edited.GetProjectCategory() != opened.GetProjectCategory()) {
+    current.SetProjectCategory(edited.GetProjectCategory());
+  }
+  if (edited.GetMaxBackupCounter() != opened.GetMaxBackupCounter()) {
+    current.SetMaxBackupCounter(edited.GetMaxBackupCounter());
+  }
+  PutEntryChangesOnto(current.GetMembers(), opened.GetMembers(), edited.GetMembers());
+  PutEntryChangesOnto(current.GetBackupSchedules(), opened.GetBackupSchedules(), edited.GetBackupSchedules());
+}
+
+// Behind the waiting dialog: reads the server's current record of project `id` from the repository of the
+// edited record's module, has `change` put the dialog's settings onto it, and writes it. Once the write was
+// sent the wait is not given up (the server applies it whether anyone waits or not), so a record written is
+// never told as not written. True when the server took the record, which then goes into `written`; false
+// (logged) when no repository of the module is connected, the wait was given up before the write was sent, the
+// record could not be read, or the write failed.
+bool WriteOntoCurrentRecord(const OVC::ProjectInterface& edited, const QN::UniString& id,
+                            const std::function<void(OVC::ProjectInterface& current)>& change,
+                            OVC::ProjectInterface& written) {
+  std::shared_ptr<Core::ProjectRecordStore> store;
+  try {
+    store = Core::ServerConnectionManager::GetInstance().GetProjectManager()->GetRecordStore(edited);
+    if (store == nullptr) QN_THROW(QN::NullReferenceException, "No repository of the record's module.");
+  } catch (const QN::QNException& e) {
+    QN::logger.Write(kWriteFailed, e.GetMessage());
+    return false;
+  } catch (...) {
+    OVCB::CheckUnidentifiedException();
+    return false;
+  }
+  auto outcome = std::make_shared<std::optional<OVC::ProjectInterface>>();
+  const bool answered = RunUntilAnswered([store, id, change, outcome](SendPermit& permit) {
+    try {
+      OVC::ProjectInterface current;
+      if (!store->Read(id, current)) QN_THROW(QN::NullReferenceException, "Project not found.");
+      change(current);
+      if (permit.Send() && store->Update(current)) *outcome = std::move(current);
+    } catch (const QN::QNException& e) {
+      QN::logger.Write(kWriteFailed, e.GetMessage());
+    } catch (...) {
+      OVCB::CheckUnidentifiedException();
+    }
+  });
+  if (!answered || !outcome->has_value()) return false;
+  written = **outcome;
+  return true;
+}
+
 }  // namespace
 
 ProjectSettingsDialogBase::ProjectSettingsDialogBase(bool valid, OVC::ProjectInterface& project, DialogType type)
-    : built_(valid), project_(&project), type_(type) {}
+    : built_(valid), project_(&project), opened_(project), type_(type) {}
 
 void ProjectSettingsDialogBase::PanelCloseRequested(const VX::PanelCloseRequestEvent&, bool*) {}
 
@@ -204,28 +282,22 @@ bool ProjectSettingsDialogBase::RunAndWrite(WR::RollDownModalDialog& dialog, Gen
 bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString& newId,
                                             OVC::ProjectInterface& written) {
   const bool firstGeneration = generation == Generation::First;
+  const OVC::ProjectInterface edited = *project_;
+  QN::UniString id = edited.GetId();
+  std::function<void(OVC::ProjectInterface&)> change = [opened = opened_, edited](OVC::ProjectInterface& current) {
+    PutChangesOnto(current, opened, edited);
+  };
   if (type_ != ProjectSettings) {
-    newId = CreateProjectOnServer(*project_, firstGeneration);
+    newId = CreateProjectOnServer(edited, firstGeneration);
     if (newId.IsEmpty()) return false;
+    id = newId;
+    change = [edited, id, firstGeneration](OVC::ProjectInterface& created) {
+      PutSettingsOnto(created, edited, id, firstGeneration);
+    };
   }
-  try {
-    Core::ResourceSession<Core::ProjectRepositoryManager> session =
-        Core::ServerConnectionManager::GetInstance().GetProjectManager();
-    if (type_ == ProjectSettings) {
-      written = *project_;
-    } else {
-      written = OVC::ProjectInterface();
-      // A lookup that finds nothing was told by the repository manager.
-      if (session->GetProject(newId, written) != Core::ProjectRepositoryManager::kFound) return false;
-      PutSettingsOnto(written, *project_, newId, firstGeneration);
-    }
-    if (session->UpdateProject(written)) return true;
-  } catch (const QN::QNException& e) {
-    QN::logger.Write(kWriteFailed, e.GetMessage());
-  } catch (...) {
-  }
+  if (WriteOntoCurrentRecord(edited, id, change, written)) return true;
   // The window is gone: unless the failure is told, the confirmed settings are lost without the user knowing.
-  if constexpr (!Core::ProjectRepositoryManager::kTellsChangeFailures) TellNotWritten();
+  TellNotWritten();
   return false;
 }
 

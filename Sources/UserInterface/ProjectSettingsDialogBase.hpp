@@ -28,7 +28,12 @@ class PSBackupsPage_13;
 // close are forced to leave.
 //
 // The pages edit the caller's record in place while the dialog is open; nothing reaches the server before the
-// dialog closed confirmed, except a category created with "New Category...".
+// dialog closed confirmed, except a category created with "New Category...". The record is written onto the
+// server's record as it is then, not over it: the dialog reads the project's current record anew and puts onto
+// it only what the user changed against the record as the dialog opened on it (members and backup schedules
+// entry by entry), so that another administrator's change made meanwhile stays. Where both changed the same
+// setting (or the same member or schedule), the user's edit in this dialog wins: it is the latest explicit
+// choice.
 //
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialogBase : public VX::PanelObserver {
@@ -112,10 +117,12 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   bool AcceptConfirmedClose(const MemberChanges& changes);
 
   // Runs the dialog (when it was built); when it closed confirmed, applies the Backups page's queue behind the
-  // waiting dialog, writes the record and forces out the users chosen at the close. True when the record was
-  // written; a record the server did not take is told to the user, and so is a queue whose wait was given up
-  // or refused (then nothing more is written). `newId` receives the new project's id in the new-project mode,
-  // when the server made one.
+  // waiting dialog, writes the record behind the waiting dialog too and forces out the users chosen at the
+  // close. The record's wait is given up only before the write was sent; after that it goes on until the
+  // server answered. True when the record was written; a record not written (the server did not take it, its
+  // current record could not be read, or the wait was given up first) is told to the user, and so is a queue
+  // whose wait was given up or refused (then nothing more is written). `newId` receives the new project's id in
+  // the new-project mode, when the server made one.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 
@@ -134,6 +141,8 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   static void TellNotWritten();
 
   OVC::ProjectInterface* project_ = nullptr;
+  // The record as the dialog opened on it: what the user changed is told apart from what the server has.
+  OVC::ProjectInterface opened_;
   DialogType type_ = ProjectSettings;
   Logins forceOut_;
 };

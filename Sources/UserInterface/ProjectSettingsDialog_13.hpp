@@ -21,16 +21,17 @@ class PSUsersPage_13;
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::RollDownModalDialog {
  public:
-  // Shows the settings of `project` and, when confirmed, writes them: for an existing project with
-  // UpdateProject; in the new-project mode onto a new project the server makes from the record's project under
-  // the record's name. The Backups page's queue is applied before the record is written (a queue whose wait is
-  // given up or refused writes nothing more, and is told as a record not written), and the users chosen at the
-  // close are forced to leave once it was written. The wait for a new project is given up only before the
-  // server was asked to make it. True when the record was written; false when the
-  // dialog cannot be built, was cancelled (the pages' edits stay in `project`), or writing failed. A record the
-  // server did not take is told to the user (alert 32018, "The server cannot process your request.", unless
-  // the repository manager tells it itself); a new project the server did not make is not told. Blocks on the
-  // server behind the waiting dialog.
+  // Shows the settings of `project` and, when confirmed, writes them: for an existing project onto the
+  // project's record as the server has it then (what the user changed in the dialog, over another
+  // administrator's change meanwhile where both changed the same setting); in the new-project mode onto a new
+  // project the server makes from the record's project under the record's name. The Backups page's queue is
+  // applied before the record is written (a queue whose wait is given up or refused writes nothing more, and
+  // is told as a record not written), and the users chosen at the close are forced to leave once it was
+  // written. The waits for a new project and for the record are given up only before their request was sent.
+  // True when the record was written; false when the dialog cannot be built, was cancelled (the pages' edits
+  // stay in `project`), or writing failed. A record not written is told to the user (alert 32018, "The server
+  // cannot process your request."); a new project the server did not make is not told. Blocks on the server
+  // behind the waiting dialog.
   static bool InvokeProjectSettingsDialog(OVC::ProjectInterface& project, DialogType type, OpenMode mode,
                                           bool hostProject);
 

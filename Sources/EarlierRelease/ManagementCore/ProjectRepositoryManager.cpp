@@ -34,6 +34,7 @@ struct Generation<Manager::V1Repository> {
   using Factory = Mgmt::V1::ProjectRepositoryFactory;
   using Project = Mgmt::V1::Project;
   static constexpr uint32_t module = 13;
+  static constexpr OVC::RepositoryVersion version = OVC::RepositoryVersion1;
 };
 
 template <>
@@ -41,6 +42,7 @@ struct Generation<Manager::V2Repository> {
   using Factory = Mgmt::V2::ProjectRepositoryFactory;
   using Project = Mgmt::V2::Project;
   static constexpr uint32_t module = 14;
+  static constexpr OVC::RepositoryVersion version = OVC::RepositoryVersion2;
 };
 
 // --- The request tasks, each for either generation ----------------------------------------------------------
@@ -155,6 +157,28 @@ const typename Generation<Manager::V2Repository>::Project& RecordOf(const OVC::P
                                                                     Manager::V2Repository*) {
   return project.GetV2Project();
 }
+
+// The records of one repository of either generation, read and written on the caller's thread.
+template <typename Repository>
+class RepositoryRecordStore : public ProjectRecordStore {
+ public:
+  explicit RepositoryRecordStore(QN::CountedPtr<Repository> repository) : repository_(std::move(repository)) {}
+
+  bool Read(const QN::UniString& id, OVC::ProjectInterface& project) override {
+    typename Generation<Repository>::Project found;
+    const bool result = repository_->GetProject(id, found);
+    project = OVC::ProjectInterface(found);
+    return result;
+  }
+  bool Update(const OVC::ProjectInterface& project) override {
+    if (project.GetVersion() != Generation<Repository>::version) return false;
+    repository_->UpdateProject(RecordOf(project, static_cast<Repository*>(nullptr)));
+    return true;
+  }
+
+ private:
+  const QN::CountedPtr<Repository> repository_;
+};
 
 }  // namespace
 
@@ -380,6 +404,20 @@ bool Manager::ChangeProject(Change change, const OVC::ProjectInterface& project)
 bool Manager::InsertProject(const OVC::ProjectInterface& project) { return ChangeProject(Change::Insert, project); }
 bool Manager::UpdateProject(const OVC::ProjectInterface& project) { return ChangeProject(Change::Update, project); }
 bool Manager::DeleteProject(const OVC::ProjectInterface& project) { return ChangeProject(Change::Delete, project); }
+
+std::shared_ptr<ProjectRecordStore> Manager::GetRecordStore(const OVC::ProjectInterface& project) const {
+  QN_CHECK_THREAD(threadChecker_);
+  switch (project.GetVersion()) {
+    case OVC::RepositoryVersion1:
+      if (v1_.IsNull()) return nullptr;
+      return std::make_shared<RepositoryRecordStore<V1Repository>>(v1_);
+    case OVC::RepositoryVersion2:
+      if (v2_.IsNull()) return nullptr;
+      return std::make_shared<RepositoryRecordStore<V2Repository>>(v2_);
+    default:
+      return nullptr;
+  }
+}
 
 bool Manager::GetCustomProjectCategories(CategoryList& categories) {
   QN_CHECK_THREAD(threadChecker_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <IO/Location.hpp>
 #include <Orvane/Protocol/ServerModuleInfo.hpp>
@@ -14,6 +15,7 @@
 #include <QN/UniString.hpp>
 
 #include "ManagementCore/ProjectInterface.hpp"
+#include "ManagementCore/ProjectRecordStore.hpp"
 #include "ManagementCore/ProjectTaskParts.hpp"
 #include "ManagementCore/RepositoryTask.hpp"
 #include "ManagementCore/RetryingRequest.hpp"
@@ -78,13 +80,14 @@ class ProjectRepositoryManager {
   int GetProject(const QN::UniString& id, OVC::ProjectInterface& project);
   // The same order as GetProject, one pass and no final alert.
   bool FindProject(const QN::UniString& name, OVC::ProjectInterface& project);
-  // On the record's generation; false without a request for a record of generation 0.
+  // On the record's generation; false without a request for a record of generation 0. A failure is told
+  // through the alert of its request (a record of generation 0 fails without a request and without an alert).
   bool InsertProject(const OVC::ProjectInterface& project);
   bool UpdateProject(const OVC::ProjectInterface& project);
   bool DeleteProject(const OVC::ProjectInterface& project);
-  // Whether the three above tell the user of their failures: they do, through the alert of their request (a
-  // record of generation 0 fails without a request and without an alert).
-  static constexpr bool kTellsChangeFailures = true;
+  // The records of the repository of the record's generation, for work on another thread; null when none is
+  // held (and for a record of generation 0).
+  std::shared_ptr<ProjectRecordStore> GetRecordStore(const OVC::ProjectInterface& project) const;
 
   // Category operations go to the second-generation repository. Without one the server keeps no categories:
   // listing and finding answer false without a request or an alert (a first-generation project's settings

@@ -13,6 +13,7 @@
 #include <Orvane/Server/Management/Exceptions.hpp>
 #include <Orvane/Server/Management/V1/ProjectRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/Exceptions.hpp>
 #include <QN/RunnableTask.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Builder.hpp>
@@ -20,6 +21,7 @@
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/TargetNotFoundException.hpp"
 #include "ManagementCore/UserAsyncTaskExecutingImplementation.hpp"
+#include "RecordStoreChecks.hpp"
 #include "ScriptedStrategy.hpp"
 
 namespace Orvane::Server::ManagementTool::Core {
@@ -212,6 +214,29 @@ TEST_F(ProjectRepositoryManagerTest, CategoryChangesFollowTheirOwnAlertRules) {
   EXPECT_EQ(found.GetName(), QN::UniString("Schools"));
   EXPECT_FALSE(manager_.FindCustomProjectCategory("Nowhere", found));
   EXPECT_EQ(strategy_.alerts.size(), 1u);
+}
+
+// The record store of a record's module reads and writes that module's records on any thread and tells
+// nothing: a failure reaches its user as the management library's exception, without an alert.
+TEST_F(ProjectRepositoryManagerTest, TheRecordStoreWorksOnTheRecordsModuleWithoutAlerts) {
+  ASSERT_TRUE(Connect());
+  for (const char* id : {"p-old", "p-new"}) {
+    SCOPED_TRACE(id);
+    OVC::ProjectInterface listed(0);
+    ASSERT_EQ(manager_.GetProject(id, listed), ProjectRepositoryManager::kFound);
+    ExpectTheRecordStoreToWriteFromAnotherThread(manager_, listed);
+  }
+  OVC::ProjectInterface tower(0);
+  ASSERT_EQ(manager_.GetProject("p-new", tower), ProjectRepositoryManager::kFound);
+  OVC::ProjectInterface old(0);
+  ASSERT_EQ(manager_.GetProject("p-old", old), ProjectRepositoryManager::kFound);
+  world_->ClearCalls();
+  EXPECT_FALSE(manager_.GetRecordStore(tower)->Update(old)) << "a record of the other generation";
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  world_->Inject(Fault::On("srv1", "ProjectRepository.UpdateProject").Fail(FailureKind::Validator));
+  EXPECT_THROW(manager_.GetRecordStore(tower)->Update(tower), QN::QNException);
+  EXPECT_TRUE(strategy_.alerts.empty());
+  EXPECT_EQ(manager_.GetRecordStore(OVC::ProjectInterface(15)), nullptr) << "no repository of module 15";
 }
 
 TEST_F(ProjectRepositoryManagerTest, ProjectChangesOfTheOtherGenerationAreRefused) {

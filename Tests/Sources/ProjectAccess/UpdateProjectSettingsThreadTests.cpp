@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "ConnectionTestSupport.hpp"
 #include "ProjectAccess/ProjectAdministration.hpp"
+#include "UserInterface/PSGeneralPage_13.hpp"
+#include "UserInterface/PSGeneralPage_14.hpp"
 #include "UserInterface/ProjectSettingsDialog_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_14.hpp"
 
@@ -17,6 +20,8 @@ namespace {
 
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_13;
 using Orvane::Server::ManagementTool::GUI::ProjectSettingsDialog_14;
+using Orvane::Server::ManagementTool::GUI::PSGeneralPage_13;
+using Orvane::Server::ManagementTool::GUI::PSGeneralPage_14;
 using VX::Testing::DialogDriver;
 
 // The host's project settings: a manager of "Tower" on "srv" for each login, on a module of either generation.
@@ -116,6 +121,37 @@ TEST_F(UpdateProjectSettingsTest, ConfirmedSettingsTheServerRefusesAreToldOnce) 
     EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.UpdateProject"), 1u);
     ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
     EXPECT_EQ(VX::Testing::GetAlerts()[0].id, kCannotProcessAlert);
+    VX::Testing::Reset();
+  }
+}
+
+// Confirmed settings are written onto the project's record as the server has it then, in either generation:
+// the lock the user switched is written, and a description another administrator gave the project while the
+// dialog was open stays.
+TEST_F(UpdateProjectSettingsTest, ConfirmedSettingsKeepAChangeMadeMeanwhile) {
+  for (const uint32_t moduleVersion : {13u, 14u}) {
+    SCOPED_TRACE(moduleVersion);
+    OpenWorld(moduleVersion);
+    auto manager = Manager("Tower", "anna");
+    const auto confirm = [&](DialogDriver& d) {
+      d.Pump();
+      d.Page(moduleVersion == 13 ? PSGeneralPage_13::kWithoutPathDialogId : PSGeneralPage_14::kDialogId)
+          .Click(PSGeneralPage_13::kLockControl);
+      World().Write([](ServerSim::State& state) {
+        state.FindServer("srv")->modules[0].FindProject("P-TOWER")->description = "Changed elsewhere";
+      });
+      d.Close(1);
+    };
+    VX::Testing::OnDialog<ProjectSettingsDialog_13>(confirm);
+    VX::Testing::OnDialog<ProjectSettingsDialog_14>(confirm);
+    OVC::UpdateProjectSettings("Tower", manager.get());
+    const auto [status, description] = World().Read([](const ServerSim::State& state) {
+      const ServerSim::Project& tower = *state.FindServer("srv")->modules[0].FindProject("P-TOWER");
+      return std::make_pair(tower.status, tower.description);
+    });
+    EXPECT_EQ(status, 2) << "the lock switched in the dialog";
+    EXPECT_EQ(description.ToUtf8(), "Changed elsewhere");
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
     VX::Testing::Reset();
   }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,7 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
   void TearDown() override {
     World().OpenAllGates();
     if (speedUp_.joinable()) speedUp_.join();
+    if (unblock_.joinable()) unblock_.join();
     IO::fileSystem.SetSpecialLocationRoot(IO::Location());
     OVCTest::ManagementWorldTest::TearDown();
   }
@@ -193,12 +196,97 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
     return held;
   }
 
+  // Runs the first generation's dialog on `record` with the wait for `operation` at srv1 given up: `script`
+  // acts on the dialog, which then closes confirmed. The dialog reports nothing written and tells it once; the
+  // held call stays held (a worker outlives the dialog) until the test opens the gate it returns.
+  std::shared_ptr<ServerSim::Gate> ConfirmGivingUpTheWaitFor(const std::string& operation,
+                                                             OVC::ProjectInterface& record, const Script& script) {
+    std::shared_ptr<ServerSim::Gate> held = HoldAndShowTheWait(operation);
+    VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [](DialogDriver& wait) {
+      QN::TestClock::SetScale(0.001);
+      wait.Click(AsyncTaskDialog::kCancelButton);
+    });
+    VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
+    runningBefore_ = QN::Thread::CountRunning();
+    VX::Testing::OnDialog<ProjectSettingsDialog_13>([&](DialogDriver& d) {
+      EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+      d.Pump();
+      script(d);
+      d.Close(kOk);
+    });
+    EXPECT_FALSE(ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, kExisting, kEditable,
+                                                                       /*hostProject=*/false));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+    return held;
+  }
+
+  // Opens `held` unless `shown` is ready within the gate's arrival limit after the held call arrived: a call
+  // that waits where no waiting dialog shows then lets the test fail instead of hanging it.
+  void OpenUnlessShown(const std::shared_ptr<ServerSim::Gate>& held, std::shared_future<void> shown) {
+    unblock_ = std::thread([held, shown] {
+      try {
+        held->WaitForArrivals();
+      } catch (const std::exception&) {
+        return;
+      }
+      if (shown.wait_for(ServerSim::Gate::kArrivalLimit) != std::future_status::ready) held->Open();
+    });
+  }
+
+  // Changes the server's record of "Tower" as another administrator would, on the server itself.
+  void ChangeTowerOnServer(const std::function<void(ServerSim::Server& server, ServerSim::Project& tower)>& change) {
+    World().Write([&](ServerSim::State& state) {
+      ServerSim::Server& server = *state.FindServer("srv1");
+      change(server, *server.modules[0].FindProject("P-TOWER"));
+    });
+  }
+
+  // The members of the server's record of "Tower": login -> role name (empty: the user's default role).
+  std::map<std::string, std::string> TowerMembersOnServer() {
+    return World().Read([](const ServerSim::State& state) {
+      std::map<std::string, std::string> members;
+      const ServerSim::Server& server = *state.FindServer("srv1");
+      for (const ServerSim::ProjectMember& member : server.modules[0].FindProject("P-TOWER")->members) {
+        std::string role;
+        for (const ServerSim::Role& candidate : server.users.roles) {
+          if (candidate.id == member.roleId) role = candidate.name.ToUtf8();
+        }
+        for (const ServerSim::User& user : server.users.users) {
+          if (user.id == member.memberId) members[user.login.ToUtf8()] = role;
+        }
+      }
+      return members;
+    });
+  }
+
   Generation generation_ = Generation::First;
   QN::UniString newId_ = "(not set)";
   uint32_t runningBefore_ = 0;
   OVCTest::TempFolder temp_;
   std::thread speedUp_;
+  std::thread unblock_;
 };
+
+// The member and role ids of the server, as another administrator's change names them.
+QN::UniString ServerUserId(const ServerSim::Server& server, const char* login) {
+  return server.users.FindUserByLogin(login)->id;
+}
+
+QN::UniString ServerRoleId(const ServerSim::Server& server, const char* name) {
+  for (const ServerSim::Role& role : server.users.roles) {
+    if (role.name == QN::UniString(name)) return role.id;
+  }
+  return QN::UniString();
+}
+
+// Gives ben the role "Viewer" on the second generation's Users and Roles page.
+void MakeBenAViewer(DialogDriver& d) {
+  DialogDriver users = d.Page(PSUsersPage_14::kDialogId);
+  EXPECT_TRUE(users.PumpUntil([&] { return !users.MenuItems(PSUsersPage_14::kAddPopUp).empty(); }));
+  users.SelectRow(PSUsersPage_14::kUsersList, OVCTest::RowOf(users, PSUsersPage_14::kUsersList, "Ben Okafor"));
+  users.ChooseMenuItem(PSUsersPage_14::kRolePopUp,
+                       OVCTest::EntryOf(users, PSUsersPage_14::kRolePopUp, "Viewer (Custom)"));
+}
 
 // Which layout the first generation's page takes, and which of name, lock and category are enabled, by
 // generation, open mode, dialog type and where the dialog was opened from.
@@ -408,11 +496,13 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
   struct Row {
     const char* name;
     unsigned int moduleVersion;
-    bool fails;
+    const char* failing;  // the call the server fails, if any
+    bool sent;            // whether the update reaches the server
   };
   const std::vector<Row> rows = {
-      {"no module of the record's version is connected", 15, false},
-      {"the server fails the update", 14, true},
+      {"no module of the record's version is connected", 15, nullptr, false},
+      {"the server fails the update", 14, "ProjectRepository.UpdateProject", true},
+      {"the server's current record cannot be read", 14, "ProjectRepository.GetProject", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -420,13 +510,153 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingReportsARecordThatWasNotWritten) {
     OVC::ProjectInterface record(row.moduleVersion);
     record.SetId("P-TOWER");
     record.SetName("Tower");
-    if (row.fails) World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+    if (row.failing != nullptr) World().Inject(ServerSim::Fault::On("srv1", row.failing).Unreachable());
     VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
     EXPECT_FALSE(Invoke(
         record, kExisting, kEditable, /*hostProject=*/false,
         [](DialogDriver&) { EXPECT_TRUE(VX::Testing::GetAlerts().empty()) << "not before the dialog closed"; }, kOk));
     ASSERT_EQ(VX::Testing::GetAlerts().size(), 1u);
     EXPECT_EQ(VX::Testing::GetAlerts()[0].id, kCannotProcessAlert);
+    EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), row.sent ? 1u : 0u);
+    VX::Testing::Reset();
+  }
+}
+
+// Confirmed, the record is written behind the waiting dialog: a server that does not answer leaves the host
+// responsive. Once the write was sent the server applies it whether anyone waits or not, so giving the wait up
+// does not end it: the dialog waits on until the server answered and reports the record written.
+TEST_F(ProjectSettingsDialogTest, TheRecordIsWrittenBehindTheWaitingDialog) {
+  struct Row {
+    Generation generation;
+    bool givenUp;  // the user gives the first wait up
+  };
+  for (const Row& row : {Row{Generation::First, false}, Row{Generation::First, true}, Row{Generation::Second, false},
+                         Row{Generation::Second, true}}) {
+    SCOPED_TRACE(std::string(NameOf(row.generation)) + (row.givenUp ? ", given up once sent" : ""));
+    OpenWorld(row.generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    std::shared_ptr<ServerSim::Gate> held = HoldAndShowTheWait("ProjectRepository.UpdateProject");
+    std::promise<void> shown;
+    OpenUnlessShown(held, shown.get_future().share());
+    int waits = 0;
+    const auto whileHeld = [&] {
+      if (++waits == 1) shown.set_value();
+      EXPECT_EQ(held->GetArrivals(), 1u);
+      EXPECT_FALSE(held->IsOpen());
+    };
+    if (row.givenUp) {
+      VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver& wait) {
+        whileHeld();
+        wait.Click(AsyncTaskDialog::kCancelButton);
+      });
+    }
+    VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [&](DialogDriver&) {
+      whileHeld();
+      QN::TestClock::SetScale(0.001);
+      held->Open();
+    });
+    EXPECT_TRUE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) { General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing"); }, kOk));
+    EXPECT_EQ(waits, row.givenUp ? 2 : 1) << "the wait goes on once the write was sent";
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    speedUp_.join();
+    unblock_.join();
+    EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString("Housing"));
+    VX::Testing::Reset();
+  }
+}
+
+// Given up while the server's current record is still being read, the write was not sent: nothing is written,
+// also once the read ends, and the user is told that the settings were not written.
+TEST_F(ProjectSettingsDialogTest, AWriteGivenUpBeforeItWasSentWritesNothingAndIsTold) {
+  OpenWorld(Generation::First);
+  OVC::ProjectInterface record = Record("P-TOWER");
+  std::shared_ptr<ServerSim::Gate> held = ConfirmGivingUpTheWaitFor(
+      "ProjectRepository.GetProject", record,
+      [&](DialogDriver& d) { General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing"); });
+  held->Open();
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; })) << "the read ended";
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the record was not written";
+}
+
+// Confirmed, the dialog writes what its user changed onto the server's record as it is then: another
+// administrator's change made while the dialog was open stays (members entry by entry); where both changed the
+// same setting or member, the dialog's edit wins.
+TEST_F(ProjectSettingsDialogTest, ConfirmingPutsTheDialogsChangesOntoTheServersCurrentRecord) {
+  using Members = std::map<std::string, std::string>;
+  using Change = std::function<void(ServerSim::Server & server, ServerSim::Project & tower)>;
+  struct Row {
+    const char* name;
+    Generation generation;
+    bool benMadeAViewer;  // the dialog's change: ben's role; otherwise the category "Housing"
+    Change other;
+    const char* category;
+    OVC::ProjectInterface::Status status;
+    Members members;
+  };
+  const auto giveRole = [](const char* login, const char* role) {
+    return [login, role](ServerSim::Server& server, ServerSim::Project& tower) {
+      for (ServerSim::ProjectMember& member : tower.members) {
+        if (member.memberId == ServerUserId(server, login)) member.roleId = ServerRoleId(server, role);
+      }
+    };
+  };
+  const Change openedElsewhere = [](ServerSim::Server&, ServerSim::Project& tower) { tower.status = 1; };
+  const Members unchanged = {{"ben", ""}, {"cara", ""}};
+  const std::vector<Row> rows = {
+      {"first generation: the category here, the lock there", Generation::First, false, openedElsewhere, "Housing",
+       OVC::ProjectInterface::Status0, unchanged},
+      {"second generation: the category here, the lock there", Generation::Second, false, openedElsewhere, "Housing",
+       OVC::ProjectInterface::Status0, unchanged},
+      {"a member's role here, another member's role there",
+       Generation::Second,
+       true,
+       giveRole("cara", "Designer"),
+       "",
+       OVC::ProjectInterface::Status2,
+       {{"ben", "Viewer"}, {"cara", "Designer"}}},
+      {"a member's role here, a member added there",
+       Generation::Second,
+       true,
+       [](ServerSim::Server& server, ServerSim::Project& tower) {
+         tower.members.push_back({ServerUserId(server, "anna"), ServerRoleId(server, "Viewer"), {}, {}});
+       },
+       "",
+       OVC::ProjectInterface::Status2,
+       {{"anna", "Viewer"}, {"ben", "Viewer"}, {"cara", ""}}},
+      {"the category both here and there", Generation::First, false,
+       [](ServerSim::Server&, ServerSim::Project& tower) { tower.category = "Offices"; }, "Housing",
+       OVC::ProjectInterface::Status2, unchanged},
+      {"the same member's role both here and there",
+       Generation::Second,
+       true,
+       giveRole("ben", "Designer"),
+       "",
+       OVC::ProjectInterface::Status2,
+       {{"ben", "Viewer"}, {"cara", ""}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OpenWorld(row.generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    if (row.benMadeAViewer) VX::Testing::ExpectAlert(32041, 1);
+    EXPECT_TRUE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false,
+        [&](DialogDriver& d) {
+          if (row.benMadeAViewer) {
+            MakeBenAViewer(d);
+          } else {
+            General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+          }
+          ChangeTowerOnServer(row.other);
+        },
+        kOk));
+    const OVC::ProjectInterface written = Record("P-TOWER");
+    EXPECT_EQ(written.GetProjectCategory(), QN::UniString(row.category));
+    EXPECT_EQ(written.GetStatus(), row.status);
+    EXPECT_EQ(TowerMembersOnServer(), row.members);
     VX::Testing::Reset();
   }
 }
@@ -622,28 +852,16 @@ TEST_F(ProjectSettingsDialogTest, ConfirmingAppliesTheBackupsQueueOnceBeforeTheR
 TEST_F(ProjectSettingsDialogTest, AGivenUpBackupsQueueWritesNothingMoreAndIsTold) {
   OpenWorld(Generation::First);
   OVC::ProjectInterface record = Record("P-TOWER");
-  std::shared_ptr<ServerSim::Gate> held = HoldAndShowTheWait("ManagedObjects.CreateBackup");
-  VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [](DialogDriver& wait) {
-    QN::TestClock::SetScale(0.001);
-    wait.Click(AsyncTaskDialog::kCancelButton);
-  });
-  VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
-  const uint32_t runningBefore = QN::Thread::CountRunning();
-  VX::Testing::OnDialog<ProjectSettingsDialog_13>([&](DialogDriver& d) {
-    EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; }));
-    d.Pump();
-    VX::Testing::OnDialog(CreateBackupDialog::kDialogId,
-                          [](DialogDriver& backup) { backup.Click(CreateBackupDialog::kCreateButton); });
-    d.Page(PSBackupsPage_13::kDialogId).Click(PSBackupsPage_13::kCreateButton);
-    General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing");
-    d.Close(kOk);
-  });
-  EXPECT_FALSE(ProjectSettingsDialog_13::InvokeProjectSettingsDialog(record, kExisting, kEditable,
-                                                                     /*hostProject=*/false));
-  EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
+  std::shared_ptr<ServerSim::Gate> held =
+      ConfirmGivingUpTheWaitFor("ManagedObjects.CreateBackup", record, [&](DialogDriver& d) {
+        VX::Testing::OnDialog(CreateBackupDialog::kDialogId,
+                              [](DialogDriver& backup) { backup.Click(CreateBackupDialog::kCreateButton); });
+        d.Page(PSBackupsPage_13::kDialogId).Click(PSBackupsPage_13::kCreateButton);
+        General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+      });
   EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u) << "while the queue runs";
   held->Open();
-  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore; })) << "the queue ended";
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; })) << "the queue ended";
   EXPECT_EQ(Calls("ManagedObjects.CreateBackup"), 1u);
   EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
   EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the record was not written";

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QN/Exceptions.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/Gate.hpp>
 
+#include "../../ManagementCore/RecordStoreChecks.hpp"
 #include "../../ManagementCore/ScriptedStrategy.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 
@@ -178,6 +180,26 @@ TEST_F(EarlierProjectRepositoryManagerTest, AnUnknownIdResetsOnceThenAlertsNotFo
   OVC::ProjectInterface either;
   ASSERT_EQ(manager_.GetProject("p-new", either), ProjectRepositoryManager::kFound);
   EXPECT_EQ(either.GetVersionString(), QN::UniString("v14")) << "the generation of the repository that found it";
+}
+
+// Unlike the manager's own project changes, the record store of a record's generation tells nothing: it reads
+// and writes that generation's records on any thread, and a failure reaches its user as the management
+// library's exception, without an alert.
+TEST_F(EarlierProjectRepositoryManagerTest, TheRecordStoreWorksOnTheRecordsGenerationWithoutAlerts) {
+  ASSERT_TRUE(Connect());
+  for (const OVC::RepositoryVersion generation : {OVC::RepositoryVersion1, OVC::RepositoryVersion2}) {
+    SCOPED_TRACE(generation);
+    ExpectTheRecordStoreToWriteFromAnotherThread(manager_, Listed(generation));
+  }
+  const OVC::ProjectInterface tower = Listed(OVC::RepositoryVersion2);
+  world_->ClearCalls();
+  EXPECT_FALSE(manager_.GetRecordStore(tower)->Update(Listed(OVC::RepositoryVersion1)))
+      << "a record of the other generation";
+  EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
+  world_->Inject(Fault::On("srv1", "ProjectRepository.UpdateProject").Fail(FailureKind::Validator));
+  EXPECT_THROW(manager_.GetRecordStore(tower)->Update(tower), QN::QNException);
+  EXPECT_TRUE(strategy_.alerts.empty());
+  EXPECT_EQ(manager_.GetRecordStore(OVC::ProjectInterface()), nullptr) << "a record of no generation";
 }
 
 TEST_F(EarlierProjectRepositoryManagerTest, ProjectChangesKeepTheirOwnAlertRules) {

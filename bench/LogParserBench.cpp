@@ -5,6 +5,11 @@
 // first 10^5 lines, on an idle machine (busy:0) and with two spinning threads per processor (busy:2), as on a
 // machine loaded by other work. The tools run in processes of their own, so every benchmark here is timed in real
 // time. bench/log-ratios.sh prints the ratios and the line split's MB/s.
+//
+// grep whose output goes to /dev/null answers as `grep -q` would: it stops at the first matching line, near the
+// start of the log, so BM_GrepToken times little more than starting grep. BM_GrepTokenCounted writes the count
+// to a file, which makes grep read the whole log. The one-thread search is also timed beside the C library's byte
+// search over the text's bytes for a byte none of them holds, the least any search that reads the text costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -298,6 +304,25 @@ void BM_GrepToken(benchmark::State& state) {
   SetLogBytes(state);
 }
 BENCHMARK(BM_GrepToken)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GrepTokenCounted(benchmark::State& state) {
+  const std::string count = (Files().folder / "count.txt").string();
+  const BusyThreads busy(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!bench::RunTool({"grep", "-F", "-c", kToken, Files().log.string()}, count)) state.SkipWithError("grep failed");
+  }
+  SetLogBytes(state);
+}
+BENCHMARK(BM_GrepTokenCounted)->ArgName("busy")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The text's bytes read once on one thread at the memory's speed: no byte of the log's units is 1.
+void BM_ReadLogText(benchmark::State& state) {
+  const QN::UniString data(Files().text);
+  const std::u16string_view text = data.GetContent();
+  for (auto _ : state) benchmark::DoNotOptimize(std::memchr(text.data(), 1, text.size() * sizeof(char16_t)));
+  SetLogBytes(state);
+}
+BENCHMARK(BM_ReadLogText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepTokenShort(benchmark::State& state) {
   const std::string& file = ShortLogFile();

@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -82,9 +85,8 @@ constexpr size_t kBlock = 64;
 
 // Whether some position of the block at `units` starts a window whose first and last units are those of
 // `part`. One loop without a way out, so that the compiler compares whole vectors of units at a time.
-// Inlined into each built form of the search, so that it compares with that form's vectors.
 // REQUIRES: `part` is not empty; kBlock + part.size() - 1 units can be read at `units`.
-[[gnu::always_inline]] inline bool BlockMayHoldMatch(const char16_t* units, std::u16string_view part) {
+bool BlockMayHoldMatch(const char16_t* units, std::u16string_view part) {
   const char16_t first = part.front();
   const char16_t last = part.back();
   const char16_t* lasts = units + part.size() - 1;
@@ -92,6 +94,59 @@ constexpr size_t kBlock = 64;
   uint16_t any = 0;
   for (size_t i = 0; i < kBlock; ++i) any |= static_cast<uint16_t>((units[i] == first) & (lasts[i] == last));
   return any != 0;
+}
+
+// The first block start from `at` on, in steps of kBlock, whose block may hold a match; the first start whose
+// block would pass `end` when none may.
+// REQUIRES: `part` is not empty; end + part.size() - 1 <= the units that can be read at `text`.
+size_t NextBlockMayHoldMatch(const char16_t* text, std::u16string_view part, size_t at, size_t end) {
+  for (; at + kBlock <= end; at += kBlock) {
+    if (BlockMayHoldMatch(text + at, part)) return at;
+  }
+  return at;
+}
+
+#if defined(__x86_64__) && !defined(__clang__)
+// The same in the 256-bit vectors of processors that have them. A block is looked through for the first unit
+// alone, 16 units a compare, and for the last unit too only when the first is in it: a block without the first
+// unit then costs little more than reading it, where comparing both units in every block took about a seventh
+// longer over a long log. Clang builds (the fuzzing build among them) keep the form above, so that the fuzzing
+// checks it while the tests of the other builds check this one.
+[[gnu::target("avx2")]] size_t NextBlockMayHoldMatchAvx2(const char16_t* text, std::u16string_view part, size_t at,
+                                                         size_t end) {
+  constexpr size_t kUnits = sizeof(__m256i) / sizeof(char16_t);
+  constexpr size_t kVectors = kBlock / kUnits;
+  const __m256i first = _mm256_set1_epi16(static_cast<int16_t>(part.front()));
+  const __m256i last = _mm256_set1_epi16(static_cast<int16_t>(part.back()));
+  const size_t lastOffset = part.size() - 1;
+  for (; at + kBlock <= end; at += kBlock) {
+    const char16_t* units = text + at;
+    __m256i firsts[kVectors];
+    __m256i any = _mm256_setzero_si256();
+    for (size_t i = 0; i < kVectors; ++i) {
+      const __m256i read = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i * kUnits));
+      firsts[i] = _mm256_cmpeq_epi16(read, first);
+      any = _mm256_or_si256(any, firsts[i]);
+    }
+    if (_mm256_testz_si256(any, any) != 0) continue;
+    any = _mm256_setzero_si256();
+    for (size_t i = 0; i < kVectors; ++i) {
+      const __m256i read = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + lastOffset + i * kUnits));
+      any = _mm256_or_si256(any, _mm256_and_si256(firsts[i], _mm256_cmpeq_epi16(read, last)));
+    }
+    if (_mm256_testz_si256(any, any) == 0) return at;
+  }
+  return at;
+}
+#endif
+
+// The first block that may hold a match, in the widest vectors the processor has.
+size_t NextCandidateBlock(const char16_t* text, std::u16string_view part, size_t at, size_t end) {
+#if defined(__x86_64__) && !defined(__clang__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return NextBlockMayHoldMatchAvx2(text, part, at, end);
+#endif
+  return NextBlockMayHoldMatch(text, part, at, end);
 }
 
 // The first position in [at, stop) where `part` starts, or npos.
@@ -259,25 +314,17 @@ void SplitLogFieldsOf(std::u16string_view line, std::u16string_view separator, Q
   fields.Push(QN::UniString(line.substr(start)));
 }
 
-// Built twice where the processor family and compiler allow: once for its 256-bit vectors, which compare twice
-// the units of the baseline's at a time, and once for the baseline. The loader takes the form the processor
-// runs. Clang's build of the shared library left the function's symbol undefined, so clang builds keep the
-// baseline.
-#if defined(__x86_64__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-size_t
-FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
+size_t FindInLogText(std::u16string_view text, std::u16string_view part, size_t from) {
   if (from > text.size()) return kNotFound;
   if (part.empty()) return from;
   if (part.size() > text.size() - from) return kNotFound;
   // One past the last position a match can start at.
   const size_t end = text.size() - part.size() + 1;
   size_t at = from;
-  for (; at + kBlock <= end; at += kBlock) {
-    if (!BlockMayHoldMatch(text.data() + at, part)) continue;
+  while ((at = NextCandidateBlock(text.data(), part, at, end)) + kBlock <= end) {
     const size_t found = FindMatchBetween(text, part, at, at + kBlock);
     if (found != kNotFound) return found;
+    at += kBlock;
   }
   return FindMatchBetween(text, part, at, end);
 }

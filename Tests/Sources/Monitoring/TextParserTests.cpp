@@ -137,6 +137,13 @@ TEST(LogTextTest, TheLogSearchFindsWhatThePlainSearchFinds) {
       {u"", u""},
       {u"", u"x"},
       {u"ro", u"roof"},
+      // Parts longer than a block: the last unit lies a block or more past the first.
+      {u"x" + std::u16string(78, u'a') + u"z x" + std::u16string(78, u'a') + u"y",
+       u"x" + std::u16string(78, u'a') + u"y"},
+      {std::u16string(200, u'a'), std::u16string(130, u'a')},
+      // The first unit all through several blocks, the last only at the end or nowhere.
+      {std::u16string(100, u'x') + u"y", u"xxy"},
+      {std::u16string(100, u'x') + u"z", u"xxy"},
   };
   for (size_t row = 0; row < std::size(cases); ++row) {
     for (size_t before : {0, 1, 31, 63, 64, 65, 127, 130}) {

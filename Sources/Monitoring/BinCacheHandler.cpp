@@ -158,16 +158,14 @@ constexpr uint64_t kSmallestRecord = 7 * 4 + 4 + 4 + 2;
 // the file is read, and the room of rows that never come costs no memory until it is used.
 constexpr uint64_t kMostRowsAtOnce = 65536;
 
-// The rows of a project file, in their order, up to its end or to the first damage, which throws.
+// The rows of a project file, in their order, up to its end or to the first damage, which throws. They have no
+// ids yet (LogDataLine::RecordReader).
 void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& rows) {
   Orvane::Common::IO::FileIBinaryChannel file(location, kDefaultShare);
   QN::BufferedIBinaryChannel in(file, kBlockSize);
   rows.reserve(std::min(Orvane::Common::IO::GetFileSize(location) / kSmallestRecord, kMostRowsAtOnce));
-  while (!in.IsAtEnd()) {
-    LogDataLine row;
-    row.Read(in);
-    rows.push_back(std::move(row));
-  }
+  LogDataLine::RecordReader reader;
+  while (!in.IsAtEnd()) rows.push_back(reader.Read(in));
 }
 
 // The newest row time of each project.
@@ -190,8 +188,9 @@ struct FileRead {
   std::atomic<bool> done{false};
 };
 
-// Moves the rows to the end of the list, raising their projects' newest times.
+// Moves the rows to the end of the list with fresh ids, raising their projects' newest times.
 void AddRows(std::vector<LogDataLine>& rows, BinCacheHandler::Rows& list, NewestTimes& newestTimes) {
+  LogDataLine::GiveFreshIds(rows.begin(), rows.end());
   // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
   // rows of one project.
   for (size_t run = 0; run < rows.size();) {

@@ -197,7 +197,9 @@ void AddRows(std::vector<LogDataLine>& rows, BinCacheHandler::Rows& list, Newest
     const QN::UniString& projectId = rows[run].GetProjectId();
     int32_t newest = rows[run].GetTimeVal();
     size_t end = run + 1;
-    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
+    // Rows read from one file mostly hold the very same id text, which needs no comparing.
+    auto sameProject = [&](const QN::UniString& id) { return &id == &projectId || id == projectId; };
+    for (; end < rows.size() && sameProject(rows[end].GetProjectId()); ++end) {
       newest = std::max(newest, rows[end].GetTimeVal());
     }
     RaiseNewestTime(newestTimes, projectId, newest);

@@ -106,7 +106,7 @@ void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& proj
 
 // Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
 // i at a time each: while one waits for the disk the others go on. `onCaller`, when given, runs on the calling
-// thread after each i that thread ran, while the others go on. Returns what each i threw (null for an i that
+// thread before each i that thread takes, while the others go on. Returns what each i threw (null for an i that
 // succeeded or never ran): after the first failure no further i begins, so every i before a failed one has run.
 std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work,
                                                     const std::function<void()>& onCaller = {}) {
@@ -117,6 +117,7 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
   // it, so it runs.
   auto worker = [&](bool isCaller) {
     while (!failed) {
+      if (isCaller && onCaller) onCaller();
       const size_t i = next++;
       if (i >= count) return;
       try {
@@ -125,7 +126,6 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
         failures[i] = std::current_exception();
         failed = true;
       }
-      if (isCaller && onCaller) onCaller();
     }
   };
   std::vector<std::unique_ptr<QN::Thread>> helpers;
@@ -332,8 +332,9 @@ void BinCacheHandler::ReadPerformanceFile() {
 
 void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
   // Read on a few threads at once and added in the order of the files up to the first damage, as one reader
-  // would have added them. The calling thread adds the files read so far between the files it reads itself,
-  // so that little is left to add once the last file is read.
+  // would have added them. The calling thread adds the files read so far, and reads a file itself only when
+  // the next one to add is not read yet: the adding of every row is its work alone, so it takes a file only
+  // when it has caught up, and little is left to add once the last file is read.
   std::vector<FileRead> reads(files.size());
   size_t added = 0;
   // Added only by this thread, which holds the lock until the reading ends.

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ struct RecentTexts {
   struct Text {
     std::string bytes;
     SharedText text;
+    // For the operation: the action's entries, looked up once while the text is kept.
+    std::optional<ActionNameTranslator::Ids> ids;
   };
   std::array<Text, kKept> texts;
   // The one replaced next.
@@ -69,6 +72,7 @@ SharedText ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& spare) 
   recent.next = (recent.next + 1) % RecentTexts::kKept;
   replaced.text = SharedText(QN::String::DecodeBytes(bytes));
   replaced.bytes = bytes;
+  replaced.ids.reset();
   return replaced.text;
 }
 
@@ -90,9 +94,6 @@ struct LogDataLine::RecordTexts {
   RecentTexts user, loginName, duration, operation, project, projectId, comment;
   // The bytes of a string that does not lie whole in the channel's memory (their memory reused from row to row).
   std::string spare;
-  // The operation whose entries were looked up last, and those entries: the rows repeat a few actions.
-  Text lookedUp;
-  ActionNameTranslator::Ids lookedUpIds;
 };
 
 LogDataLine::LogDataLine() : id_(TakeIds(1)) {}
@@ -211,13 +212,14 @@ void LogDataLine::ReadRecord(QN::IBinaryChannel& channel, RecordTexts& recent) {
   loginName_ = ReadText(in, recent.loginName, recent.spare);
   duration_ = ReadText(in, recent.duration, recent.spare);
   operation_ = ReadText(in, recent.operation, recent.spare);
-  if (!operation_.IsSameAs(recent.lookedUp)) {
+  if (operation_.IsEmpty()) {
     LookUpOperation();
-    recent.lookedUp = operation_;
-    recent.lookedUpIds = {textIndex_, iconId_};
   } else {
-    textIndex_ = recent.lookedUpIds.text;
-    iconId_ = recent.lookedUpIds.icon;
+    // The rows repeat a few actions: each kept one is looked up once.
+    RecentTexts::Text& kept = recent.operation.texts[recent.operation.last];
+    if (!kept.ids) kept.ids = ActionNameTranslator::IdsOf(kept.text.Get());
+    textIndex_ = kept.ids->text;
+    iconId_ = kept.ids->icon;
   }
   project_ = ReadText(in, recent.project, recent.spare);
   projectId_ = ReadText(in, recent.projectId, recent.spare);

@@ -29,12 +29,9 @@ class SharedText {
     if (shared_ != nullptr) Release();
   }
 
-  // The text; the empty text when empty.
+  // The text, the very same one for every copy; the empty text when empty.
   const QN::UniString& Get() const { return shared_ != nullptr ? shared_->text : Empty(); }
   bool IsEmpty() const { return shared_ == nullptr; }
-  // Whether both hold the very same text (copies of one SharedText), or both are empty: equal texts held
-  // apart are not the same.
-  bool IsSameAs(const SharedText& other) const { return shared_ == other.shared_; }
 
  private:
   struct Shared {

@@ -11,20 +11,19 @@ namespace {
 TEST(SharedTextTest, CopiesShareTheTextAndEqualTextsMadeApartDoNot) {
   const SharedText text(QN::UniString("Tower Caf\u00e9"));
   SharedText copy = text;
-  EXPECT_TRUE(copy.IsSameAs(text));
   EXPECT_EQ(&copy.Get(), &text.Get());
   EXPECT_EQ(copy.Get(), QN::UniString("Tower Caf\u00e9"));
 
   const SharedText apart(QN::UniString("Tower Caf\u00e9"));
-  EXPECT_FALSE(apart.IsSameAs(text));
+  EXPECT_NE(&apart.Get(), &text.Get());
   EXPECT_EQ(apart.Get(), text.Get());
 
   // The copy outlives the original's other holders: the text stays while one holds it.
   SharedText moved = std::move(copy);
   EXPECT_TRUE(copy.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved SharedText is empty
-  EXPECT_TRUE(moved.IsSameAs(text));
+  EXPECT_EQ(&moved.Get(), &text.Get());
   moved = apart;
-  EXPECT_TRUE(moved.IsSameAs(apart));
+  EXPECT_EQ(&moved.Get(), &apart.Get());
   moved = moved;
   EXPECT_EQ(moved.Get(), QN::UniString("Tower Caf\u00e9"));
 }
@@ -33,7 +32,6 @@ TEST(SharedTextTest, AnEmptyTextHoldsNothingAndReadsEmpty) {
   for (const SharedText& empty : {SharedText(), SharedText(QN::UniString()), SharedText(QN::UniString(""))}) {
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(empty.Get(), QN::UniString());
-    EXPECT_TRUE(empty.IsSameAs(SharedText()));
   }
   EXPECT_FALSE(SharedText(QN::UniString("x")).IsEmpty());
 }

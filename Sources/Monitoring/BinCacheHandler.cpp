@@ -106,7 +106,7 @@ void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& proj
 
 // Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
 // i at a time each: while one waits for the disk the others go on. `onCaller`, when given, runs on the calling
-// thread after each i that thread ran, while the others go on. Returns what each i threw (null for an i that
+// thread before each i that thread takes, while the others go on. Returns what each i threw (null for an i that
 // succeeded or never ran): after the first failure no further i begins, so every i before a failed one has run.
 std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::function<void(size_t)>& work,
                                                     const std::function<void()>& onCaller = {}) {
@@ -117,6 +117,7 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
   // it, so it runs.
   auto worker = [&](bool isCaller) {
     while (!failed) {
+      if (isCaller && onCaller) onCaller();
       const size_t i = next++;
       if (i >= count) return;
       try {
@@ -125,7 +126,6 @@ std::vector<std::exception_ptr> ForEachOnFewThreads(size_t count, const std::fun
         failures[i] = std::current_exception();
         failed = true;
       }
-      if (isCaller && onCaller) onCaller();
     }
   };
   std::vector<std::unique_ptr<QN::Thread>> helpers;
@@ -158,16 +158,14 @@ constexpr uint64_t kSmallestRecord = 7 * 4 + 4 + 4 + 2;
 // the file is read, and the room of rows that never come costs no memory until it is used.
 constexpr uint64_t kMostRowsAtOnce = 65536;
 
-// The rows of a project file, in their order, up to its end or to the first damage, which throws.
+// The rows of a project file, in their order, up to its end or to the first damage, which throws. They have no
+// ids yet (LogDataLine::RecordReader).
 void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& rows) {
   Orvane::Common::IO::FileIBinaryChannel file(location, kDefaultShare);
   QN::BufferedIBinaryChannel in(file, kBlockSize);
   rows.reserve(std::min(Orvane::Common::IO::GetFileSize(location) / kSmallestRecord, kMostRowsAtOnce));
-  while (!in.IsAtEnd()) {
-    LogDataLine row;
-    row.Read(in);
-    rows.push_back(std::move(row));
-  }
+  LogDataLine::RecordReader reader;
+  while (!in.IsAtEnd()) rows.push_back(reader.Read(in));
 }
 
 // The newest row time of each project.
@@ -190,15 +188,18 @@ struct FileRead {
   std::atomic<bool> done{false};
 };
 
-// Moves the rows to the end of the list, raising their projects' newest times.
+// Moves the rows to the end of the list with fresh ids, raising their projects' newest times.
 void AddRows(std::vector<LogDataLine>& rows, BinCacheHandler::Rows& list, NewestTimes& newestTimes) {
+  LogDataLine::GiveFreshIds(rows.begin(), rows.end());
   // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
   // rows of one project.
   for (size_t run = 0; run < rows.size();) {
     const QN::UniString& projectId = rows[run].GetProjectId();
     int32_t newest = rows[run].GetTimeVal();
     size_t end = run + 1;
-    for (; end < rows.size() && rows[end].GetProjectId() == projectId; ++end) {
+    // Rows read from one file mostly hold the very same id text, which needs no comparing.
+    auto sameProject = [&](const QN::UniString& id) { return &id == &projectId || id == projectId; };
+    for (; end < rows.size() && sameProject(rows[end].GetProjectId()); ++end) {
       newest = std::max(newest, rows[end].GetTimeVal());
     }
     RaiseNewestTime(newestTimes, projectId, newest);
@@ -331,8 +332,9 @@ void BinCacheHandler::ReadPerformanceFile() {
 
 void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
   // Read on a few threads at once and added in the order of the files up to the first damage, as one reader
-  // would have added them. The calling thread adds the files read so far between the files it reads itself,
-  // so that little is left to add once the last file is read.
+  // would have added them. The calling thread adds the files read so far, and reads a file itself only when
+  // the next one to add is not read yet: the adding of every row is its work alone, so it takes a file only
+  // when it has caught up, and little is left to add once the last file is read.
   std::vector<FileRead> reads(files.size());
   size_t added = 0;
   // Added only by this thread, which holds the lock until the reading ends.

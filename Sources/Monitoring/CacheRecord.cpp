@@ -16,22 +16,20 @@ void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
 }
 
 QN::UniString ReadString(QN::IChannelX& channel) {
-  std::string bytes;
-  ReadBytes(channel, bytes);
-  return QN::String::DecodeBytes(bytes);
+  std::string spare;
+  return QN::String::DecodeBytes(ReadBytes(channel, spare));
 }
 
-void ReadBytes(QN::IChannelX& channel, std::string& bytes) {
-  const uint32_t count = channel.ReadUInt();
-  // Nearly every string of a cache is short: those are read straight into `bytes`, the rest into a buffer
+std::string_view ReadBytesApart(QN::IChannelX& channel, uint32_t count, std::string& spare) {
+  // Nearly every string of a cache is short: those are read straight into `spare`, the rest into a buffer
   // that grows with the bytes really there.
   constexpr uint32_t kShort = 256;
   std::vector<std::byte> longBytes;
   try {
     if (count <= kShort) {
-      bytes.resize(count);
-      channel.Read(bytes.data(), count);
-      return;
+      spare.resize(count);
+      channel.Read(spare.data(), count);
+      return spare;
     }
     QN::ReadBlockGrowing(longBytes, count, [&](std::byte* data, size_t size) {
       channel.Read(data, size);
@@ -41,7 +39,8 @@ void ReadBytes(QN::IChannelX& channel, std::string& bytes) {
     // The channel ran dry before the count: the record is damaged, whatever the channel said.
     throw QN::DataIntegrityException();
   }
-  bytes.assign(reinterpret_cast<const char*>(longBytes.data()), longBytes.size());
+  spare.assign(reinterpret_cast<const char*>(longBytes.data()), longBytes.size());
+  return spare;
 }
 
 }  // namespace CacheRecord

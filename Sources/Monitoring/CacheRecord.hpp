@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <QN/IChannelX.hpp>
 #include <QN/OChannelX.hpp>
@@ -17,7 +19,18 @@ void WriteString(QN::OChannelX& channel, const QN::UniString& text);
 // A string whose bytes end before its count throws QN::DataIntegrityException without a message. The count
 // comes from the file: memory grows with the bytes that really arrive, never with the count alone.
 QN::UniString ReadString(QN::IChannelX& channel);
-// The stored bytes of a string, as ReadString reads them, into `bytes` (whose memory is reused).
-void ReadBytes(QN::IChannelX& channel, std::string& bytes);
+// The stored bytes of a string of `count` bytes, its count read already, when they do not lie whole in the
+// channel's memory: read into `spare` (whose memory is reused), as ReadBytes reads them.
+std::string_view ReadBytesApart(QN::IChannelX& channel, uint32_t count, std::string& spare);
+
+// The stored bytes of a string, as ReadString reads them: where they lie in the channel's memory when they lie
+// there whole (valid until the channel's next call), else read into `spare` (whose memory is reused). Inline:
+// a row record holds seven strings.
+inline std::string_view ReadBytes(QN::IChannelX& channel, std::string& spare) {
+  const uint32_t count = channel.ReadUInt();
+  if (count == 0) return {};
+  if (const std::byte* inPlace = channel.TakeInPlace(count)) return {reinterpret_cast<const char*>(inPlace), count};
+  return ReadBytesApart(channel, count, spare);
+}
 
 }  // namespace CacheRecord

@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QN/Clock.hpp>
@@ -29,7 +31,9 @@ struct RecentTexts {
   static constexpr size_t kKept = 8;
   struct Text {
     std::string bytes;
-    std::shared_ptr<const QN::UniString> text;
+    SharedText text;
+    // For the operation: the action's entries, looked up once while the text is kept.
+    std::optional<ActionNameTranslator::Ids> ids;
   };
   std::array<Text, kKept> texts;
   // The one replaced next.
@@ -37,24 +41,28 @@ struct RecentTexts {
   // The one found or added last: rows in a row mostly repeat it, so it is tried first.
   size_t last = 0;
 };
-struct RecordTexts {
-  RecentTexts user, loginName, duration, operation, project, projectId, comment;
-  // The bytes of the string being read (their memory reused from row to row).
-  std::string read;
-};
-thread_local RecordTexts recordTexts;
+
+// Whether the bytes are the same, compared in place: the names of a cache are short, and a call of the C
+// library's comparison for each of them costs more than the comparison.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // The next string of the record as a shared text: a recent one of the field when the stored bytes are the
 // same, else a new one. Null for an empty string.
-std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& bytes) {
-  CacheRecord::ReadBytes(in, bytes);
-  if (bytes.empty()) return nullptr;
-  if (recent.texts[recent.last].text != nullptr && recent.texts[recent.last].bytes == bytes) {
+SharedText ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& spare) {
+  const std::string_view bytes = CacheRecord::ReadBytes(in, spare);
+  if (bytes.empty()) return {};
+  if (!recent.texts[recent.last].text.IsEmpty() && SameBytes(recent.texts[recent.last].bytes, bytes)) {
     return recent.texts[recent.last].text;
   }
   for (size_t i = 0; i < RecentTexts::kKept; ++i) {
     const RecentTexts::Text& kept = recent.texts[i];
-    if (kept.text != nullptr && kept.bytes == bytes) {
+    if (!kept.text.IsEmpty() && SameBytes(kept.bytes, bytes)) {
       recent.last = i;
       return kept.text;
     }
@@ -62,8 +70,9 @@ std::shared_ptr<const QN::UniString> ReadText(QN::IChannelX& in, RecentTexts& re
   recent.last = recent.next;
   RecentTexts::Text& replaced = recent.texts[recent.next];
   recent.next = (recent.next + 1) % RecentTexts::kKept;
-  replaced.text = std::make_shared<const QN::UniString>(QN::String::DecodeBytes(bytes));
+  replaced.text = SharedText(QN::String::DecodeBytes(bytes));
   replaced.bytes = bytes;
+  replaced.ids.reset();
   return replaced.text;
 }
 
@@ -81,7 +90,25 @@ QN::UniString GroupThousands(uint32_t k) {
 
 }  // namespace
 
-LogDataLine::LogDataLine() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
+struct LogDataLine::RecordTexts {
+  RecentTexts user, loginName, duration, operation, project, projectId, comment;
+  // The bytes of a string that does not lie whole in the channel's memory (their memory reused from row to row).
+  std::string spare;
+};
+
+LogDataLine::LogDataLine() : id_(TakeIds(1)) {}
+
+uint64_t LogDataLine::TakeIds(uint64_t count) { return nextId.fetch_add(count, std::memory_order_relaxed); }
+
+LogDataLine::RecordReader::RecordReader() : texts_(std::make_unique<RecordTexts>()) {}
+
+LogDataLine::RecordReader::~RecordReader() = default;
+
+LogDataLine LogDataLine::RecordReader::Read(QN::IBinaryChannel& channel) {
+  LogDataLine row{WithoutId{}};
+  row.ReadRecord(channel, *texts_);
+  return row;
+}
 
 void LogDataLine::SetDuration(QN::UniString duration) {
   duration_ = Share(duration.IsEmpty() ? QN::UniString("0s") : duration + "s");
@@ -172,30 +199,35 @@ void LogDataLine::Write(QN::OBinaryChannel& channel) const {
   out.Write(version_);
 }
 
-void LogDataLine::Read(QN::IBinaryChannel& channel) {
+void LogDataLine::Read(QN::IBinaryChannel& channel) { ReadRecord(channel, ThreadTexts()); }
+
+LogDataLine::RecordTexts& LogDataLine::ThreadTexts() {
+  thread_local RecordTexts texts;
+  return texts;
+}
+
+void LogDataLine::ReadRecord(QN::IBinaryChannel& channel, RecordTexts& recent) {
   QN::IChannelX in(channel);
-  RecordTexts& recent = recordTexts;
-  user_ = ReadText(in, recent.user, recent.read);
-  loginName_ = ReadText(in, recent.loginName, recent.read);
-  duration_ = ReadText(in, recent.duration, recent.read);
-  operation_ = ReadText(in, recent.operation, recent.read);
-  LookUpOperation();
-  project_ = ReadText(in, recent.project, recent.read);
-  projectId_ = ReadText(in, recent.projectId, recent.read);
+  user_ = ReadText(in, recent.user, recent.spare);
+  loginName_ = ReadText(in, recent.loginName, recent.spare);
+  duration_ = ReadText(in, recent.duration, recent.spare);
+  operation_ = ReadText(in, recent.operation, recent.spare);
+  if (operation_.IsEmpty()) {
+    LookUpOperation();
+  } else {
+    // The rows repeat a few actions: each kept one is looked up once.
+    RecentTexts::Text& kept = recent.operation.texts[recent.operation.last];
+    if (!kept.ids) kept.ids = ActionNameTranslator::IdsOf(kept.text.Get());
+    textIndex_ = kept.ids->text;
+    iconId_ = kept.ids->icon;
+  }
+  project_ = ReadText(in, recent.project, recent.spare);
+  projectId_ = ReadText(in, recent.projectId, recent.spare);
   size_ = in.ReadUInt();
   time_ = in.ReadInt();
   timeTextIsValue_ = true;
-  comment_ = ReadText(in, recent.comment, recent.read);
+  comment_ = ReadText(in, recent.comment, recent.spare);
   version_ = in.ReadShort();
-}
-
-LogDataLine::Text LogDataLine::Share(QN::UniString text) {
-  return text.IsEmpty() ? nullptr : std::make_shared<const QN::UniString>(std::move(text));
-}
-
-const QN::UniString& LogDataLine::TextOf(const Text& text) {
-  static const QN::UniString kEmpty;
-  return text != nullptr ? *text : kEmpty;
 }
 
 void LogDataLine::LookUpOperation() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include <QN/IBinaryChannel.hpp>
@@ -8,13 +9,16 @@
 #include <QN/UniString.hpp>
 #include <VX/Icon.hpp>
 
+#include "Monitoring/SharedText.hpp"
+
 // One row of a project event log: who did which action when, on which project, with how much data; the
 // display texts derived from the raw values; an order by column for the list views; and the binary record
 // in which the monitoring cache keeps rows.
 //
 // Every row has an id that is not data of the log: a new row takes the next value of a process-wide counter,
 // a copy keeps the id of its original, and Read keeps the id of the row it reads into. Two rows have the same
-// id only when one is a copy of the other.
+// id only when one is a copy of the other. Rows read in bulk by a RecordReader take theirs afterwards, from
+// GiveFreshIds, all at once and in the order in which they are listed.
 //
 // Derived texts follow the setters of time, size and operation and Read. The time in days ("3 hours ago")
 // and the time string come from the time value; the size text is the size in whole KB in groups of three
@@ -105,12 +109,53 @@ class LogDataLine {
   // about twice the bytes really there.
   void Read(QN::IBinaryChannel& channel);
 
+  // The texts last read for each field of the record, which the rows read next share when they repeat them.
+  struct RecordTexts;
+
+  // Reads many records, as Read does, for a reader of many files on several threads at once (the monitoring
+  // cache). The rows it makes take no id from the counter: the threads would take turns at it for every row,
+  // and the ids would follow the order in which the threads happened to read rather than the order of the
+  // rows. Their id is 0 until GiveFreshIds gives them theirs, in the order in which they are then listed.
+  //
+  // REQUIRES: the rows it reads are given ids by GiveFreshIds before they are used, copied or compared.
+  // Thread rules: one thread at a time; the rows may be moved to another thread.
+  class RecordReader {
+   public:
+    RecordReader();
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // The next record as a row without an id. Throws as Read.
+    LogDataLine Read(QN::IBinaryChannel& channel);
+
+   private:
+    std::unique_ptr<RecordTexts> texts_;
+  };
+
+  // Gives each row of [first, last) the next value of the counter, in their order: fresh ids, ascending along
+  // the rows, taken from the counter at once.
+  template <typename Iterator>
+  static void GiveFreshIds(Iterator first, Iterator last) {
+    uint64_t id = TakeIds(static_cast<uint64_t>(std::distance(first, last)));
+    for (; first != last; ++first) first->id_ = id++;
+  }
+
  private:
+  struct WithoutId {};
+  // Empty texts, zero values, id 0.
+  explicit LogDataLine(WithoutId) : id_(0) {}
+  // The first of `count` consecutive values of the counter, which it passes.
+  static uint64_t TakeIds(uint64_t count);
+  // The recent texts of the calling thread, which Read shares.
+  static RecordTexts& ThreadTexts();
+  void ReadRecord(QN::IBinaryChannel& channel, RecordTexts& recent);
+
   // A text of the row, shared by the rows that hold the same one (copies, and rows read one after another
   // from a cache, which repeat a few names): immutable, so the sharing never shows. Null for an empty text.
-  using Text = std::shared_ptr<const QN::UniString>;
-  static Text Share(QN::UniString text);
-  static const QN::UniString& TextOf(const Text& text);
+  using Text = SharedText;
+  static Text Share(QN::UniString text) { return SharedText(std::move(text)); }
+  static const QN::UniString& TextOf(const Text& text) { return text.Get(); }
 
   void LookUpOperation();
 

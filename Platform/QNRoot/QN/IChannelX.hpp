@@ -45,6 +45,15 @@ class IChannelX {
     if (!closed_ && source_.window_.TryTake(data, size)) return;
     ReadOutsideWindow(data, size);
   }
+  // The next `size` bytes where they lie in the source's memory, which the channel then passes; null, taking
+  // nothing, when they do not lie there whole (and for no bytes, or once closed): Read them then. The bytes
+  // stay valid until the next call of this channel or of its source.
+  const std::byte* TakeInPlace(size_t size) {
+    if (closed_ || size == 0 || size > source_.window_.Available()) return nullptr;
+    const std::byte* bytes = source_.window_.next;
+    source_.window_.next += size;
+    return bytes;
+  }
   // Exactly `size` bytes, where `size` came from the input itself.
   std::vector<std::byte> ReadBlock(uint64_t size);
   // Every byte up to the end of the input.

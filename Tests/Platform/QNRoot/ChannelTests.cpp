@@ -147,6 +147,37 @@ TEST(ChannelXTest, ReadFailuresThrowWithTheirStatus) {
   }
 }
 
+// Bytes lying whole in the source's memory are handed out where they lie and passed; bytes that do not (cut by
+// the buffer's end, none buffered, a source without memory, a closed channel) take nothing, and Read goes on
+// from the same place.
+TEST(ChannelXTest, TakeInPlaceHandsOutOnlyBytesLyingWholeInTheSourcesMemory) {
+  std::vector<uint8_t> bytes(10);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i + 1);
+  RecordingSource source(bytes);
+  BufferedIBinaryChannel buffered(source, 4);
+  IChannelX reader(buffered);
+  EXPECT_EQ(reader.TakeInPlace(2), nullptr) << "nothing is buffered before the first read";
+  EXPECT_EQ(reader.Read<uint8_t>(), 1);
+  const std::byte* inPlace = reader.TakeInPlace(2);
+  ASSERT_NE(inPlace, nullptr);
+  EXPECT_EQ(std::to_integer<int>(inPlace[0]), 2);
+  EXPECT_EQ(std::to_integer<int>(inPlace[1]), 3);
+  EXPECT_EQ(reader.TakeInPlace(2), nullptr) << "one byte is left in the buffer";
+  EXPECT_EQ(reader.TakeInPlace(0), nullptr);
+  EXPECT_EQ(reader.Read<uint16_t>(), 4 | 5 << 8) << "a refused take leaves the bytes to Read";
+  EXPECT_EQ(reader.Read<uint8_t>(), 6);
+
+  RecordingSource bare(bytes);
+  IChannelX unbuffered(bare);
+  EXPECT_EQ(unbuffered.TakeInPlace(1), nullptr) << "a source without memory of its own";
+
+  MemoryIBinaryChannel memory(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
+  IChannelX closed(memory);
+  EXPECT_NE(closed.TakeInPlace(1), nullptr);
+  closed.Close();
+  EXPECT_EQ(closed.TakeInPlace(1), nullptr);
+}
+
 TEST(ChannelXTest, ForgedBlockLengthCostsNoLargeAllocation) {
   // A source that trickles its bytes, so a reader that trusted the length would ask for all of it at once.
   RecordingSource source(std::vector<uint8_t>(100, 0x41), 7);

@@ -20,6 +20,7 @@
 
 #include "BinCacheTestSupport.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
+#include "Monitoring/EventLogUpdater.hpp"
 
 namespace BinCacheTest {
 namespace {
@@ -290,6 +291,45 @@ TEST_F(BinCacheTest, FilesReadAtOnceAddTheirRowsInFolderOrderUpToTheFirstDamage)
   std::vector<std::string> read;
   for (const LogDataLine& row : rows) read.push_back(row.GetProjectId().ToUtf8() + " " + row.GetTime().ToUtf8());
   EXPECT_EQ(read, expected);
+}
+
+// The rows of the files read at once take fresh ids that ascend along the list, as one reader would have given
+// them, whichever thread read which file: rows of equal times then sort by time in the order of the files.
+TEST_F(BinCacheTest, RowsReadAtOnceTakeFreshIdsInListOrder) {
+  constexpr int32_t kProjects = 12;
+  constexpr int32_t kRowsEach = 4000;
+  {
+    BinCacheHandler cache("srv1");
+    OVC::BinCacheHandler::Rows rows;
+    for (int32_t p = 0; p < kProjects; ++p) {
+      for (int32_t i = 0; i < kRowsEach; ++i) rows.Push(Row(QN::UniString::Printf("P%02d", p), 1000));
+    }
+    cache.SetProjectData(rows);
+  }
+  const uint64_t before = LogDataLine().GetId();
+  OVC::BinCacheHandler::Rows rows;
+  BinCacheHandler("srv1").GetProjectData(rows);
+  const uint64_t after = LogDataLine().GetId();
+  ASSERT_EQ(rows.GetSize(), static_cast<size_t>(kProjects * kRowsEach));
+
+  EXPECT_GT(rows[0].GetId(), before);
+  for (size_t i = 1; i < rows.GetSize(); ++i) {
+    if (rows[i].GetId() <= rows[i - 1].GetId()) {
+      ADD_FAILURE() << "row " << i << " of " << rows[i].GetProjectId().ToUtf8() << " has id " << rows[i].GetId()
+                    << ", row " << i - 1 << " of " << rows[i - 1].GetProjectId().ToUtf8() << " had "
+                    << rows[i - 1].GetId();
+      break;
+    }
+  }
+  EXPECT_LT(rows.GetLast().GetId(), after);
+
+  OVC::BinCacheHandler::Rows sorted = rows;
+  EventLogUpdater::SortLines(sorted, LogDataLine::Time, /*ascending=*/true);
+  std::vector<std::string> listed;
+  std::vector<std::string> bySort;
+  for (const LogDataLine& row : rows) listed.push_back(row.GetProjectId().ToUtf8());
+  for (const LogDataLine& row : sorted) bySort.push_back(row.GetProjectId().ToUtf8());
+  EXPECT_EQ(bySort, listed);
 }
 
 }  // namespace

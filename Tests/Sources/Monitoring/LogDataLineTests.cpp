@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <OVCTest/LibraryResourcesTest.hpp>
+#include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/MemoryIBinaryChannel.hpp>
@@ -282,6 +283,70 @@ TEST_F(LogDataLineTest, RowsReadInTurnKeepTheirOwnTexts) {
       EXPECT_EQ(row.GetProject(), names[(name + 1) % names.size()]);
       EXPECT_EQ(row.GetOperation(), QN::UniString(name % 2 == 0 ? "GetChanges" : "Project Backup"));
     }
+  }
+}
+
+// Records read in bulk through a buffer of any size (strings cut by the buffer's end or lying whole in it) give
+// the rows that Read gives, without ids until GiveFreshIds numbers them in their order with fresh ones; a cut
+// record is damaged data as for Read.
+TEST_F(LogDataLineTest, ARecordReaderReadsAsReadAndGiveFreshIdsNumbersTheRowsInOrder) {
+  QN::MemoryOBinaryChannel out;
+  std::vector<LogDataLine> written;
+  const char* const operations[] = {"Lock", "Shred", "", "Send", "Lock"};
+  for (int i = 0; i < 40; ++i) {
+    LogDataLine row;
+    row.SetUser(i % 3 == 0 ? QN::UniString("Anna Berg") : QN::UniString::Printf("member number %d", i % 11));
+    row.SetLoginName(QN::UniString::Printf("m%d", i % 11));
+    row.SetDuration(QN::UniString::Printf("%d", i % 2));
+    row.SetOperation(operations[i % 5]);
+    row.SetProject("Tower Caf\u00e9");
+    row.SetProjectId(i < 20 ? "P-TOWER" : "P-BRIDGE");
+    row.SetSize(QN::UniString::Printf("%d", 1000 * i));
+    row.SetTime(QN::UniString::Printf("%d", 1700000000 + i / 4));
+    row.SetComment(i % 5 == 0 ? QN::UniString(std::string(300 + i, 'c')) : QN::UniString());
+    row.SetVersion(static_cast<int16_t>(13 + i % 2));
+    row.Write(out);
+    written.push_back(row);
+  }
+  const std::vector<std::byte> bytes = out.TakeContent();
+  for (size_t buffer : {size_t{1}, size_t{3}, size_t{7}, size_t{64}, size_t{1} << 20}) {
+    SCOPED_TRACE(testing::Message() << "buffer " << buffer);
+    QN::MemoryIBinaryChannel memory(bytes.data(), bytes.size());
+    QN::BufferedIBinaryChannel in(memory, buffer);
+    LogDataLine::RecordReader reader;
+    std::vector<LogDataLine> read;
+    while (!in.IsAtEnd()) read.push_back(reader.Read(in));
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      const LogDataLine& a = read[i];
+      const LogDataLine& b = written[i];
+      EXPECT_EQ(a.GetUser(), b.GetUser());
+      EXPECT_EQ(a.GetLoginName(), b.GetLoginName());
+      EXPECT_EQ(a.GetDuration(), b.GetDuration());
+      EXPECT_EQ(a.GetOperation(), b.GetOperation());
+      EXPECT_EQ(a.GetOperationText(), b.GetOperationText());
+      EXPECT_EQ(a.HasIcon(), b.HasIcon());
+      EXPECT_EQ(a.GetProject(), b.GetProject());
+      EXPECT_EQ(a.GetProjectId(), b.GetProjectId());
+      EXPECT_EQ(a.GetSizeVal(), b.GetSizeVal());
+      EXPECT_EQ(a.GetTime(), b.GetTime());
+      EXPECT_EQ(a.GetComment(), b.GetComment());
+      EXPECT_EQ(a.GetVersion(), b.GetVersion());
+      EXPECT_EQ(a.GetId(), 0u);
+    }
+    const uint64_t before = LogDataLine().GetId();
+    LogDataLine::GiveFreshIds(read.begin(), read.end());
+    const uint64_t after = LogDataLine().GetId();
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].GetId(), before + 1 + i);
+    EXPECT_EQ(after, before + 1 + read.size());
+
+    const std::vector<std::byte> cut(bytes.begin(), bytes.end() - 3);
+    QN::MemoryIBinaryChannel cutMemory(cut.data(), cut.size());
+    QN::BufferedIBinaryChannel cutIn(cutMemory, buffer);
+    LogDataLine::RecordReader cutReader;
+    for (size_t i = 0; i + 1 < written.size(); ++i) cutReader.Read(cutIn);
+    EXPECT_THROW(cutReader.Read(cutIn), QN::DataIntegrityException);
   }
 }
 

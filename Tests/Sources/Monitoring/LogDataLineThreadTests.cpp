@@ -34,6 +34,35 @@ TEST_F(LogDataLineThreadTest, RowsMadeOnManyThreadsGetDistinctIds) {
   EXPECT_EQ(all.size(), kThreads * kRowsEach);
 }
 
+// The rows of a cache share their texts, and copies of them go to other threads (the updater's rows to the
+// dialogs): copies made and dropped on many threads at once keep the texts whole until the last one goes.
+TEST_F(LogDataLineThreadTest, CopiesOfRowsDroppedOnManyThreadsKeepTheirSharedTexts) {
+  constexpr size_t kThreads = 8;
+  std::vector<LogDataLine> rows(64);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].SetUser(i % 2 == 0 ? "Anna Berg" : "Ben Cole");
+    rows[i].SetProjectId("P-TOWER");
+  }
+  // Every row holds the same two texts, as rows read one after another do.
+  for (size_t i = 2; i < rows.size(); ++i) rows[i] = LogDataLine(rows[i % 2]);
+  std::vector<std::thread> users;
+  std::vector<size_t> wrong(kThreads, 0);
+  for (size_t t = 0; t < kThreads; ++t) {
+    users.emplace_back([&rows, &wrong, t] {
+      for (int round = 0; round < 2000; ++round) {
+        std::vector<LogDataLine> copies(rows.begin(), rows.end());
+        for (size_t i = 0; i < copies.size(); ++i) {
+          if (copies[i].GetUser() != QN::UniString(i % 2 == 0 ? "Anna Berg" : "Ben Cole")) ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& user : users) user.join();
+  for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0u) << "thread " << t;
+  EXPECT_EQ(rows[63].GetUser(), QN::UniString("Ben Cole"));
+  EXPECT_EQ(rows[62].GetProjectId(), QN::UniString("P-TOWER"));
+}
+
 // An updater makes rows on its own thread while the user-interface thread works with resources: the derived
 // texts come from the library's module without switching the process-wide active one.
 TEST_F(LogDataLineThreadTest, RowsMadeOnAWorkerGetTheirTexts) {

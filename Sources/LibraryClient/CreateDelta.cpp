@@ -1,5 +1,7 @@
 #include "LibraryClient/CreateDelta.hpp"
 
+#include <utility>
+
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/Folder.hpp>
@@ -96,10 +98,10 @@ int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnecti
   return 0;
 }
 
-// Compares the item with the local file, by its stored fingerprint when it has one, else by download; adds it
-// as modified when they differ.
+// Compares the item with the local file (whose key is `key`), by its stored fingerprint when it has one, else by
+// download; adds it as modified when they differ.
 int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
-                          IO::File& local) {
+                          IO::File& local, const QN::UniString& key) {
   const IO::Location& file = local.GetLocation();
   bool differs = false;
   switch (CompareStoredFingerprint(item.properties, file)) {
@@ -120,7 +122,7 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
   }
   if (differs) {
     LibraryProperties properties;
-    GetLibraryItemProperties(file, properties);
+    GetLibraryItemProperties(file, key, properties);
     context.changes.AddModifiedItem(OrvaneLibraryDelta::ModifiedItem(context.library, item.itemId, properties, file));
   }
   return 0;
@@ -150,7 +152,7 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
     // a file that cannot be looked up (access denied, a failing disk, a link loop, a name too long) or a
     // folder at its place stops the call instead.
     if (local.GetStatus() != IO::Error::NoError) return CreateDeltaError::LocalFileUnreadable;
-    const int32_t status = CompareWithServer(context, connection, item, local);
+    const int32_t status = CompareWithServer(context, connection, item, local, key);
     if (status != 0) return status;
   }
   return 0;
@@ -190,13 +192,13 @@ bool CreateDeltaFolderVisitor(DeltaContext& context, const IO::Folder::Entry& en
     return true;
   }
   if (IsVersionSideFile(entry.name)) return true;
-  if (context.serverItems.ContainsKey(GetItemSourceKey(entry.location))) return true;
+  const QN::UniString key = GetItemSourceKey(entry.location);
+  if (context.serverItems.ContainsKey(key)) return true;
   IO::RelativeLocation relative;
   if (entry.location.GetDifference(context.root, relative) != IO::Error::NoError) return true;
-  LibraryProperties properties;
-  GetLibraryItemProperties(entry.location, properties);
-  context.changes.AddNewItem(OrvaneLibraryDelta::NewItem(context.library, Orvane::Client::OrvaneLibraryItemId(relative),
-                                                         properties, entry.location));
+  OrvaneLibraryDelta::NewItem item(context.library, Orvane::Client::OrvaneLibraryItemId(relative), {}, entry.location);
+  GetLibraryItemProperties(entry.location, key, item.properties);
+  context.changes.AddNewItem(std::move(item));
   return true;
 }
 

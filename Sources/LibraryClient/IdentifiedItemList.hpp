@@ -40,6 +40,10 @@ class IdentifiedItemList {
   void AddUnlessListed(const Other& item) {
     if (counts_.try_emplace(KeyOf(item), 1).second) items_.Push(Item(item));
   }
+  // As above, the item moved in rather than copied.
+  void AddUnlessListed(Item&& item) {
+    if (counts_.try_emplace(KeyOf(item), 1).second) items_.Push(std::move(item));
+  }
   // Appends the item as it is, also when the list holds its identity (a stored record read back may).
   void Append(const Item& item) {
     ++counts_[KeyOf(item)];

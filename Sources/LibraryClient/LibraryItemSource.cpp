@@ -22,11 +22,12 @@ QN::UniString GetItemSourceKey(const IO::Location& file) {
   return IOUtil::LocationToSource(file, /*withPassword=*/false);
 }
 
-void PutItemSourceProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties) {
+void PutItemSourceProperties(const IO::Location& file, const QN::UniString& key,
+                             Orvane::Client::LibraryProperties& properties) {
   QN::UniString obsolete;
   file.ToPathObsolete(obsolete);
   properties.Put("LibrarySource", obsolete);
-  properties.Put("LibrarySource3", GetItemSourceKey(file));
+  properties.Put("LibrarySource3", key);
 }
 
 // The later build stores no fingerprints: every item is compared by download.

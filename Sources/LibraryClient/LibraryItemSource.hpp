@@ -19,8 +19,9 @@ bool FindItemSource(const Orvane::Client::LibraryProperties& properties, IO::Loc
 QN::UniString GetItemSourceKey(const IO::Location& file);
 
 // Puts the properties that name `file` (and, in the earlier build, its fingerprint) into `properties`,
-// replacing values already there.
-void PutItemSourceProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties);
+// replacing values already there. REQUIRES: `key` is GetItemSourceKey(file).
+void PutItemSourceProperties(const IO::Location& file, const QN::UniString& key,
+                             Orvane::Client::LibraryProperties& properties);
 
 // What a server item's stored fingerprint tells of its local file.
 enum class StoredFingerprint {

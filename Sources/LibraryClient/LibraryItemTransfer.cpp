@@ -44,13 +44,14 @@ QN::UniString GetMimeText(const IO::Location& file) {
 
 }  // namespace
 
-void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties) {
+void GetLibraryItemProperties(const IO::Location& file, const QN::UniString& key,
+                              Orvane::Client::LibraryProperties& properties) {
   const QN::UniString mime = GetMimeText(file);
   if (!mime.IsEmpty()) properties.Put("mime-type", mime);
-  int64_t time = 0;
-  IO::File(file).GetModificationTime(time);
+  int64_t time = 0;  // stays 0 for a file that cannot be looked up
+  IO::GetFileModificationTime(file, time);
   properties.Put("ModificationTime", QN::UniString::Printf("%d", static_cast<int32_t>(time)));
-  PutItemSourceProperties(file, properties);
+  PutItemSourceProperties(file, key, properties);
 }
 
 bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLibraryItemId& item,

@@ -5,16 +5,20 @@
 #include <IO/Location.hpp>
 #include <Orvane/Client/LibraryRecords.hpp>
 #include <QN/Guid.hpp>
+#include <QN/UniString.hpp>
 
 // The two halves of moving library items between a local folder and the server that the change-set building
 // and application share.
 namespace OVC {
 
 // Fills `properties` for a local file, replacing values already there: "mime-type" (the file type manager's
-// MIME text; left out when the type is unknown or has none), "ModificationTime" (seconds, "%d") and those that
-// name the file (PutItemSourceProperties: "LibrarySource" and "LibrarySource3" in the later build,
-// "LibrarySource" and "MD5" in the earlier one).
-void GetLibraryItemProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties);
+// MIME text; left out when the type is unknown or has none), "ModificationTime" (seconds, "%d"; 0 for a file
+// that cannot be looked up) and those that name the file (PutItemSourceProperties: "LibrarySource" and
+// "LibrarySource3" in the later build, "LibrarySource" and "MD5" in the earlier one).
+// REQUIRES: `key` is the file's key, GetItemSourceKey(file) (LibraryItemSource.hpp), which the comparison has
+// made already to match the file with the server's items.
+void GetLibraryItemProperties(const IO::Location& file, const QN::UniString& key,
+                              Orvane::Client::LibraryProperties& properties);
 
 // Downloads one item into `root`, through a read connection of its own on `server` (opened, logged in and
 // committed for this item alone). The missing folders are made, and the file is replaced only when the item

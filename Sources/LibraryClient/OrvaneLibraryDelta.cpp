@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <IO/Errors.hpp>
 #include <Orvane/Common/IO/FileChannels.hpp>
@@ -163,6 +164,8 @@ int32_t OrvaneLibraryDelta::ReadVersion1(QN::IChannel& channel) {
 }
 
 void OrvaneLibraryDelta::AddNewItem(const Orvane::Client::NewItem& item) { newItems_.AddUnlessListed(item); }
+
+void OrvaneLibraryDelta::AddNewItem(NewItem&& item) { newItems_.AddUnlessListed(std::move(item)); }
 
 void OrvaneLibraryDelta::AddModifiedItem(const Orvane::Client::ModifiedItem& item) {
   modifiedItems_.AddUnlessListed(item);

@@ -42,6 +42,8 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
     ~NewItem() override = default;
     NewItem(const NewItem&) = default;
     NewItem& operator=(const NewItem&) = default;
+    NewItem(NewItem&&) = default;
+    NewItem& operator=(NewItem&&) = default;
   };
   struct ModifiedItem : Orvane::Client::ModifiedItem {
     using Orvane::Client::ModifiedItem::ModifiedItem;
@@ -84,6 +86,8 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
 
   // The protocol client's operations.
   void AddNewItem(const Orvane::Client::NewItem& item) override;
+  // As AddNewItem above, the item moved in rather than copied.
+  void AddNewItem(NewItem&& item);
   void AddModifiedItem(const Orvane::Client::ModifiedItem& item) override;
   void AddDeletedItem(const Orvane::Client::DeletedItem& item) override;
   void GetNewItems(QN::PagedArray<Orvane::Client::NewItem, 8>* items) const override;

@@ -22,8 +22,9 @@ QN::UniString GetItemSourceKey(const IO::Location& file) {
   return path;
 }
 
-void PutItemSourceProperties(const IO::Location& file, Orvane::Client::LibraryProperties& properties) {
-  properties.Put("LibrarySource", GetItemSourceKey(file));
+void PutItemSourceProperties(const IO::Location& file, const QN::UniString& key,
+                             Orvane::Client::LibraryProperties& properties) {
+  properties.Put("LibrarySource", key);
   std::string fingerprint;
   if (IO::MD5Channel::Hex(file, fingerprint) == IO::Error::NoError) {
     properties.Put("MD5", QN::UniString(fingerprint.c_str()));

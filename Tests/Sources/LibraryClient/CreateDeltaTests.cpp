@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -162,6 +164,45 @@ TEST_F(CreateDeltaTest, FindsTheNewTheModifiedAndTheDeletedItems) {
   EXPECT_EQ(modified[0].properties.Get("LibrarySource3"),
             IOUtil::LocationToSource(Local("b.gsm"), /*withPassword=*/false));
   EXPECT_EQ(World().CountCalls("srv1", "Connect"), 1u) << "one connection for the whole comparison";
+}
+
+// A new and a modified item carry what the server keeps of their file: its content location, the two texts that
+// name it, its modification time in seconds and, for a known type, its MIME type; nothing else.
+TEST_F(CreateDeltaTest, NewAndModifiedItemsCarryTheirFilesProperties) {
+  WriteLocal("notes.txt", "a new text");
+  constexpr time_t kSeconds = 1234567890;
+  for (const char* id : {"b.gsm", "d.gsm", "notes.txt"}) {
+    const timespec times[2] = {{kSeconds, 0}, {kSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, LocalPath(id).c_str(), times, 0), 0) << id;
+  }
+  Delta delta;
+  ASSERT_EQ(Run(delta), 0);
+  ASSERT_EQ(ListsOf(delta), (Lists{{"d.gsm", "notes.txt"}, {"b.gsm"}, {"e.gsm"}}));
+  QN::PagedArray<Delta::NewItem, 8> added;
+  delta.GetNewItems(&added);
+  QN::PagedArray<Delta::ModifiedItem, 8> modified;
+  delta.GetModifiedItems(&modified);
+  struct Row {
+    const char* id;
+    const Orvane::Client::NewItem& item;
+    const char* mime;  // null: none
+  };
+  const Row rows[] = {
+      {"d.gsm", added[0], nullptr}, {"notes.txt", added[1], "text/plain"}, {"b.gsm", modified[0], nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(row.item.content, Local(row.id));
+    const Orvane::Client::LibraryProperties& properties = row.item.properties;
+    QN::UniString obsolete;
+    Local(row.id).ToPathObsolete(obsolete);
+    EXPECT_EQ(properties.Get("LibrarySource"), obsolete);
+    EXPECT_EQ(properties.Get("LibrarySource3"), IOUtil::LocationToSource(Local(row.id), /*withPassword=*/false));
+    EXPECT_EQ(properties.Get("ModificationTime"), QN::UniString("1234567890"));
+    QN::UniString mime;
+    EXPECT_EQ(properties.Get("mime-type", &mime), row.mime != nullptr);
+    EXPECT_EQ(mime, QN::UniString(row.mime != nullptr ? row.mime : ""));
+    EXPECT_EQ(properties.GetSize(), row.mime != nullptr ? 4u : 3u);
+  }
 }
 
 TEST_F(CreateDeltaTest, ComparesBytesOnlyWhateverTheSizesAndTimes) {

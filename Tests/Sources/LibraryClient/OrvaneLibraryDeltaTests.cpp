@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <IO/Errors.hpp>
@@ -161,6 +162,9 @@ TEST(OrvaneLibraryDeltaTest, IdentityIsTheLibraryAndTheExactItemId) {
   again.properties.Put("mime-type", "other");
   delta.AddNewItem(first);
   delta.AddNewItem(again);
+  Delta::NewItem movedIn = New("Doors/door.gsm");
+  movedIn.properties.Put("mime-type", "moved in");
+  delta.AddNewItem(std::move(movedIn));
   delta.AddNewItem(New("Doors/DOOR.gsm"));
   delta.AddNewItem(New("Doors/door.gsm", kOther));
   delta.AddModifiedItem(Modified("Doors/door.gsm"));

@@ -80,6 +80,8 @@ struct NewItem {
   virtual ~NewItem() = default;
   NewItem(const NewItem&) = default;
   NewItem& operator=(const NewItem&) = default;
+  NewItem(NewItem&&) = default;
+  NewItem& operator=(NewItem&&) = default;
 
   QN::Guid library;
   OrvaneLibraryItemId itemId;

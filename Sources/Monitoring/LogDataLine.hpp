@@ -118,7 +118,7 @@ class LogDataLine {
   // rows. Their id is 0 until GiveFreshIds gives them theirs, in the order in which they are then listed.
   //
   // REQUIRES: the rows it reads are given ids by GiveFreshIds before they are used, copied or compared.
-  // Thread rules: one thread at a time; the rows may be moved to another thread.
+  // Thread rules: one thread at a time. The rows it read may be moved to another thread.
   class RecordReader {
    public:
     RecordReader();

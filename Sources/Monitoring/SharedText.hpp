@@ -10,8 +10,8 @@
 // and a monitoring cache a million rows. Copies share the text and count it; the last one to go deletes it.
 // An empty SharedText (made by default, or from an empty text) holds nothing and reads as the empty text.
 //
-// Thread rules: one thread at a time for each SharedText. Copies of one may be used and released on different
-// threads: the count is atomic and the text never changes.
+// Thread rules: one thread at a time (for each SharedText). Copies of one may be used and released on
+// different threads: the count is atomic and the text never changes.
 class SharedText {
  public:
   SharedText() noexcept = default;

@@ -72,11 +72,11 @@ int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsign
 
 int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path) {
   // O_NONBLOCK keeps the open of a FIFO or a device from waiting; for the regular file taken it means nothing,
-  // and it is cleared again all the same.
+  // and it is cleared again all the same (of the flags F_SETFL sets, it is the only one the open gave).
   const int32_t status =
       OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, LOCK_SH | LOCK_NB, Kinds::RegularFilesOnly);
   if (status != Error::NoError) return status;
-  if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fcntl(fd_, F_SETFL, 0) != 0) {
     Close();
     return Error::FromErrno(errno);
   }

@@ -90,15 +90,41 @@ int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link) const
   link = false;
   if (status_ != Error::NoError) return status_;
   if (relative.IsEmpty()) return Error::NoError;
-  FileDescriptor parent;
   const uint32_t last = relative.GetLength() - 1;
-  const int32_t status = WalkDown(folder_.Get(), relative, last, OnMissing::Fail, parent, link);
-  if (link) return Error::NoError;
-  if (status != Error::NoError) return status;
+  int parent = folder_.Get();
+  if (last > 0) {
+    if (!HoldsParentOf(relative)) {
+      const int32_t status = HoldParentOf(relative, link);
+      if (link) return Error::NoError;
+      if (status != Error::NoError) return status;
+    }
+    parent = linkFreeParent_.Get();
+  }
   struct stat info {};
-  const int32_t found = LookUp(last == 0 ? folder_.Get() : parent.Get(), relative.GetName(last), info);
+  const int32_t found = LookUp(parent, relative.GetName(last), info);
   link = found == Error::NoError && S_ISLNK(info.st_mode);
   return found;
+}
+
+bool OpenFolder::HoldsParentOf(const RelativeLocation& relative) const {
+  const uint32_t length = relative.GetLength() - 1;
+  if (!linkFreeParent_.IsOpen() || linkFreeParentNames_.GetLength() != length) return false;
+  for (uint32_t index = 0; index < length; ++index) {
+    if (linkFreeParentNames_.GetName(index) != relative.GetName(index)) return false;
+  }
+  return true;
+}
+
+int32_t OpenFolder::HoldParentOf(const RelativeLocation& relative, bool& link) const {
+  linkFreeParent_.Close();
+  linkFreeParentNames_ = RelativeLocation();
+  const uint32_t length = relative.GetLength() - 1;
+  FileDescriptor reached;
+  const int32_t status = WalkDown(folder_.Get(), relative, length, OnMissing::Fail, reached, link);
+  if (status != Error::NoError) return status;
+  for (uint32_t index = 0; index < length; ++index) linkFreeParentNames_.Append(relative.GetName(index));
+  linkFreeParent_ = std::move(reached);
+  return Error::NoError;
 }
 
 int32_t OpenFolder::CreateFolders(const RelativeLocation& relative) const {

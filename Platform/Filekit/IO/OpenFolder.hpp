@@ -38,6 +38,10 @@ class OpenFolder {
   // leads back into this folder) is found. 0 with `link` set; otherwise `link` is false and the error of the
   // lookup that failed on the way: IO::Error::NotFound where a name is missing, IO::Error::WrongEntryType where
   // something else than a folder stands before the last name.
+  // The sub-folder that holds the entry is then kept open: a next call for an entry of the same sub-folder (a
+  // comparison looks at one file after another of a folder) looks up the entry's own name only, in that folder
+  // as it was found. A folder replaced by a link after it was found is therefore seen as the folder it was until
+  // an entry of another sub-folder is looked up.
   int32_t FindLink(const RelativeLocation& relative, bool& link) const;
   // Makes the missing folders of `relative` below this folder, one name at a time, following no symbolic link:
   // 0, IO::Error::IllegalLocation where a link stands on the way (nothing is made through it),
@@ -45,8 +49,17 @@ class OpenFolder {
   int32_t CreateFolders(const RelativeLocation& relative) const;
 
  private:
+  // Whether the sub-folder of `relative`'s entry is the one held open.
+  // REQUIRES: relative is not empty.
+  bool HoldsParentOf(const RelativeLocation& relative) const;
+  // Goes down to the sub-folder of `relative`'s entry, following no link, and holds it open; as WalkDown.
+  int32_t HoldParentOf(const RelativeLocation& relative, bool& link) const;
+
   FileDescriptor folder_;
   int32_t status_ = 0;
+  // The sub-folder the last FindLink reached through folders only, and its names below this folder.
+  mutable FileDescriptor linkFreeParent_;
+  mutable RelativeLocation linkFreeParentNames_;
 };
 
 }  // namespace IO

@@ -525,7 +525,8 @@ TEST_F(FilesTest, FoldersTellWhatEachEntryIsAndHideOnlyTheWritersTemporaryFiles)
 }
 
 // Looked up one name at a time from a folder held open, a symbolic link is found wherever it stands and never
-// gone through, also to make folders.
+// gone through, also to make folders; the sub-folder kept open from one lookup to the next (one after another in
+// the same folder, then in another) never answers for another sub-folder.
 TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
   std::filesystem::create_directories(temp_.PathOf("root/real"));
   std::filesystem::create_directory(temp_.PathOf("outside"));
@@ -543,7 +544,8 @@ TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
        {Case{"real/file.txt", IO::Error::NoError, false}, Case{"real/link.txt", IO::Error::NoError, true},
         Case{"linked/file.txt", IO::Error::NoError, true}, Case{"linked", IO::Error::NoError, true},
         Case{"real/missing/file.txt", IO::Error::NotFound, false},
-        Case{"real/file.txt/inner", IO::Error::WrongEntryType, false}}) {
+        Case{"real/file.txt/inner", IO::Error::WrongEntryType, false}, Case{"real/link.txt", IO::Error::NoError, true},
+        Case{"real/file.txt", IO::Error::NoError, false}, Case{"linked/file.txt", IO::Error::NoError, true}}) {
     SCOPED_TRACE(c.relative);
     IO::RelativeLocation relative;
     ASSERT_EQ(relative.Set(c.relative), IO::Error::NoError);

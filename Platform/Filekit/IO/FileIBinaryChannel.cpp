@@ -1,5 +1,6 @@
 #include <IO/FileIBinaryChannel.hpp>
 
+#include <IO/Errors.hpp>
 #include <IO/ThrowIfFailed.hpp>
 #include <QN/ChannelStatus.hpp>
 
@@ -13,7 +14,14 @@ size_t FileIBinaryChannel::Read(void* data, size_t size) {
   if (!file_.IsOpen()) ThrowIfFailed(QN::ChannelStatus::Closed, "The file is closed", file_.GetLocation());
   uint64_t done = 0;
   ThrowIfFailed(file_.Read(data, size, &done), "Cannot read the file", file_.GetLocation());
+  position_ += done;
   return static_cast<size_t>(done);
+}
+
+bool FileIBinaryChannel::GainsFromReadingAhead(size_t blockSize) {
+  uint64_t length = 0;
+  if (blockSize < kSmallestBlockReadAhead || file_.GetOpenDataLength(length) != Error::NoError) return false;
+  return length > position_ && length - position_ >= kReadAheadFrom;
 }
 
 void FileIBinaryChannel::Close() { file_.Close(); }

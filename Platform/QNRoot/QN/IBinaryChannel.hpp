@@ -28,6 +28,11 @@ class IBinaryChannel {
   virtual size_t Read(void* data, size_t size) = 0;
   // Releases the device; later reads throw.
   virtual void Close() {}
+  // Whether a reader that takes this source in blocks of `blockSize` bytes gains by reading it ahead on a
+  // thread of its own (QN::BufferedIBinaryChannel does so): the source's reads wait for the system, and many
+  // such blocks are still to come. While it reads ahead, that thread alone calls Read. False unless the device
+  // says so.
+  virtual bool GainsFromReadingAhead(size_t /*blockSize*/) { return false; }
 
  protected:
   detail::InputWindow window_;

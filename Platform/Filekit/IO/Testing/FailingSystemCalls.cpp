@@ -28,14 +28,23 @@ FailingSystemCalls::FailingSystemCalls(Call call, size_t allowedBytes)
 
 FailingSystemCalls::~FailingSystemCalls() { SystemCalls::Install(previous_); }
 
+size_t FailingSystemCalls::Grant(size_t size) {
+  QN::Synchronized hold(mutex_);
+  size_t granted = std::min(size, allowedBytes_);
+  allowedBytes_ -= granted;
+  return granted;
+}
+
+ssize_t FailingSystemCalls::Read(int fd, void* data, size_t size) {
+  if (call_ != Call::Read) return SystemCalls::Read(fd, data, size);
+  size_t granted = Grant(size);
+  if (granted == 0) return Fail(EIO);
+  return SystemCalls::Read(fd, data, granted);
+}
+
 ssize_t FailingSystemCalls::Write(int fd, const void* data, size_t size) {
   if (call_ != Call::Write) return SystemCalls::Write(fd, data, size);
-  size_t granted = 0;
-  {
-    QN::Synchronized hold(mutex_);
-    granted = std::min(size, allowedBytes_);
-    allowedBytes_ -= granted;
-  }
+  size_t granted = Grant(size);
   if (granted == 0) return Fail(ENOSPC);
   return SystemCalls::Write(fd, data, granted);
 }

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,77 @@ TEST_F(BinCacheTest, RowsReadAtOnceTakeFreshIdsInListOrder) {
   for (const LogDataLine& row : rows) listed.push_back(row.GetProjectId().ToUtf8());
   for (const LogDataLine& row : sorted) bySort.push_back(row.GetProjectId().ToUtf8());
   EXPECT_EQ(bySort, listed);
+}
+
+// Files of very different lengths read at once, in turns that hand the room of one file's rows to a later one:
+// every row comes once, in the order of the folder's files and of each file, with ids ascending along the list,
+// and each project's newest time is that of its newest row, also for a project whose rows follow another's
+// in one file.
+TEST_F(BinCacheTest, FilesOfAnyLengthReadAtOnceGiveEveryRowOnceInOrder) {
+  struct FileLengthsCase {
+    const char* name;
+    std::vector<int32_t> rowsOfFiles;
+  };
+  const FileLengthsCase cases[] = {
+      {"a long file first", {3000, 3, 1, 7, 2, 5, 1, 4, 2, 3}},
+      {"a long file last", {2, 1, 3, 1, 2, 1, 3, 2, 1, 3000}},
+      {"lengths growing", {1, 3, 10, 30, 100, 300, 1000, 3000}},
+      {"lengths alike", {250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250}},
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const FileLengthsCase& test = cases[c];
+    SCOPED_TRACE(test.name);
+    const std::string server = "lengths" + std::to_string(c);
+    int32_t time = 1000;
+    {
+      BinCacheHandler cache{QN::UniString(server)};
+      OVC::BinCacheHandler::Rows rows;
+      for (size_t file = 0; file < test.rowsOfFiles.size(); ++file) {
+        for (int32_t i = 0; i < test.rowsOfFiles[file]; ++i) {
+          rows.Push(Row(QN::UniString::Printf("P%02zu", file), time, QN::UniString::Printf("user%d", time)));
+          ++time;
+        }
+      }
+      cache.SetProjectData(rows);
+    }
+    // A project without a file of its own, whose rows follow the first project's in its file, newer than all.
+    {
+      BinCacheHandler other(QN::UniString(server + "x"));
+      other.SetProjectData(RowsOf({Row("PX", time + 5, "x1"), Row("PX", time + 9, "x2"), Row("PX", time, "x3")}));
+    }
+    const std::filesystem::path folder = ServerFolder(server);
+    std::ofstream(folder / "P00.che", std::ios::binary | std::ios::app)
+        << Content(ServerFolder(server + "x") / "PX.che");
+
+    std::vector<std::string> expected;
+    for (const std::string& name : FileNames(folder)) {
+      if (name == "performance.che") continue;
+      for (const LogDataLine& row : ReadRows(folder / name)) {
+        expected.push_back(row.GetProjectId().ToUtf8() + " " + row.GetUser().ToUtf8() + " " + row.GetTime().ToUtf8());
+      }
+    }
+    const uint64_t before = LogDataLine().GetId();
+    const BinCacheHandler cache{QN::UniString(server)};
+    const uint64_t after = LogDataLine().GetId();
+    OVC::BinCacheHandler::Rows rows;
+    cache.GetProjectData(rows);
+    std::vector<std::string> read;
+    for (const LogDataLine& row : rows) {
+      read.push_back(row.GetProjectId().ToUtf8() + " " + row.GetUser().ToUtf8() + " " + row.GetTime().ToUtf8());
+    }
+    EXPECT_EQ(read, expected);
+    for (size_t i = 0; i < rows.GetSize(); ++i) {
+      const uint64_t previous = i == 0 ? before : rows[i - 1].GetId();
+      if (rows[i].GetId() <= previous || rows[i].GetId() >= after) {
+        ADD_FAILURE() << "row " << i << " has id " << rows[i].GetId() << " after " << previous << ", ids taken up to "
+                      << after;
+        break;
+      }
+    }
+    EXPECT_EQ(cache.GetLastLogTime("PX"), time + 9);
+    EXPECT_EQ(cache.GetLastLogTime("P00"), 999 + test.rowsOfFiles[0]);
+    EXPECT_EQ(cache.GetLastLogTime(QN::UniString::Printf("P%02zu", test.rowsOfFiles.size() - 1)), time - 1);
+  }
 }
 
 }  // namespace

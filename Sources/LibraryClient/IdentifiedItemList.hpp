@@ -35,14 +35,10 @@ class IdentifiedItemList {
   bool Contains(const Other& item) const {
     return counts_.contains(KeyOf(item));
   }
-  // Appends the item unless the list holds its identity already.
+  // Appends the item (moved in when given as an rvalue) unless the list holds its identity already.
   template <typename Other>
-  void AddUnlessListed(const Other& item) {
-    if (counts_.try_emplace(KeyOf(item), 1).second) items_.Push(Item(item));
-  }
-  // As above, the item moved in rather than copied.
-  void AddUnlessListed(Item&& item) {
-    if (counts_.try_emplace(KeyOf(item), 1).second) items_.Push(std::move(item));
+  void AddUnlessListed(Other&& item) {
+    if (counts_.try_emplace(KeyOf(item), 1).second) items_.Push(Item(std::forward<Other>(item)));
   }
   // Appends the item as it is, also when the list holds its identity (a stored record read back may).
   void Append(const Item& item) {

@@ -152,7 +152,7 @@ class LogDataLine {
   void ReadRecord(QN::IBinaryChannel& channel, RecordTexts& recent);
 
   // A text of the row, shared by the rows that hold the same one (copies, and rows read one after another
-  // from a cache, which repeat a few names): immutable, so the sharing never shows. Null for an empty text.
+  // from a cache, which repeat a few names): immutable, so the sharing never shows. Empty for an empty text.
   using Text = SharedText;
   static Text Share(QN::UniString text) { return SharedText(std::move(text)); }
   static const QN::UniString& TextOf(const Text& text) { return text.Get(); }

@@ -18,6 +18,7 @@
 #include <QN/ScopeExit.hpp>
 
 #include "BinCacheTestSupport.hpp"
+#include "LogRowTestSupport.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
 
 namespace BinCacheTest {
@@ -189,24 +190,8 @@ TEST_F(BinCacheTest, ReadRowsShowWhatTheWrittenRowsShowed) {
     ASSERT_EQ(read.GetSize(), written.size());
     for (size_t i = 0; i < written.size(); ++i) {
       SCOPED_TRACE(i);
-      const LogDataLine& a = written[i];
-      const LogDataLine& b = read[i];
-      EXPECT_EQ(b.GetUser(), a.GetUser());
-      EXPECT_EQ(b.GetLoginName(), a.GetLoginName());
-      EXPECT_EQ(b.GetTime(), a.GetTime());
-      EXPECT_EQ(b.GetTimeVal(), a.GetTimeVal());
-      EXPECT_EQ(b.GetTimeString(), a.GetTimeString());
-      EXPECT_EQ(b.GetTimeInDays(), a.GetTimeInDays());
-      EXPECT_EQ(b.GetDuration(), a.GetDuration());
-      EXPECT_EQ(b.GetSize(), a.GetSize());
-      EXPECT_EQ(b.GetSizeVal(), a.GetSizeVal());
-      EXPECT_EQ(b.GetOperation(), a.GetOperation());
-      EXPECT_EQ(b.GetOperationText(), a.GetOperationText());
-      EXPECT_EQ(b.HasIcon(), a.HasIcon());
-      EXPECT_EQ(b.GetProject(), a.GetProject());
-      EXPECT_EQ(b.GetProjectId(), a.GetProjectId());
-      EXPECT_EQ(b.GetComment(), a.GetComment());
-      EXPECT_EQ(b.GetVersion(), a.GetVersion());
+      LogRowTest::ExpectSameRecordedRow(read[i], written[i]);
+      EXPECT_EQ(read[i].GetTimeInDays(), written[i].GetTimeInDays());
     }
   }
   EXPECT_EQ(Content(ServerFolder("srv1") / "P1.che"), file) << "read and written back unchanged";

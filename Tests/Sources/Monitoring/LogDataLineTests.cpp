@@ -11,6 +11,7 @@
 #include <QN/MemoryIBinaryChannel.hpp>
 #include <QN/MemoryOBinaryChannel.hpp>
 
+#include "LogRowTestSupport.hpp"
 #include "Monitoring/ActionNameTranslator.hpp"
 #include "Monitoring/LogDataLine.hpp"
 
@@ -319,21 +320,8 @@ TEST_F(LogDataLineTest, ARecordReaderReadsAsReadAndGiveFreshIdsNumbersTheRowsInO
     ASSERT_EQ(read.size(), written.size());
     for (size_t i = 0; i < read.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "row " << i);
-      const LogDataLine& a = read[i];
-      const LogDataLine& b = written[i];
-      EXPECT_EQ(a.GetUser(), b.GetUser());
-      EXPECT_EQ(a.GetLoginName(), b.GetLoginName());
-      EXPECT_EQ(a.GetDuration(), b.GetDuration());
-      EXPECT_EQ(a.GetOperation(), b.GetOperation());
-      EXPECT_EQ(a.GetOperationText(), b.GetOperationText());
-      EXPECT_EQ(a.HasIcon(), b.HasIcon());
-      EXPECT_EQ(a.GetProject(), b.GetProject());
-      EXPECT_EQ(a.GetProjectId(), b.GetProjectId());
-      EXPECT_EQ(a.GetSizeVal(), b.GetSizeVal());
-      EXPECT_EQ(a.GetTime(), b.GetTime());
-      EXPECT_EQ(a.GetComment(), b.GetComment());
-      EXPECT_EQ(a.GetVersion(), b.GetVersion());
-      EXPECT_EQ(a.GetId(), 0u);
+      LogRowTest::ExpectSameRecordedRow(read[i], written[i]);
+      EXPECT_EQ(read[i].GetId(), 0u);
     }
     const uint64_t before = LogDataLine().GetId();
     LogDataLine::GiveFreshIds(read.begin(), read.end());

@@ -68,13 +68,6 @@ bool FindLocalFile(const DeltaContext& context, const LibraryProperties& propert
          file.GetLastLocalName(name) == IO::Error::NoError && !IsVersionSideFile(name);
 }
 
-// Whether a symbolic link stands on the way from the root to the local file, the file's own name included: what
-// lies behind it is no file of the library folder, so it is neither read (and uploaded) nor reported deleted.
-bool LiesBehindALink(const DeltaContext& context, const IO::RelativeLocation& below) {
-  bool link = false;
-  return context.rootFolder.FindLink(below, link) == IO::Error::NoError && link;
-}
-
 // A local file that another program holds locked is not waited for: the call stops with IO::Error::InUse.
 int32_t LocalFileHeld(const LibraryPartInfo& item, const IO::Location& file) {
   QN::logger.Write(kHeld, item.itemId.GetText(), IO::LocationToPath(file));
@@ -136,22 +129,26 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
     QN::UniString key;
     IO::RelativeLocation below;
     if (!FindLocalFile(context, item.properties, file, key, below)) continue;
-    if (LiesBehindALink(context, below)) {
+    // The names are looked up from the root, no link followed: what lies behind a link (the file's own name
+    // included) is no file of the library folder, so it is neither read (and uploaded) nor reported deleted.
+    bool link = false;
+    const int32_t lookedUp = context.rootFolder.FindLink(below, link);
+    if (link) {
       QN::logger.Write(kSourceThroughLink, item.itemId.GetText(), IO::LocationToPath(file));
       continue;
     }
     QN::UniString time;
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
     context.serverItems.Put(key, {time, item.itemId.GetText()});
-    IO::File local(file);
-    if (local.GetStatus() == IO::Error::NotFound) {
+    if (lookedUp == IO::Error::NotFound) {
       context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
       continue;
     }
     // Only a missing file is a deleted item: a deletion goes to the server and from there to every client, so
-    // a file that cannot be looked up (access denied, a failing disk, a link loop, a name too long) or a
-    // folder at its place stops the call instead.
-    if (local.GetStatus() != IO::Error::NoError) return CreateDeltaError::LocalFileUnreadable;
+    // a file that cannot be looked up (access denied, a failing disk, a name too long) or a folder at its place
+    // (found by the open) stops the call instead. A file gone since the lookup stops it too.
+    if (lookedUp != IO::Error::NoError) return CreateDeltaError::LocalFileUnreadable;
+    IO::File local(file, IO::File::CheckAtOpen);
     const int32_t status = CompareWithServer(context, connection, item, local, key);
     if (status != 0) return status;
   }
@@ -209,6 +206,8 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   // The local folder first: without it every server item would look deleted.
   const IO::Folder folder(local);
   if (folder.GetStatus() != IO::Error::NoError) return folder.GetStatus();
+  const IO::OpenFolder rootFolder(local);
+  if (rootFolder.GetStatus() != IO::Error::NoError) return rootFolder.GetStatus();
   OrvaneLibraryReadConnection connection(GetOVLibConnectionManager(), server);
   if (!connection.IsOpen()) return CreateDeltaError::NoServer;
   QN::PagedArray<LibraryPartInfo, 8> items;
@@ -216,7 +215,6 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   OVLibGetLibraryItemListService list(library, everything, items);
   if (!connection.Invoke(list)) return CreateDeltaError::NoItemList;
 
-  const IO::OpenFolder rootFolder(local);
   DeltaContext context{*changes, local, rootFolder, library, {}, 0};
   int32_t status = CreateDeltaServerPass(context, connection, items);
   if (status != 0) return status;

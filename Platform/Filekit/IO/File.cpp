@@ -13,15 +13,22 @@
 namespace IO {
 namespace {
 
+// What the system reads ahead of a file's first read without being told (Linux: 128 KiB).
+constexpr uint64_t kReadAheadAnyway = 128 * 1024;
+
+// Whether `location` can name a file: a local path below some folder.
+bool CanNameAFile(const Location& location) { return location.IsLocalPath() && location.GetLocalLength() != 0; }
+
 // One status call on the file at `location`: 0 with `info` filled in, IllegalLocation, WrongEntryType for a
 // folder, or the system's error (NotFound when nothing is there).
 int32_t StatFile(const Location& location, struct stat& info) {
-  if (!location.IsLocalPath() || location.GetLocalLength() == 0) return Error::IllegalLocation;
+  if (!CanNameAFile(location)) return Error::IllegalLocation;
   if (SystemCalls::Current().Stat(location.ToNativePath().c_str(), &info) != 0) return Error::FromErrno(errno);
   return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
 }
 
 int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
+  if (onNotFound == File::CheckAtOpen) return CanNameAFile(location) ? Error::NoError : Error::IllegalLocation;
   struct stat info {};
   const int32_t status = StatFile(location, info);
   const bool ownerOnly = onNotFound == File::CreateOwnerOnlyIfMissing;
@@ -62,11 +69,13 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
   // A lock file is the library's own: a link planted at its name is never followed.
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
-  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(location_.ToNativePath())
-                                          : descriptor_.OpenShared(location_.ToNativePath(), flags);
+  uint64_t length = 0;
+  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(location_.ToNativePath(), &length)
+                                          : descriptor_.OpenShared(location_.ToNativePath(), flags, 0666, &length);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
-  // further ahead. Only advice: a system that ignores it reads the same bytes.
-  if (status == Error::NoError && (mode == ReadOnly || mode == ReadOnlyNoWait)) {
+  // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead
+  // whole all the same.
+  if (status == Error::NoError && (mode == ReadOnly || mode == ReadOnlyNoWait) && length > kReadAheadAnyway) {
     ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return status;

@@ -43,6 +43,10 @@ class File {
     // As CreateIfMissing, the file made its owner's alone (0600 whatever the umask, EntryAccess::OwnerOnly) and
     // never through a symbolic link: a link at the name that points to nothing gives IO::Error::IllegalLocation.
     CreateOwnerOnlyIfMissing = 3,
+    // As FailIfMissing, but nothing is looked up before Open(), which reports a missing file (IO::Error::NotFound)
+    // or a folder (IO::Error::WrongEntryType): for a caller that has just looked the file up itself. GetStatus()
+    // is 0 for any local location.
+    CheckAtOpen = 4,
   };
   // Append adds every write at the end of the file (not replaced as a whole: for logs and caches that grow).
   enum OpenMode : int32_t {

@@ -62,19 +62,19 @@ int32_t FileDescriptor::Close() {
   return result == 0 ? Error::NoError : Error::IOFailure;
 }
 
-int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode) {
-  return OpenLocked(path, flags, mode, LOCK_SH);
+int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode, uint64_t* length) {
+  return OpenLocked(path, flags, mode, LOCK_SH, Kinds::AllButFolders, length);
 }
 
 int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsigned mode) {
-  return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB);
+  return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB, Kinds::AllButFolders);
 }
 
-int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path) {
+int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path, uint64_t* length) {
   // O_NONBLOCK keeps the open of a FIFO or a device from waiting; for the regular file taken it means nothing,
   // and it is cleared again all the same (of the flags F_SETFL sets, it is the only one the open gave).
   const int32_t status =
-      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, LOCK_SH | LOCK_NB, Kinds::RegularFilesOnly);
+      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, LOCK_SH | LOCK_NB, Kinds::RegularFilesOnly, length);
   if (status != Error::NoError) return status;
   if (::fcntl(fd_, F_SETFL, 0) != 0) {
     Close();
@@ -83,7 +83,8 @@ int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path) {
   return Error::NoError;
 }
 
-int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds) {
+int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
+                                   uint64_t* length) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
@@ -95,6 +96,7 @@ int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned 
     if (FlockRetrying(file.Get(), operation) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+      if (length != nullptr) *length = static_cast<uint64_t>(opened.st_size);
       *this = std::move(file);
       return Error::NoError;
     }

@@ -28,8 +28,8 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   // Opens `path` with the open(2) flags and creation mode and takes the shared lock. A folder gives
-  // IO::Error::WrongEntryType.
-  int32_t OpenShared(const std::string& path, int flags, unsigned mode = 0666);
+  // IO::Error::WrongEntryType. `length` (when given) receives the file's length at the open.
+  int32_t OpenShared(const std::string& path, int flags, unsigned mode = 0666, uint64_t* length = nullptr);
   // Opens `path` as OpenShared does, but takes the exclusive lock without waiting: IO::Error::InUse when any
   // other descriptor, in this process or another, holds the file open. While it is held, every other
   // OpenExclusive and every delete of the file fails with IO::Error::InUse, and an OpenShared of it waits for
@@ -39,8 +39,8 @@ class FileDescriptor {
   // Opens the file `path` for reading as OpenShared does, but never waits and never follows a link at the
   // last name: a symbolic link gives IO::Error::IllegalLocation, anything but a regular file (a folder, a FIFO,
   // a socket, a device) IO::Error::WrongEntryType without blocking on it, and a file under another
-  // descriptor's exclusive lock IO::Error::InUse at once.
-  int32_t OpenForReadingNoWait(const std::string& path);
+  // descriptor's exclusive lock IO::Error::InUse at once. `length` (when given) as for OpenShared.
+  int32_t OpenForReadingNoWait(const std::string& path, uint64_t* length = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Get() const { return fd_; }
@@ -54,9 +54,9 @@ class FileDescriptor {
   // Which kinds of entry an open takes: every one but a folder, or regular files only.
   enum class Kinds { AllButFolders, RegularFilesOnly };
   // The opens: opens, takes the flock `operation` and makes sure the path still names the opened file (a
-  // delete may have taken it away meanwhile).
-  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation,
-                     Kinds kinds = Kinds::AllButFolders);
+  // delete may have taken it away meanwhile); `length` (when given) receives its length.
+  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
+                     uint64_t* length = nullptr);
 
   int fd_ = -1;
 };

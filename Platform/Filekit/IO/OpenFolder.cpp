@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <IO/Errors.hpp>
+#include <IO/SystemCalls.hpp>
 
 namespace IO {
 
@@ -26,7 +27,7 @@ int32_t Open(const Location& folder, FileDescriptor& descriptor) {
 // What stands at `name` in the folder open as `folder`, itself (a link is not followed).
 int32_t LookUp(int folder, const Name& name, struct stat& info) {
   if (!name.IsLegal()) return Error::IllegalName;
-  if (::fstatat(folder, name.GetText().ToUtf8().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (SystemCalls::Current().Fstatat(folder, name.GetText().ToUtf8().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return Error::FromErrno(errno);
   }
   return Error::NoError;

@@ -28,6 +28,9 @@ int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
 int SystemCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
 int SystemCalls::Stat(const char* path, struct stat* info) { return ::stat(path, info); }
+int SystemCalls::Fstatat(int folder, const char* name, struct stat* info, int flags) {
+  return ::fstatat(folder, name, info, flags);
+}
 
 SystemCalls& SystemCalls::Current() {
   static SystemCalls real;

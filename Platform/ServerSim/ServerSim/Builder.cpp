@@ -456,7 +456,7 @@ World::Builder& World::Builder::LibraryItem(const QN::UniString& itemId, std::st
   ServerSim::LibraryItem item;
   item.id = itemId;
   item.name = itemId;
-  item.bytes = std::move(bytes);
+  item.bytes = std::make_shared<const std::string>(std::move(bytes));
   CurrentLibrary().items.push_back(std::move(item));
   return *this;
 }
@@ -469,7 +469,7 @@ World::Builder& World::Builder::ItemProperty(const QN::UniString& name, const QN
 World::Builder& World::Builder::ItemMD5() {
   ServerSim::LibraryItem& item = CurrentLibraryItem();
   MD5::FingerPrint print;
-  print.Add(item.bytes.data(), item.bytes.size());
+  print.Add(item.bytes->data(), item.bytes->size());
   item.properties["MD5"] = QN::UniString(print.Hex());
   return *this;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,7 +16,8 @@ struct LibraryItem {
   QN::UniString id;  // the item's path inside its library, as the client names it
   QN::UniString name;
   std::map<QN::UniString, QN::UniString> properties;
-  std::string bytes;
+  // Never changed once stored, only replaced, so a copy of the item (a download, the world's copy) copies no bytes.
+  std::shared_ptr<const std::string> bytes = std::make_shared<const std::string>();
   uint32_t version = 1;
   QN::UniString lockedBy;  // login of the holder of the part lock; empty when free
 };

@@ -50,6 +50,29 @@ TEST_F(FilesTest, NotFoundPoliciesReportOrCreateAMissingFile) {
   delete created;
 }
 
+// A file checked at its open is not looked up before: the open tells what its name holds.
+TEST_F(FilesTest, AFileCheckedAtOpenIsLookedUpByTheOpenAlone) {
+  temp_.Write("file.txt", "hello");
+  std::filesystem::create_directory(temp_.PathOf("sub"));
+  struct Case {
+    const char* name;
+    int32_t status;
+  };
+  for (const File::OpenMode mode : {File::ReadOnly, File::ReadOnlyNoWait}) {
+    for (const Case& c : {Case{"file.txt", IO::Error::NoError}, Case{"missing.txt", IO::Error::NotFound},
+                          Case{"sub", IO::Error::WrongEntryType}}) {
+      SCOPED_TRACE(std::string(c.name) + (mode == File::ReadOnly ? " read" : " read without waiting"));
+      File file(temp_.At(c.name), File::CheckAtOpen);
+      EXPECT_EQ(file.GetStatus(), IO::Error::NoError);
+      EXPECT_EQ(file.Open(mode), c.status);
+      EXPECT_EQ(file.IsOpen(), c.status == IO::Error::NoError);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("missing.txt"))) << "nothing is made";
+  EXPECT_EQ(File(Location(u"/"), File::CheckAtOpen).GetStatus(), IO::Error::IllegalLocation);
+  EXPECT_EQ(File(Location(u"orvane://h:1/P"), File::CheckAtOpen).GetStatus(), IO::Error::IllegalLocation);
+}
+
 TEST_F(FilesTest, ReadsWritesAndReportsLengthAndModificationTime) {
   File file(temp_.At("data.bin"), File::CreateIfMissing);
   ASSERT_EQ(file.Open(File::ReadWrite), IO::Error::NoError);

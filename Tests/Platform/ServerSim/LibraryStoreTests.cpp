@@ -15,7 +15,7 @@ Library WithItems(const std::vector<const char*>& ids) {
   for (const char* id : ids) {
     ServerSim::LibraryItem item;
     item.id = id;
-    item.bytes = std::string("bytes of ") + id;
+    item.bytes = std::make_shared<const std::string>(std::string("bytes of ") + id);
     library.items.push_back(item);
   }
   return library;
@@ -69,7 +69,7 @@ TEST(LibraryStoreTest, FindsItemsWhateverChangedTheListSinceTheLastLookup) {
 
 TEST(LibraryStoreTest, OfTwoItemsWithOneIdTheFirstIsFound) {
   Library library = WithItems({"a", "b", "a"});
-  library.items[2].bytes = "the second";
+  library.items[2].bytes = std::make_shared<const std::string>("the second");
   library.FindItem("b");
   std::swap(library.items[0], library.items[1]);
   EXPECT_EQ(library.FindItem("a"), &library.items[1]);

@@ -213,7 +213,7 @@ TEST(Scenario, LibrariesCarryTheirItems) {
   EXPECT_EQ(library.id, QN::UniString("6B29FC40-CA47-1067-B31D-00DD010662DA")) << "one text form of the Guid";
   EXPECT_EQ(library.lockedBy, QN::UniString("anna"));
   ASSERT_EQ(library.items.size(), 1u);
-  EXPECT_EQ(library.items[0].bytes, "door");
+  EXPECT_EQ(*library.items[0].bytes, "door");
   EXPECT_EQ(library.items[0].properties.at("mime-type"), QN::UniString("x/y"));
   EXPECT_EQ(library.items[0].lockedBy, QN::UniString("bob"));
   EXPECT_THROW(Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "libraries": [{"name": "L", "id": "x"}]}]})"),

@@ -84,8 +84,8 @@ void MakeSocket(const std::filesystem::path& path) {
   ::close(socket);
 }
 
-// While it lives, every status lookup of one file fails with `error`, as a failing disk, a file without access
-// or a link loop would make it fail.
+// While it lives, every status lookup of one file (by its path or by its name in its folder) fails with `error`,
+// as a failing disk, a file without access or a link loop would make it fail.
 class FailingStatusLookup : public IO::SystemCalls {
  public:
   FailingStatusLookup(std::filesystem::path file, int error)
@@ -96,6 +96,12 @@ class FailingStatusLookup : public IO::SystemCalls {
 
   int Stat(const char* path, struct stat* info) override {
     if (std::filesystem::path(path) != file_) return IO::SystemCalls::Stat(path, info);
+    errno = error_;
+    return -1;
+  }
+  int Fstatat(int folder, const char* name, struct stat* info, int flags) override {
+    const auto folderPath = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder));
+    if (folderPath / name != file_) return IO::SystemCalls::Fstatat(folder, name, info, flags);
     errno = error_;
     return -1;
   }

@@ -290,7 +290,7 @@ TEST_F(OrvaneLibraryServiceTest, APartSavedAgainWhileItGoesUpGoesUpAsOneWholeVer
     saved = user.Saved();
   }
   ASSERT_FALSE(saved.empty()) << "the user saved at least once during the upload";
-  const std::string stored = StoredItem("a.gsm").bytes;
+  const std::string stored = *StoredItem("a.gsm").bytes;
   EXPECT_TRUE(std::find(saved.begin(), saved.end(), stored) != saved.end()) << "stored: " << stored;
 }
 
@@ -312,7 +312,7 @@ TEST_F(OrvaneLibraryServiceTest, APartSavedWhileItIsReadFailsAndTheServerKeepsIt
       write.Commit();
       ASSERT_TRUE(user.Saved());
     }
-    EXPECT_EQ(StoredItem("a.gsm").bytes, "AAAA");
+    EXPECT_EQ(*StoredItem("a.gsm").bytes, "AAAA");
     const auto lines = QN::logger.GetRecorded();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QN::LoggedLine& line) {
       return line.level == QN::LogLevel::Error && line.text.find("a.gsm") != std::string::npos &&

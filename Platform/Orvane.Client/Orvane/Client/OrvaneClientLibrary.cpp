@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,7 @@ ServerSim::LibraryItem MakeItem(const QN::UniString& id, const LibraryProperties
   item.id = id;
   item.name = id;
   item.properties = ToStored(properties);
-  item.bytes = std::move(bytes);
+  item.bytes = std::make_shared<const std::string>(std::move(bytes));
   return item;
 }
 
@@ -109,7 +110,7 @@ struct Change {
   int32_t kind = 0;  // 1 new, 2 modified, 3 deleted
   QN::UniString id;
   std::map<QN::UniString, QN::UniString> properties;
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;  // null for a deleted item
 };
 
 std::vector<Change> CollectChanges(const ServerSim::Library& library, int64_t fromVersion,
@@ -143,7 +144,7 @@ IO::Location WriteChangedContent(OrvaneLibraryDeltaInterface& changes, const Cha
   }
   QN::CountedPtr<QN::OBinaryChannel> channel = changes.GetWriteChannel(id, root);
   if (channel.IsNull()) QN_THROW(QN::IOException, "A changed item's content cannot be written.");
-  channel->Write(change.bytes.data(), change.bytes.size());
+  channel->Write(change.bytes->data(), change.bytes->size());
   channel->Close();
   return target;
 }
@@ -221,23 +222,25 @@ void OrvaneClient::GetLibraryItemList(const QN::Guid& library, const LibraryFilt
                  for (const ServerSim::LibraryItem& item : RequireLibrary(server.libraries.Find(Key(library))).items) {
                    if (!Passes(item, filter)) continue;
                    items.Push({OrvaneLibraryItemId(item.id), ToProperties(item.properties), item.version,
-                               item.bytes.size(), item.lockedBy});
+                               item.bytes->size(), item.lockedBy});
                  }
                });
 }
 
 void OrvaneClient::GetLibraryItem(const QN::Guid& library, const OrvaneLibraryItemId& item,
                                   LibraryProperties& properties, QN::OChannelX& content, uint32_t& size) {
-  ServerSim::LibraryItem copy =
-      CallLoggedIn("GetLibraryItem", {Key(library), item.GetText()},
-                   [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
-                     return RequireItem(RequireLibrary(server.libraries.Find(Key(library))), item);
-                   });
+  std::shared_ptr<const std::string> bytes;
+  CallLoggedIn("GetLibraryItem", {Key(library), item.GetText()},
+               [&](ServerSim::Server& server, ServerSim::Module&, ServerSim::User&) {
+                 const ServerSim::LibraryItem& stored =
+                     RequireItem(RequireLibrary(server.libraries.Find(Key(library))), item);
+                 for (const auto& [key, value] : stored.properties) properties.Put(key, value);
+                 bytes = stored.bytes;
+               });
   // The bytes travel outside the world's lock.
-  for (const auto& [key, value] : copy.properties) properties.Put(key, value);
-  content.Write(copy.bytes.data(), copy.bytes.size());
+  content.Write(bytes->data(), bytes->size());
   content.Flush();
-  size = static_cast<uint32_t>(copy.bytes.size());
+  size = static_cast<uint32_t>(bytes->size());
 }
 
 void OrvaneClient::IsLockableLibraryPart(const QN::Guid& library, const OrvaneLibraryItemId& item, bool& lockable,

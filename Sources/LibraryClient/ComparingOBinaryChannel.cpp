@@ -14,9 +14,7 @@ constexpr size_t kBlock = 64 * 1024;
 
 }  // namespace
 
-ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& local) : local_(local) {
-  localStatus_ = local_.Open(IO::File::ReadOnlyNoWait);
-}
+ComparingOBinaryChannel::ComparingOBinaryChannel(IO::File& local) : local_(local) {}
 
 void ComparingOBinaryChannel::Write(const void* data, size_t size) {
   Compare(static_cast<const std::byte*>(data), size);

@@ -14,22 +14,23 @@ namespace OVC {
 // connection stays ready for the next item.
 //
 //   IO::File localFile(localLocation);
-//   OVC::ComparingOBinaryChannel channel(localFile);
-//   ... download into the channel ...
-//   if (channel.Finish() == 0 && channel.Differs()) { ... the local file is not the server's copy ... }
+//   if (localFile.Open(IO::File::ReadOnlyNoWait) == 0) {
+//     OVC::ComparingOBinaryChannel channel(localFile);
+//     ... download into the channel ...
+//     if (channel.Finish() == 0 && channel.Differs()) { ... the local file is not the server's copy ... }
+//   }
 //
-// The local file is opened without waiting and only as a regular file of its own name (IO::File::ReadOnlyNoWait):
-// a FIFO, a device or a symbolic link is not opened, and a file under another program's exclusive lock is
-// IO::Error::InUse at once.
+// The caller opens the local file: for a file whose name comes from outside, without waiting and only as a
+// regular file of its own name (IO::File::ReadOnlyNoWait).
 //
-// Failures: a local file that cannot be opened or read throws QN::IOException from Write (so the download
-// stops) and is kept: GetLocalStatus.
+// Failures: a local file that cannot be read throws QN::IOException from Write (so the download stops) and is
+// kept: GetLocalStatus.
 //
 // Thread rules: one thread at a time.
 class ComparingOBinaryChannel : public QN::OBinaryChannel {
  public:
-  // Opens the local file (held, not owned) for reading from its start.
-  // REQUIRES: `local` is not open; it outlives the channel.
+  // Compares with the local file (held, not owned) from its start; Finish closes it.
+  // REQUIRES: `local` is open for reading and nothing of it was read yet; it outlives the channel.
   explicit ComparingOBinaryChannel(IO::File& local);
   ComparingOBinaryChannel(const ComparingOBinaryChannel&) = delete;
   ComparingOBinaryChannel& operator=(const ComparingOBinaryChannel&) = delete;
@@ -40,7 +41,7 @@ class ComparingOBinaryChannel : public QN::OBinaryChannel {
   int32_t Finish();
   // The bytes seen so far differ from the local file's (after Finish: the local file is longer, too).
   bool Differs() const { return differs_; }
-  // 0, or why the local file could not be opened or read.
+  // 0, or why the local file could not be read.
   int32_t GetLocalStatus() const { return localStatus_; }
 
  private:

@@ -16,6 +16,7 @@
 #include "LibraryClient/LibraryItemLocation.hpp"
 #include "LibraryClient/LibraryItemSource.hpp"
 #include "LibraryClient/LibraryItemTransfer.hpp"
+#include "LibraryClient/LocalItemFilesAhead.hpp"
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
 #include "LibraryClient/OrvaneLibraryReadConnection.hpp"
 #include "LibraryClient/OrvaneLibraryService.hpp"
@@ -56,30 +57,20 @@ struct DeltaContext {
   int32_t walkStatus = 0;  // the first failure of a sub-folder's walk
 };
 
-// The local file a server item names, its key (LibraryItemSource.hpp) and its place below the root; false when it
-// names none below the root, or a version side file.
-bool FindLocalFile(const DeltaContext& context, const LibraryProperties& properties, IO::Location& file,
-                   QN::UniString& key, IO::RelativeLocation& below) {
-  if (!FindItemSource(properties, file, key)) return false;
-  // The server names the file: one outside the local folder, or a side file of the folder's own, is never
-  // read, so never uploaded.
-  IO::Name name;
-  return file.IsLocalPath() && file.GetDifference(context.root, below) == IO::Error::NoError && !below.IsEmpty() &&
-         file.GetLastLocalName(name) == IO::Error::NoError && !IsVersionSideFile(name);
-}
-
 // A local file that another program holds locked is not waited for: the call stops with IO::Error::InUse.
 int32_t LocalFileHeld(const LibraryPartInfo& item, const IO::Location& file) {
   QN::logger.Write(kHeld, item.itemId.GetText(), IO::LocationToPath(file));
   return IO::Error::InUse;
 }
 
-// Downloads the item while comparing it with the local file; `differs` tells whether they differ.
+// Downloads the item while comparing it with its local file, found and opened (or not) ahead; `differs` tells
+// whether they differ.
 int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnection& connection,
-                          const LibraryPartInfo& item, IO::File& local, bool& differs) {
-  ComparingOBinaryChannel channel(local);
-  if (channel.GetLocalStatus() == IO::Error::InUse) return LocalFileHeld(item, local.GetLocation());
-  if (channel.GetLocalStatus() != 0) return CreateDeltaError::LocalFileUnreadable;
+                          const LibraryPartInfo& item, const LocalItemFile& found, bool& differs) {
+  if (found.status == IO::Error::InUse) return LocalFileHeld(item, found.file);
+  // A folder, a FIFO or a device at its place, or a file gone since the lookup: nothing to compare with.
+  if (found.status != 0) return CreateDeltaError::LocalFileUnreadable;
+  ComparingOBinaryChannel channel(*found.local);
   QN::OChannelX content(channel, QN::GetBinOProtocolX());
   LibraryProperties scratch;
   uint32_t size = 0;
@@ -91,15 +82,15 @@ int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnecti
   return 0;
 }
 
-// Compares the item with the local file (whose key is `key`), by its stored fingerprint when it has one, else by
-// download; adds it as modified when they differ.
+// Compares the item with its local file, by its stored fingerprint when it has one, else by download; adds it
+// as modified when they differ.
 int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& connection, const LibraryPartInfo& item,
-                          IO::File& local, const QN::UniString& key) {
-  const IO::Location& file = local.GetLocation();
+                          const LocalItemFile& found) {
+  const IO::Location& file = found.file;
   bool differs = false;
   switch (CompareStoredFingerprint(item.properties, file)) {
     case StoredFingerprint::Absent:
-      if (const int32_t status = CompareByDownload(context, connection, item, local, differs); status != 0) {
+      if (const int32_t status = CompareByDownload(context, connection, item, found, differs); status != 0) {
         return status;
       }
       break;
@@ -115,41 +106,38 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
   }
   if (differs) {
     LibraryProperties properties;
-    GetLibraryItemProperties(file, key, properties);
+    GetLibraryItemProperties(file, found.key, properties);
     context.changes.AddModifiedItem(OrvaneLibraryDelta::ModifiedItem(context.library, item.itemId, properties, file));
   }
   return 0;
 }
 
-// The server's items: deleted where the local file is missing, modified where its bytes differ.
+// The server's items: deleted where the local file is missing, modified where its bytes differ. The local files
+// are found and opened ahead, on a thread of their own, while the items before them download.
 int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection& connection,
                               const QN::PagedArray<LibraryPartInfo, 8>& items) {
+  LocalItemFilesAhead localFiles(items, context.root, context.rootFolder);
   for (const LibraryPartInfo& item : items) {
-    IO::Location file;
-    QN::UniString key;
-    IO::RelativeLocation below;
-    if (!FindLocalFile(context, item.properties, file, key, below)) continue;
-    // The names are looked up from the root, no link followed: what lies behind a link (the file's own name
-    // included) is no file of the library folder, so it is neither read (and uploaded) nor reported deleted.
-    bool link = false;
-    const int32_t lookedUp = context.rootFolder.FindLink(below, link);
-    if (link) {
-      QN::logger.Write(kSourceThroughLink, item.itemId.GetText(), IO::LocationToPath(file));
+    const LocalItemFile found = localFiles.Next();
+    if (found.kind == LocalItemFile::Kind::NoItemFile) continue;
+    // What lies behind a link (the file's own name included) is no file of the library folder, so it is
+    // neither read (and uploaded) nor reported deleted.
+    if (found.kind == LocalItemFile::Kind::BehindALink) {
+      QN::logger.Write(kSourceThroughLink, item.itemId.GetText(), IO::LocationToPath(found.file));
       continue;
     }
     QN::UniString time;
     item.properties.Get("ModificationTime", &time);  // never used; a missing one is as good as any
-    context.serverItems.Put(key, {time, item.itemId.GetText()});
-    if (lookedUp == IO::Error::NotFound) {
+    context.serverItems.Put(found.key, {time, item.itemId.GetText()});
+    if (found.kind == LocalItemFile::Kind::Missing) {
       context.changes.AddDeletedItem(OrvaneLibraryDelta::DeletedItem(context.library, item.itemId));
       continue;
     }
     // Only a missing file is a deleted item: a deletion goes to the server and from there to every client, so
     // a file that cannot be looked up (access denied, a failing disk, a name too long) or a folder at its place
-    // (found by the open) stops the call instead. A file gone since the lookup stops it too.
-    if (lookedUp != IO::Error::NoError) return CreateDeltaError::LocalFileUnreadable;
-    IO::File local(file, IO::File::CheckAtOpen);
-    const int32_t status = CompareWithServer(context, connection, item, local, key);
+    // stops the call instead.
+    if (found.kind == LocalItemFile::Kind::LookUpFailed) return CreateDeltaError::LocalFileUnreadable;
+    const int32_t status = CompareWithServer(context, connection, item, found);
     if (status != 0) return status;
   }
   return 0;

@@ -56,7 +56,8 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 //
 // REQUIRES: changes != nullptr.
 // Thread rules: any thread. Everything it uses is its own but the process-wide registry of connections, which
-// holds a lock of its own.
+// holds a lock of its own. It finds the local files ahead on a thread of its own (LocalItemFilesAhead), ended
+// before it returns.
 int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::Location server,
                     const QN::Guid& library);
 

@@ -167,7 +167,7 @@ void TextParser::SetFilter(QN::UniString text) {
   SetStartLine(0);
   const std::u16string_view part = text.GetContent();
   Rows matching;
-  if (filterOn_) {
+  if (!filteredRows_.IsEmpty()) {
     for (uint32_t line : filteredRows_) {
       if (line < lines_.size() && LineAt(line).find(part) != std::u16string_view::npos) matching.Push(line);
     }
@@ -176,7 +176,6 @@ void TextParser::SetFilter(QN::UniString text) {
     for (uint32_t line : LogLinesContaining(text, lines_, part, LogSearchRangesFor(text.size()))) matching.Push(line);
   }
   filteredRows_ = std::move(matching);
-  filterOn_ = true;
   for (const QN::Ref<LogIndex>& index : GetIndexes()) index->SetFilteredRows(filteredRows_);
 }
 
@@ -186,6 +185,5 @@ std::u16string_view TextParser::LineAt(uint32_t line) const {
 
 void TextParser::ResetFilter() {
   filteredRows_.Clear();
-  filterOn_ = false;
   for (const QN::Ref<LogIndex>& index : GetIndexes()) index->ResetFilter();
 }

@@ -30,8 +30,8 @@
 // parser makes a protocol client per fetch.
 //
 // The text filter narrows: SetFilter keeps the lines that contain the text among those the filter let
-// through before (all lines when no filter is on), and a filter that let nothing through keeps letting
-// nothing through until ResetFilter. The filter outlives fetches.
+// through before. When there are none (no filter yet, or the last filter matched nothing) it searches all
+// lines again. The filter outlives fetches.
 //
 // Thread rules: one thread at a time. ParseLog stops early, leaving the indexes partly filled (and sorted),
 // when the calling thread is interrupted.
@@ -77,8 +77,8 @@ class TextParser : public LogParser {
   uint32_t parsedLineCount_ = 0;
   uint32_t readCursor_ = 0;
   uint32_t rowCursor_ = 0;
+  // The lines the filters let through; empty when no filter is on or the last one matched nothing.
   Rows filteredRows_;
-  bool filterOn_ = false;
   QN::UniString projectId_;
   QN::UniString separator_ = "#!";
   QN::UniString user_;

@@ -365,7 +365,7 @@ TEST_F(TextParserTest, LineAndFieldCountsFollowEachFetch) {
   EXPECT_EQ(composite->FindLastPart("Send/") - composite->FindFirstPart("Send/"), 1u);
 }
 
-TEST_F(TextParserTest, FiltersNarrowAndAnEmptyMatchStaysEmpty) {
+TEST_F(TextParserTest, FiltersNarrowAndAfterAnEmptyMatchSearchAllLinesAgain) {
   SetTowerLog(
       {"1#!anna#!Send#!1#!roof", "2#!anna#!Send#!1#!roof tiles", "3#!ben#!Send#!1#!tiles", "4#!anna#!Lock#!1#!walls"});
   auto parser = ProjectLog("P-TOWER");
@@ -381,7 +381,9 @@ TEST_F(TextParserTest, FiltersNarrowAndAnEmptyMatchStaysEmpty) {
   parser->SetFilter("nothing like this");
   EXPECT_TRUE(times->GetData(true).IsEmpty());
   parser->SetFilter("anna");
-  EXPECT_TRUE(times->GetData(true).IsEmpty()) << "a filter after an empty match still narrows";
+  EXPECT_EQ(times->GetData(true), (LogParser::Rows{0, 1, 3})) << "a filter after an empty match searches all lines";
+  parser->SetFilter("tiles");
+  EXPECT_EQ(times->GetData(true), (LogParser::Rows{1})) << "and the next one narrows again";
 
   parser->ResetFilter();
   EXPECT_EQ(times->GetData(true), (LogParser::Rows{0, 1, 2, 3}));

@@ -28,6 +28,7 @@
 #include <QN/Thread.hpp>
 
 #include "Monitoring/CacheNames.hpp"
+#include "Monitoring/CacheRecord.hpp"
 
 namespace OVC {
 namespace {
@@ -74,7 +75,14 @@ struct ProjectFile {
   std::vector<size_t> rows;
 };
 
-// Each project's file with its rows, in the order of their first rows.
+// The name of the file that holds the project's rows: that of the id as the rows keep it, so that the rows read
+// back from the file and the fresh rows of the project go to the same file.
+IO::Name FileOfProject(const QN::UniString& projectId) {
+  return CacheNames::ProjectFile(CacheRecord::StoredForm(projectId));
+}
+
+// Each project's file with its rows, in the order of their first rows. Projects are told apart by their ids as
+// the rows keep them.
 std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const IO::Location& folder) {
   std::vector<ProjectFile> files;
   QN::HashTable<QN::UniString, size_t> fileOfProject;
@@ -85,11 +93,12 @@ std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const I
     // Rows of one project often follow each other: the table is asked only when the project changes.
     if (lastId == nullptr || id != *lastId) {
       lastId = &id;
+      const QN::UniString stored = CacheRecord::StoredForm(id);
       file = files.size();
-      if (!fileOfProject.Get(id, &file)) {
+      if (!fileOfProject.Get(stored, &file)) {
         files.push_back(
-            {Child(folder, CacheNames::ProjectFile(id), "Failed to  to create project cache file location."), {}});
-        fileOfProject.Put(id, file);
+            {Child(folder, CacheNames::ProjectFile(stored), "Failed to  to create project cache file location."), {}});
+        fileOfProject.Put(stored, file);
       }
     }
     files[file].rows.push_back(i);
@@ -168,22 +177,42 @@ void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& row
   while (!in.IsAtEnd()) rows.push_back(reader.Read(in));
 }
 
-// The newest row time of each project.
+// The newest row time of each project, by the project id as the rows keep it.
 using NewestTimes = QN::HashTable<QN::UniString, int32_t>;
 
 void RaiseNewestTime(NewestTimes& newestTimes, const QN::UniString& projectId, int32_t time) {
-  int32_t* newest = newestTimes.GetPtr(projectId);
+  const QN::UniString stored = CacheRecord::StoredForm(projectId);
+  int32_t* newest = newestTimes.GetPtr(stored);
   if (newest == nullptr) {
-    newestTimes.Put(projectId, time);
+    newestTimes.Put(stored, time);
   } else if (time > *newest) {
     *newest = time;
   }
 }
 
-// What a thread read of one project file: its rows up to the first damage, the damage, and whether it is done.
+// Raises each project's newest time to its newest row among the first `count` of `rows`. The rows of a list
+// nearly always come in long runs of one project, whose rows often hold the very same id text: the project is
+// looked up once for each run.
+template <typename List>
+void RaiseNewestTimes(NewestTimes& newestTimes, const List& rows, size_t count) {
+  for (size_t run = 0; run < count;) {
+    const QN::UniString& projectId = rows[run].GetProjectId();
+    auto sameProject = [&](const QN::UniString& id) { return &id == &projectId || id == projectId; };
+    int32_t newest = rows[run].GetTimeVal();
+    size_t end = run + 1;
+    for (; end < count && sameProject(rows[end].GetProjectId()); ++end)
+      newest = std::max(newest, rows[end].GetTimeVal());
+    RaiseNewestTime(newestTimes, projectId, newest);
+    run = end;
+  }
+}
+
+// What a thread read of one project file: its rows up to the first damage, the damage, whether the file bears
+// another name than its rows' project now gives, and whether it is done.
 struct FileRead {
   std::vector<LogDataLine> rows;
   std::exception_ptr failure;
+  bool misnamed = false;
   // Set, with release, once `rows` and `failure` are final.
   std::atomic<bool> done{false};
 };
@@ -191,20 +220,8 @@ struct FileRead {
 // Moves the rows to the end of the list with fresh ids, raising their projects' newest times.
 void AddRows(std::vector<LogDataLine>& rows, BinCacheHandler::Rows& list, NewestTimes& newestTimes) {
   LogDataLine::GiveFreshIds(rows.begin(), rows.end());
-  // The rows of a file are nearly always one project's: its newest time is looked up once for each run of
-  // rows of one project.
-  for (size_t run = 0; run < rows.size();) {
-    const QN::UniString& projectId = rows[run].GetProjectId();
-    int32_t newest = rows[run].GetTimeVal();
-    size_t end = run + 1;
-    // Rows read from one file mostly hold the very same id text, which needs no comparing.
-    auto sameProject = [&](const QN::UniString& id) { return &id == &projectId || id == projectId; };
-    for (; end < rows.size() && sameProject(rows[end].GetProjectId()); ++end) {
-      newest = std::max(newest, rows[end].GetTimeVal());
-    }
-    RaiseNewestTime(newestTimes, projectId, newest);
-    for (; run < end; ++run) list.Push(std::move(rows[run]));
-  }
+  RaiseNewestTimes(newestTimes, rows, rows.size());
+  for (LogDataLine& row : rows) list.Push(std::move(row));
 }
 
 // Moves the rows of the files read so far into the list, in the order of the files from `added` (the count of
@@ -337,6 +354,15 @@ void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
   // when it has caught up, and little is left to add once the last file is read.
   std::vector<FileRead> reads(files.size());
   size_t added = 0;
+  // The files whose rows were all added and now go to another file: written by a program that named a
+  // project's file by its id as the server gives it rather than as the rows keep it.
+  std::vector<IO::Name>* misnamed = &misnamedFiles_;
+  QN::ScopeExit noteMisnamed([&] {
+    for (size_t i = 0; i < added; ++i) {
+      IO::Name name;
+      if (reads[i].misnamed && files[i].GetLastLocalName(name) == 0) misnamed->push_back(name);
+    }
+  });
   // Added only by this thread, which holds the lock until the reading ends.
   Rows* list = &rows_;
   NewestTimes* newestTimes = &newestTimes_;
@@ -346,6 +372,9 @@ void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
         FileRead& read = reads[i];
         try {
           ReadProjectFile(files[i], read.rows);
+          IO::Name name;
+          read.misnamed = !read.rows.empty() && files[i].GetLastLocalName(name) == 0 &&
+                          name != FileOfProject(read.rows.front().GetProjectId());
         } catch (...) {
           read.failure = std::current_exception();
         }
@@ -404,6 +433,13 @@ void BinCacheHandler::FlushCacheData() {
   } catch (const QN::QNException& e) {
     throw BinCacheHandlerException::Rethrown(e);
   }
+  DeleteMisnamedFiles(folder);
+}
+
+void BinCacheHandler::DeleteMisnamedFiles(const IO::Folder& folder) {
+  // Their rows are in their project's own file now; read again, they would be added twice.
+  for (const IO::Name& name : misnamedFiles_) folder.Delete(name, IO::Folder::PlainDelete, IO::ReportAccessDenied);
+  misnamedFiles_.clear();
 }
 
 void BinCacheHandler::WriteFiles(const IO::Location& performanceFile) {
@@ -424,9 +460,10 @@ void BinCacheHandler::WriteFiles(const IO::Location& performanceFile) {
 }
 
 int32_t BinCacheHandler::GetLastLogTime(const QN::UniString& projectId) const {
+  const QN::UniString stored = CacheRecord::StoredForm(projectId);
   QN::Synchronized hold(lock_);
   int32_t time = 0;
-  newestTimes_.Get(projectId, &time);
+  newestTimes_.Get(stored, &time);
   return time;
 }
 
@@ -438,7 +475,7 @@ void BinCacheHandler::GetProjectData(Rows& rows) const {
 void BinCacheHandler::SetProjectData(const Rows& rows) {
   QN::Synchronized hold(lock_);
   rows_ = rows;
-  for (const LogDataLine& row : rows) RaiseNewestTime(newestTimes_, row.GetProjectId(), row.GetTimeVal());
+  RaiseNewestTimes(newestTimes_, rows_, rows_.GetSize());
 }
 
 void BinCacheHandler::GetPerformanceData(PerformanceData& data) const {

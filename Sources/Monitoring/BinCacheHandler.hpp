@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <IO/Folder.hpp>
 #include <IO/Location.hpp>
+#include <IO/Name.hpp>
 #include <QN/Array.hpp>
 #include <QN/HashTable.hpp>
 #include <QN/Lock.hpp>
@@ -26,6 +28,12 @@ namespace OVC {
 // PerformanceData followed by a u32 count of all rows, written and never read), one file per project with
 // rows, named by the encoded project id and ".che" (CacheNames.hpp), holding that project's row records in list order,
 // and "che.lck" while a process writes the folder.
+//
+// Texts the 8-bit records cannot hold come back with '?' in their place (CacheRecord::StoredForm): a project is
+// looked up (GetLastLogTime) and its rows grouped into its file by its id as the rows keep it, so that the rows
+// read back and the fresh rows of a project with such an id are one project's. A project file read whose name
+// is not that of its rows' project (an earlier program named it by the id as the server gives it) is deleted
+// by the next flush, which wrote its rows into the project's own file.
 //
 // Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,
@@ -89,6 +97,8 @@ class BinCacheHandler {
   void ReadProjectFiles(const std::vector<IO::Location>& files) QN_REQUIRES(lock_);
   // Writes the project files and `performanceFile` ("performance.che").
   void WriteFiles(const IO::Location& performanceFile) QN_REQUIRES(lock_);
+  // Deletes the project files read whose rows the last flush wrote into their project's own file.
+  void DeleteMisnamedFiles(const IO::Folder& folder) QN_REQUIRES(lock_);
 
   IO::Location location_;
   mutable QN::Lock lock_;
@@ -96,6 +106,7 @@ class BinCacheHandler {
   Rows rows_ QN_GUARDED_BY(lock_);
   QN::HashTable<QN::UniString, int32_t> newestTimes_ QN_GUARDED_BY(lock_);
   bool writerSeen_ QN_GUARDED_BY(lock_) = false;
+  std::vector<IO::Name> misnamedFiles_ QN_GUARDED_BY(lock_);
 };
 
 // How the cache is shared between a page and its updaters.

@@ -9,6 +9,16 @@
 
 namespace CacheRecord {
 
+QN::UniString StoredForm(const QN::UniString& text) { return QN::String(text).ToUniString(); }
+
+StoredTextMatch::StoredTextMatch(const QN::UniString& text) : text_(text), stored_(StoredForm(text)) {}
+
+bool StoredTextMatch::Matches(const QN::UniString& candidate) const {
+  if (candidate == text_ || candidate == stored_) return true;
+  // A stored form has a unit for each character of its text, so it is never longer than the text.
+  return candidate.GetLength() >= stored_.GetLength() && StoredForm(candidate) == stored_;
+}
+
 void WriteString(QN::OChannelX& channel, const QN::UniString& text) {
   const QN::String bytes(text);
   channel.Write(static_cast<uint32_t>(bytes.GetLength()));

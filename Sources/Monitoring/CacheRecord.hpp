@@ -14,6 +14,27 @@
 // Thread rules: any thread. The channels are the caller's.
 namespace CacheRecord {
 
+// The text as a string of the records keeps it: characters the code page lacks become '?'. A text read back
+// from the cache is its own stored form, so a text read back and the text that was written have the same one:
+// a cached row is found, and matched with a fresh one, by the stored forms of its texts.
+QN::UniString StoredForm(const QN::UniString& text);
+
+// Tells the texts that read back from the cache as one text does: the text itself, and every text of its
+// stored form (a fresh row's id, and the same id read back with '?' for what the code page lacks).
+//
+// Thread rules: immutable.
+class StoredTextMatch {
+ public:
+  explicit StoredTextMatch(const QN::UniString& text);
+  // Whether `candidate` is the text or of its stored form. Cheap for the text itself and for a text that
+  // cannot be of its stored form (shorter than it): a list of many rows is matched row by row.
+  bool Matches(const QN::UniString& candidate) const;
+
+ private:
+  QN::UniString text_;
+  QN::UniString stored_;
+};
+
 // Throws what the channel throws.
 void WriteString(QN::OChannelX& channel, const QN::UniString& text);
 // A string whose bytes end before its count throws QN::DataIntegrityException without a message. The count

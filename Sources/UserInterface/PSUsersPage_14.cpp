@@ -15,6 +15,7 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
+#include "Monitoring/CacheRecord.hpp"
 #include "UserInterface/EditCustomRoleDialog_14.hpp"
 #include "UserInterface/PSUsersPageDataCollector.hpp"
 #include "UserInterface/ProjectSettingsMailDialog.hpp"
@@ -443,13 +444,16 @@ void PSUsersPage_14::RefreshUI() {
         });
     if (member == QN::MaxUIndex) continue;
     const QN::UniString& login = members[member].GetLoginName();
+    // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
+    const CacheRecord::StoredTextMatch project(projectId_);
+    const CacheRecord::StoredTextMatch rowLogin(login);
     LogDataLine latest;
     bool found = false;
     {
       QN::Synchronized hold(logLock_);
       for (size_t i = logRows_.GetSize(); i-- > 0 && !found;) {
         const LogDataLine& row = logRows_[i];
-        if (row.GetProjectId() == projectId_ && row.GetLoginName() == login) {
+        if (project.Matches(row.GetProjectId()) && rowLogin.Matches(row.GetLoginName())) {
           latest = row;
           found = true;
         }

@@ -130,6 +130,53 @@ TEST_F(BinCacheTest, EveryServerNameAndProjectIdStaysInsideTheCacheAndReadsBack)
   }
 }
 
+// The records keep 8-bit text: "P-Łódź" comes back as "P-?ód?". The project is still found by the id the
+// server gives, and its fresh rows and the rows read back are filed together, so that a reopening neither
+// fetches the log again nor adds a copy of the rows.
+TEST_F(BinCacheTest, AnIdOutsideTheCodePageIsFoundAndFiledAsTheRowsKeepIt) {
+  const QN::UniString project("P-\u0141\u00f3d\u017a");
+  const QN::UniString user("\u0141ukasz");
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetProjectData(RowsOf({Row(project, 100, user), Row("P1", 90)}));
+    cache.SetPerformanceData(OneProject());
+  }
+  for (int opening = 1; opening <= 3; ++opening) {
+    SCOPED_TRACE(opening);
+    BinCacheHandler cache("srv1");
+    EXPECT_EQ(cache.GetLastLogTime(project), 100 + opening - 1) << "the project's rows are not fetched again";
+    BinCacheHandler::Rows rows;
+    cache.GetProjectData(rows);
+    EXPECT_EQ(rows.GetSize(), static_cast<size_t>(opening + 1)) << "one row per fetch, and P1's";
+    rows.Push(Row(project, 100 + opening, user));
+    cache.SetProjectData(rows);
+    EXPECT_EQ(cache.GetLastLogTime(project), 100 + opening);
+  }
+  EXPECT_EQ(FileNames(ServerFolder("srv1")),
+            (std::vector<std::string>{"P-?\u00f3d?.che", "P1.che", "performance.che"}));
+}
+
+// A folder of an earlier program holds the rows of such a project under the id the server gives: they are read,
+// filed under the id as the rows keep it, and the old file goes, so that they are not read twice.
+TEST_F(BinCacheTest, AProjectFileNamedByTheServersIdIsFiledAnewOnce) {
+  {
+    BinCacheHandler cache("srv1");
+    cache.SetPerformanceData(OneProject());
+  }
+  QN::MemoryOBinaryChannel record;
+  Row("P-\u0141\u00f3d\u017a", 100).Write(record);
+  const std::vector<std::byte> bytes = record.TakeContent();
+  std::ofstream(ServerFolder("srv1") / "P-\u0141\u00f3d\u017a.che", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    const BinCacheHandler cache("srv1");
+    EXPECT_EQ(ProjectIdsOf(cache), std::vector<std::string>{"P-?\u00f3d?"});
+  }
+  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P-?\u00f3d?.che", "performance.che"}));
+}
+
 // Ids and server names too long for a name on the disk still give a folder and files that read back.
 TEST_F(BinCacheTest, ALongProjectIdOrServerNameIsWrittenAndReadBack) {
   const QN::UniString server(std::string(300, 's'));

@@ -396,3 +396,49 @@ TEST_F(ProjectLogViewerDlg_14Test, ASizeHistorySelectionBecomesTheDateRangeAndNo
 }
 
 }  // namespace
+
+// The monitoring cache keeps 8-bit texts: a user's name outside its code page comes back with '?' in place of
+// what it lacks. The user's rows read back and the fresh ones are one user's: in the pop-up and in its filter.
+TEST_F(ProjectLogViewerDlg_14Test, RowsReadBackWithANameOutsideTheCodePageAreTheUsers) {
+  {
+    LogDataLine row;
+    row.SetProjectId("P-TOWER");
+    row.SetProject("Tower");
+    row.SetLoginName("\u0141ukasz");
+    row.SetUser("\u0141ukasz Nowak");
+    row.SetOperation("Send");
+    row.SetTime(QN::UniString::Printf("%lld", static_cast<long long>(today_ + 1)));
+    row.SetComment("cached");
+    OVC::BinCacheHandler cache("srv1");
+    OVC::BinCacheHandler::Rows rows;
+    rows.Push(row);
+    cache.SetProjectData(rows);
+  }
+  ServerSim::World::Builder builder;
+  builder.Server("srv1", 5678)
+      .Module(14)
+      .User("anna", "pw")
+      .Administrator()
+      .User("\u0141ukasz", "pw")
+      .FullName("\u0141ukasz", "Nowak")
+      .Project("Tower")
+      .ProjectId("P-TOWER")
+      .Member("anna")
+      .Member("\u0141ukasz")
+      .EventLogRow(QN::UniString(Row(today_ + 2, "\u0141ukasz", "Send", 1, "fresh")));
+  Open(builder.Build());
+  std::vector<std::string> users;
+  std::vector<std::string> comments;
+  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+    WaitForRows(d);
+    for (const auto& entry : d.PopUpItems(Dialog::kUserPopUp)) users.push_back(entry.text.ToUtf8());
+    d.SelectPopUpItem(Dialog::kUserPopUp, QN::UniString("\u0141ukasz Nowak"));
+    d.Click(Dialog::kRefreshButton);
+    WaitForRows(d);
+    comments = Column(d, 4);
+    d.Click(Dialog::kCloseButton);
+  });
+  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+  EXPECT_EQ(users, (std::vector<std::string>{"Not Filtered", "\u0141ukasz Nowak"}));
+  EXPECT_EQ(comments, (std::vector<std::string>{"cached", "fresh"}));
+}

@@ -81,6 +81,23 @@ TEST_F(RecentProjectActionsViewTest, TheFirstDeliveryShowsNothingAndTheNextOneRo
   }
 }
 
+// Rows read back from the monitoring cache hold '?' for what its code page lacks: they are still the user's, and
+// one project with the fresh rows of its id.
+TEST_F(RecentProjectActionsViewTest, RowsReadBackFromTheCacheAreTheUsersAndOneProjectWithFreshOnes) {
+  WithView("\u0141ukasz", [](RecentProjectActionsView& view, DialogDriver& d) {
+    EventLogObserver::Rows rows;
+    rows.Push(Row("?ukasz", "Tower", 50));
+    rows.Push(Row("?ukasz", "?\u00f3d?", 100));
+    rows.Push(Row("\u0141ukasz", "\u0141\u00f3d\u017a", 200, "Send"));
+    rows.Push(Row("?ukasz", "Annex", 150));
+    view.RefreshLog(rows, 0);
+    view.RefreshUI();
+    view.RefreshLog(rows, 0);
+    view.RefreshUI();
+    EXPECT_EQ(Shown(d), (std::vector<std::string>{"\u0141\u00f3d\u017a out", "Annex out", "Tower out"}));
+  });
+}
+
 TEST_F(RecentProjectActionsViewTest, APresenceDeliveryChangesTheMarksWithoutANewLog) {
   WithView("ben", [](RecentProjectActionsView& view, DialogDriver& d) {
     EventLogObserver::Rows rows;

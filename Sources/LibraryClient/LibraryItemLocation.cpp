@@ -5,6 +5,8 @@
 #include <IO/OpenFolder.hpp>
 #include <IO/RelativeLocation.hpp>
 
+#include <utility>
+
 namespace OVC {
 
 namespace {
@@ -42,21 +44,32 @@ int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::O
   return IO::Error::NoError;
 }
 
-int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
-                               IO::Location& target) {
+int32_t GetLibraryItemRelativeLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                                       IO::Location& target, IO::RelativeLocation& relative) {
   IO::Location found;
   int32_t status = GetLibraryItemLocation(root, item, found);
-  IO::RelativeLocation relative;
-  if (status == IO::Error::NoError) status = found.GetDifference(root, relative);
-  // The library folder itself is made as any folder, and is whatever its path leads to.
-  if (status == IO::Error::NoError) status = IO::fileSystem.CreateFolderTree(root);
-  if (status == IO::Error::NoError) status = IO::OpenFolder(root).CreateFolders(FoldersOf(relative));
-  if (status == IO::Error::NoError) target = found;
-  return status;
+  IO::RelativeLocation below;
+  if (status == IO::Error::NoError) status = found.GetDifference(root, below);
+  if (status != IO::Error::NoError) return status;
+  target = found;
+  relative = below;
+  return IO::Error::NoError;
 }
 
-int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& relative, bool& link) {
-  return IO::OpenFolder(root).FindLink(FoldersOf(relative), link);
+int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::FileDescriptor& folder, IO::Name& name) {
+  IO::Location target;
+  IO::RelativeLocation relative;
+  int32_t status = GetLibraryItemRelativeLocation(root, item, target, relative);
+  // The library folder itself is made as any folder, and is whatever its path leads to; no other user may
+  // write into the folders made.
+  if (status == IO::Error::NoError) status = IO::fileSystem.CreateFolderTree(root, IO::EntryAccess::OwnerWrites);
+  IO::FileDescriptor reached;
+  if (status == IO::Error::NoError) status = IO::OpenFolder(root).CreateFolders(FoldersOf(relative), reached);
+  if (status != IO::Error::NoError) return status;
+  folder = std::move(reached);
+  name = relative.GetName(relative.GetLength() - 1);
+  return IO::Error::NoError;
 }
 
 QN::UniString GetItemFileKey(const Orvane::Client::OrvaneLibraryItemId& item) {

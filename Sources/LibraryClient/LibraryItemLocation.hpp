@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <IO/FileDescriptor.hpp>
 #include <IO/Location.hpp>
 #include <IO/Name.hpp>
 #include <IO/RelativeLocation.hpp>
@@ -24,17 +25,20 @@ bool IsVersionSideFile(const IO::Name& name);
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target);
 
-// GetLibraryItemLocation, and the missing folders of the item's file made, `root` included. Below `root` the
-// folders are gone through one at a time, following no symbolic link, so an item is written inside the library folder
-// itself, never where a link in it points: IO::Error::IllegalLocation for a link on the way (nothing is made
-// through it), IO::Error::WrongEntryType for a file where a folder should be. `target` is set only on success.
-int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
-                               IO::Location& target);
+// GetLibraryItemLocation, and the item's path below `root` in `relative`: 0, or GetLibraryItemLocation's refusal.
+// `target` and `relative` are set only on success.
+int32_t GetLibraryItemRelativeLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                                       IO::Location& target, IO::RelativeLocation& relative);
 
-// Whether a symbolic link stands among the folders between `root` and the entry at `relative` below it (the
-// entry's own name not included), found without following one (IO::OpenFolder::FindLink): 0 with `link` set, or
-// the error of the lookup (IO::Error::NotFound for a missing folder) with `link` false.
-int32_t FindLinkInFolders(const IO::Location& root, const IO::RelativeLocation& relative, bool& link);
+// GetLibraryItemLocation, and the missing folders of the item's file made, `root` included; no other user may
+// write into the folders made, whatever the umask (IO::EntryAccess::OwnerWrites). Below `root` the folders are
+// gone through one at a time, following no symbolic link, and `folder` is left open on the last of them, with
+// `name` the file's name in it: what is written relative to that folder lands inside the library folder itself,
+// never where a link in it points, also where a link takes the place of one of its folders afterwards.
+// IO::Error::IllegalLocation for a link on the way (nothing is made through it), IO::Error::WrongEntryType for a
+// file where a folder should be. `folder` and `name` are set only on success.
+int32_t MakeLibraryItemFolders(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
+                               IO::FileDescriptor& folder, IO::Name& name);
 
 // The one spelling of the file an item id names below a folder: the names of its relative path joined by single
 // '/' ("Sub//a.gsm" and "Sub/a.gsm/" name the file of "Sub/a.gsm"). The id's text as it stands when it is no

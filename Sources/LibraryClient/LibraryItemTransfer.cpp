@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <FTM/FileType.hpp>
 #include <FTM/FileTypeManager.hpp>
@@ -9,6 +10,7 @@
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileDescriptor.hpp>
+#include <IO/OpenFolder.hpp>
 #include <IO/RelativeLocation.hpp>
 #include <QN/Log.hpp>
 #include <QN/OChannelX.hpp>
@@ -60,8 +62,10 @@ bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLi
   if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError) return false;
   OrvaneLibraryReadConnection connection(GetOVLibConnectionManager(), server);
   if (!connection.IsOpen()) return false;
-  if (MakeLibraryItemFolders(root, item, target) != IO::Error::NoError) return false;
-  IO::AtomicFileWriter writer(target);
+  IO::FileDescriptor folder;
+  IO::Name name;
+  if (MakeLibraryItemFolders(root, item, folder, name) != IO::Error::NoError) return false;
+  IO::AtomicFileWriter writer(std::move(folder), name, IO::AtomicFileWriter::Options());
   AtomicFileOBinaryChannel file(writer);
   QN::OChannelX content(file, QN::GetBinOProtocolX());
   Orvane::Client::LibraryProperties properties;
@@ -73,20 +77,18 @@ bool DownloadLibraryItem(const QN::Guid& library, const Orvane::Client::OrvaneLi
 
 int32_t DeleteLibraryItemFile(const Orvane::Client::OrvaneLibraryItemId& item, const IO::Location& root) {
   IO::Location target;
-  int32_t status = GetLibraryItemLocation(root, item, target);
   IO::RelativeLocation relative;
-  if (status == IO::Error::NoError) status = target.GetDifference(root, relative);
-  bool link = false;
-  if (status == IO::Error::NoError) status = FindLinkInFolders(root, relative, link);
+  const int32_t status = GetLibraryItemRelativeLocation(root, item, target, relative);
   if (status != IO::Error::NoError) return status;
+  const IO::OpenFolder folder(root);
+  if (folder.GetStatus() != IO::Error::NoError) return folder.GetStatus();
+  // Deletes a file, or a link itself, but never a folder, nor anything behind a link among its folders.
+  const int32_t deleted = folder.DeleteFile(relative);
   // A link among its folders leads out of the library folder, or to another place in it: nothing there is
   // the item's.
-  if (link) {
+  if (deleted == IO::Error::IllegalLocation) {
     QN::logger.Write(kThroughLink, item.GetText(), IO::LocationToPath(target));
-    return IO::Error::IllegalLocation;
   }
-  // Deletes a file, or a link itself, but never a folder.
-  const int32_t deleted = IO::DeleteFileUnlessInUse(target.ToNativePath());
   if (deleted == IO::Error::WrongEntryType) QN::logger.Write(kNotAFile, item.GetText(), IO::LocationToPath(target));
   return deleted;
 }

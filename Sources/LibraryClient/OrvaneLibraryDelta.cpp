@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
+#include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
-#include <Orvane/Common/IO/FileChannels.hpp>
+#include <IO/FileOBinaryChannel.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/HashTablePrivate.hpp>
@@ -201,10 +203,15 @@ QN::CountedPtr<QN::IBinaryChannel> OrvaneLibraryDelta::GetReadChannel(const IO::
 QN::CountedPtr<QN::OBinaryChannel> OrvaneLibraryDelta::GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
                                                                        const IO::Location& root) {
   IO::Location target;
-  if (MakeLibraryItemFolders(root, item, target) != IO::Error::NoError) return {};
+  IO::FileDescriptor folder;
+  IO::Name name;
+  if (GetLibraryItemLocation(root, item, target) != IO::Error::NoError ||
+      MakeLibraryItemFolders(root, item, folder, name) != IO::Error::NoError) {
+    return {};
+  }
   try {
-    return QN::CountedPtr<QN::OBinaryChannel>(
-        new Orvane::Common::IO::FileOBinaryChannel(target, /*append=*/false, Orvane::Common::IO::FileShare{0}));
+    return QN::CountedPtr<QN::OBinaryChannel>(new IO::FileOBinaryChannel(
+        std::make_unique<IO::AtomicFileWriter>(std::move(folder), name, IO::AtomicFileWriter::Options()), target));
   } catch (const QN::IOException&) {
     return {};
   }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
@@ -59,11 +60,12 @@ pid_t WriterOfTemporary(const std::string& file, const std::string& name) {
   return pid;
 }
 
-// Flushes the entries of the folder at `path`: see AtomicFileWriter::SyncFolder.
-int32_t SyncFolderAt(const std::string& path) {
-  FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.IsOpen()) return Error::FromErrno(errno);
-  if (SystemCalls::Current().Fsync(folder.Get()) != 0 && errno != EINVAL) return Error::IOFailure;
+// Flushes the entries of the folder `name` relative to `folder` (AT_FDCWD with a path; "." for `folder`
+// itself): see AtomicFileWriter::SyncFolder.
+int32_t SyncFolderAt(int folder, const std::string& name) {
+  FileDescriptor opened(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.IsOpen()) return Error::FromErrno(errno);
+  if (SystemCalls::Current().Fsync(opened.Get()) != 0 && errno != EINVAL) return Error::IOFailure;
   return Error::NoError;
 }
 
@@ -81,6 +83,14 @@ mode_t NewFileMode() {
   return 0600;
 }
 
+// Whether the folder `name` relative to `folder` is one where only this user (or the administrator) may have
+// put a file: its owner is one of the two, and nobody else may add or rename entries in it.
+bool OnlyOwnerWritesIn(int folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Gives the file `fd` the owner and group of the file it replaces where the system allows it (an elevated
 // process), so that the account it belongs to can still read it. A user who may not give a file away keeps at
 // least its group, where the group is one of the user's (a server's configuration file of a group its
@@ -93,21 +103,27 @@ void KeepOwnerAndGroup(int fd, const struct stat& previous) {
 
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Removes what writers that died left of their replacements of the file `name` in `folder`: temporary
-// files of this user made for exactly that name by a process that no longer exists. A name cut short in
-// its temporary names could stand for another file too, so its leftovers are kept.
-void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
+// Removes what writers that died left of their replacements of the file `name` in the folder `folderName`
+// relative to `folder` (as for SyncFolderAt): temporary files of this user made for exactly that name by a process
+// that no longer exists. A name cut short in its temporary names could stand for another file too, so its
+// leftovers are kept.
+void RemoveAbandonedTemporaries(int folder, const std::string& folderName, const std::string& name) {
   if (name.size() > kTargetNameBytes) return;
-  DIR* entries = ::opendir(folder.c_str());
-  if (entries == nullptr) return;
+  const int fd = ::openat(folder, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* entries = ::fdopendir(fd);
+  if (entries == nullptr) {
+    ::close(fd);
+    return;
+  }
   while (const dirent* entry = ::readdir(entries)) {
     const std::string file = entry->d_name;
     pid_t writer = WriterOfTemporary(file, name);
     if (writer <= 0 || ProcessExists(writer)) continue;
-    const std::string path = folder + "/" + file;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-      ::unlink(path.c_str());
+    if (::fstatat(fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid()) {
+      ::unlinkat(fd, file.c_str(), 0);
     }
   }
   ::closedir(entries);
@@ -128,35 +144,59 @@ AtomicFileWriter::AtomicFileWriter(const Location& target, Options options)
     status_ = Error::IllegalLocation;
     return;
   }
-  targetPath_ = file.string();
-  folderPath_ = file.parent_path().string();
-  RemoveAbandonedTemporaries(folderPath_, file.filename().string());
-  status_ = CreateTemporary(folderPath_, file.filename().string());
+  const std::string folder = file.parent_path().string();
+  Start(folder == "/" ? folder : folder + "/", folder, file.filename().string());
 }
 
-int32_t AtomicFileWriter::CreateTemporary(const std::string& folder, const std::string& name) {
-  std::string prefix = (folder == "/" ? folder : folder + "/") + kTemporaryPrefix + std::to_string(::getpid()) + "-";
+AtomicFileWriter::AtomicFileWriter(FileDescriptor folder, const Name& name, Options options)
+    : folder_(std::move(folder)), ownerOnly_(options.ownerOnly), folderSync_(options.folderSync) {
+  if (!folder_.IsOpen() || !name.IsLegal() || options.linkAtTarget != LinkAtTarget::Replace) {
+    status_ = Error::IllegalLocation;
+    return;
+  }
+  Start("", ".", name.GetText().ToUtf8());
+}
+
+void AtomicFileWriter::Start(const std::string& prefix, const std::string& folderName, const std::string& name) {
+  prefix_ = prefix;
+  targetName_ = prefix + name;
+  folderName_ = folderName;
+  RemoveAbandonedTemporaries(RelativeTo(), folderName_, name);
+  status_ = CreateTemporary(name);
+}
+
+int AtomicFileWriter::RelativeTo() const { return folder_.IsOpen() ? folder_.Get() : AT_FDCWD; }
+
+int32_t AtomicFileWriter::CreateTemporary(const std::string& name) {
+  std::string prefix = prefix_ + kTemporaryPrefix + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string path = prefix + std::to_string(temporaryCounter.fetch_add(1)) + "-" + name.substr(0, kTargetNameBytes);
+    std::string temporary =
+        prefix + std::to_string(temporaryCounter.fetch_add(1)) + "-" + name.substr(0, kTargetNameBytes);
     // Only the owner may open it while it fills: the final bits (perhaps wider) are given once it is whole.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::openat(RelativeTo(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return Error::FromErrno(errno);
     }
     temporary_ = FileDescriptor(fd);
-    temporaryPath_ = path;
+    temporaryName_ = temporary;
     return Error::NoError;
   }
   return Error::IOFailure;
 }
 
 void AtomicFileWriter::TakeOverAttributes(int fd) const {
-  // Only a file is replaced with its attributes: a link at the name (LinkAtTarget::Replace) is no file.
+  if (ownerOnly_) return;  // it stays 0600, and the writer's
+  // Only a file is replaced with its attributes: a link at the name (LinkAtTarget::Replace) is no file. Nor is one
+  // another user may have put there, in a folder open to others: it would decide who owns, and who may read or
+  // change, what this user writes.
   struct stat previous {};
-  const bool replaces = ::lstat(targetPath_.c_str(), &previous) == 0 && S_ISREG(previous.st_mode);
+  const bool replaces = ::fstatat(RelativeTo(), targetName_.c_str(), &previous, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(previous.st_mode) &&
+                        (previous.st_uid == ::geteuid() || OnlyOwnerWritesIn(RelativeTo(), folderName_));
   if (replaces) KeepOwnerAndGroup(fd, previous);
-  if (!ownerOnly_) ::fchmod(fd, replaces ? previous.st_mode & 07777 : NewFileMode());  // else it stays 0600
+  // Never a set-user-id, set-group-id or sticky bit, whoever set them on the file replaced.
+  ::fchmod(fd, replaces ? previous.st_mode & 0777 : NewFileMode());
 }
 
 int32_t AtomicFileWriter::Write(const void* data, size_t size) {
@@ -170,7 +210,8 @@ int32_t AtomicFileWriter::Commit() {
   if (status_ == Error::NoError) TakeOverAttributes(temporary_.Get());
   if (status_ == Error::NoError && SystemCalls::Current().Fsync(temporary_.Get()) != 0) status_ = Error::IOFailure;
   if (status_ == Error::NoError && temporary_.Close() != Error::NoError) status_ = Error::IOFailure;
-  if (status_ == Error::NoError && SystemCalls::Current().Rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (status_ == Error::NoError &&
+      SystemCalls::Current().Renameat(RelativeTo(), temporaryName_.c_str(), RelativeTo(), targetName_.c_str()) != 0) {
     status_ = Error::FromErrno(errno);
   }
   if (status_ != Error::NoError) {
@@ -178,9 +219,9 @@ int32_t AtomicFileWriter::Commit() {
     Discard();
     return error;
   }
-  temporaryPath_.clear();
+  temporaryName_.clear();
   status_ = Error::NotOpen;  // finished
-  return folderSync_ == FolderSync::AtCommit ? SyncFolderAt(folderPath_) : Error::NoError;
+  return folderSync_ == FolderSync::AtCommit ? SyncFolderAt(RelativeTo(), folderName_) : Error::NoError;
 }
 
 void AtomicFileWriter::Discard() {
@@ -190,14 +231,14 @@ void AtomicFileWriter::Discard() {
 }
 
 void AtomicFileWriter::RemoveTemporary() {
-  if (temporaryPath_.empty()) return;
-  ::unlink(temporaryPath_.c_str());
-  temporaryPath_.clear();
+  if (temporaryName_.empty()) return;
+  ::unlinkat(RelativeTo(), temporaryName_.c_str(), 0);
+  temporaryName_.clear();
 }
 
 int32_t AtomicFileWriter::SyncFolder(const Location& folder) {
   if (!folder.IsLocalPath()) return Error::IllegalLocation;
-  return SyncFolderAt(folder.ToNativePath());
+  return SyncFolderAt(AT_FDCWD, folder.ToNativePath());
 }
 
 int32_t AtomicFileWriter::ReplaceContent(const Location& target, std::string_view content, Options options) {

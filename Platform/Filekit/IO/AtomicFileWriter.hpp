@@ -6,6 +6,7 @@
 
 #include <IO/FileDescriptor.hpp>
 #include <IO/Location.hpp>
+#include <IO/Name.hpp>
 
 namespace IO {
 
@@ -18,14 +19,17 @@ namespace IO {
 //     makes the rename itself durable (or leaves that to the caller, Options::folderSync);
 //  3. on any failure, or when the writer is destroyed or discarded without a commit, the temporary file is
 //     removed and the target keeps its previous content.
-// The new file takes the permission bits of the file it replaces, and its owner and group where the system
-// allows it (an elevated process). A user who may not give a file to another owner still keeps its group when
-// that is one of the user's groups; else the file becomes the user's, in the user's group, with the old bits
-// (Commit does not fail for it). A new target gets the usual bits (0666 less the umask). With
-// Options::ownerOnly the file is readable and writable by its owner only (0600), for files that hold coded
-// passwords. While it is written the temporary file is its owner's alone (0600): it takes its final bits,
-// owner and group in Commit, once the whole content is in it, so that nobody else can open it while it
-// fills.
+// The new file takes the permission bits of the file it replaces (never a set-user-id, set-group-id or sticky
+// bit), and its owner and group where the system allows it (an elevated process). A user who may not give a file
+// to another owner still keeps its group when that is one of the user's groups; else the file becomes the user's,
+// in the user's group, with the old bits (Commit does not fail for it). That holds for a file this user owns, or
+// one in a folder of this user's or the administrator's that nobody else may write into (a server's
+// configuration file its administrator gave to the server's account): a file of another user in a folder open to
+// others may have been put there to decide who owns and who may read what this user writes, so it counts as no
+// file. A new target gets the usual bits (0666 less the umask). With Options::ownerOnly the file is the writer's,
+// readable and writable by its owner only (0600), whatever it replaces, for files that hold coded passwords. While it
+// is written the temporary file is its owner's alone (0600): it takes its final bits, owner and group in Commit, once
+// the whole content is in it, so that nobody else can open it while it fills.
 //
 // A symbolic link at the target's name is replaced itself, by the new file, and the file it pointed to is
 // left as it was (Options::linkAtTarget, LinkAtTarget::Replace): a link planted at one of the names of a
@@ -60,6 +64,11 @@ class AtomicFileWriter {
   // IO::Error::IllegalLocation.
   explicit AtomicFileWriter(const Location& target, Options options);
   explicit AtomicFileWriter(const Location& target) : AtomicFileWriter(target, Options()) {}
+  // Replaces the file `name` in the folder open as `folder`, which the writer keeps open: the temporary file is
+  // made, and renamed over `name`, in that folder, whatever takes the place of the folder's path meanwhile.
+  // REQUIRES: the folder is open, the name legal (IO::Name::IsLegal) and options.linkAtTarget is
+  // LinkAtTarget::Replace; otherwise GetStatus() reports IO::Error::IllegalLocation.
+  AtomicFileWriter(FileDescriptor folder, const Name& name, Options options);
   ~AtomicFileWriter() { Discard(); }
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -86,14 +95,23 @@ class AtomicFileWriter {
   static int32_t SyncFolder(const Location& folder);
 
  private:
-  int32_t CreateTemporary(const std::string& folder, const std::string& name);
+  // Names the target `prefix` + `name` relative to RelativeTo(), whose own name there is `folderName`, and makes the
+  // temporary file.
+  void Start(const std::string& prefix, const std::string& folderName, const std::string& name);
+  // The folder the names are relative to: the one held open, or AT_FDCWD when the names are paths.
+  int RelativeTo() const;
+  int32_t CreateTemporary(const std::string& name);
   // Gives the temporary file its final permission bits, and the owner and group of the target it replaces.
   void TakeOverAttributes(int fd) const;
   void RemoveTemporary();
 
-  std::string targetPath_;
-  std::string folderPath_;
-  std::string temporaryPath_;
+  // The folder held open (closed for a writer of a path).
+  FileDescriptor folder_;
+  // What precedes a name in the folder: the folder's path and "/", or nothing for a folder held open.
+  std::string prefix_;
+  std::string targetName_;
+  std::string folderName_;
+  std::string temporaryName_;
   bool ownerOnly_ = false;
   FolderSync folderSync_ = FolderSync::AtCommit;
   FileDescriptor temporary_;

@@ -105,12 +105,14 @@ int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned 
   return Error::IOFailure;
 }
 
-int32_t DeleteFileUnlessInUse(const std::string& path) {
+int32_t DeleteFileUnlessInUse(const std::string& path) { return DeleteFileUnlessInUseAt(AT_FDCWD, path); }
+
+int32_t DeleteFileUnlessInUseAt(int folder, const std::string& name) {
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ELOOP || errno == EACCES) {  // a link, or a file we may not read: nobody can lock it
-        return SystemCalls::Current().Unlink(path.c_str()) == 0 ? Error::NoError : Error::FromErrno(errno);
+        return SystemCalls::Current().Unlinkat(folder, name.c_str(), 0) == 0 ? Error::NoError : Error::FromErrno(errno);
       }
       return Error::FromErrno(errno);
     }
@@ -120,8 +122,10 @@ int32_t DeleteFileUnlessInUse(const std::string& path) {
     if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
     if (FlockRetrying(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
     struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || !SameFile(opened, named)) continue;  // replaced: try again
-    if (SystemCalls::Current().Unlink(path.c_str()) != 0) return Error::FromErrno(errno);
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
+      continue;  // replaced: try again
+    }
+    if (SystemCalls::Current().Unlinkat(folder, name.c_str(), 0) != 0) return Error::FromErrno(errno);
     return Error::NoError;
   }
   return Error::IOFailure;

@@ -64,5 +64,8 @@ class FileDescriptor {
 // Deletes the file at `path` unless another descriptor holds it open (IO::Error::InUse). A symbolic link
 // is removed itself.
 int32_t DeleteFileUnlessInUse(const std::string& path);
+// As DeleteFileUnlessInUse for the entry `name` in the folder open as `folder` (or, with AT_FDCWD, the path
+// `name`): the folder's own path is not gone through again, so a link put in its place meanwhile leads nowhere.
+int32_t DeleteFileUnlessInUseAt(int folder, const std::string& name);
 
 }  // namespace IO

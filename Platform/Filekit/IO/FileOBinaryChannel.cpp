@@ -1,6 +1,7 @@
 #include <IO/FileOBinaryChannel.hpp>
 
 #include <exception>
+#include <utility>
 
 #include <IO/Errors.hpp>
 #include <IO/ThrowIfFailed.hpp>
@@ -20,9 +21,10 @@ FileOBinaryChannel::FileOBinaryChannel(const Location& location, bool append, Fi
 }
 
 FileOBinaryChannel::FileOBinaryChannel(const Location& location, AtomicFileWriter::Options options)
-    : location_(location),
-      replacement_(std::make_unique<AtomicFileWriter>(location, options)),
-      uncaughtAtOpen_(std::uncaught_exceptions()) {
+    : FileOBinaryChannel(std::make_unique<AtomicFileWriter>(location, options), location) {}
+
+FileOBinaryChannel::FileOBinaryChannel(std::unique_ptr<AtomicFileWriter> replacement, const Location& location)
+    : location_(location), replacement_(std::move(replacement)), uncaughtAtOpen_(std::uncaught_exceptions()) {
   ThrowIfFailed(replacement_->GetStatus(), "Cannot open the file for writing", location);
 }
 

@@ -27,6 +27,10 @@ class FileOBinaryChannel : public QN::OBinaryChannel {
   // Replaces the file's content as a whole, with the writer's options (its permissions, who flushes the
   // folder).
   FileOBinaryChannel(const Location& location, AtomicFileWriter::Options options);
+  // Replaces the file's content as a whole through `replacement`, a writer the caller made (one relative to a
+  // folder held open); `location` names the file in what is thrown.
+  // REQUIRES: replacement is not null.
+  FileOBinaryChannel(std::unique_ptr<AtomicFileWriter> replacement, const Location& location);
   ~FileOBinaryChannel() override;
   FileOBinaryChannel(const FileOBinaryChannel&) = delete;
   FileOBinaryChannel& operator=(const FileOBinaryChannel&) = delete;

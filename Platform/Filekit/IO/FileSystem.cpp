@@ -67,7 +67,17 @@ EntryAccess SpecialFolderAccess(int32_t id) {
                                                                               : EntryAccess::Usual;
 }
 
-mode_t FolderMode(EntryAccess access) { return access == EntryAccess::OwnerOnly ? 0700 : 0777; }
+mode_t FolderMode(EntryAccess access) {
+  switch (access) {
+    case EntryAccess::OwnerOnly:
+      return 0700;
+    case EntryAccess::OwnerWrites:
+      return 0755;
+    case EntryAccess::Usual:
+      break;
+  }
+  return 0777;
+}
 
 // Makes the folder at `path` and its missing parents with the bits `mode` (less the umask), parents first. Not
 // through IO::SystemCalls, whose seam is the exclusive create of one folder (CreateFolder).

@@ -35,6 +35,9 @@ int32_t LookUp(int folder, const Name& name, struct stat& info) {
 
 enum class OnMissing { Fail, Create };
 
+// The folders CreateFolders makes may be read by others as the umask allows, but changed by their owner alone.
+constexpr mode_t kMadeFolderMode = 0755;
+
 // Goes down from the folder open as `from` through the first `count` names of `relative`, each of them a
 // folder, following no link; with OnMissing::Create a missing one is made. 0 with `reached` open on the last
 // (left closed when `count` is 0); IO::Error::IllegalLocation at a link, with `link` set;
@@ -48,7 +51,7 @@ int32_t WalkDown(int from, const RelativeLocation& relative, uint32_t count, OnM
     struct stat info {};
     int32_t status = LookUp(current, name, info);
     if (status == Error::NotFound && missing == OnMissing::Create) {
-      if (::mkdirat(current, name.GetText().ToUtf8().c_str(), 0777) != 0 && errno != EEXIST) {
+      if (::mkdirat(current, name.GetText().ToUtf8().c_str(), kMadeFolderMode) != 0 && errno != EEXIST) {
         return Error::FromErrno(errno);
       }
       status = LookUp(current, name, info);
@@ -63,11 +66,19 @@ int32_t WalkDown(int from, const RelativeLocation& relative, uint32_t count, OnM
     if (!inner.IsOpen()) {
       const int error = errno;
       link = error == ELOOP;
-      return Error::FromErrno(error);
+      return link ? Error::IllegalLocation : Error::FromErrno(error);
     }
     reached = std::move(inner);
     current = reached.Get();
   }
+  return Error::NoError;
+}
+
+// `reopened` open on the folder open as `folder`, apart from it.
+int32_t Reopen(int folder, FileDescriptor& reopened) {
+  FileDescriptor inner(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!inner.IsOpen()) return Error::FromErrno(errno);
+  reopened = std::move(inner);
   return Error::NoError;
 }
 
@@ -129,10 +140,31 @@ int32_t OpenFolder::HoldParentOf(const RelativeLocation& relative, bool& link) c
 }
 
 int32_t OpenFolder::CreateFolders(const RelativeLocation& relative) const {
-  if (status_ != Error::NoError) return status_;
   FileDescriptor reached;
+  return CreateFolders(relative, reached);
+}
+
+int32_t OpenFolder::CreateFolders(const RelativeLocation& relative, FileDescriptor& reached) const {
+  if (status_ != Error::NoError) return status_;
+  FileDescriptor last;
   bool link = false;
-  return WalkDown(folder_.Get(), relative, relative.GetLength(), OnMissing::Create, reached, link);
+  int32_t status = WalkDown(folder_.Get(), relative, relative.GetLength(), OnMissing::Create, last, link);
+  if (status == Error::NoError && relative.IsEmpty()) status = Reopen(folder_.Get(), last);
+  if (status == Error::NoError) reached = std::move(last);
+  return status;
+}
+
+int32_t OpenFolder::DeleteFile(const RelativeLocation& relative) const {
+  if (status_ != Error::NoError) return status_;
+  if (relative.IsEmpty()) return Error::WrongEntryType;  // this folder itself
+  const uint32_t last = relative.GetLength() - 1;
+  const Name& name = relative.GetName(last);
+  if (!name.IsLegal()) return Error::IllegalName;
+  FileDescriptor parent;
+  bool link = false;
+  const int32_t status = WalkDown(folder_.Get(), relative, last, OnMissing::Fail, parent, link);
+  if (status != Error::NoError) return status;
+  return DeleteFileUnlessInUseAt(last > 0 ? parent.Get() : folder_.Get(), name.GetText().ToUtf8());
 }
 
 }  // namespace IO

@@ -45,8 +45,21 @@ class OpenFolder {
   int32_t FindLink(const RelativeLocation& relative, bool& link) const;
   // Makes the missing folders of `relative` below this folder, one name at a time, following no symbolic link:
   // 0, IO::Error::IllegalLocation where a link stands on the way (nothing is made through it),
-  // IO::Error::WrongEntryType where something else than a folder does, or the system's error.
+  // IO::Error::WrongEntryType where something else than a folder does, or the system's error. The folders made
+  // are writable by their owner alone, whatever the umask (0755 less the umask).
   int32_t CreateFolders(const RelativeLocation& relative) const;
+  // As CreateFolders, with `reached` open on the last folder of `relative` (on this folder for an empty one), as
+  // it was gone through: what is then made in it, relative to `reached`, lands there, also when a link takes the
+  // place of one of its folders meanwhile. `reached` is left as it was on failure.
+  int32_t CreateFolders(const RelativeLocation& relative, FileDescriptor& reached) const;
+  // Deletes the file, or a symbolic link itself, at `relative` below this folder, unless another descriptor holds
+  // it open (IO::DeleteFileUnlessInUseAt in the folder that holds it). The folders on the way are gone through
+  // one name at a time following no link, and the entry is deleted in the folder so reached, so nothing behind a
+  // link is deleted, also where a link takes the place of a folder after it was looked up: 0,
+  // IO::Error::IllegalLocation where a link stands among the folders, IO::Error::WrongEntryType for a folder at
+  // the entry (or an empty `relative`) or something else than a folder on the way, IO::Error::NotFound,
+  // IO::Error::InUse, or the system's error.
+  int32_t DeleteFile(const RelativeLocation& relative) const;
 
  private:
   // Whether the sub-folder of `relative`'s entry is the one held open.

@@ -1,5 +1,6 @@
 #include <IO/SystemCalls.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,16 @@ int SystemCalls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, 
 int SystemCalls::Rename(const char* from, const char* to) { return std::rename(from, to); }
 
 int SystemCalls::Unlink(const char* path) { return ::unlink(path); }
+
+int SystemCalls::Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (fromFolder == AT_FDCWD && toFolder == AT_FDCWD) return Rename(from, to);
+  return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int SystemCalls::Unlinkat(int folder, const char* name, int flags) {
+  if (folder == AT_FDCWD && flags == 0) return Unlink(name);
+  return ::unlinkat(folder, name, flags);
+}
 
 int SystemCalls::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 

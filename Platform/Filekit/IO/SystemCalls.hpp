@@ -30,6 +30,10 @@ class SystemCalls {
   virtual int Fchown(int fd, uid_t owner, gid_t group);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  // Relative to AT_FDCWD (paths, unlinkat without flags) these are Rename and Unlink, so a double of the path
+  // calls sees them too.
+  virtual int Renameat(int fromFolder, const char* from, int toFolder, const char* to);
+  virtual int Unlinkat(int folder, const char* name, int flags);
   virtual int Mkdir(const char* path, mode_t mode);
   virtual int Stat(const char* path, struct stat* info);
   virtual int Fstatat(int folder, const char* name, struct stat* info, int flags);

@@ -476,6 +476,60 @@ TEST_F(FilesTest, AReplacementThatCannotKeepTheOwnerKeepsTheGroup) {
   EXPECT_EQ(temp_.Read("server.conf"), "new");
 }
 
+// The replaced file's bits are kept, but never a set-user-id, set-group-id or sticky bit: a file the user writes
+// never runs as someone else.
+TEST_F(FilesTest, AReplacementNeverKeepsSpecialBits) {
+  const ScopedUmask umask(022);
+  for (const mode_t previous : {04755u, 02750u, 01644u, 06777u}) {
+    SCOPED_TRACE(previous);
+    temp_.Write("tool", "old");
+    ASSERT_EQ(::chmod(temp_.PathOf("tool").c_str(), previous), 0);
+    ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("tool"), "new"), IO::Error::NoError);
+    struct stat info {};
+    ASSERT_EQ(::stat(temp_.PathOf("tool").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, previous & 0777);
+  }
+}
+
+// A file another user put in a folder open to everyone (where a user saves an export) decides nothing of what
+// the user writes there: the new file is the writer's, with a new file's bits, and owner-only content stays the
+// writer's, 0600. Another user's file in a folder only the writer may change is one the writer put there, and
+// keeps its owner and bits.
+TEST_F(FilesTest, AFileOfAnotherUserDecidesNothingUnlessTheWriterPutItThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only an elevated process can make a file another user's";
+  constexpr uid_t kOther = 65534;
+  std::filesystem::create_directory(temp_.PathOf("open"));
+  ASSERT_EQ(::chmod(temp_.PathOf("open").c_str(), 0777), 0);
+  std::filesystem::create_directory(temp_.PathOf("own"));
+  ASSERT_EQ(::chmod(temp_.PathOf("own").c_str(), 0755), 0);
+  const ScopedUmask umask(022);
+  struct {
+    const char* file;
+    bool ownerOnly;
+    uid_t owner;
+    mode_t mode;
+  } const cases[] = {
+      {"open/export.xml", false, ::geteuid(), 0644},
+      {"open/link.ovlink", true, ::geteuid(), 0600},
+      {"own/server.conf", false, kOther, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    temp_.Write(c.file, "planted");
+    ASSERT_EQ(::chown(temp_.PathOf(c.file).c_str(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(temp_.PathOf(c.file).c_str(), c.owner == kOther ? 06640 : 06777), 0);
+    IO::AtomicFileWriter::Options options;
+    options.ownerOnly = c.ownerOnly;
+    ASSERT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At(c.file), "new", options), IO::Error::NoError);
+    struct stat info {};
+    ASSERT_EQ(::lstat(temp_.PathOf(c.file).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_gid, c.owner == kOther ? kOther : ::getegid());
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(temp_.Read(c.file), "new");
+  }
+}
+
 TEST_F(FilesTest, FoldersListEntriesInAStableOrderTellingFilesFromFolders) {
   Folder folder(temp_.At("cache/projects"), Folder::CreateIfMissing);
   ASSERT_EQ(folder.GetStatus(), IO::Error::NoError);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
+#include <IO/SystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
@@ -40,6 +43,44 @@ inline void OpenWriteSide(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
   if (fd >= 0) ::close(fd);
 }
+
+// While it lives, the folder `folder` is swapped for a symbolic link to `outside` right after the first lookup of
+// the name `checked` in it (by its name in the open folder), as another local user could swap it between a check
+// and the use that follows: the folder moves to `moved` and the link takes its name.
+class FolderSwappedForALink : public IO::SystemCalls {
+ public:
+  FolderSwappedForALink(const std::filesystem::path& folder, std::string checked, std::filesystem::path outside,
+                        std::filesystem::path moved)
+      : folder_(std::filesystem::canonical(folder)),
+        checked_(std::move(checked)),
+        outside_(std::move(outside)),
+        moved_(std::move(moved)),
+        previous_(IO::SystemCalls::Install(this)) {}
+  ~FolderSwappedForALink() override { IO::SystemCalls::Install(previous_); }
+  FolderSwappedForALink(const FolderSwappedForALink&) = delete;
+  FolderSwappedForALink& operator=(const FolderSwappedForALink&) = delete;
+
+  int Fstatat(int folder, const char* name, struct stat* info, int flags) override {
+    const int result = IO::SystemCalls::Fstatat(folder, name, info, flags);
+    std::error_code error;
+    if (name == checked_ &&
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder), error) == folder_ &&
+        !swapped_.exchange(true)) {
+      std::filesystem::rename(folder_, moved_);
+      std::filesystem::create_directory_symlink(outside_, folder_);
+    }
+    return result;
+  }
+  bool Swapped() const { return swapped_.load(); }
+
+ private:
+  const std::filesystem::path folder_;
+  const std::string checked_;
+  const std::filesystem::path outside_;
+  const std::filesystem::path moved_;
+  std::atomic<bool> swapped_{false};
+  IO::SystemCalls* previous_;
+};
 
 // The library "Objects" of the fixture's server.
 inline const QN::Guid kLibrary = QN::Guid::Parse("6B29FC40-CA47-1067-B31D-00DD010662DA");

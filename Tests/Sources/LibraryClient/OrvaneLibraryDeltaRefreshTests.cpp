@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <optional>
 #include <string>
 
+#include <OVCTest/FileText.hpp>
+#include <OVCTest/OwnerOnlyEntries.hpp>
 #include <QN/Log.hpp>
+#include <QN/ScopeExit.hpp>
 #include <ServerSim/Fault.hpp>
 
 #include "LibraryClient/OrvaneLibraryDelta.hpp"
@@ -197,6 +201,59 @@ TEST_F(OrvaneLibraryDeltaRefreshTest, NeverWritesNorDeletesThroughAFolderLink) {
   EXPECT_FALSE(delta.Refresh(Server(), Local()));
   EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "outside" / "new.gsm"));
   EXPECT_EQ(OVCTest::ReadFileText(temp_.Path() / "outside" / "old.gsm"), "outside the library");
+}
+
+// Another user who swaps a folder of the library for a link to a folder of theirs right after it was looked up
+// leads no download nor deletion outside the library folder: both go on in the folder that was looked up.
+TEST_F(OrvaneLibraryDeltaRefreshTest, AFolderSwappedForALinkAfterItWasLookedUpLeadsNothingOutside) {
+  const std::filesystem::path outside = temp_.Path() / "outside";
+  const std::filesystem::path moved = temp_.Path() / "moved";
+  struct Row {
+    const char* what;
+    bool download;
+  };
+  for (const Row row : {Row{"a download", true}, Row{"a deletion", false}}) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(LocalPath("Sub"));  // the link a row before left
+    std::filesystem::remove_all(moved);
+    WriteLocal("Sub/Deep/gone.gsm", "inside the library");
+    std::filesystem::create_directories(outside / "Deep");
+    OVCTest::WriteFileText(outside / "Deep" / "gone.gsm", "outside the library");
+    Delta delta;
+    if (row.download) {
+      delta.AddNewItem(Delta::NewItem(kLibrary, OrvaneLibraryItemId("Sub/Deep/new.gsm"), {}, IO::Location()));
+    } else {
+      delta.AddDeletedItem(Delta::DeletedItem(kLibrary, OrvaneLibraryItemId("Sub/Deep/gone.gsm")));
+    }
+    {
+      const ::LibraryTest::FolderSwappedForALink swap(LocalPath("Sub"), "Deep", outside, moved);
+      EXPECT_TRUE(delta.Refresh(Server(), Local()));
+      ASSERT_TRUE(swap.Swapped());
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "Deep" / "new.gsm"));
+    EXPECT_EQ(OVCTest::ReadFileText(outside / "Deep" / "gone.gsm"), "outside the library");
+    if (row.download) {
+      EXPECT_EQ(OVCTest::ReadFileText(moved / "Deep" / "new.gsm"), "fresh");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(moved / "Deep" / "gone.gsm"));
+    }
+  }
+}
+
+// Whatever the umask, no other user may write into the folders a download makes, the library folder included.
+TEST_F(OrvaneLibraryDeltaRefreshTest, FoldersADownloadMakesAreWritableByTheirOwnerAlone) {
+  std::filesystem::remove_all(LocalPath(""));
+  {
+    const QN::ScopeExit restore([previous = OVCTest::SetUmask(0)] { OVCTest::SetUmask(previous); });
+    EXPECT_TRUE(delta_.Refresh(Server(), Local()));
+  }
+  for (const char* folder : {"", "Sub", "Sub/Deep"}) {
+    SCOPED_TRACE(folder);
+    struct stat info {};
+    ASSERT_EQ(::lstat(LocalPath(folder).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+  }
 }
 
 // An item's file that is a symbolic link is replaced by the downloaded file: what the link points to is not

@@ -363,6 +363,26 @@ TEST_F(OrvaneLibraryDeltaChannelTest, AReadChannelNeverWaitsNorReadsThroughALink
   }
 }
 
+// A folder swapped for a link to another user's folder right after it was looked up leads no write channel out
+// of the library folder: the item is written into the folder looked up.
+TEST_F(OrvaneLibraryDeltaChannelTest, AWriteChannelGoesNowhereThroughAFolderSwappedForALink) {
+  const std::filesystem::path outside = temp_.Path() / "outside";
+  std::filesystem::create_directories(outside / "Deep");
+  std::filesystem::create_directories(LocalPath("Sub/Deep"));
+  Delta delta;
+  {
+    const ::LibraryTest::FolderSwappedForALink swap(LocalPath("Sub"), "Deep", outside, temp_.Path() / "moved");
+    QN::CountedPtr<QN::OBinaryChannel> channel =
+        delta.GetWriteChannel(OrvaneLibraryItemId("Sub/Deep/new.gsm"), Local());
+    ASSERT_FALSE(channel.IsNull());
+    channel->Write("bytes", 5);
+    channel->Close();
+    EXPECT_TRUE(swap.Swapped());
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside / "Deep" / "new.gsm"));
+  EXPECT_EQ(OVCTest::ReadFileText(temp_.Path() / "moved" / "Deep" / "new.gsm"), "bytes");
+}
+
 // Items are written and deleted in the library folder itself: never through a link to a folder in it.
 TEST_F(OrvaneLibraryDeltaChannelTest, WriteAndDeleteChannelsNeverGoThroughAFolderLink) {
   LinkToOutside();

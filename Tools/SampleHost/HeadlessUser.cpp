@@ -12,12 +12,14 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "ManagementCore/AsyncTaskDialog.hpp"
+#include "ServerAccess/AuthenticationFailedDialog.hpp"
 
 namespace SampleHost {
 
 namespace {
 
 using WaitingDialog = Orvane::Server::ManagementTool::GUI::AsyncTaskDialog;
+using RefusedLogin = Orvane::Server::ManagementTool::GUI::AuthenticationFailedDialog;
 
 }  // namespace
 
@@ -26,12 +28,10 @@ HeadlessUser::HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesys
   VX::Testing::Reset();
   // Not strict: an alert nobody announced is answered with its first button instead of failing.
   VX::Testing::SetStrict(false);
-  VX::Testing::SetFailureHandler([this](const std::string& message) {
-    ++failures_;
-    std::fprintf(stderr, "dialog driver: %s\n", message.c_str());
-  });
+  VX::Testing::SetFailureHandler([this](const std::string& message) { Fail("dialog driver: " + message); });
   VX::Testing::AnswerUnexpectedAlerts([this](const VX::AlertRecord& alert) { return AnswerAlert(alert); });
   AwaitWaitingDialog();
+  AwaitRefusedLogin();
 }
 
 HeadlessUser::~HeadlessUser() { VX::Testing::Reset(); }
@@ -46,6 +46,21 @@ void HeadlessUser::AwaitWaitingDialog() {
   });
 }
 
+void HeadlessUser::AwaitRefusedLogin() {
+  VX::Testing::OnDialog(RefusedLogin::kDialogId, [this](VX::Testing::DialogDriver& dialog) {
+    std::fprintf(out_, "    the dialog \"%s\" showed \"%s\": the user cancels\n", dialog.Title().ToUtf8().c_str(),
+                 dialog.Text(RefusedLogin::kMessageText).ToUtf8().c_str());
+    WritePicture(dialog);
+    ++refusedLogins_;
+    AwaitRefusedLogin();
+    dialog.Click(RefusedLogin::kCancelButton);
+  });
+}
+
+void HeadlessUser::Fail(const std::string& failure) {
+  if (firstFailure_.empty()) firstFailure_ = failure;
+}
+
 short HeadlessUser::AnswerAlert(const VX::AlertRecord& alert) {
   const std::vector<VX::AlertRecord>& shown = VX::Testing::GetAlerts();
   const auto sameAlert = [&alert](const VX::AlertRecord& earlier) {
@@ -56,10 +71,9 @@ short HeadlessUser::AnswerAlert(const VX::AlertRecord& alert) {
   if (tries + 1 < kMostTries) return 1;
   short last = 3;
   while (last > 1 && alert.buttons[static_cast<size_t>(last - 1)].IsEmpty()) --last;
-  ++failures_;
-  std::fprintf(stderr, "The user gives up: alert %d \"%s\" showed %zu times for one request; it is answered \"%s\"\n",
-               alert.id, alert.message.ToUtf8().c_str(), kMostTries,
-               alert.buttons[static_cast<size_t>(last - 1)].ToUtf8().c_str());
+  Fail("the user gives up: alert " + std::to_string(alert.id) + " \"" + alert.message.ToUtf8() + "\" showed " +
+       std::to_string(kMostTries) + " times for one request; it is answered \"" +
+       alert.buttons[static_cast<size_t>(last - 1)].ToUtf8() + "\"");
   return last;
 }
 

@@ -25,9 +25,13 @@ namespace SampleHost {
 // - each alert is answered with its first button ("Try again" where the alert offers it) and reported by
 //   ReportAlerts, with a picture of it showing the answer (alert-<id>-<n>.png); an alert that shows a
 //   kMostTries-th time since the last report (a request that fails each time it is tried again) is answered
-//   with its last button ("Cancel") instead, which is told on standard error and counted as a fault;
-// - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) is printed
-//   to standard error and counted.
+//   with its last button ("Cancel") instead, which counts as a fault;
+// - each "Authentication Failed" dialog (a refused login) is reported with its message and a picture
+//   (dialog-32433-<n>.png) and cancelled: the user knows no other login;
+// - anything the driver finds wrong (a dialog that never closes, an alert that does not exist) counts as a
+//   fault.
+// The first fault is kept for the one line that ends the run (see SceneFailure.hpp); nothing is printed to
+// standard error here.
 //
 // Thread rules: user-interface thread only. One object exists at a time.
 class HeadlessUser {
@@ -50,18 +54,25 @@ class HeadlessUser {
   // from 1, and prints the file's name.
   void WritePicture(const RodEruziri::NativeImage& picture, const std::string& name);
   // Whether the driver reported anything wrong or the user gave up on an alert.
-  bool HasFailed() const { return failures_ > 0; }
+  bool HasFailed() const { return !firstFailure_.empty(); }
+  // What went wrong first, as "dialog driver: ..." or "the user gives up: ..."; empty when nothing did.
+  const std::string& GetFirstFailure() const { return firstFailure_; }
+  // How many "Authentication Failed" dialogs the user has cancelled.
+  size_t CountRefusedLogins() const { return refusedLogins_; }
 
  private:
   void AwaitWaitingDialog();
+  void AwaitRefusedLogin();
   short AnswerAlert(const VX::AlertRecord& alert);
+  void Fail(const std::string& failure);
 
   ServerSim::World& world_;
   std::FILE* out_;
   std::filesystem::path pictureFolder_;
   std::map<std::string, int> pictures_;
   size_t reportedAlerts_ = 0;
-  size_t failures_ = 0;
+  size_t refusedLogins_ = 0;
+  std::string firstFailure_;
 };
 
 }  // namespace SampleHost

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <Bubblix/BubbleService.hpp>
+#include <Communication/ResponseContentException.hpp>
 #include <OVCB/FDSignalClient.hpp>
 #include <OVCB/Locations.hpp>
 #include <OVCB/PasswordCoding.hpp>
@@ -12,6 +13,7 @@
 #include <QN/Clock.hpp>
 #include <QN/Guid.hpp>
 #include <QN/MessageLoop.hpp>
+#include <QN/ScopeExit.hpp>
 #include <ServerSim/World.hpp>
 #include <VX/MultiLineEdit.hpp>
 #include <VX/Testing/DialogDriver.hpp>
@@ -25,6 +27,7 @@
 #include "ProjectAccess/ClientProjectConnectionManager.hpp"
 #include "ProjectAccess/ReadProjectConnection.hpp"
 #include "ScenarioMember.hpp"
+#include "SceneFailure.hpp"
 
 namespace SampleHost {
 
@@ -92,7 +95,7 @@ void Answer(const OVC::ClientMail& original, OVC::MailClient& client, OVC::Proje
   });
   OVC::SendMailDialog dialog(members, signalClient.GetPresenceService(), recipients, answer, Form::TaskList(), 0,
                              /*showToButton=*/true, nullptr);
-  if (!dialog.Invoke()) return;
+  if (!dialog.Invoke()) FailScene("the answer was not sent: the send dialog was cancelled", std::nullopt, user);
   client.SendMail(recipients, answer, nullptr);
   std::fprintf(out, "    the answer \"%s\" went to the outbox\n", answer.GetBodyText().ToUtf8().c_str());
 }
@@ -106,7 +109,7 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
   BubbleService* service = BubbleService::Find("New Mail Notification");
   if (service == nullptr || service->GetShown().empty()) {
     std::fprintf(out, "    no bubble showed\n");
-    return;
+    FailScene("the new message showed no bubble", std::nullopt, user);
   }
   const BubbleService::BubbleRef bubble = service->GetShown().front();
   std::fprintf(out, "    a bubble: \"%s\" from %s\n", bubble->GetTexts().back().text.ToUtf8().c_str(),
@@ -117,7 +120,7 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
   if (clicked.IsEmpty() || clicked[0].mail.IsNull() ||
       !OVC::ReadMailPalette::Open(clicked[0].mail, &client, QN::UniString(), &members, &signalClient)) {
     std::fprintf(out, "    the clicked message did not open\n");
-    return;
+    FailScene("the clicked bubble did not open the message in the read-message palette", std::nullopt, user);
   }
   OVC::ReadMailPalette& palette = *OVC::ReadMailPalette::GetCommandPalette();
   const VX::MultiLineEdit body(palette, OVC::ReadMailPalette::kBodyEdit);
@@ -126,6 +129,24 @@ void ShowNewMessage(OVC::OVClientNewMailNotification& notification, OVC::MailCli
   user.WritePicture(shown);
   OVC::ReadMailPalette::Destroy(true);
   Answer(*clicked[0].mail, client, members, signalClient, user, out);
+}
+
+// The sender writes `message` to the scene's user in the project `projectId` through the server, in a session
+// of its own.
+void SendAsTheSender(const MessagingScene& scene, const QN::UniString& projectId,
+                     const Orvane::Protocol::Message& message) {
+  try {
+    Orvane::Client::OrvaneClient sender(scene.host, scene.port, scene.sender, scene.senderPassword, /*option=*/true);
+    QN::PagedArray<Orvane::Protocol::SessionInfo, 8> own;
+    sender.GetSessions(projectId, own, /*ownOnly=*/true, /*withDetails=*/false);
+    Orvane::Protocol::SessionInfo session = own.IsEmpty() ? Orvane::Protocol::SessionInfo() : own[0];
+    if (own.IsEmpty()) sender.StartSession(projectId, 0, session);
+    QN::PagedArray<QN::UniString, 8> failed;
+    sender.SendMail(session.id, {scene.user}, message, failed);
+  } catch (const Communication::ResponseContentException& e) {
+    throw SceneFailure("the sender " + scene.sender.ToUtf8() + " cannot write in \"" + scene.project.ToUtf8() +
+                       "\": " + RefusalText(e.GetResponseCode(), scene.host, scene.sender));
+  }
 }
 
 }  // namespace
@@ -167,13 +188,16 @@ void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE
     OVC::ReadProjectConnection connection(&manager, /*checkNow=*/true);
     if (!connection.IsOpen()) {
       std::fprintf(out, "    the project cannot be opened (check result %d)\n", connection.GetCheckResult());
-      return;
+      FailScene("\"" + scene.project.ToUtf8() + "\" cannot be opened as " + scene.user.ToUtf8() + " (check result " +
+                    std::to_string(connection.GetCheckResult()) + ")",
+                LoginProblem(scene.host, scene.port, scene.user, scene.password), user);
     }
   }
   OVCB::FDSignalClient& signalClient = *manager.GetSignalClient();
   OVC::ProjectMembers members(signalClient, &manager);
   MembersReporter membersReporter;
   members.Attach(membersReporter);
+  QN::ScopeExit detachMembers([&] { members.Detach(membersReporter); });
   members.Init();
   if (PumpUntil([&] { return membersReporter.changed; })) {
     for (const auto& [id, user] : members.GetUserDataTable()) {
@@ -184,6 +208,7 @@ void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE
   InboxReporter inboxReporter(out);
   OVC::MailClient client(signalClient, &manager, &members);
   client.Attach(inboxReporter);
+  QN::ScopeExit detachInbox([&] { client.Detach(inboxReporter); });
   OVC::OVClientNewMailNotification notification;
   notification.AttachToMailClient(client);
   // The first refresh has asked the server before the sender writes, so the new message comes by the signal.
@@ -199,21 +224,13 @@ void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE
   mail.SetRecipientsLoginName({scene.user});
   Orvane::Protocol::Message message;
   mail.OrvaneMessageConvertFrom(message);
-  Orvane::Client::OrvaneClient sender(scene.host, scene.port, scene.sender, scene.senderPassword, true);
-  QN::PagedArray<Orvane::Protocol::SessionInfo, 8> own;
-  sender.GetSessions(manager.GetProjectId(), own, /*ownOnly=*/true, false);
-  Orvane::Protocol::SessionInfo session = own.IsEmpty() ? Orvane::Protocol::SessionInfo() : own[0];
-  if (own.IsEmpty()) sender.StartSession(manager.GetProjectId(), 0, session);
-  QN::PagedArray<QN::UniString, 8> failed;
-  sender.SendMail(session.id, {scene.user}, message, failed);
   const int before = inboxReporter.news;
+  SendAsTheSender(scene, manager.GetProjectId(), message);
   if (!PumpUntil([&] { return inboxReporter.news > before; })) {
     std::fprintf(out, "    no message arrived\n");
-  } else {
-    ShowNewMessage(notification, client, members, signalClient, user, out);
+    FailScene("the message of " + scene.sender.ToUtf8() + " did not arrive within 10 s", std::nullopt, user);
   }
-  client.Detach(inboxReporter);
-  members.Detach(membersReporter);
+  ShowNewMessage(notification, client, members, signalClient, user, out);
 }
 
 }  // namespace SampleHost

@@ -37,7 +37,10 @@ std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue&
 // message comes in through the server's signal. Prints the members, the inbox and what the observers heard; then the
 // new message's bubble, whose picture `user` writes (bubble-<n>.png) and which the user clicks, and the
 // read-message palette that shows the clicked message; then the user answers the sender in the send dialog. The
-// palette's and the dialog's pictures go through `user` too (dialog-<id>-<n>.png).
+// palette's and the dialog's pictures go through `user` too (dialog-<id>-<n>.png). Throws SceneFailure when
+// a step does not happen: the project cannot be opened (with the server's answer to the user's login), the
+// server refuses the sender (a refused login, no member of the project), or the message, its bubble, the palette
+// or the answer does not come.
 //
 // Thread rules: user-interface thread only.
 void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE* out);

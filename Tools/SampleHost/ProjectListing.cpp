@@ -6,6 +6,7 @@
 #include "ManagementCore/ManagementAddress.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ScenarioMember.hpp"
+#include "SceneFailure.hpp"
 
 namespace SampleHost {
 
@@ -68,7 +69,8 @@ void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& log
   user.ReportAlerts();
   if (!connected) {
     std::fprintf(out, "    cannot connect the server's modules\n");
-    return;
+    FailScene("the modules of " + host.ToUtf8() + " cannot be connected as " + login.login.ToUtf8(),
+              LoginProblem(host, port, login.login, login.password), user);
   }
   const std::vector<uint32_t> modules = SortedModules(manager);
   PrintModules(modules, out);
@@ -77,7 +79,7 @@ void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& log
   user.ReportAlerts();
   if (!listed) {
     std::fprintf(out, "    no module listed its projects\n");
-    return;
+    FailScene("no module of " + host.ToUtf8() + " listed its projects", std::nullopt, user);
   }
   PrintProjects(modules, projects, out);
 }

@@ -26,7 +26,9 @@ std::optional<HostLogin> ReadHostLogin(const ServerSim::ScenarioValue& document,
 
 // Lists the server's projects the way the host application does: one project repository manager connects
 // every module of the server at `host` and its model `port`, and each request waits behind the library's
-// waiting dialog, which `user` answers. Prints the connected modules, then each module's projects.
+// waiting dialog, which `user` answers. Prints the connected modules, then each module's projects. Throws
+// SceneFailure when the modules cannot be connected (with the server's answer to the login) or none lists its
+// projects.
 void ListProjects(const QN::UniString& host, uint16_t port, const HostLogin& login, HeadlessUser& user, std::FILE* out);
 
 }  // namespace SampleHost

@@ -1,5 +1,7 @@
 #include "ProjectOpening.hpp"
 
+#include <algorithm>
+
 #include <IO/Location.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/FDSignalClient.hpp>
@@ -16,6 +18,7 @@
 #include "ProjectAccess/SharedProjectAccess.hpp"
 #include "ProjectAccess/WriteProjectConnection.hpp"
 #include "ScenarioMember.hpp"
+#include "SceneFailure.hpp"
 #include "ServerAccess/ChooseServerDialog.hpp"
 
 namespace SampleHost {
@@ -62,14 +65,18 @@ void PrintRows(const DialogDriver& dialog, std::FILE* out) {
   }
 }
 
+// Why the user cancelled a dialog of a scene; none while the user did not.
+using Cancelled = std::optional<std::string>;
+
 // The login dialog, shown while the client settings remember no user: the user chooses the server and types
-// the login (or cancels when the server cannot be chosen).
+// the login (or cancels when the server cannot be chosen, saying so in `cancelled`).
 void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, const HostLogin& login,
-                       HeadlessUser& user, std::FILE* out) {
+                       HeadlessUser& user, Cancelled& cancelled, std::FILE* out) {
   std::fprintf(out, "    the login dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
   ChooseServer(dialog, Login::kServerPopup, serverName, out);
   if (!dialog.IsEnabled(Login::kOkButton)) {
     std::fprintf(out, "    no server can be chosen: the user cancels\n");
+    cancelled = "the login dialog offers no server \"" + serverName.ToUtf8() + "\"";
     dialog.Click(Login::kCancelButton);
     return;
   }
@@ -81,9 +88,10 @@ void AnswerLoginDialog(DialogDriver& dialog, const QN::UniString& serverName, co
 }
 
 // The person at the screen: chooses the server, waits until both scans of the dialog ended, looks at the
-// list, sets the column widths and opens the project (or cancels when it is not listed).
+// list, sets the column widths and opens the project (or cancels when it is not listed, saying so in
+// `cancelled`).
 void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widthsKept, HeadlessUser& user,
-                      std::FILE* out) {
+                      Cancelled& cancelled, std::FILE* out) {
   const QN::UniString& project = scene.project;
   std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
   ChooseServer(dialog, OpenProjectDialog::kServerPopup, ServerName(scene), out);
@@ -101,6 +109,7 @@ void AnswerOpenDialog(DialogDriver& dialog, const OpeningScene& scene, bool widt
   user.WritePicture(dialog);
   if (!listed) {
     std::fprintf(out, "    \"%s\" is not listed: the user cancels\n", project.ToUtf8().c_str());
+    cancelled = "the open dialog does not list it within " + std::to_string(kScanWaitMs / 1000) + " s";
     dialog.Click(OpenProjectDialog::kCancelButton);
     return;
   }
@@ -120,34 +129,60 @@ short MenuEntryOf(const DialogDriver& dialog, short item, const QN::UniString& t
 }
 
 // The other user at the same screen: logs in through the user pop-up, waits until both scans ended, looks for
-// the project and cancels.
+// the project and cancels. Says in `missed` why the project was not found; a refused login leaves the list
+// the first user's, so the other user does not look at it.
 void LookAsTheOtherUser(DialogDriver& dialog, const OpeningScene& scene, const QN::UniString& project,
-                        HeadlessUser& user, std::FILE* out) {
+                        HeadlessUser& user, Cancelled& missed, std::FILE* out) {
   const HostLogin& other = *scene.otherUser;
   std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
-  VX::Testing::OnDialog(Login::kDialogId,
-                        [&](DialogDriver& login) { AnswerLoginDialog(login, ServerName(scene), other, user, out); });
+  VX::Testing::OnDialog(Login::kDialogId, [&](DialogDriver& login) {
+    AnswerLoginDialog(login, ServerName(scene), other, user, missed, out);
+  });
   const QN::UniString differentUser = OVC::GetLibResIndString(kUserPopupTexts, kDifferentUserText);
   std::fprintf(out, "    the user picks \"%s\" in the user pop-up\n", differentUser.ToUtf8().c_str());
+  const size_t refusedBefore = user.CountRefusedLogins();
   dialog.ChooseMenuItem(OpenProjectDialog::kUserPopup,
                         MenuEntryOf(dialog, OpenProjectDialog::kUserPopup, differentUser));
   std::fprintf(out, "    the dialog is now \"%s\"\n", dialog.Title().ToUtf8().c_str());
+  if (user.CountRefusedLogins() > refusedBefore) missed = "the login of " + other.login.ToUtf8() + " was refused";
   const VX::SingleSelListBox list(dialog.GetPanel(), OpenProjectDialog::kProjectList);
-  const bool listed = dialog.PumpUntil(
-      [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
-      kScanWaitMs);
+  const bool listed =
+      !missed &&
+      dialog.PumpUntil(
+          [&] { return list.GetHeaderButtonIcon().GetResourceId() == kIdleIcon && RowOf(dialog, project) != 0; },
+          kScanWaitMs);
   PrintRows(dialog, out);
   user.WritePicture(dialog);
   std::fprintf(out, "    %s %s \"%s\" and cancels\n", other.login.ToUtf8().c_str(), listed ? "finds" : "does not find",
                project.ToUtf8().c_str());
+  if (!listed && !missed) {
+    missed = "the open dialog does not list it within " + std::to_string(kScanWaitMs / 1000) + " s";
+  }
   dialog.Click(OpenProjectDialog::kCancelButton);
 }
 
-void OpenForWriting(const IO::Location& location, std::FILE* out) {
+// The first cause of a failure of the scene's step: a login the scene's server does not take, else `cancelled`.
+std::optional<std::string> CauseOf(const OpeningScene& scene, const HostLogin& login, const Cancelled& cancelled) {
+  std::optional<std::string> problem = LoginProblem(scene.server, scene.port, login.login, login.password);
+  return problem ? problem : cancelled;
+}
+
+bool IsProjectManager(const ServerSim::User& user) {
+  return std::find(user.groupIds.begin(), user.groupIds.end(), ServerSim::GroupIds::ProjectManagers) !=
+         user.groupIds.end();
+}
+
+void OpenForWriting(const OpeningScene& scene, const HostLogin& login, const IO::Location& location,
+                    const HeadlessUser& user, std::FILE* out) {
   OVC::ClientProjectConnectionManager manager(location, /*primary=*/true);
   OVC::WriteProjectConnection connection(&manager, /*checkNow=*/true);
   std::fprintf(out, "    the write connection's check: result %d, presence %s\n", connection.GetCheckResult(),
                manager.GetSignalClient()->GetPresenceService().IsOnline() ? "online" : "offline");
+  if (connection.GetCheckResult() != 0) {
+    FailScene("the write connection's check of \"" + scene.project.ToUtf8() + "\" gives result " +
+                  std::to_string(connection.GetCheckResult()),
+              CauseOf(scene, login, std::nullopt), user);
+  }
 }
 
 }  // namespace
@@ -191,12 +226,16 @@ std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& doc
   ServerSim::Module* module = server.FindModule(version);
   const std::string where = "module " + std::to_string(version) + " of " + server.key.ToUtf8();
   if (module == nullptr) host.Refuse("the host of a server with a module " + std::to_string(version));
-  OpeningScene opening{server.key,
+  OpeningScene opening{server.key, server.modules.front().GetModelPort(),
                        DeclaredProject(scene->At("project"), *module, where + ", the module the open dialog lists"),
                        std::nullopt};
   if (const std::optional<ServerSim::ScenarioValue> other = scene->Find("otherUser")) {
     const std::vector<ServerSim::ScenarioValue> pair = other->Items(2);
     opening.otherUser = HostLogin{DeclaredUser(pair[0], server), pair[1].Text()};
+  }
+  if (!IsProjectManager(*server.users.FindUserByLogin(login->login))) {
+    host.Refuse("the host of a server where " + login->login.ToUtf8() +
+                " is a project manager (\"projectManager\": true), as the scene shares its project there");
   }
   return opening;
 }
@@ -205,36 +244,44 @@ void FindProjectAsTheOtherUser(const OpeningScene& scene, const QN::UniString& p
                                std::FILE* out) {
   std::fprintf(out, "Looking for \"%s\" in the open dialog, as %s:\n", project.ToUtf8().c_str(),
                scene.otherUser->login.ToUtf8().c_str());
+  Cancelled missed;
   VX::Testing::OnDialog(OpenProjectDialog::kDialogId,
-                        [&](DialogDriver& dialog) { LookAsTheOtherUser(dialog, scene, project, user, out); });
+                        [&](DialogDriver& dialog) { LookAsTheOtherUser(dialog, scene, project, user, missed, out); });
   bool chosen = false;
   IO::Location location;
   OVC::BrowseProject(&chosen, &location, nullptr, nullptr, nullptr, OVC::BrowseProjectOptions());
   user.ReportAlerts();
+  if (missed) {
+    FailScene(scene.otherUser->login.ToUtf8() + " does not find \"" + project.ToUtf8() + "\"",
+              CauseOf(scene, *scene.otherUser, missed), user);
+  }
 }
 
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user,
                                  std::FILE* out) {
   std::fprintf(out, "Opening \"%s\" through the open dialog, as %s:\n", scene.project.ToUtf8().c_str(),
                login.login.ToUtf8().c_str());
-  VX::Testing::OnDialog(Login::kDialogId,
-                        [&](DialogDriver& dialog) { AnswerLoginDialog(dialog, ServerName(scene), login, user, out); });
+  Cancelled cancelled;
+  VX::Testing::OnDialog(Login::kDialogId, [&](DialogDriver& dialog) {
+    AnswerLoginDialog(dialog, ServerName(scene), login, user, cancelled, out);
+  });
   const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
-  VX::Testing::OnDialog(OpenProjectDialog::kDialogId,
-                        [&](DialogDriver& dialog) { AnswerOpenDialog(dialog, scene, widthsKept, user, out); });
+  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    AnswerOpenDialog(dialog, scene, widthsKept, user, cancelled, out);
+  });
   bool chosen = false;
   IO::Location location;
   OVC::BrowseProject(&chosen, &location, nullptr, nullptr, nullptr, OVC::BrowseProjectOptions());
   user.ReportAlerts();
   if (!chosen) {
     std::fprintf(out, "    no project was chosen\n");
-    return;
+    FailScene("\"" + scene.project.ToUtf8() + "\" was not opened", CauseOf(scene, login, cancelled), user);
   }
   const OVC::Inner::ProjectConnectionInfo info(location);
   std::fprintf(out, "    chosen: %s://%s@%s:%u, project \"%s\"\n", location.GetScheme().ToUtf8().c_str(),
                info.userName.ToUtf8().c_str(), info.serverName.ToUtf8().c_str(), info.port,
                info.projectName.ToUtf8().c_str());
-  OpenForWriting(location, out);
+  OpenForWriting(scene, login, location, user, out);
 }
 
 }  // namespace SampleHost

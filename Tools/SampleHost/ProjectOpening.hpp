@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,14 +21,16 @@ namespace SampleHost {
 // for the project the host shares.
 struct OpeningScene {
   QN::UniString server;
+  // The model port of the server's first module, where the host asks the server.
+  uint16_t port = 0;
   QN::UniString project;
   std::optional<HostLogin> otherUser;
 };
 
 // The scene of the scenario `document`; none when it has no "opening" member. The scene needs the scenario's
-// `login`, a user of the scene's server, and a project that the open dialog lists: one in the server's module of
-// the client's own version (the network search keeps that module's port, see OVCB::ConnectionValidator). A
-// mistake is refused as ScenarioMember.hpp says.
+// `login`, a project manager of the scene's server (the share dialog lets only those share), and a project that
+// the open dialog lists: one in the server's module of the client's own version (the network search keeps that
+// module's port, see OVCB::ConnectionValidator). A mistake is refused as ScenarioMember.hpp says.
 std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& document, const ServerSim::World& world,
                                              const std::optional<HostLogin>& login);
 
@@ -45,14 +48,17 @@ void ChooseServer(VX::Testing::DialogDriver& dialog, short popUp, const QN::UniS
 // picks the scene's project. The host builds the project's connection manager
 // on the chosen location and runs the check of a write connection. Prints the dialog's rows, the width of
 // its project column (which a run leaves to the next one through the dialog library's user data store), the
-// chosen location without its password, the check's result and the presence state.
+// chosen location without its password, the check's result and the presence state. Throws SceneFailure when
+// no project was chosen or the check fails, with the first cause known: the server's answer to the login, else
+// why the user cancelled (the server or the project not offered in time).
 //
 // Thread rules: user-interface thread only.
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user, std::FILE* out);
 
 // The scene's other user looks for `project` in the open dialog: chooses the scene's server, picks "Different
 // user..." in the user pop-up and logs in, waits until both scans ended and cancels. Prints the rows and whether
-// the project was listed. Needs the scene's other user.
+// the project was listed. Needs the scene's other user. Throws SceneFailure when the project was not found (a
+// refused login, which `user` cancels, leaves the first user's list, which the other user does not look at).
 //
 // Thread rules: user-interface thread only.
 void FindProjectAsTheOtherUser(const OpeningScene& scene, const QN::UniString& project, HeadlessUser& user,

@@ -1,7 +1,6 @@
 #include "ProjectSettingsScene.hpp"
 
 #include <RodEruziri/PanelPicture.hpp>
-#include <ServerSim/Server.hpp>
 #include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -9,6 +8,7 @@
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
+#include "SceneFailure.hpp"
 #include "UserInterface/PSBackupsPage_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_13.hpp"
 #include "UserInterface/ProjectSettingsDialog_14.hpp"
@@ -63,15 +63,13 @@ void ShowProjectSettings(const OpeningScene& scene, const HostLogin& login, Head
   ServerConnectionManager& manager = ServerConnectionManager::GetInstance();
   manager.SetUserName(login.login);
   manager.SetPassword(login.password);
-  const std::optional<ServerSim::Server> server = ServerSim::World::Current()->GetServer(scene.server);
-  if (!server || server->modules.empty()) return;
-  manager.SetConnection(scene.server, static_cast<short>(server->modules.front().GetModelPort()),
-                        ServerConnectionManager::BothConnections);
+  manager.SetConnection(scene.server, static_cast<short>(scene.port), ServerConnectionManager::BothConnections);
   OVC::ProjectInterface project;
   if (!manager.GetProjectManager()->FindProject(scene.project, project)) {
     std::fprintf(out, "  the project is not found\n");
     user.ReportAlerts();
-    return;
+    FailScene("the settings of \"" + scene.project.ToUtf8() + "\" cannot be read: the project is not found",
+              LoginProblem(scene.server, scene.port, login.login, login.password), user);
   }
   if (project.GetVersionString() == QN::UniString("13")) {
     LookAndCancel<ProjectSettingsDialog_13>(user, out);

@@ -1,14 +1,15 @@
 #include "ProjectSharing.hpp"
 
 #include <optional>
+#include <string>
 
 #include <IO/Location.hpp>
-#include <ServerSim/Server.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 #include "ProjectAccess/ShareProjectDialog.hpp"
 #include "ProjectAccess/SharedProjectAccess.hpp"
+#include "SceneFailure.hpp"
 
 namespace SampleHost {
 
@@ -20,8 +21,10 @@ using VX::Testing::DialogDriver;
 // How long the user waits for the server's checks to allow sharing: inside the driver's watchdog.
 constexpr int64_t kShareWaitMs = 8000;
 
+// The user chooses the scene's server, names the project and shares it; or cancels when sharing is not
+// possible in time, saying so in `cancelled`.
 void AnswerShareDialog(DialogDriver& dialog, const OpeningScene& scene, const QN::UniString& name, HeadlessUser& user,
-                       std::FILE* out) {
+                       std::optional<std::string>& cancelled, std::FILE* out) {
   std::fprintf(out, "    the share dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
   ChooseServer(dialog, ShareProjectDialog::kServerPopup, ServerName(scene), out);
   dialog.SetText(ShareProjectDialog::kNameEdit, name);
@@ -30,6 +33,7 @@ void AnswerShareDialog(DialogDriver& dialog, const OpeningScene& scene, const QN
   user.WritePicture(dialog);
   if (!shareable) {
     std::fprintf(out, "    sharing is not possible: the user cancels\n");
+    cancelled = "the share dialog does not let the user share within " + std::to_string(kShareWaitMs / 1000) + " s";
     dialog.Click(ShareProjectDialog::kCancelButton);
     return;
   }
@@ -43,8 +47,9 @@ void ShareProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& lo
                                   std::FILE* out) {
   const QN::UniString name = scene.project + QN::UniString(" Annex");
   std::fprintf(out, "Sharing the host's project as \"%s\" through the share dialog:\n", name.ToUtf8().c_str());
+  std::optional<std::string> cancelled;
   VX::Testing::OnDialog(ShareProjectDialog::kDialogId,
-                        [&](DialogDriver& dialog) { AnswerShareDialog(dialog, scene, name, user, out); });
+                        [&](DialogDriver& dialog) { AnswerShareDialog(dialog, scene, name, user, cancelled, out); });
   IO::Location location;
   bool join = false;
   OVC::ShareProjectOptions options;
@@ -53,15 +58,13 @@ void ShareProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& lo
   user.ReportAlerts();
   if (!shared) {
     std::fprintf(out, "    nothing was shared\n");
-    return;
+    FailScene("\"" + scene.project.ToUtf8() + "\" was not shared as \"" + name.ToUtf8() + "\"", cancelled, user);
   }
   const OVC::Inner::ProjectConnectionInfo info(location);
   std::fprintf(out, "    shared: %s://%s@%s:%u, project \"%s\"; the host %s it\n",
                location.GetScheme().ToUtf8().c_str(), info.userName.ToUtf8().c_str(), info.serverName.ToUtf8().c_str(),
                info.port, info.projectName.ToUtf8().c_str(), join ? "joins" : "does not join");
-  const std::optional<ServerSim::Server> server = ServerSim::World::Current()->GetServer(scene.server);
-  if (server && !server->modules.empty())
-    ListProjects(scene.server, server->modules.front().GetModelPort(), login, user, out);
+  ListProjects(scene.server, scene.port, login, user, out);
   if (scene.otherUser) FindProjectAsTheOtherUser(scene, name, user, out);
 }
 

@@ -1,5 +1,10 @@
 #include "ScenarioReport.hpp"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
 #include <OVCB/ConnectionValidator.hpp>
@@ -17,6 +22,7 @@
 #include "ProjectOpening.hpp"
 #include "ProjectSettingsScene.hpp"
 #include "ProjectSharing.hpp"
+#include "SceneFailure.hpp"
 
 namespace SampleHost {
 
@@ -81,6 +87,29 @@ std::optional<LoadedScenario> LoadScenario(const std::string& path) {
   }
 }
 
+// Runs the part of the scenario's member `scene` that `run` plays. When it cannot go on (it says why, the user
+// found a fault, or a request was refused on the way), prints one line naming the scene and why on standard
+// error, after what was printed before, and returns false.
+bool RunScene(const char* scene, const HeadlessUser& user, std::FILE* out, const std::function<void()>& run) {
+  std::string why;
+  try {
+    run();
+    if (!user.HasFailed()) return true;
+    why = user.GetFirstFailure();
+  } catch (const SceneFailure& e) {
+    why = e.what();
+  } catch (const Communication::ResponseContentException& e) {
+    why = "a server refuses a request with response code " + std::to_string(e.GetResponseCode());
+  } catch (const QN::QNException& e) {
+    why = std::string(e.GetName()) + ": " + e.GetMessage().ToUtf8();
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  std::fflush(out);
+  std::fprintf(stderr, "The scene \"%s\" cannot go on: %s\n", scene, why.c_str());
+  return false;
+}
+
 }  // namespace
 
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
@@ -106,20 +135,33 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
     std::fprintf(out, "  %s at %s:%u, %s\n", info.GetName().ToUtf8().c_str(), info.GetHost().ToUtf8().c_str(),
                  info.GetPort(), CategoryText(info.GetCategory()));
   }
-  for (const QN::UniString& key : world.GetServerKeys()) {
-    std::optional<ServerSim::Server> server = world.GetServer(key);
-    if (server && !server->modules.empty()) {
-      PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
+  // The parts of the run in their order, each with the scenario member it plays.
+  std::vector<std::pair<const char*, std::function<void()>>> scenes;
+  scenes.emplace_back("sampleHost", [&] {
+    for (const QN::UniString& key : world.GetServerKeys()) {
+      std::optional<ServerSim::Server> server = world.GetServer(key);
+      if (server && !server->modules.empty()) {
+        PrintServer(server->key, server->modules.front().GetModelPort(), login, user, out);
+      }
     }
+  });
+  if (const std::optional<OpeningScene>& opening = scenario->opening) {
+    scenes.emplace_back("opening", [&] {
+      OpenProjectThroughTheDialog(*opening, *login, user, out);
+      ShowProjectSettings(*opening, *login, user, out);
+      ShareProjectThroughTheDialog(*opening, *login, user, out);
+    });
   }
-  if (scenario->opening) {
-    OpenProjectThroughTheDialog(*scenario->opening, *login, user, out);
-    ShowProjectSettings(*scenario->opening, *login, user, out);
-    ShareProjectThroughTheDialog(*scenario->opening, *login, user, out);
+  if (const std::optional<MessagingScene>& messaging = scenario->messaging) {
+    scenes.emplace_back("messaging", [&] { ExchangeMessages(*messaging, user, out); });
   }
-  if (scenario->messaging) ExchangeMessages(*scenario->messaging, user, out);
-  if (scenario->opening) DrawPerformanceCharts(*scenario->opening, *login, world, user, out);
-  return user.HasFailed() ? 1 : 0;
+  if (const std::optional<OpeningScene>& opening = scenario->opening) {
+    scenes.emplace_back("opening", [&] { DrawPerformanceCharts(*opening, *login, world, user, out); });
+  }
+  for (const auto& [scene, run] : scenes) {
+    if (!RunScene(scene, user, out, run)) return 1;
+  }
+  return 0;
 }
 
 }  // namespace SampleHost

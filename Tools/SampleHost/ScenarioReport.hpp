@@ -17,7 +17,9 @@ namespace SampleHost {
 // arriving (MessageExchange.hpp).
 // Returns the process exit code: 0, or 1 when the scenario cannot be loaded (the first mistake in it, with its
 // place in the document, is told on standard error), the host's folders cannot be made (told in one line on
-// standard error), or the headless user found a fault or gave up on an alert. A call held for ever ends the
+// standard error), or a scene cannot go on: the run ends at the first such scene with one line on standard error,
+// "The scene "<member>" cannot go on: <why>", naming the scenario member it plays (a SceneFailure, a fault the
+// headless user found, an alert it gave up on, or a request refused on the way). A call held for ever ends the
 // process with exit code 1 (HeldCallWatchdog.hpp).
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);
 

@@ -36,7 +36,7 @@ string(REPLACE [=["ProjectRepository.GetProjects", "hold": true]=]
                [=["ProjectRepository.GetProjects", "failure": "connection", "always": true]=] always "${demo}")
 file(WRITE ${FOLDER}/always.json "${always}")
 check_ends("a request that always fails" ${FOLDER}/always.json ${FOLDER}/always
-  "The user gives up: alert 32013 \"Cannot connect to Server.\" showed 3 times for one request; it is answered \"Cancel\"\n")
+  "^The scene \"sampleHost\" cannot go on: no module of office-server listed its projects: the user gives up: alert 32013 \"Cannot connect to Server.\" showed 3 times for one request; it is answered \"Cancel\"\n$")
 
 # A call held where no waiting dialog shows to let it go: the watchdog ends the run.
 string(REPLACE [=["ProjectRepository.GetProjects", "hold": true]=] [=["Connect", "hold": true]=] held "${demo}")

@@ -10,6 +10,7 @@
 #include <Orvane/Server/Management/V1/ServerInstanceRepositoryFactory.hpp>
 #include <Orvane/Server/Management/V1/ServerInstanceRepositoryProperties.hpp>
 #include <Orvane/Server/Management/V2/ProjectRepositoryFactory.hpp>
+#include <QN/Clock.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Guid.hpp>
 #include <QN/ScopeExit.hpp>
@@ -110,12 +111,27 @@ void UseProject(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstanc
   data.SetProject(record);
 }
 
-// Whether `found`, a project of the name being created, is one a creation left behind when the server was lost
-// between its insert and its registration: the default instance does not list it and it was never written.
-// `instance` receives the default instance. A default instance that cannot be read tells nothing: the name
-// stays taken, and the failure is not taken for a refused insert, after which any unwritten project would do.
+// How long a creation may take from its insert to its registration, with room for a difference between the
+// server's clock, which stamps a project's creation, and ours: a project younger than this may still be on its
+// way to being listed by the creation that made it.
+constexpr int64_t kLongestCreationSeconds = 10 * 60;
+
+// Whether `found`, a project of the name being created, may serve this login's share in place of a new one as
+// far as its creation tells: only its maker's share takes it, and only once the creation that made it can no
+// longer be running. Any other project of the name is a name in use.
+bool IsOwnSettledCreation(const M::V2::Project& found, const Login& login) {
+  return found.GetCreator().IsEqual(login.userName, QN::CaseInsensitive) &&
+         TIGetTime() - found.GetCreationTime() >= kLongestCreationSeconds;
+}
+
+// Whether `found`, a project of the name being created, is one this login's creation left behind when the
+// server was lost between its insert and its registration: made by this login long enough ago, not listed by
+// the default instance and never written. `instance` receives the default instance. A default instance that
+// cannot be read tells nothing: the name stays taken, and the failure is not taken for a refused insert, after
+// which an unwritten project of this login's would do.
 bool IsLeftBehind(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
                   const M::V2::Project& found, const Login& login) {
+  if (!IsOwnSettledCreation(found, login)) return false;
   try {
     if (!instances.GetDefaultInstance(instance) || instance.GetProjects().Contains(found.GetId())) return false;
   } catch (const M::ProjectRepositoryException& e) {
@@ -151,9 +167,9 @@ std::optional<int16_t> CreateAndRegister(ClientProjectData& data, bool migration
   return std::nullopt;
 }
 
-// After a refused insert: whether a project of the data's name exists that was never written, listed with the
-// default instance and made the data's project so that it may be shared into. Nothing when no such project is
-// found (or the lookup fails).
+// After a refused insert: whether a project of the data's name exists that this login made long enough ago and
+// that was never written, listed with the default instance and made the data's project so that it may be
+// shared into. Nothing when no project of the name is found (or the lookup fails).
 std::optional<bool> UseExistingProject(ClientProjectData& data) {
   try {
     Login login = LoginOf(data);
@@ -162,7 +178,10 @@ std::optional<bool> UseExistingProject(ClientProjectData& data) {
       RepositoryGuard projects(ConnectProjects(login));
       if (!projects.Get()->FindProjectByName(data.GetProject().GetName(), existing)) return std::nullopt;
     }
-    if (!IsProjectSharable(login.host, login.port, login.userName, login.password, existing.GetId())) return false;
+    if (!IsOwnSettledCreation(existing, login) ||
+        !IsProjectSharable(login.host, login.port, login.userName, login.password, existing.GetId())) {
+      return false;
+    }
     RepositoryGuard instances(
         Inner::ConnectServerInstanceRepository(login.host, login.port, login.userName, login.password));
     M::V1::ServerInstance instance;
@@ -215,7 +234,8 @@ bool CreateNewOrvaneProject(ClientProjectData& data, bool migration) {
     const std::optional<int16_t> nameExists = CreateAndRegister(data, migration);
     return nameExists ? RefuseCreation(*nameExists) : true;
   } catch (const M::ProjectRepositoryException& e) {
-    // The insert may have been refused for a project of that name made meanwhile: one never written serves.
+    // The insert may have been refused for a project of that name made meanwhile: one this login made, whose
+    // creation is over and which was never written, serves.
     const std::optional<bool> existing = UseExistingProject(data);
     if (existing) return *existing ? true : RefuseCreation(kNameExistsAlert);
     OVCB::LogException(e);

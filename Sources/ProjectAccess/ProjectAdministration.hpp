@@ -32,9 +32,12 @@ using ProjectStatus = Orvane::Server::Management::V1::ProjectStatus;
 // instance. The identifier of the project created or used is written into the data's record. True when the
 // project exists on the server afterwards and may be shared into:
 // - a name the server knows already shows alert 32030 (32031 when `migration`) and returns false, unchanged,
-//   unless its project is one a creation left behind when the server was lost between the insert and the
-//   registration (not listed with the default instance and never written): that one is listed and used;
-// - an insert refused for a project of that name that was never written (version 0) uses that project;
+//   unless its project is one this login's creation left behind when the server was lost between the insert
+//   and the registration (made by this login at least 10 minutes ago, longer than any creation runs; not
+//   listed with the default instance; never written): that one is listed and used. A project of another
+//   maker, or one whose creation may still be running, is a name in use like any other;
+// - an insert refused for a project of that name that this login made at least 10 minutes ago and that was
+//   never written (version 0) uses that project; any other project of the name shows 32030;
 // - a server without a default instance shows 32028 and returns false before anything is inserted; a
 //   registration that fails removes the inserted project again, so that no unlisted project blocks a retry;
 // - any other failure shows 32028, is logged and returns false.

@@ -46,6 +46,8 @@ struct Project {
   uint64_t version = 0;  // the model's version counter; 0 for a project never written
   uint64_t size = 0;
   int64_t modificationTime = 0;
+  QN::UniString creator;     // the login that inserted it; empty for a project the world was built with
+  int64_t creationTime = 0;  // seconds since 1970; 0 for a project the world was built with
   bool locked = false;
   int32_t state = 0;  // the protocol's project state
   uint8_t flag = 0;   // the flag byte of the project list's record

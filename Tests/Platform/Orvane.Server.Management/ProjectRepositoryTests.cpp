@@ -38,12 +38,16 @@ TEST_F(ProjectRepositoryTest, ProjectsBelongToTheirModule) {
   EXPECT_FALSE(v2->FindProjectByName("Old Tower", tower));
 }
 
-// The lists show a project's modification time; a project the server creates has its time of creation.
-TEST_F(ProjectRepositoryTest, ANewProjectIsModifiedWhenItIsCreated) {
+// The server stamps a project it inserts with its maker (the login of the insert) and its time of creation,
+// which the lists show as its modification time until it is written. What a record brings for these is ignored,
+// on the insert and on every update.
+TEST_F(ProjectRepositoryTest, ANewProjectCarriesItsMakerAndTimeOfCreation) {
   auto v2 = M::V2::ProjectRepositoryFactory::GetFactory("WBEM")->CreateRepository(ProjectProperties(5689), true);
   M::V2::Project annex;
   annex.SetId("P-ANNEX");
   annex.SetName("Annex");
+  annex.SetCreator("ben");
+  annex.SetCreationTime(7);
   const int64_t before = QN::Clock::WallMillis() / 1000;
   v2->InsertProject(annex);
   const int64_t after = QN::Clock::WallMillis() / 1000;
@@ -52,6 +56,20 @@ TEST_F(ProjectRepositoryTest, ANewProjectIsModifiedWhenItIsCreated) {
   ASSERT_NE(inserted, nullptr);
   EXPECT_GE(inserted->modificationTime, before);
   EXPECT_LE(inserted->modificationTime, after);
+
+  M::V2::Project read;
+  ASSERT_TRUE(v2->GetProject("P-ANNEX", read));
+  EXPECT_EQ(read.GetCreator(), QN::UniString("anna"));
+  EXPECT_EQ(read.GetCreationTime(), inserted->modificationTime);
+  const int64_t created = read.GetCreationTime();
+  read.SetCreator("ben");
+  read.SetCreationTime(created + 100);
+  read.SetDescription("moved");
+  v2->UpdateProject(read);
+  ASSERT_TRUE(v2->FindProjectByName("Annex", read));
+  EXPECT_EQ(read.GetDescription(), QN::UniString("moved"));
+  EXPECT_EQ(read.GetCreator(), QN::UniString("anna"));
+  EXPECT_EQ(read.GetCreationTime(), created);
 }
 
 TEST_F(ProjectRepositoryTest, InsertUpdateDeleteKeepNamesUnique) {

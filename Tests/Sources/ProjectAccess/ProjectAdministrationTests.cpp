@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <Orvane/Server/Management/Exceptions.hpp>
+#include <QN/Clock.hpp>
 #include <ServerSim/Fault.hpp>
 #include <VX/Testing/Driver.hpp>
 
-#include "ConnectionTestSupport.hpp"
 #include "ProjectAccess/ClientProjectData.hpp"
 #include "ProjectAccess/ProjectAdministration.hpp"
 #include "ProjectAccess/ReadProjectConnection.hpp"
+#include "ProjectAdministrationTestSupport.hpp"
 
 namespace {
 
@@ -20,40 +21,7 @@ namespace M = Orvane::Server::Management;
 using ServerSim::FailureKind;
 using ServerSim::Fault;
 
-// The connection world's server "srv" (projects "Tower" P-TOWER and "Annex" P-ANNEX, both listed with the
-// default instance), reached as anna.
-class ProjectAdministrationTest : public ConnectionTest::ConnectionFixture {
- public:
-  static OVC::ClientProjectData Share(const char* name) {
-    OVC::ClientProjectData data;
-    data.SetServerName("srv");
-    data.SetServerPort(5678);
-    data.SetUserName("anna");
-    data.SetPassword("pw");
-    M::V2::Project record = data.GetProject();
-    record.SetName(name);
-    data.SetProject(record);
-    return data;
-  }
-  std::vector<std::string> ProjectNames() {
-    const std::optional<ServerSim::Server> server = World().GetServer("srv");
-    std::vector<std::string> names;
-    for (const ServerSim::Project& p : server->modules[0].projects) names.push_back(p.name.ToUtf8());
-    return names;
-  }
-  std::vector<QN::UniString> Listed() { return World().GetServer("srv")->modules[0].defaultInstanceProjectIds; }
-  const ServerSim::Project* Find(const char* name) {
-    server_ = World().GetServer("srv");
-    return server_->modules[0].FindProjectByName(name);
-  }
-  void SetVersion(const char* projectId, uint64_t version) {
-    World().Write([&](ServerSim::State& state) {
-      state.FindServer("srv")->modules[0].FindProject(projectId)->version = version;
-    });
-  }
-
-  std::optional<ServerSim::Server> server_;
-};
+class ProjectAdministrationTest : public ConnectionTest::ProjectAdministrationFixture {};
 
 struct RefusedCase {
   const char* what;
@@ -136,41 +104,73 @@ TEST_F(ProjectAdministrationTest, ANewProjectIsCreatedWithItsRecordAndListedWith
   EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX", id}));
 }
 
-// When a step fails but the server holds a project of that name that was never written, creation shares
-// into it: true, no alert, nothing added.
-TEST_F(ProjectAdministrationTest, ARefusedStepWithAnUnwrittenProjectOfTheNameUsesIt) {
-  World().Inject(Fault::On("srv", "ProjectRepository.FindProjectByName").Fail(FailureKind::Generic));
-  const std::vector<std::string> projects = ProjectNames();
-  OVC::ClientProjectData data = Share("Tower");
-  EXPECT_TRUE(OVC::CreateNewOrvaneProject(data, /*migration=*/false));
-  EXPECT_TRUE(VX::Testing::GetAlerts().empty());
-  EXPECT_EQ(ProjectNames(), projects);
-  EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX"}));
-  EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.InsertProject"), 0u);
-  EXPECT_EQ(data.GetProject().GetId().ToUtf8(), "P-TOWER") << "the data names the project shared into";
+// How long a project's creation is taken to run at most: a project younger than this may still be on its way to
+// its registration.
+constexpr int64_t kLongestCreationMillis = 10 * 60 * 1000;
+
+struct RefusedStepCase {
+  const char* what;
+  const char* creator;  // null: a project the server knows no maker of
+  bool createdNow;      // false: made long ago
+  bool used;
+};
+
+// When a step fails but the server holds a project of that name that was never written, a share of its maker,
+// made once the project's creation is over, goes into it: true, no alert, nothing added. A project of another
+// maker, of no known maker, or so young that its own creation may still run, is a name in use.
+TEST_F(ProjectAdministrationTest, ARefusedStepUsesAnUnwrittenProjectOfTheNameOnlyForItsMakerOnceItsCreationIsOver) {
+  const std::vector<RefusedStepCase> cases = {
+      {"made by anna long ago", "anna", false, true}, {"made by ANNA long ago", "ANNA", false, true},
+      {"made by anna just now", "anna", true, false}, {"made by ben long ago", "ben", false, false},
+      {"of no known maker", nullptr, false, false},
+  };
+  for (const RefusedStepCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallWorld(Builder());
+    SetCreation("P-TOWER", c.creator == nullptr ? "" : c.creator, c.createdNow ? TIGetTime() : 0);
+    World().Inject(Fault::On("srv", "ProjectRepository.FindProjectByName").Fail(FailureKind::Generic));
+    const std::vector<std::string> projects = ProjectNames();
+    if (!c.used) VX::Testing::ExpectAlert(32030, 1);
+    OVC::ClientProjectData data = Share("Tower");
+    EXPECT_EQ(OVC::CreateNewOrvaneProject(data, /*migration=*/false), c.used);
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), c.used ? 0u : 1u);
+    EXPECT_EQ(ProjectNames(), projects);
+    EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX"}));
+    EXPECT_EQ(World().CountCalls("srv", "ProjectRepository.InsertProject"), 0u);
+    EXPECT_EQ(data.GetProject().GetId().ToUtf8(), c.used ? "P-TOWER" : "") << "the data names the project shared into";
+    VX::Testing::Reset();
+  }
 }
 
+struct LeftBehindCase {
+  const char* what;
+  std::function<void(ProjectAdministrationTest&, const QN::UniString& id)> meanwhile;
+  const char* user;     // who shares "Depot" next
+  int64_t laterMillis;  // how much later
+  bool used;
+};
+
 // The connection is lost right after the insert: neither the registration nor the removal of the inserted
-// project reaches the server, which keeps an unlisted project of that name. Once the server is back, a share of
-// that name goes into that project instead of being refused for the name; a written or listed project of the
-// name still refuses it.
-TEST_F(ProjectAdministrationTest, AProjectLeftBehindByALostConnectionIsUsedByTheNextShareOfItsName) {
-  struct LeftBehindCase {
-    const char* what;
-    std::function<void(ProjectAdministrationTest&, const QN::UniString& id)> meanwhile;
-    bool used;
-  };
+// project reaches the server, which keeps an unlisted project of that name. Once the server is back and the
+// creation can no longer be running, a share of that name by the user who made it goes into that project
+// instead of being refused for the name. A share of another user, one made while the creation may still run,
+// and a written or listed project of the name still refuse it.
+TEST_F(ProjectAdministrationTest, AProjectLeftBehindByALostConnectionIsUsedByItsMakersNextShareOfItsName) {
+  using T = ProjectAdministrationTest;
+  const auto asLeft = [](T&, const QN::UniString&) {};
   const std::vector<LeftBehindCase> cases = {
-      {"as it was left", [](ProjectAdministrationTest&, const QN::UniString&) {}, true},
-      {"written meanwhile",
-       [](ProjectAdministrationTest& t, const QN::UniString& id) { t.SetVersion(id.ToUtf8().c_str(), 2); }, false},
+      {"as it was left", asLeft, "anna", kLongestCreationMillis, true},
+      {"while its creation may still run", asLeft, "anna", kLongestCreationMillis * 9 / 10, false},
+      {"by another user", asLeft, "ben", kLongestCreationMillis, false},
+      {"written meanwhile", [](T& t, const QN::UniString& id) { t.SetVersion(id.ToUtf8().c_str(), 2); }, "anna",
+       kLongestCreationMillis, false},
       {"listed meanwhile",
-       [](ProjectAdministrationTest& t, const QN::UniString& id) {
+       [](T& t, const QN::UniString& id) {
          t.World().Write([&](ServerSim::State& state) {
            state.FindServer("srv")->modules[0].defaultInstanceProjectIds.push_back(id);
          });
        },
-       false},
+       "anna", kLongestCreationMillis, false},
   };
   for (const LeftBehindCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,9 +186,10 @@ TEST_F(ProjectAdministrationTest, AProjectLeftBehindByALostConnectionIsUsedByThe
     c.meanwhile(*this, id);
     const std::vector<QN::UniString> listed = Listed();
     VX::Testing::Reset();
+    QN::TestClock::Advance(c.laterMillis);
 
     if (!c.used) VX::Testing::ExpectAlert(32030, 1);
-    OVC::ClientProjectData retry = Share("Depot");
+    OVC::ClientProjectData retry = Share("Depot", c.user);
     EXPECT_EQ(OVC::CreateNewOrvaneProject(retry, /*migration=*/false), c.used);
     EXPECT_EQ(VX::Testing::GetAlerts().size(), c.used ? 0u : 1u);
     const std::vector<std::string> projects = ProjectNames();
@@ -197,6 +198,7 @@ TEST_F(ProjectAdministrationTest, AProjectLeftBehindByALostConnectionIsUsedByThe
       EXPECT_EQ(retry.GetProject().GetId().ToUtf8(), id.ToUtf8());
       EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX", id}));
     } else {
+      EXPECT_TRUE(retry.GetProject().GetId().IsEmpty());
       EXPECT_EQ(Listed(), listed);
     }
     EXPECT_TRUE(World().GetServer("srv")->sessions.empty());

@@ -38,6 +38,13 @@ class Project {
   void SetProjectCategory(const QN::UniString& category) { category_ = category; }
   const QN::UniString& GetProjectLocation() const { return location_; }
   void SetProjectLocation(const QN::UniString& location) { location_ = location; }
+  // Who made the project (the login its insert was made with; empty when the server does not know) and when
+  // (seconds since 1970, by the server's clock). The server stamps both on the insert: what a record brings to
+  // an insert or an update is ignored.
+  const QN::UniString& GetCreator() const { return creator_; }
+  void SetCreator(const QN::UniString& login) { creator_ = login; }
+  int64_t GetCreationTime() const { return creationTime_; }
+  void SetCreationTime(int64_t time) { creationTime_ = time; }
 
   const QN::HashSet<ProjectMember>& GetMembers() const { return members_; }
   QN::HashSet<ProjectMember>& GetMembers() { return members_; }
@@ -54,7 +61,7 @@ class Project {
   bool IsBackupSchedule(const QN::UniString& id) const;
   bool GetBackupSchedule(const QN::UniString& id, ProjectBackupSchedule& schedule) const;
 
-  // Whether every field but the identifier is equal.
+  // Whether every field but the identifier and the server's stamps of the creation is equal.
   bool IsContentEqual(const Project& other) const;
 
  private:
@@ -68,6 +75,8 @@ class Project {
   QN::HashSet<ProjectBackupSchedule> schedules_;
   QN::UniString category_;
   QN::UniString location_;
+  QN::UniString creator_;
+  int64_t creationTime_ = 0;
 };
 
 }  // namespace Orvane::Server::Management::V1

@@ -145,6 +145,8 @@ void ToProject(const ServerSim::Project& project, V1::Project& record) {
   record.SetMaxBackupCounter(project.maxBackupCounter);
   record.SetProjectCategory(project.category);
   record.SetProjectLocation(project.location);
+  record.SetCreator(project.creator);
+  record.SetCreationTime(project.creationTime);
   QN::HashSet<V1::ProjectMember> members;
   for (const ServerSim::ProjectMember& m : project.members) {
     V1::ProjectMember member(m.memberId, m.roleId);

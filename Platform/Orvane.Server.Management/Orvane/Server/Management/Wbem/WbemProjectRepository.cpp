@@ -93,7 +93,9 @@ void WbemProjectRepository<Interface, ProjectRecord>::InsertProject(const Projec
     // Listing it with the default instance is the server-instance repository's step, so a project whose
     // registration fails stays unlisted.
     ServerSim::Project inserted = FromProject(project, /*previous=*/nullptr);
-    inserted.modificationTime = QN::Clock::WallMillis() / 1000;  // created now, as the lists show it
+    inserted.creator = target_.principal;
+    inserted.creationTime = QN::Clock::WallMillis() / 1000;
+    inserted.modificationTime = inserted.creationTime;  // created now, as the lists show it
     module.projects.push_back(std::move(inserted));
   });
 }

@@ -121,8 +121,10 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   // close. The record's wait is given up only before the write was sent; after that it goes on until the
   // server answered. True when the record was written; a record not written (the server did not take it, its
   // current record could not be read, or the wait was given up first) is told to the user, and so is a queue
-  // whose wait was given up or refused (then nothing more is written). `newId` receives the new project's id in
-  // the new-project mode, when the server made one.
+  // whose wait was given up or refused (then nothing more is written). In the new-project mode, once the server
+  // made the project, `newId` receives its id and the edited record takes it, also when the settings could not
+  // be written onto it: the record then names the project that exists, on which a dialog of the existing
+  // project's settings writes.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 

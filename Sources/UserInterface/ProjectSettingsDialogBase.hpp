@@ -33,7 +33,10 @@ class PSBackupsPage_13;
 // it only what the user changed against the record as the dialog opened on it (members and backup schedules
 // entry by entry), so that another administrator's change made meanwhile stays. Where both changed the same
 // setting (or the same member or schedule), the user's edit in this dialog wins: it is the latest explicit
-// choice.
+// choice. One span is left: the management interface has no way to write only over the record that was read
+// (its records carry no version or modification stamp, and an update replaces the whole record), so a change
+// the server takes after it answered that read and before it carries out the write, sent right after it, is
+// overwritten, also where this dialog changed nothing.
 //
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialogBase : public VX::PanelObserver {

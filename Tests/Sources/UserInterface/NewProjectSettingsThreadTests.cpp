@@ -36,8 +36,9 @@ using Orvane::Server::ManagementTool::GUI::PSGeneralPage_13;
 using VX::Testing::DialogDriver;
 
 constexpr VX::ResourceId kNotWrittenAlert = 32018;
-// Past the delay after which a request's wait shows the waiting dialog.
-constexpr int64_t kPastTheWaitDelayMs = 2001;
+// Clock time per real time: running fast, or all but standing still as the fixture's base class has it.
+constexpr double kFast = 1000;
+constexpr double kStill = 0.001;
 
 // anna, an administrator of srv1, makes new projects from the first-generation project "Tower" (P-TOWER, no
 // location, so the General page has no path).
@@ -80,8 +81,9 @@ class NewProjectSettingsTest : public OVCTest::ManagementWorldTest {
                                                                  /*hostProject=*/false);
   }
 
-  // Holds the next call of `operation` at srv1 at the gate returned, failing it once the gate opens; while it is
-  // held the clock passes the waiting dialog's delay, and the user gives the wait up.
+  // Holds the next call of `operation` at srv1 at the gate returned, failing it once the gate opens; from the
+  // moment it is held clock time runs fast, so that its wait shows the waiting dialog, in which the user gives
+  // the wait up (and clock time all but stands still again).
   std::shared_ptr<ServerSim::Gate> GiveUpTheWaitWhileHeld(const std::string& operation) {
     auto held = std::make_shared<ServerSim::Gate>();
     World().Inject(ServerSim::Fault::On("srv1", operation).Hold(held).Unreachable());
@@ -91,9 +93,10 @@ class NewProjectSettingsTest : public OVCTest::ManagementWorldTest {
       } catch (const std::exception&) {
         return;  // the test's own expectations tell that the call never came
       }
-      QN::TestClock::Advance(kPastTheWaitDelayMs);
+      QN::TestClock::SetScale(kFast);
     });
     VX::Testing::OnDialog(AsyncTaskDialog::kDialogId, [this](DialogDriver& wait) {
+      QN::TestClock::SetScale(kStill);
       waitGivenUp_ = true;
       wait.Click(AsyncTaskDialog::kCancelButton);
     });

@@ -290,6 +290,9 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
   if (type_ != ProjectSettings) {
     newId = CreateProjectOnServer(edited, firstGeneration);
     if (newId.IsEmpty()) return false;
+    // The project exists from here on, whatever becomes of its settings: the caller's record names it, so that
+    // the caller learns of it and a second attempt writes onto it instead of meeting its name as taken.
+    project_->SetId(newId);
     id = newId;
     change = [edited, id, firstGeneration](OVC::ProjectInterface& created) {
       PutSettingsOnto(created, edited, id, firstGeneration);

@@ -33,7 +33,10 @@ class PSBackupsPage_13;
 // it only what the user changed against the record as the dialog opened on it (members and backup schedules
 // entry by entry), so that another administrator's change made meanwhile stays. Where both changed the same
 // setting (or the same member or schedule), the user's edit in this dialog wins: it is the latest explicit
-// choice.
+// choice. One span is left: the management interface has no way to write only over the record that was read
+// (its records carry no version or modification stamp, and an update replaces the whole record), so a change
+// the server takes after it answered that read and before it carries out the write, sent right after it, is
+// overwritten, also where this dialog changed nothing.
 //
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialogBase : public VX::PanelObserver {
@@ -121,8 +124,10 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   // close. The record's wait is given up only before the write was sent; after that it goes on until the
   // server answered. True when the record was written; a record not written (the server did not take it, its
   // current record could not be read, or the wait was given up first) is told to the user, and so is a queue
-  // whose wait was given up or refused (then nothing more is written). `newId` receives the new project's id in
-  // the new-project mode, when the server made one.
+  // whose wait was given up or refused (then nothing more is written). In the new-project mode, once the server
+  // made the project, `newId` receives its id and the edited record takes it, also when the settings could not
+  // be written onto it: the record then names the project that exists, on which a dialog of the existing
+  // project's settings writes.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 

@@ -17,7 +17,10 @@ bool ProjectSettingsDialog_13::InvokeProjectSettingsDialog(OVC::ProjectInterface
   ProjectSettingsDialog_13 dialog(OkText(type), kButtonWidth, CancelText(), kButtonWidth, project, type, mode,
                                   hostProject);
   QN::UniString newId;
-  return dialog.RunAndWrite(dialog, Generation::First, dialog.backupsPage_.get(), newId);
+  const bool written = dialog.RunAndWrite(dialog, Generation::First, dialog.backupsPage_.get(), newId);
+  // With no id to hand out but the record's, the result tells that a new project was made, also when its
+  // settings were not written (which alert 32018 told).
+  return written || !newId.IsEmpty();
 }
 
 ProjectSettingsDialog_13::ProjectSettingsDialog_13(const QN::String& okText, short okWidth,

@@ -24,9 +24,9 @@ class PSUsersPage_14;
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialog_14 : public ProjectSettingsDialogBase, public WR::RollDownModalDialog {
  public:
-  // As ProjectSettingsDialog_13::InvokeProjectSettingsDialog; `newProjectId` is cleared first and, in the
-  // new-project mode, receives the new project's id once the server made one (also when writing onto it then
-  // failed).
+  // As ProjectSettingsDialog_13::InvokeProjectSettingsDialog, except that the result tells only whether the
+  // record was written: `newProjectId` is cleared first and, in the new-project mode, receives the new project's
+  // id once the server made one (also when writing onto it then failed, as `project` does).
   static bool InvokeProjectSettingsDialog(OVC::ProjectInterface& project, DialogType type, OpenMode mode,
                                           QN::UniString& newProjectId, bool hostProject);
 

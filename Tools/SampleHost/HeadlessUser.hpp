@@ -36,7 +36,8 @@ class HeadlessUser {
   static constexpr size_t kMostTries = 3;
 
   // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; when a
-  // picture cannot be written, the demo says so and goes on without it.
+  // picture cannot be written (a folder of its name is in the way), the demo says so on standard error (once, for
+  // the first such picture), goes on without it and counts a fault.
   HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder);
   ~HeadlessUser();
   HeadlessUser(const HeadlessUser&) = delete;
@@ -62,6 +63,7 @@ class HeadlessUser {
   std::map<std::string, int> pictures_;
   size_t reportedAlerts_ = 0;
   size_t failures_ = 0;
+  bool pictureFailed_ = false;
 };
 
 }  // namespace SampleHost

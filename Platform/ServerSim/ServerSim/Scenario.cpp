@@ -5,9 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -356,7 +356,10 @@ std::string Scenario::ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string text;
   try {
-    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Copied a buffer at a time: a file far past the length a document may have is read quickly, then refused.
+    std::ostringstream content;
+    if (file) content << file.rdbuf();
+    text = std::move(content).str();
   } catch (const std::ios_base::failure&) {
     file.setstate(std::ios::badbit);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +21,15 @@ namespace {
 
 using WaitingDialog = Orvane::Server::ManagementTool::GUI::AsyncTaskDialog;
 using RefusedLogin = Orvane::Server::ManagementTool::GUI::AuthenticationFailedDialog;
+
+// Why the picture `path` was not written: the picture folder could not be made (`folderError`), or the file
+// library refused the file with `code`.
+std::string WhyNotWritten(const std::filesystem::path& path, const std::error_code& folderError, int32_t code) {
+  if (folderError) return "its folder cannot be made: " + folderError.message();
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "a folder of that name is there";
+  return "the file library's error " + std::to_string(code);
+}
 
 }  // namespace
 
@@ -86,8 +96,11 @@ void HeadlessUser::WritePicture(const RodEruziri::NativeImage& picture, const st
   std::error_code error;
   std::filesystem::create_directories(pictureFolder_, error);
   const std::filesystem::path path = pictureFolder_ / file;
-  if (error || RodEruziri::WritePicture(picture, IO::LocationFromPath(QN::UniString(path.string()))) != 0) {
+  const int32_t failed =
+      error ? 0 : RodEruziri::WritePicture(picture, IO::LocationFromPath(QN::UniString(path.string())));
+  if (error || failed != 0) {
     std::fprintf(out_, "    its picture cannot be written to %s\n", path.string().c_str());
+    Fail("the picture " + path.string() + " cannot be written: " + WhyNotWritten(path, error, failed));
     return;
   }
   std::fprintf(out_, "    its picture: %s\n", file.c_str());

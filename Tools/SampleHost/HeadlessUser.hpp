@@ -39,8 +39,8 @@ class HeadlessUser {
   // How often the user answers one alert with its first button before giving up.
   static constexpr size_t kMostTries = 3;
 
-  // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; when a
-  // picture cannot be written, the demo says so and goes on without it.
+  // Pictures go into `pictureFolder` (a relative one from the working folder), which is made when missing; a
+  // picture that cannot be written (a folder of its name is in the way) counts as a fault, which names it and why.
   HeadlessUser(ServerSim::World& world, std::FILE* out, std::filesystem::path pictureFolder);
   ~HeadlessUser();
   HeadlessUser(const HeadlessUser&) = delete;

@@ -16,8 +16,9 @@ inline constexpr const char* kDataFolderMark = "made-by-ovclient-demo";
 //   opens its projects anew;
 // - `pictureFolder`/user-data, kept from run to run: the dialog library's user data (the open dialog's column
 //   widths).
-// Returns the reason, one line, when a folder cannot be made or "data" is there without the mark; then
-// nothing in `pictureFolder` was removed.
+// Returns the reason, one line, when a folder cannot be made, "data" is there but is no folder with the mark
+// (a folder of the user's, a file, a link), or the picture folder's path is not UTF-8 (the library keeps paths as
+// Unicode text, so its files would go to a folder of another name); then nothing in `pictureFolder` was removed.
 //
 // Thread rules: user-interface thread only.
 std::optional<std::string> UseHostFolders(const std::filesystem::path& pictureFolder);

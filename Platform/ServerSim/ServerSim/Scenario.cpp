@@ -5,8 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct Declared {
   std::vector<QN::UniString> permissions;
   std::vector<QN::UniString> roles;
   std::vector<QN::UniString> users;
+  // The module the next project goes into unless it names one, and the projects of each module.
+  uint32_t projectModule = 0;
+  std::map<uint32_t, std::vector<QN::UniString>> projects;
 };
 
 bool Contains(const std::vector<QN::UniString>& names, const QN::UniString& name, QN::CaseSensitivity sensitivity) {
@@ -54,7 +58,14 @@ std::pair<uint32_t, uint32_t> VersionPair(const ScenarioValue& value) {
           static_cast<uint32_t>(parts[1].Integer(0, kMaxUnsigned32))};
 }
 
-// "YYYY-MM-DD HH:MM", in UTC, as seconds since 1970.
+// The number of days of `month` (1 to 12) in `year`.
+int DaysIn(int year, int month) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[static_cast<size_t>(month - 1)];
+}
+
+// "YYYY-MM-DD HH:MM", in UTC, as seconds since 1970; a day the month does not have is refused.
 int64_t DateTime(const ScenarioValue& value) {
   const std::string text = value.Text().ToUtf8();
   std::tm parts{};
@@ -62,9 +73,10 @@ int64_t DateTime(const ScenarioValue& value) {
   const bool read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%n", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
                                 &parts.tm_hour, &parts.tm_min, &consumed) == 5 &&
                     static_cast<size_t>(consumed) == text.size();
-  if (!read || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 || parts.tm_mday > 31 || parts.tm_hour > 23 ||
-      parts.tm_min > 59 || parts.tm_year < 1970) {
-    value.Refuse("a date and time \"YYYY-MM-DD HH:MM\" (UTC) from 1970 on");
+  if (!read || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 ||
+      parts.tm_mday > DaysIn(parts.tm_year, parts.tm_mon) || parts.tm_hour < 0 || parts.tm_hour > 23 ||
+      parts.tm_min < 0 || parts.tm_min > 59 || parts.tm_year < 1970) {
+    value.Refuse("a date and time \"YYYY-MM-DD HH:MM\" (UTC) from 1970 on, of a day its month has");
   }
   parts.tm_year -= 1900;
   parts.tm_mon -= 1;
@@ -129,7 +141,11 @@ void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared
   for (const ScenarioValue& user : server.Items("users")) {
     user.RequireKnownMembers({"login", "password", "firstName", "lastName", "email", "administrator", "projectManager",
                               "disabled", "color", "defaultRole"});
-    declared.users.push_back(user.At("login").Text());
+    const ScenarioValue login = user.At("login");
+    if (Contains(declared.users, login.Text(), QN::CaseInsensitive)) {
+      login.Refuse("a login no other user of the server has");
+    }
+    declared.users.push_back(login.Text());
     builder.User(declared.users.back(), user.Text("password"));
     builder.FullName(user.Text("firstName"), user.Text("lastName")).Email(user.Text("email"));
     builder.Color(static_cast<uint32_t>(user.Integer("color", 0, 0xFFFFFF, 0)));
@@ -154,7 +170,9 @@ void AddPerformanceLog(World::Builder& builder, const ScenarioValue& log) {
   for (const QN::UniString& row : Texts(log.Items("rows"))) builder.PerformanceLogRow(row);
 }
 
-void AddProject(World::Builder& builder, const ScenarioValue& project, const Declared& declared) {
+// Adds the project to its module: the one it names, else the module of the project before it, else the server's
+// last module.
+void AddProject(World::Builder& builder, const ScenarioValue& project, Declared& declared) {
   project.RequireKnownMembers({"name", "module", "id", "description", "category", "status", "size", "locked", "flag",
                                "version", "modified", "members", "sessions", "eventLog", "backups"});
   if (const std::optional<ScenarioValue> module = project.Find("module")) {
@@ -163,8 +181,15 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, const Dec
       module->Refuse("the version of a module the server declares");
     }
     builder.InModule(version);
+    declared.projectModule = version;
   }
-  builder.Project(project.At("name").Text());
+  const ScenarioValue name = project.At("name");
+  std::vector<QN::UniString>& inModule = declared.projects[declared.projectModule];
+  if (Contains(inModule, name.Text(), QN::CaseInsensitive)) {
+    name.Refuse("a name no other project of module " + std::to_string(declared.projectModule) + " has");
+  }
+  inModule.push_back(name.Text());
+  builder.Project(name.Text());
   if (project.Has("id")) builder.ProjectId(project.Text("id"));
   builder.Description(project.Text("description")).InCategory(project.Text("category"));
   builder.Status(static_cast<int32_t>(project.Integer("status", INT32_MIN, INT32_MAX, 1)));
@@ -232,6 +257,7 @@ void AddServer(World::Builder& builder, const ScenarioValue& server) {
   for (const QN::UniString& host : Texts(server.Items("externalHosts"))) builder.ExternalHost(host);
   AddModules(builder, server, declared);
   if (declared.modules.empty()) declared.modules.push_back(major);
+  declared.projectModule = declared.modules.back();
   if (const std::optional<ScenarioValue> kind = server.Find("kind")) {
     const auto number = static_cast<uint32_t>(kind->Integer(1, kMaxUnsigned32));
     const uint16_t redirectPort = server.Port("redirectPort", 0);
@@ -330,7 +356,10 @@ std::string Scenario::ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string text;
   try {
-    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Copied a buffer at a time: a file far past the length a document may have is read quickly, then refused.
+    std::ostringstream content;
+    if (file) content << file.rdbuf();
+    text = std::move(content).str();
   } catch (const std::ios_base::failure&) {
     file.setstate(std::ios::badbit);
   }

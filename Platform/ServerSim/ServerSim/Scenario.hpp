@@ -53,8 +53,11 @@ namespace ServerSim {
 // and time in UTC. Each name the scenario uses must be one it declares: a fault's server (or "*"), a role's
 // permissions, a user's default role, a project's module, a member's login and role, a session's login; a fault's
 // operation must be one the simulated server knows (OperationNames.hpp), a prefix ending in '*' or "*"; server hosts
-// differ without regard to case, and the modules of a server have ports of their own. Values nest at most
-// ScenarioValue::kDeepestNesting deep, and numbers lie within a double's range.
+// differ without regard to case, and so do the logins of a server's users and the names of a module's projects (a
+// project without "module" goes into the module of the project before it, or the server's last module); the modules
+// of a server have ports of their own. Dates are days their month has. No object names a member twice. Values nest
+// at most ScenarioValue::kDeepestNesting deep, numbers lie within a double's range, and the document is at most
+// ScenarioValue::kLargestDocument bytes long.
 //
 // A document with a mistake is refused with the first mistake: its place as a JSON pointer (or, in a document that is
 // not JSON, its line and column) and what was expected there (ScenarioValue.hpp),

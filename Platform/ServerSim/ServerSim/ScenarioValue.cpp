@@ -1,6 +1,8 @@
 #include <ServerSim/ScenarioValue.hpp>
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include <QN/Exceptions.hpp>
 
@@ -69,24 +71,25 @@ std::optional<size_t> FindTooDeep(std::string_view text, size_t deepest) {
   return std::nullopt;
 }
 
-// Reads the document without keeping it, to find what the JSON library would refuse with its own words: a
-// syntax error keeps the library's message, which names its line and column; a number a double cannot hold
-// is named with its place.
+// Reads the document without keeping it, to find what the JSON library would refuse with its own words and what
+// it would take without a word: a syntax error keeps the library's message, which names its line and column; a
+// number a double cannot hold is named with its place; a member named twice in one object (the library keeps
+// the last) is named with its JSON pointer.
 class SyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
  public:
   explicit SyntaxCheck(std::string_view text) : text_(text) {}
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(/*object=*/true); }
+  bool key(string_t& name) override;
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(/*object=*/false); }
+  bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string& lastToken,
                    const nlohmann::detail::exception& error) override {
     if (error.id == kNumberOverflow) {
@@ -100,15 +103,56 @@ class SyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
+  // An object or array being read: the members named so far, or the number of items; and the pointer token of
+  // the value being read in it.
+  struct Level {
+    bool object = false;
+    std::set<std::string> names;
+    size_t items = 0;
+    std::string token;
+  };
+
+  // A value starts: in an array, it is the next item.
+  bool Value() {
+    if (!open_.empty() && !open_.back().object) open_.back().token = std::to_string(open_.back().items++);
+    return true;
+  }
+  bool Open(bool object) {
+    Value();
+    open_.push_back(Level{object, {}, 0, {}});
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
   static constexpr int kNumberOverflow = 406;
   std::string_view text_;
+  std::vector<Level> open_;
 };
+
+bool SyntaxCheck::key(string_t& name) {
+  Level& object = open_.back();
+  object.token = PointerToken(name);
+  if (object.names.insert(name).second) return true;
+  std::string path;
+  for (const Level& level : open_) path += "/" + level.token;
+  QN_THROW(QN::DataIntegrityException,
+           QN::UniString(path + ": expected a member named once in its object, found a second member " +
+                         Shown(nlohmann::json(name))));
+}
 
 }  // namespace
 
 ScenarioValue::ScenarioValue(const nlohmann::json& document) : value_(&document) {}
 
 nlohmann::json ScenarioValue::ParseDocument(std::string_view text) {
+  if (text.size() > kLargestDocument) {
+    QN_THROW(QN::DataIntegrityException,
+             QN::UniString("the document: expected at most " + std::to_string(kLargestDocument) + " bytes, found " +
+                           std::to_string(text.size()) + " bytes"));
+  }
   if (const std::optional<size_t> tooDeep = FindTooDeep(text, kDeepestNesting)) {
     RefuseText(PlaceOf(text, *tooDeep) + ": expected values nested at most " + std::to_string(kDeepestNesting) +
                " deep, found deeper ones");

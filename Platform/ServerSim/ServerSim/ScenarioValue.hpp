@@ -31,8 +31,14 @@ class ScenarioValue {
   // that walks a value runs out of stack.
   static constexpr size_t kDeepestNesting = 64;
 
+  // How long a document may be: far longer than a scenario needs, and short enough that a run on it is not
+  // held up by moving its texts (a project description of many megabytes keeps a request busy for seconds).
+  static constexpr size_t kLargestDocument = 1024 * 1024;
+
   // Parses `text`; a document that is not JSON, not a JSON object, nested deeper than kDeepestNesting or
-  // holding a number a double cannot hold is refused naming the line and column.
+  // holding a number a double cannot hold is refused naming the line and column; one that names a member twice
+  // in an object is refused naming the second (a JSON pointer); one longer than kLargestDocument bytes is refused
+  // with its length.
   static nlohmann::json ParseDocument(std::string_view text);
 
   const std::string& GetPath() const { return path_; }

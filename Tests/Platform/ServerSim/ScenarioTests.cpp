@@ -188,6 +188,82 @@ TEST(Scenario, AProjectKeepsItsModificationTime) {
   EXPECT_EQ(world->GetServer("s")->modules[0].projects[0].modificationTime, 1796048400);
 }
 
+// A day past the end of its month would otherwise be taken as a day of the next month ("2026-02-31": 3 March).
+TEST(Scenario, DatesAreDaysTheirMonthHas) {
+  struct Row {
+    const char* time;
+    bool taken;
+  };
+  const Row rows[] = {{"2026-02-31 14:20", false}, {"2026-02-29 00:00", false}, {"2024-02-29 00:00", true},
+                      {"2100-02-29 00:00", false}, {"2000-02-29 23:59", true},  {"2026-04-31 08:00", false},
+                      {"2026-04-30 08:00", true},  {"2026-12-31 23:59", true},  {"2026-01-32 00:00", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.time);
+    const std::string document = R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "modified": ")" +
+                                 std::string(row.time) + R"(", "backups": [{"name": "B", "time": ")" + row.time +
+                                 R"("}]}]}]})";
+    if (row.taken) {
+      EXPECT_NO_THROW(Scenario::Parse(document));
+      continue;
+    }
+    try {
+      Scenario::Parse(document);
+      ADD_FAILURE() << "accepted";
+    } catch (const QN::DataIntegrityException& e) {
+      EXPECT_EQ(e.GetMessage().ToUtf8(), std::string("/servers/0/projects/0/modified: expected a date and time "
+                                                     "\"YYYY-MM-DD HH:MM\" (UTC) from 1970 on, of a day its month has, "
+                                                     "found \"") +
+                                             row.time + "\"");
+    }
+  }
+}
+
+// The JSON library keeps the last of two members of one name, and the world finds logins and project names without
+// regard to case: a second one would leave the first out without a word.
+TEST(Scenario, WhatIsNamedTwiceIsRefusedAtTheSecond) {
+  const Refusal cases[] = {
+      {R"({"servers": [], "servers": []})",
+       R"(/servers: expected a member named once in its object, found a second member "servers")"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a"}, {"login": "b", "password": "x", "login": "c"}]}]})",
+       R"(/servers/0/users/1/login: expected a member named once in its object, found a second member "login")"},
+      {R"({"faults": [{}, {"a/b": 1, "a/b": 2}]})",
+       R"(/faults/1/a~1b: expected a member named once in its object, found a second member "a/b")"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13}, {"version": 14, "categories": [[], {"x": {"y": 1, "y": 2}}]}]}]})",
+       R"(/servers/0/modules/1/categories/1/x/y: expected a member named once in its object, found a second member "y")"},
+      {R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "anna"}, {"login": "ben"}, {"login": "ANNA"}]}]})",
+       R"(/servers/0/users/2/login: expected a login no other user of the server has, found "ANNA")"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13}, {"version": 14}],
+           "projects": [{"name": "P", "module": 13}, {"name": "P", "module": 14}, {"name": "Q"}, {"name": "p"}]}]})",
+       R"(/servers/0/projects/3/name: expected a name no other project of module 14 has, found "p")"},
+      {R"({"servers": [{"host": "s", "port": 1, "modules": [{"version": 13}, {"version": 14}],
+           "projects": [{"name": "P"}, {"name": "P", "module": 13}, {"name": "P", "module": 14}]}]})",
+       R"(/servers/0/projects/2/name: expected a name no other project of module 14 has, found "P")"},
+  };
+  ExpectRefused(cases);
+  // Alike names in different places are no repetition.
+  EXPECT_NO_THROW(Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "users": [{"login": "a"}],
+      "projects": [{"name": "P", "members": [{"login": "a"}]}]},
+      {"host": "t", "port": 2, "users": [{"login": "a"}], "projects": [{"name": "P"}]}]})"));
+}
+
+// A document of many megabytes (a project description) would hold up every request that carries it.
+TEST(Scenario, ADocumentLongerThanTheLimitIsRefusedWithItsLength) {
+  const std::string wrapper =
+      R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "description": ""}]}]})";
+  const size_t longest = ServerSim::ScenarioValue::kLargestDocument;
+  std::string document = wrapper;
+  document.insert(wrapper.size() - 6, longest - wrapper.size(), 'x');
+  EXPECT_NO_THROW(Scenario::Parse(document));
+  document.insert(wrapper.size() - 6, "y");
+  try {
+    Scenario::Parse(document);
+    ADD_FAILURE() << "accepted";
+  } catch (const QN::DataIntegrityException& e) {
+    EXPECT_EQ(e.GetMessage().ToUtf8(), "the document: expected at most " + std::to_string(longest) + " bytes, found " +
+                                           std::to_string(longest + 1) + " bytes");
+  }
+}
+
 TEST(Scenario, AProjectKeepsItsBackups) {
   auto world = Scenario::Parse(R"({"servers": [{"host": "s", "port": 1, "projects": [{"name": "P", "id": "P-1",
       "backups": [{"name": "Before review", "time": "2026-11-28 18:05"}, {"name": "Nightly", "type": 1,

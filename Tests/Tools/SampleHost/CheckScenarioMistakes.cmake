@@ -1,7 +1,15 @@
 # Runs the demo on scenarios with one mistake each: every run ends at once with exit code 1, before anything of
 # the scenario runs, and tells on standard error where the mistake is and what was expected there.
+# Each run starts a process of the whole library, which takes most of a second in a build with sanitizers: with
+# PARTS given, the script runs only the cases whose number leaves PART when divided by PARTS, so that the cases
+# can run as several tests side by side, each short enough for a busy machine.
+set(FOLDER ${FOLDER}${PART})
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
+if(NOT DEFINED PARTS)
+  set(PARTS 1)
+  set(PART 0)
+endif()
 
 # A server that every case builds on: module 13 and module 14, a user, one project in each module.
 set(server [=[{ "host": "office", "port": 5678, "modules": [{ "version": 13 }, { "version": 14, "modelPort": 5688 }],
@@ -15,6 +23,10 @@ set(index 0)
 function(check_refused document expected)
   math(EXPR index "${index} + 1")
   set(index ${index} PARENT_SCOPE)
+  math(EXPR part "${index} % ${PARTS}")
+  if(NOT part EQUAL PART)
+    return()
+  endif()
   string(REPLACE "SERVER" "${server}" document "${document}")
   string(REPLACE "LOGIN" "${login}" document "${document}")
   set(file ${FOLDER}/case-${index}.json)
@@ -77,7 +89,28 @@ string(REPEAT "]" 100000 close)
 check_refused("{ \"servers\": [SERVER], \"messaging\": { \"host\": \"office\", \"port\": ${open}${close} } }"
   [=[the document is not JSON: line 3, column [0-9]+: expected values nested at most 64 deep, found deeper ones]=])
 
+# A day its month does not have.
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "projects": [{ "name": "Old", "modified": "2026-02-31 14:20" }] }] }]=]
+  [=[/servers/0/projects/0/modified: expected a date and time "YYYY-MM-DD HH:MM" \(UTC\) from 1970 on, of a day its month has, found "2026-02-31 14:20"]=])
+# A member named twice in one object (the JSON library would keep the second without a word), a second user of one
+# login on a server, two projects of one name in a module.
+check_refused([=[{ LOGIN, "servers": [SERVER], "sampleHost": { "login": "anna", "password": "other" } }]=]
+  [=[/sampleHost: expected a member named once in its object, found a second member "sampleHost"]=])
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "users": [{ "login": "anna", "password": "pw", "password": "qw" }] }] }]=]
+  [=[/servers/0/users/0/password: expected a member named once in its object, found a second member "password"]=])
+check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "users": [{ "login": "anna" }, { "login": "Anna" }] }] }]=]
+  [=[/servers/0/users/1/login: expected a login no other user of the server has, found "Anna"]=])
+check_refused([=[{ "servers": [SERVER, { "host": "branch", "port": 7000, "projects": [{ "name": "New" }, { "name": "Old" }, { "name": "new" }] }] }]=]
+  [=[/servers/1/projects/2/name: expected a name no other project of module 14 has, found "new"]=])
+# A project description of megabytes: a document longer than the loader takes.
+string(REPEAT "0123456789" 200000 long)
+check_refused("{ \"servers\": [{ \"host\": \"office\", \"port\": 5678, \"projects\": [{ \"name\": \"Old\", \"description\": \"${long}\" }] }] }"
+  [=[the document: expected at most 1048576 bytes, found 2000103 bytes]=])
+
 # A scenario path that names a folder.
+if(NOT PART EQUAL 0)
+  return()
+endif()
 execute_process(COMMAND ${DEMO} ${FOLDER} ${FOLDER}/pictures RESULT_VARIABLE result OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors)
 if(NOT result EQUAL 1 OR NOT errors MATCHES "The scenario [^\n]* cannot be loaded: [^\n]* is a folder, not a file\n$")

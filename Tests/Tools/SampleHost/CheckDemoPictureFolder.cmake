@@ -1,0 +1,60 @@
+# Runs the demo with a picture folder it cannot use as it is: each run ends with exit code 1 and exactly one line on
+# standard error that names the folder or file and why, and leaves everything of the user's as it was.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER})
+
+# Runs the demo with the picture folder `pictures` and checks that it ends with exit code 1 and that standard error
+# is one line matching `expected`.
+function(check_one_line name pictures expected)
+  execute_process(COMMAND ${DEMO} ${SCENARIO} ${pictures} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors TIMEOUT 60)
+  if(NOT result EQUAL 1)
+    message(SEND_ERROR "${name}: exit code ${result}, not 1:\n${output}\n${errors}")
+  elseif(NOT errors MATCHES "^${expected}\n$")
+    message(SEND_ERROR "${name}: standard error is not one line saying\n  ${expected}\nbut\n  ${errors}")
+  endif()
+endfunction()
+
+# Checks that the file `path` still holds `content`.
+function(check_kept path content)
+  if(NOT EXISTS ${path})
+    message(SEND_ERROR "The user's file ${path} is gone")
+    return()
+  endif()
+  file(READ ${path} kept)
+  if(NOT kept STREQUAL content)
+    message(SEND_ERROR "The user's file ${path} was changed: ${kept}")
+  endif()
+endfunction()
+
+# A picture folder whose name is not UTF-8: the library keeps paths as Unicode text, so its files would go to a
+# second folder named with U+FFFD for the byte. It is refused before anything is made.
+string(ASCII 255 byte)
+check_one_line("a picture folder whose name is not UTF-8" "${FOLDER}/pics-${byte}"
+  "The picture folder [^\n]*/pics-[^\n]* cannot be used: its name is not UTF-8[^\n]*")
+file(GLOB made LIST_DIRECTORIES true ${FOLDER}/*)
+if(made)
+  message(SEND_ERROR "The refused run made ${made}")
+endif()
+
+# A "data" entry that is a link or a file is named as what it is, and left as it is, as is what the link names.
+file(WRITE ${FOLDER}/elsewhere/plan.txt "the user's own")
+file(MAKE_DIRECTORY ${FOLDER}/linked)
+file(CREATE_LINK ${FOLDER}/elsewhere ${FOLDER}/linked/data SYMBOLIC)
+check_one_line("a data link" ${FOLDER}/linked
+  "The demo keeps its data in [^\n]*/linked/data, which is there but is a link, which the demo does not follow: [^\n]*")
+check_kept(${FOLDER}/elsewhere/plan.txt "the user's own")
+if(NOT IS_SYMLINK ${FOLDER}/linked/data)
+  message(SEND_ERROR "The link ${FOLDER}/linked/data is gone")
+endif()
+file(WRITE ${FOLDER}/plain/data "the user's notes")
+check_one_line("a data file" ${FOLDER}/plain
+  "The demo keeps its data in [^\n]*/plain/data, which is there but is a file, not a folder: [^\n]*")
+check_kept(${FOLDER}/plain/data "the user's notes")
+
+# A picture that cannot be written, a folder of its name being in the way: the scene that shows it cannot go on, the
+# run ends with exit code 1, and the folder keeps what it holds.
+file(WRITE ${FOLDER}/blocked/dialog-32420-1.png/notes.txt "the user's notes")
+check_one_line("a picture that cannot be written" ${FOLDER}/blocked
+  "The scene \"[a-zA-Z]+\" cannot go on: the picture [^\n]*/blocked/dialog-32420-1.png cannot be written: a folder of that name is there")
+check_kept(${FOLDER}/blocked/dialog-32420-1.png/notes.txt "the user's notes")

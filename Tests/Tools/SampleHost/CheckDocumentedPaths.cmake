@@ -1,0 +1,16 @@
+# Every file or folder of the checkout that the README or ARCHITECTURE.md names in backticks is there, so that a
+# moved header is not sought where it was (patterns and placeholders, with "*" or "<", aside).
+foreach(document README.md ARCHITECTURE.md)
+  file(READ ${SOURCE}/${document} text)
+  string(REGEX MATCHALL "`(Sources|Platform|Tools|Tests|scripts|bench|fuzz|Resources|cmake)/[^` ]*`" named "${text}")
+  list(REMOVE_DUPLICATES named)
+  foreach(path ${named})
+    string(REPLACE "`" "" path "${path}")
+    if(path MATCHES "[*<]")
+      continue()
+    endif()
+    if(NOT EXISTS ${SOURCE}/${path})
+      message(SEND_ERROR "${document} names ${path}, which is not there")
+    endif()
+  endforeach()
+endforeach()

@@ -89,7 +89,8 @@ ratio "RegisteredProjects::RefreshData 1000 / xmllint" "BM_RegisterRefresh/folde
   "BM_XmllintStream/folders:1000/real_time" real_time 1.0
 growth "RegisteredProjects::RefreshData per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/changed:0/real_time" \
   "BM_RegisterRefresh/folders:10/changed:0/real_time" 10000 10 real_time 1.5
-ratio "RegisteredProjects::RefreshData after change 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:1/real_time" \
+ratio "RegisteredProjects::RefreshData after change 1000 / xmllint" \
+  "BM_RegisterRefresh/folders:1000/changed:1/real_time" \
   "BM_XmllintStream/folders:1000/real_time" real_time 1.0
 growth "RegisteredProjects::RefreshData after change, per folder 10000 / 10" \
   "BM_RegisterRefresh/folders:10000/changed:1/real_time" "BM_RegisterRefresh/folders:10/changed:1/real_time" 10000 \
@@ -99,27 +100,30 @@ for n in 100 1000 10000; do
     "BM_RebuildServedRows/rows:$n/cached:0/real_time" real_time 3.0
 done
 for n in 1000 10000; do
-  ratio "InboxMerge + MailListMerge::SaveMerged $n / write" "BM_MergeIntoInbox/inbox:$n/real_time" "BM_WriteMergedInbox/inbox:$n/real_time" \
-    real_time 2.0
+  ratio "InboxMerge + MailListMerge::SaveMerged $n / write" "BM_MergeIntoInbox/inbox:$n/real_time" \
+    "BM_WriteMergedInbox/inbox:$n/real_time" real_time 2.0
 done
 growth "InboxMerge + MailListMerge::SaveMerged per message 10000 / 1000" "BM_MergeIntoInbox/inbox:10000/real_time" \
   "BM_MergeIntoInbox/inbox:1000/real_time" 11000 2000 real_time 1.5
-ratio "ProjectLogViewing::SortedDistinct users / names taken" "BM_FilterPopUpUsers/real_time" "BM_TakeUserNames/real_time" real_time 3.0
+ratio "ProjectLogViewing::SortedDistinct users / names taken" "BM_FilterPopUpUsers/real_time" \
+  "BM_TakeUserNames/real_time" real_time 3.0
 for op in encode decode; do
   name=BM_$([ $op = encode ] && echo Encode || echo Decode)Records
-  ratio "record channels (memory), $op 10k / memcpy" "$name/records:10000/framed:1" "BM_MemcpyFloor/records:10000/framed:1/per_record:0" \
-    cpu_time 5.0
-  ratio "record channels (memory), $op 1M / memcpy" "$name/records:1000000/framed:1" "BM_MemcpyFloor/records:1000000/framed:1/per_record:0" \
-    cpu_time 2.0
+  ratio "record channels (memory), $op 10k / memcpy" "$name/records:10000/framed:1" \
+    "BM_MemcpyFloor/records:10000/framed:1/per_record:0" cpu_time 5.0
+  ratio "record channels (memory), $op 1M / memcpy" "$name/records:1000000/framed:1" \
+    "BM_MemcpyFloor/records:1000000/framed:1/per_record:0" cpu_time 2.0
 done
 ratio "Orvane::Common::IO::FileIBinaryChannel, buffered, read 100 MB / cat" "BM_ReadRecordsFile/readAhead:1/real_time" \
   "BM_CatFile/real_time" real_time 1.5
 ratio "Orvane::Common::IO::FileIBinaryChannel, read ahead / not" "BM_ReadRecordsFile/readAhead:1/real_time" \
   "BM_ReadRecordsFile/readAhead:0/real_time" real_time 1.0
-ratio "IO::FileOBinaryChannel, append, write 100 MB / cp" "BM_WriteRecordsFile/durable:0/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:1/real_time" \
-  real_time
+ratio "IO::FileOBinaryChannel, append, write 100 MB / cp" "BM_WriteRecordsFile/durable:0/real_time" \
+  "BM_CpFile/durable:0/real_time" real_time
+ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" \
+  "BM_CpFile/durable:0/real_time" real_time
+ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" \
+  "BM_CpFile/durable:1/real_time" real_time
 # Without a goal: the unframed records, and lookups in a register of 1,000 against one parser pass over its files.
 for n in 10000 1000000; do
   ratio "record channels (memory), encode $n unframed / memcpy" "BM_EncodeRecords/records:$n/framed:0" \
@@ -127,8 +131,10 @@ for n in 10000 1000000; do
   ratio "record channels (memory), decode $n unframed / memcpy" "BM_DecodeRecords/records:$n/framed:0" \
     "BM_MemcpyFloor/records:$n/framed:0/per_record:0" cpu_time
 done
-ratio "RegisteredProjects::GetCachedProjectInfo present / parser pass" "BM_RegisterLookupIn1000/present:1" "BM_ParserPassOver1000" real_time
-ratio "RegisteredProjects::GetCachedProjectInfo absent / parser pass" "BM_RegisterLookupIn1000/present:0" "BM_ParserPassOver1000" real_time
+ratio "RegisteredProjects::GetCachedProjectInfo present / parser pass" "BM_RegisterLookupIn1000/present:1" \
+  "BM_ParserPassOver1000" real_time
+ratio "RegisteredProjects::GetCachedProjectInfo absent / parser pass" "BM_RegisterLookupIn1000/present:0" \
+  "BM_ParserPassOver1000" real_time
 # How much of a write is this process's own work (processor time), the rest being waits for the disk.
 busy() {
   local cpu real
@@ -140,7 +146,8 @@ busy() {
 busy "IO::FileOBinaryChannel, append: processor time" "BM_WriteRecordsFile/durable:0/real_time"
 busy "IO::FileOBinaryChannel, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"
 for n in 10000 100000 1000000; do
-  ratio "Chart read, add, repaint, PNG, $n points a line / gnuplot" "BM_ChartSteps/n:$n/real_time" "BM_GnuplotSteps/n:$n/real_time" real_time
+  ratio "Chart read, add, repaint, PNG, $n points a line / gnuplot" "BM_ChartSteps/n:$n/real_time" \
+    "BM_GnuplotSteps/n:$n/real_time" real_time
 done
 # The tooltip: 10^4 requests a run, so the time per request is the run's time / 10^4.
 for n in 10000 100000 1000000; do
@@ -148,7 +155,8 @@ for n in 10000 100000 1000000; do
   [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-60s %9.2f us\n", "Chart tooltip, " n " points a line", t * 1000 / 10000 }'
 done
 ratio "Chart tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time
-ratio "OVC::CreateDelta, 1 % changed of 10000 / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time 1.0
+ratio "OVC::CreateDelta, 1 % changed of 10000 / rsync --checksum" "BM_CreateDelta/real_time" \
+  "BM_RsyncChecksum/real_time" real_time 1.0
 ratio "OVC::CreateDelta, all new, 10000 / rsync" "BM_CreateDeltaFirst/files:10000/real_time" \
   "BM_RsyncFirst/files:10000/real_time" real_time 1.0
 ratio "OVC::CreateDelta, all new, 100000 / 10000" "BM_CreateDeltaFirst/files:100000/real_time" \
@@ -156,4 +164,5 @@ ratio "OVC::CreateDelta, all new, 100000 / 10000" "BM_CreateDeltaFirst/files:100
 ratio "OrvaneLibraryDelta::Refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
 
 ratio "BinCacheHandler read (its constructor) / cat" "BM_CacheRead/real_time" "BM_CatCache/real_time" real_time 2.0
-ratio "BinCacheHandler::FlushCacheData / cp -r + sync" "BM_CacheFlush/real_time" "BM_CpSyncCache/real_time" real_time 1.5
+ratio "BinCacheHandler::FlushCacheData / cp -r + sync" "BM_CacheFlush/real_time" \
+  "BM_CpSyncCache/real_time" real_time 1.5

@@ -2,6 +2,10 @@
 // and `cp` of the same file in the same run: the tools are the floor of streaming a file of that size, so the
 // ratio shows what the channels add. The channels stream: a buffer of one block and one record in memory,
 // whatever the file's size (run with --benchmark_filter=File and watch the peak resident size).
+// The writes go through IO::FileOBinaryChannel, as the library's writers do. The read goes the way the
+// monitoring cache reads its files (BinCacheHandler): Orvane::Common::IO::FileIBinaryChannel under a
+// QN::BufferedIBinaryChannel of 256 KiB blocks, which reads a large file ahead on a thread of its own; with
+// readAhead:0 the same channels read on the reader's thread alone, which shows what the read-ahead gains.
 // bench/ratios.sh runs every channel benchmark and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -12,11 +16,12 @@
 #include <string>
 #include <vector>
 
-#include <IO/FileIBinaryChannel.hpp>
 #include <IO/FileOBinaryChannel.hpp>
 #include <IO/Location.hpp>
+#include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/BufferedOBinaryChannel.hpp>
+#include <QN/IBinaryChannel.hpp>
 #include <QN/IChannelAdapterForIBinaryChannel.hpp>
 #include <QN/OChannelAdapterForOBinaryChannel.hpp>
 
@@ -111,12 +116,25 @@ void BM_WriteRecordsFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRecordsFile)->ArgName("durable")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A source read on its reader's thread alone: it never tells that it gains from reading ahead.
+class ReadOnTheReadersThread : public QN::IBinaryChannel {
+ public:
+  explicit ReadOnTheReadersThread(QN::IBinaryChannel& source) : source_(source) {}
+  size_t Read(void* data, size_t size) override { return source_.Read(data, size); }
+  void Close() override { source_.Close(); }
+
+ private:
+  QN::IBinaryChannel& source_;
+};
+
 void BM_ReadRecordsFile(benchmark::State& state) {
+  const bool readAhead = state.range(0) != 0;
   EnsureRecordsFile();
   bench::Record record;
   for (auto _ : state) {
-    IO::FileIBinaryChannel file(LocationOf(Files().records));
-    QN::BufferedIBinaryChannel buffered(file, kFileBlock);
+    Orvane::Common::IO::FileIBinaryChannel file(LocationOf(Files().records), Orvane::Common::IO::FileShare{0});
+    ReadOnTheReadersThread alone(file);
+    QN::BufferedIBinaryChannel buffered(readAhead ? static_cast<QN::IBinaryChannel&>(file) : alone, kFileBlock);
     QN::IChannelAdapterForIBinaryChannel channel(buffered);
     for (int i = 0, count = FileRecordCount(); i < count; ++i) {
       if (record.Read(channel, true) != 0) state.SkipWithError("read failed");
@@ -127,7 +145,7 @@ void BM_ReadRecordsFile(benchmark::State& state) {
   SetFileCounters(state);
   SetPeakMemoryCounter(state);
 }
-BENCHMARK(BM_ReadRecordsFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRecordsFile)->ArgName("readAhead")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of reading: `cat file > /dev/null`.
 void BM_CatFile(benchmark::State& state) {

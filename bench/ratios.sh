@@ -13,9 +13,11 @@
 #  - the record channels against memcpy of the same bytes, at 10,000 records (in the processor's cache) and at
 #    1,000,000 (processor time, which a busy machine disturbs least);
 #  - the file channels against cat and cp into a new file (real time: the tools run in processes of their
-#    own). A plain write (the bytes into a new file, as cp writes) is set against cp, the durable one (the
-#    file replaced once its content is on the disk, as every writer of the library does) against cp and
-#    against cp followed by sync.
+#    own). The read goes the monitoring cache's way (Orvane::Common::IO::FileIBinaryChannel, buffered in blocks
+#    of 256 KiB, read ahead), also set against the same read without its read-ahead. A plain write (the bytes
+#    into a new file, as cp writes) is set against cp, the durable one (the file replaced once its content is
+#    on the disk, as every writer of the library does) against cp and against cp followed by sync.
+# Each line names the product code it measures.
 #  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
 #    process drawing the same file, and its tooltip's time per request with its growth over the points.
 #  - the library change set against rsync --checksum and cp on the same trees, and a first comparison (every file
@@ -66,7 +68,7 @@ ratio() {
   if [[ -z $subject || -z $floor ]]; then return; fi
   awk -v label="$1" -v s="$subject" -v f="$floor" -v goal="${5:-}" 'BEGIN {
     r = s / f
-    printf "%-44s %10.3f ms / %10.3f ms = %7.2fx", label, s, f, r
+    printf "%-64s %10.3f ms / %10.3f ms = %7.2fx", label, s, f, r
     if (goal != "") printf "   goal <= %.1fx %s", goal, (r <= goal ? "met" : "MISSED")
     printf "\n" }'
 }
@@ -79,76 +81,88 @@ growth() {
   if [[ -z $large || -z $small ]]; then return; fi
   awk -v label="$1" -v l="$large" -v s="$small" -v nl="$4" -v ns="$5" -v goal="$7" 'BEGIN {
     r = (l / nl) / (s / ns)
-    printf "%-44s %10.3f ms / %10.3f ms = %7.2fx", label, l, s, r
+    printf "%-64s %10.3f ms / %10.3f ms = %7.2fx", label, l, s, r
     printf "   goal <= %.1fx %s\n", goal, (r <= goal ? "met" : "MISSED") }'
 }
 
-ratio "register refresh 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:0/real_time" \
+ratio "RegisteredProjects::RefreshData 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:0/real_time" \
   "BM_XmllintStream/folders:1000/real_time" real_time 1.0
-growth "register refresh per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/changed:0/real_time" \
+growth "RegisteredProjects::RefreshData per folder 10000 / 10" "BM_RegisterRefresh/folders:10000/changed:0/real_time" \
   "BM_RegisterRefresh/folders:10/changed:0/real_time" 10000 10 real_time 1.5
-ratio "register refresh after change 1000 / xmllint" "BM_RegisterRefresh/folders:1000/changed:1/real_time" \
+ratio "RegisteredProjects::RefreshData after change 1000 / xmllint" \
+  "BM_RegisterRefresh/folders:1000/changed:1/real_time" \
   "BM_XmllintStream/folders:1000/real_time" real_time 1.0
-growth "refresh after change per folder 10000 / 10" \
+growth "RegisteredProjects::RefreshData after change, per folder 10000 / 10" \
   "BM_RegisterRefresh/folders:10000/changed:1/real_time" "BM_RegisterRefresh/folders:10/changed:1/real_time" 10000 \
   10 real_time 1.5
 for n in 100 1000 10000; do
-  ratio "open dialog merge $n / server-only" "BM_RebuildServedRows/rows:$n/cached:1/real_time" \
+  ratio "OpenProjectDialog rebuild, cached merged $n / server-only" "BM_RebuildServedRows/rows:$n/cached:1/real_time" \
     "BM_RebuildServedRows/rows:$n/cached:0/real_time" real_time 3.0
 done
 for n in 1000 10000; do
-  ratio "message merge $n / write" "BM_MergeIntoInbox/inbox:$n/real_time" "BM_WriteMergedInbox/inbox:$n/real_time" \
-    real_time 2.0
+  ratio "InboxMerge + MailListMerge::SaveMerged $n / write" "BM_MergeIntoInbox/inbox:$n/real_time" \
+    "BM_WriteMergedInbox/inbox:$n/real_time" real_time 2.0
 done
-growth "message merge per message 10000 / 1000" "BM_MergeIntoInbox/inbox:10000/real_time" \
+growth "InboxMerge + MailListMerge::SaveMerged per message 10000 / 1000" "BM_MergeIntoInbox/inbox:10000/real_time" \
   "BM_MergeIntoInbox/inbox:1000/real_time" 11000 2000 real_time 1.5
-ratio "log pop-up users / names taken" "BM_FilterPopUpUsers/real_time" "BM_TakeUserNames/real_time" real_time 3.0
+ratio "ProjectLogViewing::SortedDistinct users / names taken" "BM_FilterPopUpUsers/real_time" \
+  "BM_TakeUserNames/real_time" real_time 3.0
 for op in encode decode; do
   name=BM_$([ $op = encode ] && echo Encode || echo Decode)Records
-  ratio "$op 10k / memcpy" "$name/records:10000/framed:1" "BM_MemcpyFloor/records:10000/framed:1/per_record:0" \
-    cpu_time 5.0
-  ratio "$op 1M / memcpy" "$name/records:1000000/framed:1" "BM_MemcpyFloor/records:1000000/framed:1/per_record:0" \
-    cpu_time 2.0
+  ratio "record channels (memory), $op 10k / memcpy" "$name/records:10000/framed:1" \
+    "BM_MemcpyFloor/records:10000/framed:1/per_record:0" cpu_time 5.0
+  ratio "record channels (memory), $op 1M / memcpy" "$name/records:1000000/framed:1" \
+    "BM_MemcpyFloor/records:1000000/framed:1/per_record:0" cpu_time 2.0
 done
-ratio "read 100 MB / cat" "BM_ReadRecordsFile/real_time" "BM_CatFile/real_time" real_time 1.5
-ratio "write 100 MB / cp" "BM_WriteRecordsFile/durable:0/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "write 100 MB, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:0/real_time" real_time
-ratio "write 100 MB, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" "BM_CpFile/durable:1/real_time" \
-  real_time
+ratio "Orvane::Common::IO::FileIBinaryChannel, buffered, read 100 MB / cat" "BM_ReadRecordsFile/readAhead:1/real_time" \
+  "BM_CatFile/real_time" real_time 1.5
+ratio "Orvane::Common::IO::FileIBinaryChannel, read ahead / not" "BM_ReadRecordsFile/readAhead:1/real_time" \
+  "BM_ReadRecordsFile/readAhead:0/real_time" real_time 1.0
+ratio "IO::FileOBinaryChannel, append, write 100 MB / cp" "BM_WriteRecordsFile/durable:0/real_time" \
+  "BM_CpFile/durable:0/real_time" real_time
+ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp" "BM_WriteRecordsFile/durable:1/real_time" \
+  "BM_CpFile/durable:0/real_time" real_time
+ratio "IO::FileOBinaryChannel, write 100 MB, durable / cp + sync" "BM_WriteRecordsFile/durable:1/real_time" \
+  "BM_CpFile/durable:1/real_time" real_time
 # Without a goal: the unframed records, and lookups in a register of 1,000 against one parser pass over its files.
 for n in 10000 1000000; do
-  ratio "encode $n unframed / memcpy" "BM_EncodeRecords/records:$n/framed:0" \
+  ratio "record channels (memory), encode $n unframed / memcpy" "BM_EncodeRecords/records:$n/framed:0" \
     "BM_MemcpyFloor/records:$n/framed:0/per_record:0" cpu_time
-  ratio "decode $n unframed / memcpy" "BM_DecodeRecords/records:$n/framed:0" \
+  ratio "record channels (memory), decode $n unframed / memcpy" "BM_DecodeRecords/records:$n/framed:0" \
     "BM_MemcpyFloor/records:$n/framed:0/per_record:0" cpu_time
 done
-ratio "register lookup present / parser pass" "BM_RegisterLookupIn1000/present:1" "BM_ParserPassOver1000" real_time
-ratio "register lookup absent / parser pass" "BM_RegisterLookupIn1000/present:0" "BM_ParserPassOver1000" real_time
+ratio "RegisteredProjects::GetCachedProjectInfo present / parser pass" "BM_RegisterLookupIn1000/present:1" \
+  "BM_ParserPassOver1000" real_time
+ratio "RegisteredProjects::GetCachedProjectInfo absent / parser pass" "BM_RegisterLookupIn1000/present:0" \
+  "BM_ParserPassOver1000" real_time
 # How much of a write is this process's own work (processor time), the rest being waits for the disk.
 busy() {
   local cpu real
   cpu=$(time_of "$2" cpu_time)
   real=$(time_of "$2" real_time)
   if [[ -z $cpu || -z $real ]]; then return; fi
-  awk -v label="$1" -v c="$cpu" -v r="$real" 'BEGIN { printf "%-44s %10.3f ms of %7.2f ms = %5.0f%%\n", label, c, r, 100 * c / r }'
+  awk -v label="$1" -v c="$cpu" -v r="$real" 'BEGIN { printf "%-64s %10.3f ms of %7.2f ms = %5.0f%%\n", label, c, r, 100 * c / r }'
 }
-busy "write, plain: processor time" "BM_WriteRecordsFile/durable:0/real_time"
-busy "write, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"
+busy "IO::FileOBinaryChannel, append: processor time" "BM_WriteRecordsFile/durable:0/real_time"
+busy "IO::FileOBinaryChannel, durable: processor time" "BM_WriteRecordsFile/durable:1/real_time"
 for n in 10000 100000 1000000; do
-  ratio "chart, $n points a line / gnuplot" "BM_ChartSteps/n:$n/real_time" "BM_GnuplotSteps/n:$n/real_time" real_time
+  ratio "Chart read, add, repaint, PNG, $n points a line / gnuplot" "BM_ChartSteps/n:$n/real_time" \
+    "BM_GnuplotSteps/n:$n/real_time" real_time
 done
 # The tooltip: 10^4 requests a run, so the time per request is the run's time / 10^4.
 for n in 10000 100000 1000000; do
   t=$(time_of "BM_ChartToolTip/n:$n" real_time)
-  [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-40s %9.2f us\n", "tooltip, " n " points a line", t * 1000 / 10000 }'
+  [[ -n $t ]] && awk -v n="$n" -v t="$t" 'BEGIN { printf "%-60s %9.2f us\n", "Chart tooltip, " n " points a line", t * 1000 / 10000 }'
 done
-ratio "tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time
-ratio "library change set / rsync --checksum" "BM_CreateDelta/real_time" "BM_RsyncChecksum/real_time" real_time 1.0
-ratio "library first comparison 10000 / rsync" "BM_CreateDeltaFirst/files:10000/real_time" \
+ratio "Chart tooltip, 10^6 points / 10^4 points" "BM_ChartToolTip/n:1000000" "BM_ChartToolTip/n:10000" real_time
+ratio "OVC::CreateDelta, 1 % changed of 10000 / rsync --checksum" "BM_CreateDelta/real_time" \
+  "BM_RsyncChecksum/real_time" real_time 1.0
+ratio "OVC::CreateDelta, all new, 10000 / rsync" "BM_CreateDeltaFirst/files:10000/real_time" \
   "BM_RsyncFirst/files:10000/real_time" real_time 1.0
-ratio "library first comparison 100000 / 10000" "BM_CreateDeltaFirst/files:100000/real_time" \
+ratio "OVC::CreateDelta, all new, 100000 / 10000" "BM_CreateDeltaFirst/files:100000/real_time" \
   "BM_CreateDeltaFirst/files:10000/real_time" real_time 12.0
-ratio "refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
+ratio "OrvaneLibraryDelta::Refresh ~200 items / cp" "BM_Refresh/real_time" "BM_CpChanged/real_time" real_time
 
-ratio "monitoring cache read / cat" "BM_CacheRead/real_time" "BM_CatCache/real_time" real_time 2.0
-ratio "monitoring cache flush / cp -r + sync" "BM_CacheFlush/real_time" "BM_CpSyncCache/real_time" real_time 1.5
+ratio "BinCacheHandler read (its constructor) / cat" "BM_CacheRead/real_time" "BM_CatCache/real_time" real_time 2.0
+ratio "BinCacheHandler::FlushCacheData / cp -r + sync" "BM_CacheFlush/real_time" \
+  "BM_CpSyncCache/real_time" real_time 1.5

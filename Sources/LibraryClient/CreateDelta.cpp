@@ -63,13 +63,19 @@ int32_t LocalFileHeld(const LibraryPartInfo& item, const IO::Location& file) {
   return IO::Error::InUse;
 }
 
-// Downloads the item while comparing it with its local file, found and opened (or not) ahead; `differs` tells
+// A local file that cannot be looked up or opened stops the call: LocalFileUnreadable, but for a process
+// without a descriptor left, which is told as such (nothing need be wrong with the file).
+int32_t Unreadable(const LocalItemFile& found) {
+  return found.status == IO::Error::TooManyOpenFiles ? found.status : CreateDeltaError::LocalFileUnreadable;
+}
+
+// Downloads the item while comparing it with its local file, found and opened at its turn; `differs` tells
 // whether they differ.
 int32_t CompareByDownload(const DeltaContext& context, OrvaneLibraryReadConnection& connection,
                           const LibraryPartInfo& item, const LocalItemFile& found, bool& differs) {
   if (found.status == IO::Error::InUse) return LocalFileHeld(item, found.file);
   // A folder, a FIFO or a device at its place, or a file gone since the lookup: nothing to compare with.
-  if (found.status != 0) return CreateDeltaError::LocalFileUnreadable;
+  if (found.status != 0) return Unreadable(found);
   ComparingOBinaryChannel channel(*found.local);
   QN::OChannelX content(channel, QN::GetBinOProtocolX());
   LibraryProperties scratch;
@@ -113,7 +119,8 @@ int32_t CompareWithServer(DeltaContext& context, OrvaneLibraryReadConnection& co
 }
 
 // The server's items: deleted where the local file is missing, modified where its bytes differ. The local files
-// are found and opened ahead, on a thread of their own, while the items before them download.
+// are found and opened ahead, on a thread of their own, while the items before them download, and each is taken
+// as it is at its turn.
 int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection& connection,
                               const QN::PagedArray<LibraryPartInfo, 8>& items) {
   LocalItemFilesAhead localFiles(items, context.root, context.rootFolder);
@@ -136,7 +143,7 @@ int32_t CreateDeltaServerPass(DeltaContext& context, OrvaneLibraryReadConnection
     // Only a missing file is a deleted item: a deletion goes to the server and from there to every client, so
     // a file that cannot be looked up (access denied, a failing disk, a name too long) or a folder at its place
     // stops the call instead.
-    if (found.kind == LocalItemFile::Kind::LookUpFailed) return CreateDeltaError::LocalFileUnreadable;
+    if (found.kind == LocalItemFile::Kind::LookUpFailed) return Unreadable(found);
     const int32_t status = CompareWithServer(context, connection, item, found);
     if (status != 0) return status;
   }

@@ -50,14 +50,16 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 // whose name is no UTF-8 text (a folder of such a name with all it holds), which no location can reach.
 //
 // Returns 0 when the walk completed, else: the local folder's status when it cannot be opened (checked
-// first: nothing is added then); a CreateDeltaError code; IO::Error::InUse; or the status of a sub-folder that
-// cannot be walked (logged). After a failure met during the comparison or the walk, `changes` keeps what was
-// added before it.
+// first: nothing is added then); a CreateDeltaError code; IO::Error::InUse; IO::Error::TooManyOpenFiles when
+// the process has no descriptor left to look up or open a local file (rather than LocalFileUnreadable: the
+// file may be fine); or the status of a sub-folder that cannot be walked (logged). After a failure met during
+// the comparison or the walk, `changes` keeps what was added before it.
 //
 // REQUIRES: changes != nullptr.
 // Thread rules: any thread. Everything it uses is its own but the process-wide registry of connections, which
 // holds a lock of its own. It finds the local files ahead on a thread of its own (LocalItemFilesAhead), ended
-// before it returns.
+// before it returns; what it concludes of each item is what the folder holds at the item's turn, and it holds no
+// local file locked before then.
 int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::Location server,
                     const QN::Guid& library);
 

@@ -25,6 +25,9 @@ int32_t FromErrno(int errnoValue) {
       return IllegalLocation;
     case EWOULDBLOCK:
       return InUse;
+    case EMFILE:
+    case ENFILE:
+      return TooManyOpenFiles;
     default:
       return IOFailure;
   }

@@ -24,6 +24,9 @@ inline constexpr int32_t WrongOpenMode = static_cast<int32_t>(0x81010402u);
 // A read, write, flush or rename failed; the previous content of the target is intact.
 inline constexpr int32_t IOFailure = static_cast<int32_t>(0x81010501u);
 inline constexpr int32_t EndOfData = static_cast<int32_t>(0x81010502u);
+// The process, or the system, has no descriptor left for one more open file or folder: nothing is wrong with
+// the file itself.
+inline constexpr int32_t TooManyOpenFiles = static_cast<int32_t>(0x81010503u);
 // A visitor asked to stop an enumeration.
 inline constexpr int32_t Cancelled = static_cast<int32_t>(0x81010601u);
 inline constexpr int32_t Unsupported = static_cast<int32_t>(0x81010602u);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <string>
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
@@ -70,14 +71,24 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   // A lock file is the library's own: a link planted at its name is never followed.
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
   uint64_t length = 0;
-  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(location_.ToNativePath(), &length)
-                                          : descriptor_.OpenShared(location_.ToNativePath(), flags, 0666, &length);
+  const std::string path = location_.ToNativePath();
+  int32_t status = mode == ReadOnlyNoWait           ? descriptor_.OpenForReadingNoWait(path, &length)
+                   : mode == ReadOnlyNoWaitUnlocked ? descriptor_.OpenForReadingUnlockedNoWait(path, &length)
+                                                    : descriptor_.OpenShared(path, flags, 0666, &length);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead
   // whole all the same.
-  if (status == Error::NoError && (mode == ReadOnly || mode == ReadOnlyNoWait) && length > kReadAheadAnyway) {
+  const bool readOnly = mode == ReadOnly || mode == ReadOnlyNoWait || mode == ReadOnlyNoWaitUnlocked;
+  if (status == Error::NoError && readOnly && length > kReadAheadAnyway) {
     ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
+  return status;
+}
+
+int32_t File::LockSharedNoWait() {
+  if (!descriptor_.IsOpen() || mode_ != ReadOnlyNoWaitUnlocked) return Error::WrongOpenMode;
+  const int32_t status = descriptor_.LockSharedNoWait();
+  if (status == Error::NoError) mode_ = ReadOnlyNoWait;
   return status;
 }
 
@@ -93,6 +104,7 @@ int32_t File::Close() {
 int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
   if (done != nullptr) *done = 0;
   if (!descriptor_.IsOpen()) return replacement_ != nullptr ? Error::WrongOpenMode : Error::NotOpen;
+  if (mode_ == ReadOnlyNoWaitUnlocked) return Error::WrongOpenMode;
   char* bytes = static_cast<char*>(buffer);
   uint64_t total = 0;
   while (total < size) {
@@ -109,7 +121,7 @@ int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
 int32_t File::Write(const void* data, uint64_t size) {
   if (replacement_ != nullptr) return replacement_->Write(data, size);
   if (!descriptor_.IsOpen()) return Error::NotOpen;
-  if (mode_ == ReadOnly || mode_ == ReadOnlyNoWait) return Error::WrongOpenMode;
+  if (mode_ == ReadOnly || mode_ == ReadOnlyNoWait || mode_ == ReadOnlyNoWaitUnlocked) return Error::WrongOpenMode;
   return descriptor_.WriteAll(data, size);
 }
 
@@ -132,6 +144,15 @@ int32_t File::GetOpenDataLength(uint64_t& length) const {
   struct stat info {};
   if (::fstat(descriptor_.Get(), &info) != 0) return Error::FromErrno(errno);
   length = static_cast<uint64_t>(info.st_size);
+  return Error::NoError;
+}
+
+int32_t File::GetOpenStamp(FileStamp& stamp) const {
+  stamp = FileStamp();
+  if (!descriptor_.IsOpen()) return Error::NotOpen;
+  struct stat info {};
+  if (::fstat(descriptor_.Get(), &info) != 0) return Error::FromErrno(errno);
+  stamp = FileStamp::Of(info);
   return Error::NoError;
 }
 

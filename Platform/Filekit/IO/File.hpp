@@ -32,6 +32,9 @@ namespace IO {
 //    regular file (a FIFO, a socket, a device) IO::Error::WrongEntryType, and a file held by another's
 //    LockExclusive IO::Error::InUse, each at once. For files whose name comes from outside or that other
 //    programs may hold.
+//  - ReadOnlyNoWaitUnlocked opens as ReadOnlyNoWait does but takes no lock: the file is read only once
+//    LockSharedNoWait has taken it. For a file opened ahead of its reading: until then another program's lock
+//    on it is granted as if it were not open.
 //
 // Thread rules: one thread at a time.
 class File {
@@ -55,7 +58,8 @@ class File {
     ReplaceContent = 2,
     Append = 3,
     LockExclusive = 4,
-    ReadOnlyNoWait = 5
+    ReadOnlyNoWait = 5,
+    ReadOnlyNoWaitUnlocked = 6
   };
 
   explicit File(const Location& location, OnNotFound onNotFound = FailIfMissing);
@@ -75,11 +79,15 @@ class File {
   // REQUIRES: GetStatus() == 0 (otherwise that status is returned) and not open.
   int32_t Open(OpenMode mode, AccessDeniedTreatment treatment = ReportAccessDenied);
   bool IsOpen() const { return descriptor_.IsOpen() || replacement_ != nullptr; }
+  // Takes the shared lock of a file open ReadOnlyNoWaitUnlocked, without waiting: 0, after which it reads as
+  // ReadOnlyNoWait; IO::Error::InUse while another's LockExclusive holds the file (it stays open, unlocked);
+  // IO::Error::WrongOpenMode in any other mode.
+  int32_t LockSharedNoWait();
   // Closes the file; for ReplaceContent, puts the new content in place (or reports why it could not).
   int32_t Close();
 
   // Reads up to `size` bytes at the current position; *done (when given) receives the count read, 0 at the
-  // end. REQUIRES: open ReadOnly, ReadOnlyNoWait or ReadWrite.
+  // end. REQUIRES: open ReadOnly, ReadOnlyNoWait or ReadWrite (ReadOnlyNoWaitUnlocked: IO::Error::WrongOpenMode).
   int32_t Read(void* buffer, uint64_t size, uint64_t* done);
   // REQUIRES: open ReadWrite, ReplaceContent or Append.
   int32_t Write(const void* data, uint64_t size);
@@ -90,6 +98,10 @@ class File {
   // the path names another one by now. IO::Error::NotOpen (length 0) unless open ReadOnly, ReadOnlyNoWait,
   // ReadWrite, Append or LockExclusive.
   int32_t GetOpenDataLength(uint64_t& length) const;
+  // The stamp of the file this object holds open, from its descriptor (as GetOpenDataLength): held against the
+  // stamp of what a path names later, it tells whether the path still names this file, unchanged.
+  // IO::Error::NotOpen (an empty stamp) unless open in a mode that holds a descriptor.
+  int32_t GetOpenStamp(FileStamp& stamp) const;
   // The last modification time in seconds since 1970.
   int32_t GetModificationTime(int64_t& time) const;
 

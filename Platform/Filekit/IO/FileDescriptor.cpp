@@ -16,6 +16,8 @@ namespace {
 
 // An open that keeps losing the race with deletes of the same path gives up after this many tries.
 constexpr int kOpenAttempts = 100;
+// An open that takes no flock (yet).
+constexpr int kNoLock = 0;
 
 int FlockRetrying(int fd, int operation) {
   int result;
@@ -71,10 +73,23 @@ int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsign
 }
 
 int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path, uint64_t* length) {
+  return OpenForReadingWith(path, LOCK_SH | LOCK_NB, length);
+}
+
+int32_t FileDescriptor::OpenForReadingUnlockedNoWait(const std::string& path, uint64_t* length) {
+  return OpenForReadingWith(path, kNoLock, length);
+}
+
+int32_t FileDescriptor::LockSharedNoWait() {
+  if (fd_ < 0) return Error::NotOpen;
+  return FlockRetrying(fd_, LOCK_SH | LOCK_NB) == 0 ? Error::NoError : Error::FromErrno(errno);
+}
+
+int32_t FileDescriptor::OpenForReadingWith(const std::string& path, int operation, uint64_t* length) {
   // O_NONBLOCK keeps the open of a FIFO or a device from waiting; for the regular file taken it means nothing,
   // and it is cleared again all the same (of the flags F_SETFL sets, it is the only one the open gave).
   const int32_t status =
-      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, LOCK_SH | LOCK_NB, Kinds::RegularFilesOnly, length);
+      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, operation, Kinds::RegularFilesOnly, length);
   if (status != Error::NoError) return status;
   if (::fcntl(fd_, F_SETFL, 0) != 0) {
     Close();
@@ -93,9 +108,13 @@ int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned 
     if (::fstat(file.Get(), &opened) != 0) return Error::FromErrno(errno);
     if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
     if (kinds == Kinds::RegularFilesOnly && !S_ISREG(opened.st_mode)) return Error::WrongEntryType;
-    if (FlockRetrying(file.Get(), operation) != 0) return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
+    const bool locked = operation != kNoLock;
+    if (locked && FlockRetrying(file.Get(), operation) != 0) {
+      return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);
+    }
+    // Without a lock the caller checks what the path names when it takes the lock.
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+    if (!locked || (::stat(path.c_str(), &named) == 0 && SameFile(opened, named))) {
       if (length != nullptr) *length = static_cast<uint64_t>(opened.st_size);
       *this = std::move(file);
       return Error::NoError;

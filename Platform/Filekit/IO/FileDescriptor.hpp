@@ -41,6 +41,13 @@ class FileDescriptor {
   // a socket, a device) IO::Error::WrongEntryType without blocking on it, and a file under another
   // descriptor's exclusive lock IO::Error::InUse at once. `length` (when given) as for OpenShared.
   int32_t OpenForReadingNoWait(const std::string& path, uint64_t* length = nullptr);
+  // As OpenForReadingNoWait, but takes no lock yet: LockSharedNoWait takes it when the file is to be read. A
+  // file opened ahead of its reading so leaves other programs' locks on it alone until then; the path may name
+  // another file by that time, which the caller checks.
+  int32_t OpenForReadingUnlockedNoWait(const std::string& path, uint64_t* length = nullptr);
+  // Takes the shared lock without waiting: IO::Error::InUse while another descriptor holds the file's exclusive
+  // lock. REQUIRES: open, by OpenForReadingUnlockedNoWait.
+  int32_t LockSharedNoWait();
 
   bool IsOpen() const { return fd_ >= 0; }
   int Get() const { return fd_; }
@@ -53,8 +60,11 @@ class FileDescriptor {
  private:
   // Which kinds of entry an open takes: every one but a folder, or regular files only.
   enum class Kinds { AllButFolders, RegularFilesOnly };
+  // OpenForReadingNoWait and OpenForReadingUnlockedNoWait: the flock `operation`, or kNoLock.
+  int32_t OpenForReadingWith(const std::string& path, int operation, uint64_t* length);
   // The opens: opens, takes the flock `operation` and makes sure the path still names the opened file (a
-  // delete may have taken it away meanwhile); `length` (when given) receives its length.
+  // delete may have taken it away meanwhile); `length` (when given) receives its length. With kNoLock it only
+  // opens.
   int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
                      uint64_t* length = nullptr);
 

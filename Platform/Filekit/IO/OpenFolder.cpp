@@ -98,7 +98,7 @@ int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file
   return Error::NoError;
 }
 
-int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link) const {
+int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link, FoundEntry* entry) const {
   link = false;
   if (status_ != Error::NoError) return status_;
   if (relative.IsEmpty()) return Error::NoError;
@@ -115,6 +115,7 @@ int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link) const
   struct stat info {};
   const int32_t found = LookUp(parent, relative.GetName(last), info);
   link = found == Error::NoError && S_ISLNK(info.st_mode);
+  if (entry != nullptr && found == Error::NoError) *entry = {FileStamp::Of(info), S_ISREG(info.st_mode)};
   return found;
 }
 

@@ -42,7 +42,13 @@ class OpenFolder {
   // comparison looks at one file after another of a folder) looks up the entry's own name only, in that folder
   // as it was found. A folder replaced by a link after it was found is therefore seen as the folder it was until
   // an entry of another sub-folder is looked up.
-  int32_t FindLink(const RelativeLocation& relative, bool& link) const;
+  // `entry` (when given) receives what stands at the entry itself when it was looked up (0 returned for a
+  // `relative` that is not empty): its stamp and whether it is a regular file.
+  struct FoundEntry {
+    FileStamp stamp;
+    bool regularFile = false;
+  };
+  int32_t FindLink(const RelativeLocation& relative, bool& link, FoundEntry* entry = nullptr) const;
   // Makes the missing folders of `relative` below this folder, one name at a time, following no symbolic link:
   // 0, IO::Error::IllegalLocation where a link stands on the way (nothing is made through it),
   // IO::Error::WrongEntryType where something else than a folder does, or the system's error. The folders made

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/File.hpp>
+#include <IO/FileStamp.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
 #include <IO/OpenFolder.hpp>
@@ -630,6 +632,19 @@ TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
     EXPECT_EQ(root.FindLink(relative, link), c.status);
     EXPECT_EQ(link, c.link);
   }
+  // What stands at the entry itself: a regular file, with its stamp, or a link, which is not followed.
+  IO::FileStamp stamp;
+  ASSERT_EQ(IO::GetFileModificationTime(temp_.At("root/real/file.txt"), stamp), IO::Error::NoError);
+  for (const char* name : {"real/file.txt", "real/link.txt"}) {
+    SCOPED_TRACE(name);
+    IO::RelativeLocation relative;
+    ASSERT_EQ(relative.Set(name), IO::Error::NoError);
+    bool link = false;
+    IO::OpenFolder::FoundEntry entry;
+    ASSERT_EQ(root.FindLink(relative, link, &entry), IO::Error::NoError);
+    EXPECT_EQ(entry.regularFile, !link);
+    EXPECT_EQ(entry.stamp == stamp, !link);
+  }
   IO::RelativeLocation made;
   ASSERT_EQ(made.Set("real/new/deeper"), IO::Error::NoError);
   EXPECT_EQ(root.CreateFolders(made), IO::Error::NoError);
@@ -665,6 +680,44 @@ TEST_F(FilesTest, ReadingWithoutWaitingTakesOnlyARegularFileAndNeverWaits) {
   EXPECT_EQ(file.Read(bytes, sizeof bytes, &done), IO::Error::NoError);
   EXPECT_EQ(std::string(bytes, done), "hello");
   EXPECT_EQ(file.Write("x", 1), IO::Error::WrongOpenMode);
+}
+
+// A file opened ahead of its reading holds no lock: another's exclusive lock is granted until the reader takes
+// its shared lock, which then fails as an open would, and nothing is read before. It takes the same files only as
+// reading without waiting does.
+TEST_F(FilesTest, AFileOpenedUnlockedLeavesOthersLocksAloneUntilItIsLocked) {
+  temp_.Write("file.txt", "hello");
+  std::filesystem::create_symlink(temp_.PathOf("file.txt"), temp_.PathOf("link.txt"));
+  ASSERT_EQ(::mkfifo(temp_.PathOf("pipe").c_str(), 0600), 0);
+  for (const auto& [name, status] :
+       {std::pair{"link.txt", IO::Error::IllegalLocation}, std::pair{"pipe", IO::Error::WrongEntryType}}) {
+    SCOPED_TRACE(name);
+    File file(temp_.At(name), File::CheckAtOpen);
+    EXPECT_EQ(file.Open(File::ReadOnlyNoWaitUnlocked), status);
+  }
+  File ahead(temp_.At("file.txt"), File::CheckAtOpen);
+  ASSERT_EQ(ahead.Open(File::ReadOnlyNoWaitUnlocked), IO::Error::NoError);
+  char bytes[8] = {};
+  uint64_t done = 0;
+  EXPECT_EQ(ahead.Read(bytes, sizeof bytes, &done), IO::Error::WrongOpenMode) << "not read before it is locked";
+  {
+    File other(temp_.At("file.txt"));
+    ASSERT_EQ(other.Open(File::LockExclusive), IO::Error::NoError) << "granted as if the file were not open";
+    EXPECT_EQ(ahead.LockSharedNoWait(), IO::Error::InUse);
+  }
+  ASSERT_EQ(ahead.LockSharedNoWait(), IO::Error::NoError);
+  EXPECT_EQ(ahead.Read(bytes, sizeof bytes, &done), IO::Error::NoError);
+  EXPECT_EQ(std::string(bytes, done), "hello");
+  File other(temp_.At("file.txt"));
+  EXPECT_EQ(other.Open(File::LockExclusive), IO::Error::InUse) << "held now";
+  IO::FileStamp opened;
+  IO::FileStamp named;
+  EXPECT_EQ(ahead.GetOpenStamp(opened), IO::Error::NoError);
+  ASSERT_EQ(IO::GetFileModificationTime(temp_.At("file.txt"), named), IO::Error::NoError);
+  EXPECT_EQ(opened, named);
+  File plain(temp_.At("file.txt"));
+  ASSERT_EQ(plain.Open(File::ReadOnlyNoWait), IO::Error::NoError);
+  EXPECT_EQ(plain.LockSharedNoWait(), IO::Error::WrongOpenMode) << "only a file opened unlocked is locked later";
 }
 
 TEST_F(FilesTest, FoldersAnswerContainsGiveUnusedNamesAndDeleteWholeTrees) {

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include <IO/FileIBinaryChannel.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <Orvane/Common/Containers/Properties.hpp>
@@ -68,6 +70,29 @@ TEST(FileChannels, MissingFilesThrowOrMeasureZero) {
   auto location = CIO::LocationFromPath(QN::UniString((temp.Path() / "missing").string()));
   EXPECT_THROW(CIO::FileIBinaryChannel(location, CIO::FileShare{}), QN::IOException);
   EXPECT_EQ(CIO::GetFileSize(location), 0u);
+}
+
+// The monitoring cache reads its files through this channel in blocks of 256 KiB: a large file is read ahead on a
+// thread of the buffered channel's own, a small file (or one read in small blocks) on the reader's thread alone.
+TEST(FileChannels, ALargeFileReadInLargeBlocksIsReadAhead) {
+  OVCTest::TempFolder temp;
+  constexpr size_t kLarge = IO::FileIBinaryChannel::kReadAheadFrom;
+  struct Row {
+    const char* name;
+    size_t bytes;
+    size_t block;
+    bool gains;
+  };
+  for (const Row& row : {Row{"large", kLarge, 256 * 1024, true}, Row{"small", kLarge - 1, 256 * 1024, false},
+                         Row{"large in small blocks", kLarge, 1024, false}}) {
+    SCOPED_TRACE(row.name);
+    const auto path = temp.Path() / row.name;
+    OVCTest::WriteFileText(path, std::string(row.bytes, 'x'));
+    CIO::FileIBinaryChannel in(CIO::LocationFromPath(QN::UniString(path.string())), CIO::FileShare{});
+    EXPECT_EQ(in.GainsFromReadingAhead(row.block), row.gains);
+    in.Close();
+    EXPECT_FALSE(in.GainsFromReadingAhead(row.block)) << "closed";
+  }
 }
 
 TEST(Properties, LaterValuesReplaceEarlierOnes) {

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,42 +33,11 @@ namespace {
 
 using LibraryTest::EndsWithoutWaiting;
 using LibraryTest::kLibrary;
+using LibraryTest::Lists;
+using LibraryTest::ListsOf;
 using LibraryTest::OpenWriteSide;
 using Delta = OVC::OrvaneLibraryDelta;
 using ServerSim::Fault;
-
-// The ids of one list of a change set, in order.
-template <typename Item>
-std::vector<std::string> Ids(const QN::PagedArray<Item, 8>& items) {
-  std::vector<std::string> ids;
-  for (const Item& item : items) ids.push_back(item.itemId.GetText().ToUtf8());
-  return ids;
-}
-
-struct Lists {
-  std::vector<std::string> added;
-  std::vector<std::string> modified;
-  std::vector<std::string> deleted;
-  bool operator==(const Lists&) const = default;
-};
-
-void PrintTo(const Lists& lists, std::ostream* out) {
-  for (const auto* list : {&lists.added, &lists.modified, &lists.deleted}) {
-    *out << "{";
-    for (const std::string& id : *list) *out << " " << id;
-    *out << " } ";
-  }
-}
-
-Lists ListsOf(const Delta& delta) {
-  QN::PagedArray<Delta::NewItem, 8> added;
-  QN::PagedArray<Delta::ModifiedItem, 8> modified;
-  QN::PagedArray<Delta::DeletedItem, 8> deleted;
-  delta.GetNewItems(&added);
-  delta.GetModifiedItems(&modified);
-  delta.GetDeletedItems(&deleted);
-  return {Ids(added), Ids(modified), Ids(deleted)};
-}
 
 // A socket bound at `path` (and closed again): it stays in the folder as an entry that no one can open.
 void MakeSocket(const std::filesystem::path& path) {

@@ -12,9 +12,11 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
@@ -25,6 +27,8 @@
 #include <QN/Guid.hpp>
 #include <ServerSim/Builder.hpp>
 #include <ServerSim/World.hpp>
+
+#include "LibraryClient/OrvaneLibraryDelta.hpp"
 
 namespace LibraryTest {
 
@@ -81,6 +85,41 @@ class FolderSwappedForALink : public IO::SystemCalls {
   std::atomic<bool> swapped_{false};
   IO::SystemCalls* previous_;
 };
+
+// The item ids of a change set's three lists, each in its order.
+struct Lists {
+  std::vector<std::string> added;
+  std::vector<std::string> modified;
+  std::vector<std::string> deleted;
+  bool operator==(const Lists&) const = default;
+};
+
+inline void PrintTo(const Lists& lists, std::ostream* out) {
+  for (const auto* list : {&lists.added, &lists.modified, &lists.deleted}) {
+    *out << "{";
+    for (const std::string& id : *list) *out << " " << id;
+    *out << " } ";
+  }
+}
+
+// The ids of one list of a change set, in order.
+template <typename Item>
+std::vector<std::string> Ids(const QN::PagedArray<Item, 8>& items) {
+  std::vector<std::string> ids;
+  for (const Item& item : items) ids.push_back(item.itemId.GetText().ToUtf8());
+  return ids;
+}
+
+inline Lists ListsOf(const OVC::OrvaneLibraryDelta& delta) {
+  using Delta = OVC::OrvaneLibraryDelta;
+  QN::PagedArray<Delta::NewItem, 8> added;
+  QN::PagedArray<Delta::ModifiedItem, 8> modified;
+  QN::PagedArray<Delta::DeletedItem, 8> deleted;
+  delta.GetNewItems(&added);
+  delta.GetModifiedItems(&modified);
+  delta.GetDeletedItems(&deleted);
+  return {Ids(added), Ids(modified), Ids(deleted)};
+}
 
 // The library "Objects" of the fixture's server.
 inline const QN::Guid kLibrary = QN::Guid::Parse("6B29FC40-CA47-1067-B31D-00DD010662DA");

@@ -125,16 +125,18 @@ TEST_F(LocalItemFilesAheadTest, WithoutAThreadItFindsEachFileItself) {
   ExpectEachItemsFile(ahead);
 }
 
-// Counts the lookups of names in a folder (one for each item whose file lies in the library folder itself) and
-// keeps the most that were made beyond the items taken.
+// Counts the lookups of names in a folder made ahead, on another thread than the one that takes the files (one
+// for each item whose file lies in the library folder itself), and keeps the most that were made beyond the items
+// taken. The taker's own lookups, which check each file at its turn, are not counted.
 class CountingLookups : public IO::SystemCalls {
  public:
-  CountingLookups() : previous_(IO::SystemCalls::Install(this)) {}
+  CountingLookups() : taker_(std::this_thread::get_id()), previous_(IO::SystemCalls::Install(this)) {}
   ~CountingLookups() override { IO::SystemCalls::Install(previous_); }
   CountingLookups(const CountingLookups&) = delete;
   CountingLookups& operator=(const CountingLookups&) = delete;
 
   int Fstatat(int folder, const char* name, struct stat* info, int flags) override {
+    if (std::this_thread::get_id() == taker_) return IO::SystemCalls::Fstatat(folder, name, info, flags);
     const size_t made = ++lookups;
     const size_t ahead = made - taken.load();
     size_t most = mostAhead.load();
@@ -148,6 +150,7 @@ class CountingLookups : public IO::SystemCalls {
   std::atomic<size_t> mostAhead{0};
 
  private:
+  const std::thread::id taker_;
   IO::SystemCalls* previous_;
 };
 
@@ -175,7 +178,7 @@ TEST_F(LocalItemFilesAheadTest, FindsNoMoreThanItsShareAheadOfTheItemsTaken) {
     seen = now;
     std::this_thread::yield();
   }
-  EXPECT_LE(OpenDescriptors(), descriptors + 1 + LocalItemFilesAhead::kAhead + 1) << "the root and the files";
+  EXPECT_LE(OpenDescriptors(), descriptors + 2 + LocalItemFilesAhead::kAhead) << "two roots and the files ahead";
   for (size_t index = 1; index < items.GetSize(); ++index) {
     EXPECT_EQ(ahead.Next().status, IO::Error::NoError);
     counting.taken = index + 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <IO/File.hpp>
+#include <IO/FileIBinaryChannel.hpp>
 #include <IO/SystemCalls.hpp>
 #include <OVCTest/ChildProcesses.hpp>
 #include <OVCTest/KilledWriter.hpp>
@@ -342,12 +343,14 @@ TEST_F(BinCacheTest, FilesOfAnyLengthReadAtOnceGiveEveryRowOnceInOrder) {
   struct FileLengthsCase {
     const char* name;
     std::vector<int32_t> rowsOfFiles;
+    bool firstReadAhead;  // the first file is long enough to be read ahead on a thread of its reader's own
   };
   const FileLengthsCase cases[] = {
-      {"a long file first", {3000, 3, 1, 7, 2, 5, 1, 4, 2, 3}},
-      {"a long file last", {2, 1, 3, 1, 2, 1, 3, 2, 1, 3000}},
-      {"lengths growing", {1, 3, 10, 30, 100, 300, 1000, 3000}},
-      {"lengths alike", {250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250}},
+      {"a long file first", {3000, 3, 1, 7, 2, 5, 1, 4, 2, 3}, false},
+      {"a long file last", {2, 1, 3, 1, 2, 1, 3, 2, 1, 3000}, false},
+      {"lengths growing", {1, 3, 10, 30, 100, 300, 1000, 3000}, false},
+      {"lengths alike", {250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250}, false},
+      {"a file read ahead first", {30000, 2, 1, 5}, true},
   };
   for (size_t c = 0; c < std::size(cases); ++c) {
     const FileLengthsCase& test = cases[c];
@@ -373,6 +376,9 @@ TEST_F(BinCacheTest, FilesOfAnyLengthReadAtOnceGiveEveryRowOnceInOrder) {
     const std::filesystem::path folder = ServerFolder(server);
     std::ofstream(folder / "P00.che", std::ios::binary | std::ios::app)
         << Content(ServerFolder(server + "x") / "PX.che");
+    if (test.firstReadAhead) {
+      EXPECT_GE(std::filesystem::file_size(folder / "P00.che"), IO::FileIBinaryChannel::kReadAheadFrom);
+    }
 
     std::vector<std::string> expected;
     for (const std::string& name : FileNames(folder)) {

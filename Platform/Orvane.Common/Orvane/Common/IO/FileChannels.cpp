@@ -26,21 +26,20 @@ std::string ReadAll(::IO::File& file) {
 }  // namespace
 
 FileIBinaryChannel::FileIBinaryChannel(const ::IO::Location& location, FileShare)
-    : file_(std::make_unique<::IO::File>(location, ::IO::File::FailIfMissing)) {
-  Check(file_->GetStatus(), "The file cannot be found.");
-  Check(file_->Open(::IO::File::ReadOnly), "The file cannot be opened.");
-}
+    : file_(std::make_unique<::IO::FileIBinaryChannel>(location)) {}
 
 size_t FileIBinaryChannel::Read(void* data, size_t size) {
   if (!file_) QN_THROW(QN::IOException, "The channel is closed.");
-  uint64_t done = 0;
-  Check(file_->Read(data, size, &done), "The file cannot be read.");
-  return static_cast<size_t>(done);
+  return file_->Read(data, size);
 }
 
 void FileIBinaryChannel::Close() {
   if (file_) file_->Close();
   file_.reset();
+}
+
+bool FileIBinaryChannel::GainsFromReadingAhead(size_t blockSize) {
+  return file_ != nullptr && file_->GainsFromReadingAhead(blockSize);
 }
 
 FileOBinaryChannel::FileOBinaryChannel(const ::IO::Location& location, bool append, FileShare) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <IO/File.hpp>
+#include <IO/FileIBinaryChannel.hpp>
 #include <IO/FileOBinaryChannel.hpp>
 #include <IO/Location.hpp>
 #include <QN/IBinaryChannel.hpp>
@@ -19,16 +20,19 @@ struct FileShare {
   int32_t value = 0;
 };
 
-// Reads a file from its start. Opening a missing or unreadable file throws QN::IOException whose id is the
-// file library's error code.
+// Reads a file from its start, through the file library's channel (IO::FileIBinaryChannel): a buffered reader
+// taking large blocks reads a large file ahead on a thread of its own, so the system's copying overlaps the
+// reader's work. Opening a missing or unreadable file throws QN::IOException whose id is the file library's
+// error code.
 class FileIBinaryChannel : public QN::IBinaryChannel {
  public:
   FileIBinaryChannel(const ::IO::Location& location, FileShare share);
   size_t Read(void* data, size_t size) override;
   void Close() override;
+  bool GainsFromReadingAhead(size_t blockSize) override;
 
  private:
-  std::unique_ptr<::IO::File> file_;
+  std::unique_ptr<::IO::FileIBinaryChannel> file_;
 };
 
 // Writes a file's new content, which replaces the old content as a whole when the channel is closed (or

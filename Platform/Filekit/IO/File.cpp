@@ -70,8 +70,10 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   // A lock file is the library's own: a link planted at its name is never followed.
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
   uint64_t length = 0;
-  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(location_.ToNativePath(), &length)
-                                          : descriptor_.OpenShared(location_.ToNativePath(), flags, 0666, &length);
+  const std::string path = location_.ToNativePath();
+  int32_t status = mode == ReadOnlyNoWait ? descriptor_.OpenForReadingNoWait(path, &length)
+                   : mode == ReadOnly     ? descriptor_.OpenForReading(path, &length)
+                                          : descriptor_.OpenShared(path, flags, 0666, &length);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead
   // whole all the same.

@@ -16,7 +16,9 @@ namespace IO {
 // A file at a location. Constructing it checks the file (and creates it when asked); GetStatus() tells the
 // outcome. Open() then reads or writes it:
 //  - ReadOnly and ReadWrite open the file itself and hold it open until Close() or destruction: while it is
-//    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor);
+//    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor). ReadOnly opens a regular file only,
+//    never blocking on what stands at the name (IO::FileDescriptor::OpenForReading): a FIFO, a socket or a
+//    device gives IO::Error::WrongEntryType at once, and is logged;
 //  - ReplaceContent writes a new content that replaces the old one as a whole at Close() (see
 //    IO::AtomicFileWriter): the file never holds half of it.
 //  - LockExclusive opens the file itself for reading and writing and holds it as an inter-process lock: it
@@ -29,9 +31,8 @@ namespace IO {
 //    file keeps its previous content.
 //  - ReadOnlyNoWait reads as ReadOnly does, but never waits and never follows a symbolic link at the file's own
 //    name (IO::FileDescriptor::OpenForReadingNoWait): a link gives IO::Error::IllegalLocation, anything but a
-//    regular file (a FIFO, a socket, a device) IO::Error::WrongEntryType, and a file held by another's
-//    LockExclusive IO::Error::InUse, each at once. For files whose name comes from outside or that other
-//    programs may hold.
+//    regular file IO::Error::WrongEntryType, and a file held by another's LockExclusive IO::Error::InUse, each
+//    at once. For files whose name comes from outside or that other programs may hold.
 //
 // Thread rules: one thread at a time.
 class File {

@@ -12,7 +12,7 @@
 #include "Base/FileException.hpp"
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
-#include "Base/PrivateFolders.hpp"
+#include "Base/LocalFiles.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Base/XMLOChannelFile.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
@@ -230,7 +230,7 @@ void OVDataOptions::MakeCacheFolder(const QN::UniString& name) {
   if (folder.IsEmpty()) return;
   IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
   // One cache folder per project below it, each the user's alone, as made by CachedProjectInfo.
-  Inner::MakeFoldersPrivate(folder, /*levelsBelow=*/1);
+  Core::MakeFoldersPrivate(folder, /*levelsBelow=*/1);
 }
 
 IO::Location OVDataOptions::GetProjectCacheFolder(bool refresh) {

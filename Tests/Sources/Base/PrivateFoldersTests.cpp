@@ -12,7 +12,7 @@
 #include <OVCTest/TempFolder.hpp>
 #include <QN/ScopeExit.hpp>
 
-#include "Base/PrivateFolders.hpp"
+#include "Base/LocalFiles.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(PrivateFoldersTest, TheLibrarysOwnFoldersOpenToAllAreMadePrivateAtStart) {
   }
 
   OVCTest::ScopedLogCapture log;
-  OVC::Inner::MakeOwnFoldersPrivate();
+  Orvane::Server::ManagementTool::Core::MakeOwnFoldersPrivate();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.folder.string());
     EXPECT_EQ(FolderModeOf(row.folder), row.after);

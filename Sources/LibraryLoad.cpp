@@ -10,6 +10,7 @@
 #include "Base/LibResources.hpp"
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
+#include "Base/LocalFiles.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Base/XMLOChannelFile.hpp"
 #include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
@@ -54,6 +55,8 @@ struct LoadRow {
 };
 
 constexpr LoadRow kLoadOrder[] = {
+    // Before anything is read from them; builds nothing.
+    {"own folders made private", [](const char*) { Orvane::Server::ManagementTool::Core::MakeOwnFoldersPrivate(); }},
     {"open dialog project rows", BuildSharedProjectRows},
     {"XML file indentation", [](const char* row) { BuildText(indentation, "\t", row); }},
     {"SessionAttributeNames::ComputerName", [](const char* row) { BuildText(computerName, "ComputerName", row); }},

@@ -1,11 +1,24 @@
 #include "Base/LocalFiles.hpp"
 
+#include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
+#include <IO/Folder.hpp>
 #include <IO/Name.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/Log.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
+
+namespace {
+
+const QN::LogLine kNotPrivate{"OVClient", QN::LogLevel::Error,
+                              "The folder % may be written by other users and cannot be made private (error %)."};
+
+// The levels below the local data folder's "Brassvane": "ServerManagerCache", then one folder per server.
+constexpr int kMonitoringCacheLevels = 2;
+
+}  // namespace
 
 IO::Location GetRoamingProfileFolderLocation() {
   IO::Location location;
@@ -20,6 +33,32 @@ bool FileExist(const IO::Location& location) {
     return file.GetStatus() == 0;
   } catch (const QN::QNException&) {
     return false;
+  }
+}
+
+void MakeFoldersPrivate(const IO::Location& folder, int levelsBelow) {
+  const int32_t status = IO::fileSystem.MakeFolderPrivate(folder);
+  if (status == IO::Error::NotFound) return;
+  if (status != IO::Error::NoError) {
+    QN::logger.Write(kNotPrivate, folder.ToNativePath(), status);
+    return;
+  }
+  if (levelsBelow <= 0) return;
+  IO::Folder(folder).Enumerate(
+      [levelsBelow](const IO::Folder::Entry& entry) {
+        if (entry.exactName) MakeFoldersPrivate(entry.location, levelsBelow - 1);
+        return true;
+      },
+      IO::Folder::KeepLinks, IO::Folder::Folders);
+}
+
+void MakeOwnFoldersPrivate() {
+  const IO::Location settings = GetRoamingProfileFolderLocation();
+  if (!settings.IsEmpty()) MakeFoldersPrivate(settings, /*levelsBelow=*/0);
+  IO::Location localData;
+  if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::LocalDataFolder, localData) == IO::Error::NoError &&
+      localData.AppendLocalName(IO::Name("Brassvane")) == IO::Error::NoError) {
+    MakeFoldersPrivate(localData, kMonitoringCacheLevels);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <IO/FileSystem.hpp>
 #include <IO/Folder.hpp>
 #include <IO/OpenFolder.hpp>
+#include <IO/Socket/HostName.hpp>
 #include <QN/NamedSemaphore.hpp>
 #include <QN/String.hpp>
 #include <QN/ThreadChecker.hpp>
@@ -269,7 +270,7 @@ bool CachedProjectInfo::TakeConnection(const Inner::ProjectConnectionInfo& conne
     changed = true;
   };
   take(fields_.serverName, connection.serverName,
-       fields_.serverName.IsEqual(connection.serverName, QN::CaseInsensitive));
+       IO::Socket::IsSameHostName(fields_.serverName, connection.serverName));
   const auto port = static_cast<int16_t>(connection.port);
   take(fields_.port, port, fields_.port == port);
   take(fields_.projectName, connection.projectName, fields_.projectName == connection.projectName);

@@ -12,6 +12,7 @@
 #include "Base/FileException.hpp"
 #include "Base/LibraryExitList.hpp"
 #include "Base/LoadTimeObject.hpp"
+#include "Base/LocalFiles.hpp"
 #include "Base/UIUtilities.hpp"
 #include "Base/XMLOChannelFile.hpp"
 #include "ServerAccess/SettingsChannelResults.hpp"
@@ -226,7 +227,10 @@ void OVDataOptions::SetLibraryCacheFolderName(const QN::UniString& name) {
 
 void OVDataOptions::MakeCacheFolder(const QN::UniString& name) {
   const IO::Location folder = CacheFolder(name, /*refresh=*/true);
-  if (!folder.IsEmpty()) IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
+  if (folder.IsEmpty()) return;
+  IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
+  // One cache folder per project below it, each the user's alone, as made by CachedProjectInfo.
+  Core::MakeFoldersPrivate(folder, /*levelsBelow=*/1);
 }
 
 IO::Location OVDataOptions::GetProjectCacheFolder(bool refresh) {

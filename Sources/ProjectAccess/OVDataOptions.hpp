@@ -66,7 +66,8 @@ class OVDataOptions : public QN::EventSource {
   IO::Location GetDataFolder(bool refresh);
   // Stores a different folder, writes the file and tells the observers; an equal one changes nothing.
   void SetDataFolder(const IO::Location& folder);
-  // Store the name and create that folder in the local data folder (when there is one).
+  // Store the name and create that folder in the local data folder (when there is one). That folder and the
+  // project cache folders in it that other users may write are made private (Base/LocalFiles.hpp).
   void SetProjectCacheFolderName(const QN::UniString& name);
   void SetLibraryCacheFolderName(const QN::UniString& name);
   // The local data folder with the name appended; empty without a local data folder.

@@ -1,5 +1,6 @@
 #include "ServerAccess/ShortServerName.hpp"
 
+#include <IO/Socket/HostName.hpp>
 #include <IO/Socket/InternetAddress.hpp>
 
 namespace Orvane::Server::ManagementTool::Core {
@@ -11,7 +12,7 @@ QN::UniString GetShortServerName(const QN::UniString& serverName) {
 }
 
 bool ServerNamesMatch(const QN::UniString& left, const QN::UniString& right) {
-  return GetShortServerName(left).IsEqual(GetShortServerName(right), QN::CaseInsensitive);
+  return IO::Socket::IsSameHostName(GetShortServerName(left), GetShortServerName(right));
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -9,7 +9,8 @@ namespace Orvane::Server::ManagementTool::Core {
 // Pure functions; thread-safe.
 QN::UniString GetShortServerName(const QN::UniString& serverName);
 
-// Whether two server names name one server: their short forms are equal without regard to case.
+// Whether two server names name one server: their short forms are one host name as the name system compares
+// names (IO::Socket::IsSameHostName: ASCII letters without regard to case, every other character exactly).
 bool ServerNamesMatch(const QN::UniString& left, const QN::UniString& right);
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -34,6 +34,7 @@ using OVC::Inner::DetachLibrary;
 
 // The load order of the library's process-wide objects, as the host relies on it.
 const std::vector<std::string> kLoadOrder = {
+    "own folders made private",
     "open dialog project rows",
     "XML file indentation",
     "SessionAttributeNames::ComputerName",
@@ -147,11 +148,11 @@ TEST_F(LibraryObjectsTest, UnloadDestroysEveryObjectInTheReverseOrderOfItsBuildi
   const std::vector<std::string> unload = Observe([] { OVC::Inner::UnloadLibraryObjects(); });
 
   // Registering "Dummy" makes the message-action registry first, so "Dummy" revokes itself before it goes;
-  // the clock tick rate has nothing to destroy.
+  // the clock tick rate and the private folders have nothing to destroy.
   std::vector<std::string> registered;
   for (const std::string& row : kLoadOrder) {
     if (row == "Dummy") registered.push_back("message-action registry");
-    if (row != "clock tick rate") registered.push_back(row);
+    if (row != "clock tick rate" && row != "own folders made private") registered.push_back(row);
   }
   std::reverse(registered.begin(), registered.end());
   registered.insert(registered.begin(), "message-loop executor");

@@ -74,6 +74,7 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   const std::string path = location_.ToNativePath();
   int32_t status = mode == ReadOnlyNoWait           ? descriptor_.OpenForReadingNoWait(path, &length)
                    : mode == ReadOnlyNoWaitUnlocked ? descriptor_.OpenForReadingUnlockedNoWait(path, &length)
+                   : mode == ReadOnly               ? descriptor_.OpenForReading(path, &length)
                                                     : descriptor_.OpenShared(path, flags, 0666, &length);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead

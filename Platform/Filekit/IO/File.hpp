@@ -16,7 +16,9 @@ namespace IO {
 // A file at a location. Constructing it checks the file (and creates it when asked); GetStatus() tells the
 // outcome. Open() then reads or writes it:
 //  - ReadOnly and ReadWrite open the file itself and hold it open until Close() or destruction: while it is
-//    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor);
+//    open nobody can delete it (IO::Error::InUse, see IO::FileDescriptor). ReadOnly opens a regular file only,
+//    never blocking on what stands at the name (IO::FileDescriptor::OpenForReading): a FIFO, a socket or a
+//    device gives IO::Error::WrongEntryType at once, and is logged;
 //  - ReplaceContent writes a new content that replaces the old one as a whole at Close() (see
 //    IO::AtomicFileWriter): the file never holds half of it.
 //  - LockExclusive opens the file itself for reading and writing and holds it as an inter-process lock: it

@@ -10,6 +10,7 @@
 
 #include <IO/Errors.hpp>
 #include <IO/SystemCalls.hpp>
+#include <QN/RegularFile.hpp>
 
 namespace IO {
 namespace {
@@ -28,6 +29,14 @@ int FlockRetrying(int fd, int operation) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The descriptor of one open of `path`, or -1 with errno. A regular file only is opened for reading without
+// waiting on what stands at the name (QN::OpenRegularFile); a link at the name is followed unless `flags` hold
+// O_NOFOLLOW.
+int OpenOnce(const std::string& path, int flags, unsigned mode, bool regularFileOnly) {
+  if (!regularFileOnly) return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  return QN::OpenRegularFile(path.c_str(), (flags & O_NOFOLLOW) != 0 ? QN::LinkAtName::Refuse : QN::LinkAtName::Follow);
+}
 
 }  // namespace
 
@@ -72,6 +81,10 @@ int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsign
   return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB, Kinds::AllButFolders);
 }
 
+int32_t FileDescriptor::OpenForReading(const std::string& path, uint64_t* length) {
+  return OpenLocked(path, O_RDONLY, 0, LOCK_SH, Kinds::RegularFilesOnly, length);
+}
+
 int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path, uint64_t* length) {
   return OpenForReadingWith(path, LOCK_SH | LOCK_NB, length);
 }
@@ -86,28 +99,24 @@ int32_t FileDescriptor::LockSharedNoWait() {
 }
 
 int32_t FileDescriptor::OpenForReadingWith(const std::string& path, int operation, uint64_t* length) {
-  // O_NONBLOCK keeps the open of a FIFO or a device from waiting; for the regular file taken it means nothing,
-  // and it is cleared again all the same (of the flags F_SETFL sets, it is the only one the open gave).
-  const int32_t status =
-      OpenLocked(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, operation, Kinds::RegularFilesOnly, length);
-  if (status != Error::NoError) return status;
-  if (::fcntl(fd_, F_SETFL, 0) != 0) {
-    Close();
-    return Error::FromErrno(errno);
-  }
-  return Error::NoError;
+  // A regular file only is opened without waiting (QN::OpenRegularFile), so a FIFO or a device at the name
+  // never holds the open.
+  return OpenLocked(path, O_RDONLY | O_NOFOLLOW, 0, operation, Kinds::RegularFilesOnly, length);
 }
 
 int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
                                    uint64_t* length) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
+    const bool regularFileOnly = kinds == Kinds::RegularFilesOnly;
+    FileDescriptor file(OpenOnce(path, flags, mode, regularFileOnly));
+    if (!file.IsOpen() && regularFileOnly && (errno == EISDIR || errno == QN::kNotARegularFile)) {
+      return Error::WrongEntryType;
+    }
     if (!file.IsOpen()) return Error::FromErrno(errno);
     struct stat opened {};
     if (::fstat(file.Get(), &opened) != 0) return Error::FromErrno(errno);
     if (S_ISDIR(opened.st_mode)) return Error::WrongEntryType;
-    if (kinds == Kinds::RegularFilesOnly && !S_ISREG(opened.st_mode)) return Error::WrongEntryType;
     const bool locked = operation != kNoLock;
     if (locked && FlockRetrying(file.Get(), operation) != 0) {
       return errno == EWOULDBLOCK ? Error::InUse : Error::FromErrno(errno);

@@ -36,10 +36,13 @@ class FileDescriptor {
   // the release (so a lock file is opened only this way). The lock goes with the descriptor, also when its
   // process dies.
   int32_t OpenExclusive(const std::string& path, int flags, unsigned mode = 0666);
-  // Opens the file `path` for reading as OpenShared does, but never waits and never follows a link at the
-  // last name: a symbolic link gives IO::Error::IllegalLocation, anything but a regular file (a folder, a FIFO,
-  // a socket, a device) IO::Error::WrongEntryType without blocking on it, and a file under another
-  // descriptor's exclusive lock IO::Error::InUse at once. `length` (when given) as for OpenShared.
+  // Opens the file `path` for reading as OpenShared does, but a regular file only, without blocking on what
+  // stands at the name (QN::OpenRegularFile, which logs a refusal): anything else (a folder, a FIFO, a socket, a
+  // device) gives IO::Error::WrongEntryType at once. A link at the name is followed. `length` as for OpenShared.
+  int32_t OpenForReading(const std::string& path, uint64_t* length = nullptr);
+  // Opens the file `path` for reading as OpenForReading does, but never waits and never follows a link at the
+  // last name: a symbolic link gives IO::Error::IllegalLocation, and a file under another descriptor's
+  // exclusive lock IO::Error::InUse at once. `length` (when given) as for OpenShared.
   int32_t OpenForReadingNoWait(const std::string& path, uint64_t* length = nullptr);
   // As OpenForReadingNoWait, but takes no lock yet: LockSharedNoWait takes it when the file is to be read. A
   // file opened ahead of its reading so leaves other programs' locks on it alone until then; the path may name

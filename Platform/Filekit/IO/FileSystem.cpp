@@ -1,5 +1,6 @@
 #include <IO/FileSystem.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +176,20 @@ int32_t FileSystem::CreateUniqueFolder(const Location& parent, const Name& prefi
   status = made.SetPath(QN::UniString(path));
   if (status == Error::NoError) created = made;
   return status;
+}
+
+int32_t FileSystem::MakeFolderPrivate(const Location& location) const {
+  if (!location.IsLocalPath()) return Error::IllegalLocation;
+  const std::string path = location.ToNativePath();
+  const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!folder.IsOpen()) return Error::FromErrno(errno);
+  struct stat info {};
+  if (::fstat(folder.Get(), &info) != 0) return Error::FromErrno(errno);
+  if (!S_ISDIR(info.st_mode)) return Error::WrongEntryType;
+  if (info.st_uid != ::geteuid()) return Error::AccessDenied;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return Error::NoError;
+  const mode_t privateMode = info.st_mode & 07777 & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
+  return ::fchmod(folder.Get(), privateMode) == 0 ? Error::NoError : Error::FromErrno(errno);
 }
 
 bool FileSystem::Contains(const Location& location) const {

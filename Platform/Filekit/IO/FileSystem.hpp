@@ -53,6 +53,13 @@ class FileSystem {
   // and writable by its owner only, and sets `created` to it (mkdtemp). Another caller, in this or another
   // process, never gets the same folder. IO::Error::IllegalName for a prefix that is not a legal name.
   int32_t CreateUniqueFolder(const Location& parent, const Name& prefix, Location& created) const;
+  // Makes the folder at `location` private when it is this user's own and other users may write in it (made by
+  // an earlier release, or under a permissive umask): its group and other bits go (fchmod on the folder held
+  // open, never through a symbolic link). 0 when afterwards it is this user's own and no other user may write
+  // in it; IO::Error::NotFound when nothing is there, IO::Error::IllegalLocation for a symbolic link,
+  // IO::Error::WrongEntryType for a file, IO::Error::AccessDenied for another user's folder, or the error of the
+  // change of bits.
+  int32_t MakeFolderPrivate(const Location& location) const;
   // Deletes a file or a whole folder, as IO::Folder::Delete.
   int32_t Delete(const Location& location, Folder::DataSafety safety = Folder::PlainDelete,
                  AccessDeniedTreatment treatment = ReportAccessDenied) const;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <IO/Socket/HostName.hpp>
 #include <ServerSim/World.hpp>
 
 namespace OVCB {
@@ -21,7 +22,7 @@ const ServerSim::Server* ServerOf(const State& state, const KnownServer& known) 
 const KnownServer* KnownForHost(const State& state, const QN::UniString& host) {
   if (host.IsEmpty()) return nullptr;
   for (const KnownServer& known : state.machine.knownServers) {
-    if (known.host.IsEqual(host, QN::CaseInsensitive)) return &known;
+    if (IO::Socket::IsSameHostName(known.host, host)) return &known;
   }
   for (const KnownServer& known : state.machine.knownServers) {
     const ServerSim::Server* server = ServerOf(state, known);
@@ -256,7 +257,7 @@ QN::UniString ConnectionValidator::GetDirectHostForHost(const QN::UniString& hos
 }
 
 bool ConnectionValidator::CheckAddressesEqual(const QN::UniString& first, const QN::UniString& second, bool) const {
-  if (first.IsEqual(second, QN::CaseInsensitive)) return true;
+  if (IO::Socket::IsSameHostName(first, second)) return true;
   return ReadWorld([&](const State& state) {
     for (const ServerSim::Server& server : state.servers) {
       if (server.AnswersTo(first) && server.AnswersTo(second)) return true;

@@ -64,8 +64,10 @@ class ConnectionValidator {
   QN::UniString GetExternalHostForHost(const QN::UniString& host) const;
   // The host the cache reaches the server at directly (its cached host); empty for a host of no cached server.
   QN::UniString GetDirectHostForHost(const QN::UniString& host) const;
-  // Whether two hosts name one server: equal texts (without regard to case), or hosts the same simulated
-  // server answers to. `lookUp` is accepted for the caller.
+  // Whether two hosts name one server: the same host name as the name system compares names
+  // (IO::Socket::IsSameHostName: ASCII letters without regard to case, every other character exactly, a trailing
+  // dot and the writing of a numeric address aside), or hosts the same simulated server answers to. `lookUp` is
+  // accepted for the caller.
   bool CheckAddressesEqual(const QN::UniString& first, const QN::UniString& second, bool lookUp) const;
 
   QN::UniString GetLastSelectedServer() const;

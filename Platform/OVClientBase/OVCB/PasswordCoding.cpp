@@ -1,6 +1,5 @@
 #include <OVCB/PasswordCoding.hpp>
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <IO/Errors.hpp>
+#include <IO/FileDescriptor.hpp>
 #include <IO/FileSystem.hpp>
 #include <IO/Location.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Lock.hpp>
 #include <QN/Log.hpp>
-#include <QN/ScopeExit.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
 
@@ -73,13 +73,26 @@ void CheckKeyIsTheUsersAlone(const std::string& path, int fd) {
   if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) ThrowKeyFile(path, "may be used by other users.");
 }
 
+// Makes the key's folder private when other users may write in it (IO::FileSystem::MakeFolderPrivate). A key in
+// a folder that cannot be made so is refused: another user could have put it there, or could swap it.
+void CheckKeyFolderIsPrivate(const std::string& path) {
+  IO::Location folder = GetPasswordKeyFile();
+  const int32_t status =
+      folder.DeleteLastLocalName() == 0 ? IO::fileSystem.MakeFolderPrivate(folder) : IO::Error::IllegalLocation;
+  if (status != IO::Error::NoError && status != IO::Error::NotFound) {
+    ThrowKeyFile(path, "is in a folder that other users may write and that cannot be made private.");
+  }
+}
+
 // The key in the file; none when there is no such file.
 std::optional<Key> ReadKey(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return std::nullopt;
-  if (fd < 0 && errno == ELOOP) ThrowKeyFile(path, "is a symbolic link, not this user's own file.");
-  if (fd < 0) ThrowKeyFile(path, "cannot be read.");
-  const QN::ScopeExit close([fd] { ::close(fd); });
+  IO::FileDescriptor file;
+  const int32_t opened = file.OpenForReadingNoWait(path);
+  if (opened == IO::Error::NotFound) return std::nullopt;
+  if (opened == IO::Error::IllegalLocation) ThrowKeyFile(path, "is a symbolic link, not this user's own file.");
+  if (opened == IO::Error::WrongEntryType) ThrowKeyFile(path, "is not a regular file.");
+  if (opened != IO::Error::NoError) ThrowKeyFile(path, "cannot be read.");
+  const int fd = file.Get();
   CheckKeyIsTheUsersAlone(path, fd);
   std::array<unsigned char, kFileSize + 1> bytes{};
   ssize_t got = ::read(fd, bytes.data(), bytes.size());
@@ -120,6 +133,7 @@ Key GetKey(MissingKey missing) {
   QN::Synchronized hold(keysLock);
   auto cached = keys.find(path);
   if (cached != keys.end()) return cached->second;
+  CheckKeyFolderIsPrivate(path);
   std::optional<Key> key = ReadKey(path);
   if (!key && missing == MissingKey::Fail) ThrowKeyFile(path, "is missing.");
   if (!key) {

@@ -10,8 +10,10 @@ namespace OVCB {
 // The coded text is authenticated encryption (XSalsa20-Poly1305) under a random key of this user, kept in
 // the key file "ClientBase.key" (mode 0600) in the per-user settings folder (the roaming folder +
 // "Brassvane", made the user's alone: 0700), created when a password is first coded; decoding never creates
-// it. A key file is used only when it is this user's own file, not a symbolic link, and no other user may read
-// or write it; any other is refused as a damaged one is, and never replaced. It is URL-safe base64
+// it. A key file is used only when it is this user's own regular file, not a symbolic link, and no other user may
+// read or write it, nor write in its folder: a folder that others may write is made the user's alone first, and
+// a key in one that cannot be made so is refused. It is opened without waiting on what stands at its name (a FIFO
+// there is refused at once). Any key refused is refused as a damaged one is, and never replaced. It is URL-safe base64
 // without padding, so it can stand in the password part of a location. The nonce is a keyed hash of the
 // password, so equal passwords code to equal texts on one account (stored locations compare as texts)
 // while revealing nothing of the password.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include <IO/Socket/HostName.hpp>
 #include <Orvane/Client/OrvaneClient.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/HashTable.hpp>
@@ -33,7 +34,7 @@ ServicePortCache& ServicePortCache::GetInstance() {
 
 uint16_t ServicePortCache::GetServicePort(const QN::UniString& host, uint16_t modelPort, const QN::UniString& user,
                                           const QN::UniString& password, int32_t serviceType, bool askServer) {
-  auto key = std::make_tuple(host.ToLowerCase(), modelPort, serviceType);
+  auto key = std::make_tuple(IO::Socket::GetHostNameKey(host), modelPort, serviceType);
   uint16_t cached = ServerSim::World::Current()->Read([&](const ServerSim::State& state) -> uint16_t {
     auto found = state.machine.servicePorts.find(key);
     return found != state.machine.servicePorts.end() ? found->second : 0;
@@ -62,7 +63,7 @@ uint16_t ServicePortCache::AskServer(const QN::UniString& host, uint16_t modelPo
   ports.Get(QN::UniString(ServiceName(serviceType)), &port);
   if (port != 0) {
     ServerSim::World::Current()->Write([&](ServerSim::State& state) {
-      state.machine.servicePorts[std::make_tuple(host.ToLowerCase(), modelPort, serviceType)] = port;
+      state.machine.servicePorts[std::make_tuple(IO::Socket::GetHostNameKey(host), modelPort, serviceType)] = port;
     });
   }
   return port;

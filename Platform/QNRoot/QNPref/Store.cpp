@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <QN/RegularFile.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/UserHome.hpp>
 #include <QN/Values.hpp>
@@ -32,11 +33,11 @@ std::filesystem::path DefaultRoot() {
   return home / ".config" / "OVClient" / "Preferences";
 }
 
-// Reads the whole file into `text`. False when the file exists but cannot be opened or read to its end; a
-// missing file reads as empty.
+// Reads the whole file into `text`. False when the file exists but cannot be opened or read to its end, or is
+// no regular file (never waited on: QN::OpenRegularFile); a missing file reads as empty.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& text) {
   text.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = QN::OpenRegularFile(path.c_str(), QN::LinkAtName::Follow);
   if (fd < 0) return errno == ENOENT;
   char buffer[16384];
   for (;;) {

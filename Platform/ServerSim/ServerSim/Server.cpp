@@ -1,5 +1,6 @@
 #include <ServerSim/Server.hpp>
 
+#include <IO/Socket/HostName.hpp>
 #include <ServerSim/World.hpp>
 
 namespace ServerSim {
@@ -28,10 +29,10 @@ Project* Module::FindProjectByName(const QN::UniString& name) {
 }
 
 bool Server::AnswersTo(const QN::UniString& host) const {
-  if (key.IsEqual(host, QN::CaseInsensitive)) return true;
+  if (IO::Socket::IsSameHostName(key, host)) return true;
   for (const auto* list : {&internalHosts, &externalHosts}) {
     for (const QN::UniString& alias : *list) {
-      if (alias.IsEqual(host, QN::CaseInsensitive)) return true;
+      if (IO::Socket::IsSameHostName(alias, host)) return true;
     }
   }
   return false;

@@ -77,6 +77,8 @@ struct Server {
   // them, and they do not keep their user from starting a working session.
   std::map<QN::UniString, QN::UniString> readSessions;
 
+  // Whether `host` is the server's key or one of its aliases, as names are compared by the name system
+  // (IO::Socket::IsSameHostName).
   bool AnswersTo(const QN::UniString& host) const;
   // The module that owns `port` (any of its three ports or a service port), or null.
   Module* FindModuleByPort(uint16_t port);

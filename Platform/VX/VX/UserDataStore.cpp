@@ -1,8 +1,6 @@
 #include <VX/UserDataStore.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/Location.hpp>
+#include <IOUtil/LoadFileContent.hpp>
 #include <QN/Lock.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
@@ -46,22 +45,20 @@ std::string FileNameOf(const QN::UniString& name) {
   return file + ".bin";
 }
 
-bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& block) {
-  IO::Location target =
-      IO::LocationFromPath(QN::UniString(std::filesystem::absolute(path).lexically_normal().string()));
-  std::string_view content(reinterpret_cast<const char*>(block.data()), block.size());
-  return IO::AtomicFileWriter::ReplaceContent(target, content) == IO::Error::NoError;
+IO::Location LocationOf(const std::filesystem::path& path) {
+  return IO::LocationFromPath(QN::UniString(std::filesystem::absolute(path).lexically_normal().string()));
 }
 
-// The file's bytes; none when it is no regular file or cannot be read to its end.
+bool WriteFile(const std::filesystem::path& path, const UserDataStore::Block& block) {
+  std::string_view content(reinterpret_cast<const char*>(block.data()), block.size());
+  return IO::AtomicFileWriter::ReplaceContent(LocationOf(path), content) == IO::Error::NoError;
+}
+
+// The file's bytes; none when it is no regular file (never waited on) or cannot be read to its end.
 std::optional<UserDataStore::Block> ReadFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  UserDataStore::Block block{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return block;
+  std::string content;
+  if (IOUtil::LoadFileContent(LocationOf(path), content) != IO::Error::NoError) return std::nullopt;
+  return UserDataStore::Block(content.begin(), content.end());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <IO/Socket/ConnectionPolicy.hpp>
+#include <IO/Socket/HostName.hpp>
 #include <IO/Socket/HostTable.hpp>
 #include <IO/Socket/InternetAddress.hpp>
 #include <IO/Socket/LoopbackListener.hpp>
@@ -8,6 +9,8 @@
 #include <IO/Socket/UnknownHostException.hpp>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -67,6 +70,48 @@ TEST_F(SocketTest, NamesResolveFromTheHostTableAndNeverFromTheSystemInTests) {
   EXPECT_EQ(InternetAddress::GetByName(u"192.168.7.7"), Address("192.168.7.7"));
   EXPECT_THROW(InternetAddress::GetByName(u"unlisted.example.com"), IO::Socket::UnknownHostException);
   EXPECT_FALSE(InternetAddress::GetLocalHost().GetHostName().IsEmpty());
+}
+
+// Host names are one name as the name system compares them: ASCII letters in any case, a trailing dot, a numeric
+// address written another way. A name that is another only under Unicode case folding is another name, and so
+// is the host it resolves to.
+TEST_F(SocketTest, HostNamesAreEqualOnlyAsTheNameSystemComparesThem) {
+  const struct {
+    const char16_t* first;
+    const char16_t* second;
+    bool same;
+  } rows[] = {
+      {u"srv1.corp.example", u"srv1.corp.example", true},
+      {u"srv1.corp.example", u"SRV1.Corp.Example", true},
+      {u"srv1.corp.example", u"srv1.corp.example.", true},
+      {u"SRV1.corp.example.", u"srv1.CORP.example", true},
+      {u"10.0.0.5", u"010.000.000.005", true},
+      {u"fd00::5", u"FD00:0:0:0:0:0:0:5", true},
+      {u"fd00::5", u"[fd00::5]", true},
+      {u"::ffff:10.0.0.5", u"::FFFF:a00:5", true},
+      {u"srv1.corp.example", u"\u017Frv1.corp.example", false},  // LATIN SMALL LETTER LONG S
+      {u"SRV1.corp.example", u"\u017Frv1.corp.example", false},
+      {u"kdc.corp.example", u"\u212Adc.corp.example", false},  // KELVIN SIGN
+      {u"KDC.corp.example", u"\u212Adc.corp.example", false},
+      {u"stra\u00DFe.example", u"strasse.example", false},
+      {u"\u00E9cole.example", u"\u00C9cole.example", false},  // only ASCII letters fold
+      {u"srv1.corp.example", u"srv1.corp.example..", false},
+      {u"srv1.corp.example", u"srv1.corp.example.evil", false},
+      {u"fd00::5", u"fd00::6", false},
+      {u"10.0.0.5", u"10.0.0.50", false},
+      {u"", u".", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(UniString(row.first).ToUtf8() + " / " + UniString(row.second).ToUtf8());
+    EXPECT_EQ(IO::Socket::IsSameHostName(row.first, row.second), row.same);
+    EXPECT_EQ(IO::Socket::IsSameHostName(row.second, row.first), row.same);
+    EXPECT_EQ(IO::Socket::GetHostNameKey(row.first) == IO::Socket::GetHostNameKey(row.second), row.same);
+  }
+  HostTable::Add(u"kdc.corp.example", Address("10.0.0.7"));
+  HostTable::Add(u"srv1.corp.example", Address("10.0.0.5"));
+  EXPECT_TRUE(HostTable::Find(u"KDC.corp.example.").has_value());
+  EXPECT_FALSE(HostTable::Find(u"\u212Adc.corp.example").has_value());
+  EXPECT_FALSE(HostTable::Find(u"\u017Frv1.corp.example").has_value());
 }
 
 TEST_F(SocketTest, SubnetMasksFromPrefixesAndFromTexts) {

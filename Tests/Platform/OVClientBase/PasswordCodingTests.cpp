@@ -184,4 +184,42 @@ TEST_F(PasswordCodingTest, AKeyFileOthersCouldUseIsRefusedAndCodesNothing) {
   }
 }
 
+// A key in a folder other users may write (made by an earlier release, or under a permissive umask) is used only
+// once the folder is the user's alone again; where it cannot be made so (another user's folder), the key is
+// refused as a damaged one is, with a log line naming it, and the folder stays as it is.
+TEST_F(PasswordCodingTest, AKeyIsUsedOnlyFromAFolderNoOtherUserMayWrite) {
+  const QN::UniString coded = OVCB::CodePassword("pw-secret");
+  const struct {
+    const char* what;
+    bool otherOwner;
+    bool used;
+    mode_t after;
+  } cases[] = {
+      {"the user's, open to all", false, true, 0700},
+      {"another user's, open to all", true, false, 0777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && ::geteuid() != 0) continue;  // only an elevated process gives a folder away
+    // The same key at a path not read yet in this process, in a folder open to all.
+    OVCTest::TempFolder other;
+    const std::filesystem::path keyFile = other.Path() / "Roaming" / "Brassvane" / "ClientBase.key";
+    std::filesystem::create_directories(keyFile.parent_path());
+    std::filesystem::copy_file(KeyFile(), keyFile);
+    ASSERT_EQ(::chmod(keyFile.parent_path().c_str(), 0777), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(keyFile.parent_path().c_str(), 65534, 65534), 0);
+    }
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
+
+    OVCTest::ScopedLogCapture log;
+    EXPECT_EQ(OVCB::DecodePassword(coded) == QN::UniString("pw-secret"), c.used);
+    struct stat info {};
+    ASSERT_EQ(::stat(keyFile.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after);
+    EXPECT_EQ(static_cast<bool>(log.Contains(keyFile.string())), !c.used);
+    EXPECT_TRUE(log.NoneContains("pw-secret"));
+  }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <IO/Location.hpp>
 #include <IO/SystemCalls.hpp>
 #include <OVCB/PasswordCoding.hpp>
+#include <OVCTest/EndsWithoutWaiting.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/TempFolder.hpp>
 #include <QN/Guid.hpp>
@@ -32,21 +33,8 @@
 
 namespace LibraryTest {
 
-// Runs `call` on a thread of its own and waits a bounded time for it to end. A call still running then waits on
-// something it must never wait on (a FIFO, another's lock): `unblock` is run until the call ends, so that the
-// test fails instead of hanging, and the result is false.
-inline bool EndsWithoutWaiting(std::function<void()> call, const std::function<void()>& unblock) {
-  std::future<void> done = std::async(std::launch::async, std::move(call));
-  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
-  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) unblock();
-  return false;
-}
-
-// Lets a reader blocked in the open of the FIFO at `path` go on: opens its write side and closes it again.
-inline void OpenWriteSide(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-  if (fd >= 0) ::close(fd);
-}
+using OVCTest::EndsWithoutWaiting;
+using OVCTest::OpenWriteSide;
 
 // While it lives, the folder `folder` is swapped for a symbolic link to `outside` right after the first lookup of
 // the name `checked` in it (by its name in the open folder), as another local user could swap it between a check

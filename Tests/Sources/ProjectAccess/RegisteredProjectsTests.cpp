@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -78,6 +80,31 @@ TEST_F(DataOptionsTest, TheDataFolderAndAllInItAreTheUsersAloneWhateverTheUmask)
   ASSERT_TRUE(std::filesystem::exists(FileOf(descriptor)));
   ASSERT_TRUE(std::filesystem::exists(Data() / "@DataOptions.Lock"));
   EXPECT_EQ(OVCTest::EntriesNotOwnerOnly(Data()), std::vector<std::string>{});
+}
+
+// Cache folders an earlier release left open to every user's writes are the user's alone again once the host
+// names them, and so is each project's cache folder in them; what lies deeper is no folder of the library's.
+TEST_F(DataOptionsTest, CacheFoldersOpenToAllAreMadePrivateWhenNamed) {
+  const struct {
+    std::filesystem::path folder;
+    mode_t after;
+  } rows[] = {
+      {Data() / "Projects", 0700},
+      {Data() / "Projects" / "srv1_Tower_anna", 0700},
+      {Data() / "Projects" / "srv1_Tower_anna" / "deeper", 0777},
+      {Data() / "Libraries", 0700},
+  };
+  for (const auto& row : rows) {
+    std::filesystem::create_directories(row.folder);
+    ASSERT_EQ(::chmod(row.folder.c_str(), 0777), 0);
+  }
+  Init();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder.string());
+    struct stat info {};
+    ASSERT_EQ(::stat(row.folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, row.after);
+  }
 }
 
 TEST_F(DataOptionsTest, AnOldFileIsReadAndRewrittenInTheNewForm) {

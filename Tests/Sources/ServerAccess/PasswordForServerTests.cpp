@@ -19,13 +19,17 @@ class PasswordForServerTest : public SettingsTest::OrvaneInfoTest {};
 
 // A login nobody typed sends a server nobody vouched for only the password remembered for that very server:
 // its whole host name in any letter case, or a name of the same address; never the password of a server that
-// merely shares its short name, nor the default password. Where a person picks the server, short names match
+// merely shares its short name, nor the default password; a name that only Unicode case folding makes equal
+// is another server's. Where a person picks the server, short names match
 // and the default password is the fallback.
 TEST_F(PasswordForServerTest, AServerNobodyVouchedForGetsOnlyThePasswordRememberedForItself) {
   const ServerSim::ScopedWorld world(ServerSim::World::Builder()
                                          .Server("srv1.corp.example", 5678)
                                          .InternalHost("10.1.2.3")
+                                         .InternalHost("fd00::5")
                                          .User("anna", "corp-pw")
+                                         .Server("kdc.corp.example", 5678)
+                                         .User("anna", "kdc-pw")
                                          .Server("srv1.attacker.example", 5678)
                                          .User("anna", "corp-pw")
                                          .Server("srv1.rogue", 5678)
@@ -33,6 +37,7 @@ TEST_F(PasswordForServerTest, AServerNobodyVouchedForGetsOnlyThePasswordRemember
                                          .Build());
   OrvaneInfo settings;
   settings.AddUser("anna", "corp-pw", "srv1.corp.example");
+  settings.AddUser("anna", "kdc-pw", "kdc.corp.example");
   settings.SetUserDefaultPassword("anna", "default-pw");
   const struct {
     const char* host;
@@ -42,6 +47,14 @@ TEST_F(PasswordForServerTest, AServerNobodyVouchedForGetsOnlyThePasswordRemember
       {"srv1.corp.example", PasswordSource::RememberedForServerOnly, "corp-pw"},
       {"SRV1.Corp.Example", PasswordSource::RememberedForServerOnly, "corp-pw"},
       {"10.1.2.3", PasswordSource::RememberedForServerOnly, "corp-pw"},  // the same server's address
+      {"srv1.corp.example.", PasswordSource::RememberedForServerOnly, "corp-pw"},
+      {"FD00:0:0:0:0:0:0:5", PasswordSource::RememberedForServerOnly, "corp-pw"},
+      // Names that are others, equal only under Unicode case folding: U+017F for "s", the Kelvin sign for "K".
+      {"\u017Frv1.corp.example", PasswordSource::RememberedForServerOnly, ""},
+      {"\u017FRV1.CORP.EXAMPLE", PasswordSource::RememberedForServerOnly, ""},
+      {"\u212Adc.corp.example", PasswordSource::RememberedForServerOnly, ""},
+      {"\u017Frv1.corp.example", PasswordSource::RememberedOrDefault, "default-pw"},
+      {"\u212Adc.corp.example", PasswordSource::RememberedOrDefault, "default-pw"},
       {"srv1.attacker.example", PasswordSource::RememberedForServerOnly, ""},
       {"srv1.rogue", PasswordSource::RememberedForServerOnly, ""},
       {"srv1", PasswordSource::RememberedForServerOnly, ""},

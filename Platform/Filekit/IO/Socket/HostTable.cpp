@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <IO/Socket/HostName.hpp>
 #include <QN/Lock.hpp>
 #include <QN/Synchronized.hpp>
 #include <QN/ThreadAnnotations.hpp>
@@ -19,7 +20,7 @@ Table& TheTable() {
   return table;
 }
 
-std::u16string Key(const QN::UniString& name) { return QN::FoldCase(name.GetContent()); }
+std::u16string Key(const QN::UniString& name) { return GetHostNameKey(name).GetContent(); }
 
 }  // namespace
 

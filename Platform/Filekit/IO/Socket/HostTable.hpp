@@ -8,7 +8,8 @@
 namespace IO::Socket {
 
 // Host names that resolve without asking the system, e.g. "localhost" -> 127.0.0.1 or a simulated
-// server's name. Names compare without regard to case. Tests fill it; it is empty at start.
+// server's name. Names compare as the name system compares them (IO::Socket::IsSameHostName). Tests fill it;
+// it is empty at start.
 //
 // Thread rules: any thread.
 class HostTable {

@@ -23,8 +23,6 @@ using Testing::FastClockTest;
 using Testing::Stopwatch;
 using namespace std::chrono_literals;
 
-class ExecutorTest : public FastClockTest {};
-
 // Tasks that hold until the gate opens, counting how many run at once.
 class Gate {
  public:
@@ -67,8 +65,14 @@ class Gate {
   int finished_ = 0;
 };
 
-TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
+// The gate lives in the fixture, on the heap: once a test ends ThreadSanitizer forgets its locks, and does not
+// take a lock that a later test of the program keeps at the same stack address for one of them.
+class ExecutorTest : public FastClockTest {
+ protected:
   Gate gate;
+};
+
+TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
   PooledExecutor executor(1, 5, 300000);
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(executor.Execute(gate.MakeTask()));
   gate.AwaitRunning(5);
@@ -113,7 +117,6 @@ TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskInsteadOfWaitingItOut) {
 }
 
 TEST_F(ExecutorTest, ShutdownLetsQueuedTasksFinishAndRefusesNewOnes) {
-  Gate gate;
   std::atomic<int> ran{0};
   PooledExecutor executor(1, 1, 300000);
   ASSERT_TRUE(executor.Execute(gate.MakeTask()));
@@ -138,7 +141,6 @@ TEST_F(ExecutorTest, ACancelledExecutorRefusesTasksVisibly) {
 }
 
 TEST_F(ExecutorTest, ThreadsBeyondTheMinimumRetireAfterTheKeepAlive) {
-  Gate gate;
   PooledExecutor executor(1, 3, 1000);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(executor.Execute(gate.MakeTask()));
   gate.AwaitRunning(3);
@@ -192,7 +194,6 @@ TEST_F(ExecutorTest, ATaskMayQueueFurtherTasksOnItsOwnExecutor) {
 }
 
 TEST_F(ExecutorTest, ThreadedExecutorRunsEachTaskOnANewThreadAndDoesNotWaitWhenDestroyed) {
-  Gate gate;
   auto executor = std::make_unique<ThreadedExecutor>();
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(executor->Execute(gate.MakeTask()));
   gate.AwaitRunning(4);  // all at once: nothing is queued

@@ -89,6 +89,8 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
     OVCTest::ManagementWorldTest::SetUp();
     // The second generation's size lookup keeps a monitoring cache in the local data folder.
     IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+    // A presence check that an earlier test of the program left running is no worker of these dialogs.
+    OVC::PresenceManagerFactory::GetInstance().GetPresenceManager(5678)->StopPresenceCheck();
   }
   void TearDown() override {
     World().OpenAllGates();

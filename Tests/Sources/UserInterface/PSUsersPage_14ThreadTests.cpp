@@ -436,6 +436,8 @@ TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWith
     // again.
     page.ClickHeader(Page::kUsersList, 2);
     EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 3; }));
+    // Back to the order a page opens with, which carries over to the next page of the program.
+    page.ClickHeader(Page::kUsersList, 1);
   });
 }
 

@@ -40,16 +40,26 @@ endfunction()
 # ovc_add_test_folder(PREFIX LIBS ... [ALONE file...])
 # One test folder: every *Tests.cpp but the *ThreadTests.cpp builds <PREFIX>Tests; every *ThreadTests.cpp
 # (tests that use threads or processes) builds <PREFIX>ThreadTests, labelled "threads" so that it also runs
-# under ThreadSanitizer. The files named after ALONE are compiled each in a unit of its own: they give a
-# name of their own file's (a helper, an alias such as "using Dialog = ...") that another file of the folder
-# gives to something else.
+# under ThreadSanitizer, but for the *AcrossProcessesThreadTests.cpp (tests with forked children), which build
+# <PREFIX>AcrossProcessesThreadTests, labelled "threads" too: a forked child may start threads only when its
+# parent ran no other thread at the fork (ThreadSanitizer refuses it otherwise), so they run in a program where
+# no other test leaves a thread behind, also when the program runs whole. The files named after ALONE
+# are compiled each in a unit of its own: they give a name of their own file's (a helper, an alias such as
+# "using Dialog = ...") that another file of the folder gives to something else.
 function(ovc_add_test_folder prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
   ovc_compile_alone(${ARG_ALONE})
   file(GLOB unit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
   file(GLOB thread_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*ThreadTests.cpp)
+  file(GLOB process_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*AcrossProcessesThreadTests.cpp)
   if(thread_tests)
     list(REMOVE_ITEM unit_tests ${thread_tests})
+  endif()
+  if(process_tests)
+    list(REMOVE_ITEM thread_tests ${process_tests})
+    ovc_add_test(NAME ${prefix}AcrossProcessesThreadTests SOURCES ${process_tests} LIBS ${ARG_LIBS} LABELS threads)
+  endif()
+  if(thread_tests)
     ovc_add_test(NAME ${prefix}ThreadTests SOURCES ${thread_tests} LIBS ${ARG_LIBS} LABELS threads)
   endif()
   if(unit_tests)

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
 #include <OVCTest/PollUntil.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/TS/EventObserver.hpp>
 #include <QN/TS/EventSource.hpp>
 #include <QN/Thread.hpp>
@@ -91,12 +95,16 @@ TEST(TSEventsThreadTest, DestroyingAnObserverWaitsForANotificationRunningInIt) {
   ASSERT_TRUE(OVCTest::PollUntil([&] { return call.entered.load(); }));
 
   std::atomic<bool> destroyed{false};
+  std::atomic<int64_t> destroyerId{0};
   Thread destroyer(RunnableTask::FromFunction([&] {
+    destroyerId = ::syscall(SYS_gettid);
     observer.reset();
     destroyed = true;
   }));
   destroyer.Start();
-  std::this_thread::sleep_for(20ms);
+  // The destruction waits, or has returned.
+  ASSERT_TRUE(
+      OVCTest::PollUntil([&] { return destroyed || (destroyerId != 0 && OVCTest::ThreadAsleep(destroyerId)); }));
   EXPECT_FALSE(destroyed);  // still inside the notification
   call.release = true;
   destroyer.Join();
@@ -132,8 +140,10 @@ TEST(TSEventsThreadTest, EveryDetacherWaitsForANotificationRunningInTheObserver)
 
     std::atomic<int> returned{0};
     std::atomic<int> returnedWhileInside{0};
-    auto perform = [&](Step step) {
-      return RunnableTask::FromFunction([&, step] {
+    std::atomic<int64_t> secondId{0};
+    auto perform = [&](Step step, std::atomic<int64_t>* id) {
+      return RunnableTask::FromFunction([&, step, id] {
+        if (id != nullptr) *id = ::syscall(SYS_gettid);
         if (step == Step::Detach) {
           feed.Detach(*raw);
         } else {
@@ -143,14 +153,15 @@ TEST(TSEventsThreadTest, EveryDetacherWaitsForANotificationRunningInTheObserver)
         ++returned;
       });
     };
-    Thread first(perform(row.first));
+    Thread first(perform(row.first, /*id=*/nullptr));
     first.Start();
     // The first one has begun detaching: the observer no longer counts as attached.
     ASSERT_TRUE(OVCTest::PollUntil([&] { return !feed.IsAttached(*raw); }));
-    Thread second(perform(row.second));
+    Thread second(perform(row.second, &secondId));
     second.Start();
-    // Room for the second to return early, were it not waiting.
-    EXPECT_FALSE(OVCTest::PollUntil([&] { return returned > 0; }, 50ms));
+    // The second waits too, or has returned early.
+    ASSERT_TRUE(OVCTest::PollUntil([&] { return returned > 0 || (secondId != 0 && OVCTest::ThreadAsleep(secondId)); }));
+    EXPECT_EQ(returned, 0);
     call.release = true;
     first.Join();
     second.Join();

@@ -6,6 +6,7 @@
 
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
 #include <QN/Condition.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/Lock.hpp>
@@ -21,8 +22,6 @@ namespace {
 using Testing::FastClockTest;
 using Testing::Stopwatch;
 using namespace std::chrono_literals;
-
-class ExecutorTest : public FastClockTest {};
 
 // Tasks that hold until the gate opens, counting how many run at once.
 class Gate {
@@ -66,12 +65,20 @@ class Gate {
   int finished_ = 0;
 };
 
-TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
+// The gate lives in the fixture, on the heap: once a test ends ThreadSanitizer forgets its locks, and does not
+// take a lock that a later test of the program keeps at the same stack address for one of them.
+class ExecutorTest : public FastClockTest {
+ protected:
   Gate gate;
+};
+
+TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
   PooledExecutor executor(1, 5, 300000);
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(executor.Execute(gate.MakeTask()));
   gate.AwaitRunning(5);
-  std::this_thread::sleep_for(20ms);  // room for a sixth to start, were the limit broken
+  // A sixth thread, were the limit broken, was started by Execute and has reached the gate once every thread
+  // waits.
+  ASSERT_TRUE(OVCTest::PollUntil([] { return OVCTest::OtherThreadsAsleep(); }));
   EXPECT_EQ(gate.MaxRunning(), 5);
   EXPECT_EQ(executor.GetThreadCount(), 5);
   gate.Open();
@@ -80,9 +87,9 @@ TEST_F(ExecutorTest, PoolNeverRunsMoreThanItsMaximumAtOnce) {
   EXPECT_EQ(gate.MaxRunning(), 5);
 }
 
-TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskAndEndsWithinASecond) {
+TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskInsteadOfWaitingItOut) {
   OVCTest::ScopedLogCapture log;
-  TestClock::SetScale(10);  // the task sleeps 30 s of real time: only the interruption ends it in time
+  TestClock::SetScale(10);  // the task sleeps 30 s of real time: a stop that waited it out finds it uninterrupted
   std::atomic<bool> started{false};
   std::atomic<bool> interrupted{false};
   std::atomic<int> queuedRan{0};
@@ -99,12 +106,10 @@ TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskAndEndsWithinASecond) {
   ASSERT_TRUE(executor.Execute(RunnableTask::FromFunction([&] { ++queuedRan; })));
   while (!started) std::this_thread::yield();
 
-  Stopwatch watch;
   executor.Shutdown();
   EXPECT_FALSE(executor.WaitTermination(500));
   EXPECT_EQ(executor.Cancel(), 1u);
   executor.WaitTermination();
-  EXPECT_LT(watch.Elapsed(), 1s);
   EXPECT_TRUE(interrupted);
   EXPECT_TRUE(executor.IsTerminated());
   EXPECT_EQ(queuedRan, 0);
@@ -112,7 +117,6 @@ TEST_F(ExecutorTest, StopSequenceInterruptsASleepingTaskAndEndsWithinASecond) {
 }
 
 TEST_F(ExecutorTest, ShutdownLetsQueuedTasksFinishAndRefusesNewOnes) {
-  Gate gate;
   std::atomic<int> ran{0};
   PooledExecutor executor(1, 1, 300000);
   ASSERT_TRUE(executor.Execute(gate.MakeTask()));
@@ -137,7 +141,6 @@ TEST_F(ExecutorTest, ACancelledExecutorRefusesTasksVisibly) {
 }
 
 TEST_F(ExecutorTest, ThreadsBeyondTheMinimumRetireAfterTheKeepAlive) {
-  Gate gate;
   PooledExecutor executor(1, 3, 1000);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(executor.Execute(gate.MakeTask()));
   gate.AwaitRunning(3);
@@ -191,16 +194,21 @@ TEST_F(ExecutorTest, ATaskMayQueueFurtherTasksOnItsOwnExecutor) {
 }
 
 TEST_F(ExecutorTest, ThreadedExecutorRunsEachTaskOnANewThreadAndDoesNotWaitWhenDestroyed) {
-  Gate gate;
   auto executor = std::make_unique<ThreadedExecutor>();
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(executor->Execute(gate.MakeTask()));
   gate.AwaitRunning(4);  // all at once: nothing is queued
-  Stopwatch watch;
-  executor.reset();
-  EXPECT_LT(watch.Elapsed(), 1s);
+  // Destroyed on a thread of its own, so that a destruction that waited for the held tasks fails the test
+  // instead of hanging it.
+  std::atomic<bool> destroyed{false};
+  Thread destroyer(RunnableTask::FromFunction([&] {
+    executor.reset();
+    destroyed = true;
+  }));
+  destroyer.Start();
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return destroyed.load(); })) << "the destruction waited for the tasks";
   gate.Open();
-  OVCTest::PollUntil([&] { return gate.Finished() == 4; });
-  EXPECT_EQ(gate.Finished(), 4);
+  destroyer.Join();
+  EXPECT_TRUE(OVCTest::PollUntil([&] { return gate.Finished() == 4; }));
 }
 
 TEST_F(ExecutorTest, DestroyingAPoolCancelsAndWaitsForItsThreads) {

@@ -309,6 +309,8 @@ TEST_F(UsersPage14Test, HeaderClicksFlipTheDirectionOrSortByTheOtherColumnAscend
         {2, {"Anna Berg", "Bert Lund", "Everyone"}, {0, 2, 0}},
         {1, {"Anna Berg", "Bert Lund", "Everyone"}, {1, 0, 0}},
         {1, {"Everyone", "Bert Lund", "Anna Berg"}, {2, 0, 0}},
+        // Back to the order a page opens with, which carries over to the next page of the program.
+        {1, {"Anna Berg", "Bert Lund", "Everyone"}, {1, 0, 0}},
     };
     for (const Step& step : steps) {
       SCOPED_TRACE("header " + std::to_string(step.header));
@@ -434,6 +436,8 @@ TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWith
     // again.
     page.ClickHeader(Page::kUsersList, 2);
     EXPECT_TRUE(page.PumpUntil([&] { return JoinedUsers(page).size() == 3; }));
+    // Back to the order a page opens with, which carries over to the next page of the program.
+    page.ClickHeader(Page::kUsersList, 1);
   });
 }
 

@@ -30,8 +30,8 @@
 
 #include "ManagementCore/AsyncTaskDialog.hpp"
 #include "ManagementCore/ProjectRepositoryManager.hpp"
+#include "ManagementCore/RepositorySessionPools.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
-#include "ManagementCore/UserRepositoryManager.hpp"
 #include "ManagementWorldTest.hpp"
 #include "PresenceManager/PresenceManager.hpp"
 #include "PresenceManager/PresenceManagerFactory.hpp"
@@ -48,6 +48,8 @@
 
 namespace {
 
+using Orvane::Server::ManagementTool::Core::GetProjectSessionPool;
+using Orvane::Server::ManagementTool::Core::GetUserSessionPool;
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
 using Orvane::Server::ManagementTool::GUI::AsyncTaskDialog;
 using Orvane::Server::ManagementTool::GUI::CreateBackupDialog;
@@ -87,11 +89,16 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
     OVCTest::ManagementWorldTest::SetUp();
     // The second generation's size lookup keeps a monitoring cache in the local data folder.
     IO::fileSystem.SetSpecialLocationRoot(IO::LocationFromPath(QN::UniString(temp_.Path().string())));
+    // A presence check that an earlier test of the program left running is no worker of these dialogs.
+    OVC::PresenceManagerFactory::GetInstance().GetPresenceManager(5678)->StopPresenceCheck();
   }
   void TearDown() override {
     World().OpenAllGates();
     if (speedUp_.joinable()) speedUp_.join();
     if (unblock_.joinable()) unblock_.join();
+    // The pools keep managers again for the tests after this one.
+    GetUserSessionPool().ResetForTesting();
+    GetProjectSessionPool().ResetForTesting();
     IO::fileSystem.SetSpecialLocationRoot(IO::Location());
     OVCTest::ManagementWorldTest::TearDown();
   }
@@ -128,16 +135,27 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
              .Project("Bridge")
              .ProjectId("P-BRIDGE")
              .Build());
-    StartSessionExpiry();
+    KeepNoReleasedSessions();
     Record("P-BRIDGE");
   }
 
-  // The repository sessions' expiry threads, which the pages' collectors would otherwise start, run from here.
-  static void StartSessionExpiry() {
-    Orvane::Server::ManagementTool::Core::UserRepositoryManager::List<
-        Orvane::Server::ManagementTool::Core::UserRepositoryManager::User>
-        users;
-    ServerConnectionManager::GetInstance().GetUserManager()->GetUsers(users);
+  // The repository session pools let every manager go as the shutdown does, and from then on keep none that
+  // its thread released: no expiry thread runs, whose life follows the clock (slowed in these tests) rather
+  // than the dialog.
+  static void KeepNoReleasedSessions() {
+    GetUserSessionPool().BeforeShutdown();
+    GetProjectSessionPool().BeforeShutdown();
+  }
+
+  // The threads the dialog started that still run: every thread started through QN::Thread but the one
+  // worker of the management requests, which stays once started (the pools run no expiry thread here).
+  static uint32_t DialogWorkers() {
+    return QN::Thread::CountRunning() -
+           static_cast<uint32_t>(ServerConnectionManager::GetInstance().GetExecutor()->GetThreadCount());
+  }
+  // Whether every worker the dialog started since `workersBefore_` was taken has ended.
+  bool DialogWorkersEnded() const {
+    return OVCTest::PollUntil([&] { return DialogWorkers() == workersBefore_; });
   }
 
   // The server's record of project `id`.
@@ -151,10 +169,10 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
   // delivered, then the dialog closes with `response` (0: the script closes it itself).
   bool Invoke(OVC::ProjectInterface& record, ProjectSettingsDialogBase::DialogType type,
               ProjectSettingsDialogBase::OpenMode mode, bool hostProject, const Script& script, short response = 0) {
-    runningBefore_ = QN::Thread::CountRunning();
+    workersBefore_ = DialogWorkers();
     Script run = [&](DialogDriver& d) {
       // Waited for without idle events, which the dialog and its General page answer.
-      EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+      EXPECT_TRUE(DialogWorkersEnded()) << "the collectors ended";
       d.Pump();
       script(d);
       if (response != 0) d.Close(response);
@@ -167,8 +185,7 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
       VX::Testing::OnDialog<ProjectSettingsDialog_14>(run);
       result = ProjectSettingsDialog_14::InvokeProjectSettingsDialog(record, type, mode, newId_, hostProject);
     }
-    // No worker of the dialog outlives it.
-    EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+    EXPECT_TRUE(DialogWorkersEnded()) << "no worker of the dialog outlives it";
     return result;
   }
 
@@ -207,9 +224,9 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
       wait.Click(AsyncTaskDialog::kCancelButton);
     });
     VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
-    runningBefore_ = QN::Thread::CountRunning();
+    workersBefore_ = DialogWorkers();
     VX::Testing::OnDialog<ProjectSettingsDialog_13>([&](DialogDriver& d) {
-      EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; }));
+      EXPECT_TRUE(DialogWorkersEnded()) << "the collectors ended";
       d.Pump();
       script(d);
       d.Close(kOk);
@@ -261,7 +278,7 @@ class ProjectSettingsDialogTest : public OVCTest::ManagementWorldTest {
 
   Generation generation_ = Generation::First;
   QN::UniString newId_ = "(not set)";
-  uint32_t runningBefore_ = 0;
+  uint32_t workersBefore_ = 0;
   OVCTest::TempFolder temp_;
   std::thread speedUp_;
   std::thread unblock_;
@@ -576,7 +593,7 @@ TEST_F(ProjectSettingsDialogTest, AWriteGivenUpBeforeItWasSentWritesNothingAndIs
       "ProjectRepository.GetProject", record,
       [&](DialogDriver& d) { General(d).SelectPopUpItem(General13::kCategoryPopUp, "Housing"); });
   held->Open();
-  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; })) << "the read ended";
+  EXPECT_TRUE(DialogWorkersEnded()) << "the read ended";
   EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
   EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the record was not written";
 }
@@ -714,7 +731,7 @@ TEST_F(ProjectSettingsDialogTest, ANameIsCheckedOnlyAmongTheProjectsOfTheRecords
              .ProjectId("P-ANNEX-14")
              .Build());
     generation_ = Generation::First;
-    StartSessionExpiry();
+    KeepNoReleasedSessions();
     OVC::ProjectInterface record = Record("P-TOWER");
     ASSERT_EQ(record.GetModuleVersion(), 13u);
     EXPECT_TRUE(Invoke(
@@ -861,7 +878,7 @@ TEST_F(ProjectSettingsDialogTest, AGivenUpBackupsQueueWritesNothingMoreAndIsTold
       });
   EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u) << "while the queue runs";
   held->Open();
-  EXPECT_TRUE(OVCTest::PollUntil([&] { return QN::Thread::CountRunning() == runningBefore_; })) << "the queue ended";
+  EXPECT_TRUE(DialogWorkersEnded()) << "the queue ended";
   EXPECT_EQ(Calls("ManagedObjects.CreateBackup"), 1u);
   EXPECT_EQ(Calls("ProjectRepository.UpdateProject"), 0u);
   EXPECT_EQ(Record("P-TOWER").GetProjectCategory(), QN::UniString()) << "the record was not written";

@@ -4,7 +4,18 @@
 #include <ctime>
 #include <string>
 
+#include <QN/Clock.hpp>
 #include <VX/Testing/Driver.hpp>
+
+namespace {
+
+// Clock time runs as real time again after every test: a scale a test set (slowed or quickened) is never
+// carried into the tests after it when a program runs whole.
+class ClockReset : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo&) override { QN::TestClock::Reset(); }
+};
+
+}  // namespace
 
 // Every test program runs in UTC so that time texts are the same on every machine.
 int main(int argc, char** argv) {
@@ -17,5 +28,6 @@ int main(int argc, char** argv) {
   // What the headless dialogs' driver finds wrong (an unscripted dialog, an unexpected alert, a stuck modal
   // loop) fails the running test.
   VX::Testing::SetDefaultFailureHandler([](const std::string& failure) { ADD_FAILURE() << failure; });
+  testing::UnitTest::GetInstance()->listeners().Append(new ClockReset);
   return RUN_ALL_TESTS();
 }

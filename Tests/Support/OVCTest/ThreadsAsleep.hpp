@@ -29,8 +29,17 @@ inline int64_t StatusNumber(const std::string& status, const std::string& field)
   return at == std::string::npos ? -1 : std::atoll(status.c_str() + at + field.size() + 2);
 }
 
+// The number of times thread `thread` of the process has left the processor, when it sleeps (waits, or is
+// held at a gate); nothing when it does not. 'D' is a thread inside a disc write or a page fault: busy. A
+// thread that ended meanwhile: look again.
+inline std::optional<int64_t> SleepingSwitches(const std::string& thread) {
+  const std::string status = ReadThreadStatus(thread);
+  if (status.find("\nState:\tS") == std::string::npos) return std::nullopt;
+  return StatusNumber(status, "voluntary_ctxt_switches") + StatusNumber(status, "nonvoluntary_ctxt_switches");
+}
+
 // Each other thread of the process with the number of times it has left the processor, when every one of
-// them sleeps (waits, or is held at a gate); nothing when one does not.
+// them sleeps; nothing when one does not.
 inline std::optional<std::map<std::string, int64_t>> SleepingThreads() {
   const std::string self = std::to_string(::syscall(SYS_gettid));
   std::map<std::string, int64_t> sleeping;
@@ -40,11 +49,9 @@ inline std::optional<std::map<std::string, int64_t>> SleepingThreads() {
   while (const dirent* entry = ::readdir(tasks)) {
     const std::string thread = entry->d_name;
     if (thread[0] == '.' || thread == self) continue;
-    const std::string status = ReadThreadStatus(thread);
-    // 'D' is a thread inside a disc write or a page fault: busy. A thread that ended meanwhile: look again.
-    asleep = asleep && status.find("\nState:\tS") != std::string::npos;
-    sleeping[thread] =
-        StatusNumber(status, "voluntary_ctxt_switches") + StatusNumber(status, "nonvoluntary_ctxt_switches");
+    const std::optional<int64_t> switches = SleepingSwitches(thread);
+    asleep = asleep && switches.has_value();
+    sleeping[thread] = switches.value_or(-1);
   }
   ::closedir(tasks);
   if (!asleep) return std::nullopt;
@@ -59,6 +66,13 @@ inline std::optional<std::map<std::string, int64_t>> SleepingThreads() {
 inline bool OtherThreadsAsleep() {
   const auto first = SleepingThreads();
   return first && SleepingThreads() == first;
+}
+
+// Whether thread `thread` of the process (its id as the system gives it, gettid) waits: asleep at two looks
+// and not run in between, as OtherThreadsAsleep looks at every thread.
+inline bool ThreadAsleep(int64_t thread) {
+  const std::optional<int64_t> first = SleepingSwitches(std::to_string(thread));
+  return first && SleepingSwitches(std::to_string(thread)) == first;
 }
 
 // How many threads the process runs now.

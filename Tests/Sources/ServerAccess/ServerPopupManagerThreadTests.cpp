@@ -475,6 +475,10 @@ TEST_F(ServerPopupTest, ServersThatFinishRebuildThePopupAtMostOnceASecond) {
   QN::TestClock::SetScale(1e-6);  // the clock moves only when the test moves it
   QN::TestClock::Advance(2000);
   Manager().SetUserName("anna");
+  // The end of a set rebuilds the pop-up whatever the second, so the three sets without servers (own, network,
+  // base) must have ended before any server reports; each has a thread of its own, which a busy machine may
+  // start late.
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.statusFinished == 3; }));
   // The servers in the order the worker takes them, as they reach their gates.
   std::vector<size_t> order;
   auto nextArrival = [&] {

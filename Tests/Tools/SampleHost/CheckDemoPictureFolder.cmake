@@ -3,17 +3,7 @@
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 
-# Runs the demo with the picture folder `pictures` and checks that it ends with exit code 1 and that standard error
-# is one line matching `expected`.
-function(check_one_line name pictures expected)
-  execute_process(COMMAND ${DEMO} ${SCENARIO} ${pictures} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors TIMEOUT 60)
-  if(NOT result EQUAL 1)
-    message(SEND_ERROR "${name}: exit code ${result}, not 1:\n${output}\n${errors}")
-  elseif(NOT errors MATCHES "^${expected}\n$")
-    message(SEND_ERROR "${name}: standard error is not one line saying\n  ${expected}\nbut\n  ${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckDemoFails.cmake)
 
 # Checks that the file `path` still holds `content`.
 function(check_kept path content)
@@ -30,7 +20,7 @@ endfunction()
 # A picture folder whose name is not UTF-8: the library keeps paths as Unicode text, so its files would go to a
 # second folder named with U+FFFD for the byte. It is refused before anything is made.
 string(ASCII 255 byte)
-check_one_line("a picture folder whose name is not UTF-8" "${FOLDER}/pics-${byte}"
+check_demo_fails("a picture folder whose name is not UTF-8" ${SCENARIO} "${FOLDER}/pics-${byte}" 60
   "The picture folder [^\n]*/pics-[^\n]* cannot be used: its name is not UTF-8[^\n]*")
 file(GLOB made LIST_DIRECTORIES true ${FOLDER}/*)
 if(made)
@@ -41,20 +31,20 @@ endif()
 file(WRITE ${FOLDER}/elsewhere/plan.txt "the user's own")
 file(MAKE_DIRECTORY ${FOLDER}/linked)
 file(CREATE_LINK ${FOLDER}/elsewhere ${FOLDER}/linked/data SYMBOLIC)
-check_one_line("a data link" ${FOLDER}/linked
+check_demo_fails("a data link" ${SCENARIO} ${FOLDER}/linked 60
   "The demo keeps its data in [^\n]*/linked/data, which is there but is a link, which the demo does not follow: [^\n]*")
 check_kept(${FOLDER}/elsewhere/plan.txt "the user's own")
 if(NOT IS_SYMLINK ${FOLDER}/linked/data)
   message(SEND_ERROR "The link ${FOLDER}/linked/data is gone")
 endif()
 file(WRITE ${FOLDER}/plain/data "the user's notes")
-check_one_line("a data file" ${FOLDER}/plain
+check_demo_fails("a data file" ${SCENARIO} ${FOLDER}/plain 60
   "The demo keeps its data in [^\n]*/plain/data, which is there but is a file, not a folder: [^\n]*")
 check_kept(${FOLDER}/plain/data "the user's notes")
 
 # A picture that cannot be written, a folder of its name being in the way: the scene that shows it cannot go on, the
 # run ends with exit code 1, and the folder keeps what it holds.
 file(WRITE ${FOLDER}/blocked/dialog-32420-1.png/notes.txt "the user's notes")
-check_one_line("a picture that cannot be written" ${FOLDER}/blocked
+check_demo_fails("a picture that cannot be written" ${SCENARIO} ${FOLDER}/blocked 60
   "The scene \"[a-zA-Z]+\" cannot go on: the picture [^\n]*/blocked/dialog-32420-1.png cannot be written: a folder of that name is there")
 check_kept(${FOLDER}/blocked/dialog-32420-1.png/notes.txt "the user's notes")

@@ -4,6 +4,7 @@
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 file(READ ${SCENARIO} demo)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckDemoFails.cmake)
 
 # Writes the demo scenario with `from` replaced by `to` as <name>.json, runs the demo on it and checks that it
 # ends with exit code 1, that standard error is the one line `expected` matches and that standard output holds
@@ -20,14 +21,11 @@ function(check_scene_fails name from to expected printed)
   set(pictures ${FOLDER}/${name})
   file(WRITE ${pictures}/notes.txt "the user's own")
   file(SHA256 ${scenario} scenarioBefore)
-  execute_process(COMMAND ${DEMO} ${scenario} ${pictures} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors TIMEOUT 30)
+  check_demo_fails(${name} ${scenario} ${pictures} 30 "${expected}")
   file(SHA256 ${scenario} scenarioAfter)
   file(READ ${pictures}/notes.txt notes)
-  if(NOT result EQUAL 1)
-    message(SEND_ERROR "${name}: exit code ${result}, not 1:\n${output}\n${errors}")
-  elseif(NOT errors MATCHES "^${expected}\n$")
-    message(SEND_ERROR "${name}: standard error is not the one line\n  ${expected}\nbut\n  ${errors}")
+  if(NOT ended)
+    return()
   elseif(NOT output MATCHES "${printed}")
     message(SEND_ERROR "${name}: standard output does not hold\n  ${printed}\nbut\n${output}")
   elseif(NOT scenarioBefore STREQUAL scenarioAfter OR NOT notes STREQUAL "the user's own")

@@ -17,7 +17,6 @@
 #    of 256 KiB, read ahead), also set against the same read without its read-ahead. A plain write (the bytes
 #    into a new file, as cp writes) is set against cp, the durable one (the file replaced once its content is
 #    on the disk, as every writer of the library does) against cp and against cp followed by sync.
-# Each line names the product code it measures.
 #  - the line chart (read the points file, add five lines, repaint, write the PNG) against the whole gnuplot
 #    process drawing the same file, and its tooltip's time per request with its growth over the points.
 #  - the library change set against rsync --checksum and cp on the same trees, and a first comparison (every file
@@ -25,6 +24,7 @@
 #    that at 10,000 (LibraryDeltaBench.cpp).
 #  - the monitoring cache of 10^6 rows read against cat of its files, and flushed against cp -r and sync
 #    (MonitoringCacheBench.cpp).
+# Each line names the product code it measures.
 # Every other time is real time. The load average at the start and at the end is printed: on a busy machine
 # the ratios of work done in this process against a tool's process are the least reliable.
 # The record channels and their memcpy yardstick, the file read and its cat yardstick, the monitoring cache's read

@@ -31,23 +31,18 @@ bool IsVersionSideFile(const IO::Name& name) { return name.GetExtension() == "ve
 int32_t GetLibraryItemLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                IO::Location& target) {
   IO::RelativeLocation relative;
-  int32_t status = item.GetIdRelLocation(relative);
-  if (status != IO::Error::NoError) return status;
-  if (IsDriveName(relative.GetName(0).GetText())) return IO::Error::IllegalName;
-  if (IsVersionSideFile(relative.GetName(relative.GetLength() - 1))) return IO::Error::IllegalName;
-  IO::Location found = root;
-  status = found.Append(relative);
-  IO::RelativeLocation below;
-  if (status == IO::Error::NoError) status = found.GetDifference(root, below);
-  if (status != IO::Error::NoError) return status;
-  target = found;
-  return IO::Error::NoError;
+  return GetLibraryItemRelativeLocation(root, item, target, relative);
 }
 
 int32_t GetLibraryItemRelativeLocation(const IO::Location& root, const Orvane::Client::OrvaneLibraryItemId& item,
                                        IO::Location& target, IO::RelativeLocation& relative) {
-  IO::Location found;
-  int32_t status = GetLibraryItemLocation(root, item, found);
+  IO::RelativeLocation named;
+  int32_t status = item.GetIdRelLocation(named);
+  if (status != IO::Error::NoError) return status;
+  if (IsDriveName(named.GetName(0).GetText())) return IO::Error::IllegalName;
+  if (IsVersionSideFile(named.GetName(named.GetLength() - 1))) return IO::Error::IllegalName;
+  IO::Location found = root;
+  status = found.Append(named);
   IO::RelativeLocation below;
   if (status == IO::Error::NoError) status = found.GetDifference(root, below);
   if (status != IO::Error::NoError) return status;

@@ -436,6 +436,8 @@ void PSUsersPage_14::RefreshUI() {
     members = UserUtils::Instance().GetMemberList(projectId_, static_cast<int16_t>(modelPort),
                                                   static_cast<int16_t>(managementPort));
   }
+  // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
+  const CacheRecord::StoredTextMatch project(projectId_);
   for (const Orvane::Protocol::SessionInfo& session : joinedSessions_) {
     if (session.kind != kJoinedSessionKind) continue;
     const size_t member =
@@ -444,8 +446,6 @@ void PSUsersPage_14::RefreshUI() {
         });
     if (member == QN::MaxUIndex) continue;
     const QN::UniString& login = members[member].GetLoginName();
-    // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
-    const CacheRecord::StoredTextMatch project(projectId_);
     const CacheRecord::StoredTextMatch rowLogin(login);
     LogDataLine latest;
     bool found = false;

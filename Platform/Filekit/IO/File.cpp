@@ -28,6 +28,11 @@ int32_t StatFile(const Location& location, struct stat& info) {
   return S_ISDIR(info.st_mode) ? Error::WrongEntryType : Error::NoError;
 }
 
+// Whether files open in `mode` are read only.
+bool IsReadOnly(File::OpenMode mode) {
+  return mode == File::ReadOnly || mode == File::ReadOnlyNoWait || mode == File::ReadOnlyNoWaitUnlocked;
+}
+
 int32_t CheckFile(const Location& location, File::OnNotFound onNotFound) {
   if (onNotFound == File::CheckAtOpen) return CanNameAFile(location) ? Error::NoError : Error::IllegalLocation;
   struct stat info {};
@@ -79,8 +84,7 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead
   // whole all the same.
-  const bool readOnly = mode == ReadOnly || mode == ReadOnlyNoWait || mode == ReadOnlyNoWaitUnlocked;
-  if (status == Error::NoError && readOnly && length > kReadAheadAnyway) {
+  if (status == Error::NoError && IsReadOnly(mode) && length > kReadAheadAnyway) {
     ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return status;
@@ -122,7 +126,7 @@ int32_t File::Read(void* buffer, uint64_t size, uint64_t* done) {
 int32_t File::Write(const void* data, uint64_t size) {
   if (replacement_ != nullptr) return replacement_->Write(data, size);
   if (!descriptor_.IsOpen()) return Error::NotOpen;
-  if (mode_ == ReadOnly || mode_ == ReadOnlyNoWait || mode_ == ReadOnlyNoWaitUnlocked) return Error::WrongOpenMode;
+  if (IsReadOnly(mode_)) return Error::WrongOpenMode;
   return descriptor_.WriteAll(data, size);
 }
 

@@ -38,6 +38,15 @@ bool Contains(const std::vector<QN::UniString>& names, const QN::UniString& name
   return std::any_of(names.begin(), names.end(), [&](const QN::UniString& n) { return n.IsEqual(name, sensitivity); });
 }
 
+// The text of `value`, which none of `names` may be (without regard to case): it is refused as not `what`, else
+// it joins them.
+QN::UniString NewName(const ScenarioValue& value, std::vector<QN::UniString>& names, const std::string& what) {
+  QN::UniString name = value.Text();
+  if (Contains(names, name, QN::CaseInsensitive)) value.Refuse(what);
+  names.push_back(name);
+  return name;
+}
+
 // The text of `value`, which must be one of `names`; `what` says what such a name is.
 QN::UniString DeclaredName(const ScenarioValue& value, const std::vector<QN::UniString>& names, const char* what,
                            QN::CaseSensitivity sensitivity = QN::CaseSensitive) {
@@ -141,12 +150,8 @@ void AddUserStore(World::Builder& builder, const ScenarioValue& server, Declared
   for (const ScenarioValue& user : server.Items("users")) {
     user.RequireKnownMembers({"login", "password", "firstName", "lastName", "email", "administrator", "projectManager",
                               "disabled", "color", "defaultRole"});
-    const ScenarioValue login = user.At("login");
-    if (Contains(declared.users, login.Text(), QN::CaseInsensitive)) {
-      login.Refuse("a login no other user of the server has");
-    }
-    declared.users.push_back(login.Text());
-    builder.User(declared.users.back(), user.Text("password"));
+    const QN::UniString login = NewName(user.At("login"), declared.users, "a login no other user of the server has");
+    builder.User(login, user.Text("password"));
     builder.FullName(user.Text("firstName"), user.Text("lastName")).Email(user.Text("email"));
     builder.Color(static_cast<uint32_t>(user.Integer("color", 0, 0xFFFFFF, 0)));
     if (user.Flag("administrator", false)) builder.Administrator();
@@ -183,13 +188,8 @@ void AddProject(World::Builder& builder, const ScenarioValue& project, Declared&
     builder.InModule(version);
     declared.projectModule = version;
   }
-  const ScenarioValue name = project.At("name");
-  std::vector<QN::UniString>& inModule = declared.projects[declared.projectModule];
-  if (Contains(inModule, name.Text(), QN::CaseInsensitive)) {
-    name.Refuse("a name no other project of module " + std::to_string(declared.projectModule) + " has");
-  }
-  inModule.push_back(name.Text());
-  builder.Project(name.Text());
+  builder.Project(NewName(project.At("name"), declared.projects[declared.projectModule],
+                          "a name no other project of module " + std::to_string(declared.projectModule) + " has"));
   if (project.Has("id")) builder.ProjectId(project.Text("id"));
   builder.Description(project.Text("description")).InCategory(project.Text("category"));
   builder.Status(static_cast<int32_t>(project.Integer("status", INT32_MIN, INT32_MAX, 1)));
@@ -305,9 +305,7 @@ Fault ReadFault(const ScenarioValue& fault, const std::vector<QN::UniString>& ho
 std::vector<QN::UniString> ServerHosts(const std::vector<ScenarioValue>& servers) {
   std::vector<QN::UniString> hosts;
   for (const ScenarioValue& server : servers) {
-    const ScenarioValue host = server.At("host");
-    if (Contains(hosts, host.Text(), QN::CaseInsensitive)) host.Refuse("a host no other server of the scenario has");
-    hosts.push_back(host.Text());
+    NewName(server.At("host"), hosts, "a host no other server of the scenario has");
   }
   return hosts;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,16 +18,26 @@ struct Refusal {
   const char* message;
 };
 
+// The message `document` is refused with; none when it is accepted.
+std::optional<std::string> RefusalOf(const std::string& document) {
+  try {
+    Scenario::Parse(document);
+  } catch (const QN::DataIntegrityException& e) {
+    return e.GetMessage().ToUtf8();
+  }
+  return std::nullopt;
+}
+
 // Each document is refused with a message that contains the case's message.
 void ExpectRefused(std::span<const Refusal> cases) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.document);
-    try {
-      Scenario::Parse(c.document);
+    const std::optional<std::string> refusal = RefusalOf(c.document);
+    if (!refusal) {
       ADD_FAILURE() << "accepted";
-    } catch (const QN::DataIntegrityException& e) {
-      EXPECT_NE(e.GetMessage().ToUtf8().find(c.message), std::string::npos) << e.GetMessage().ToUtf8();
+      continue;
     }
+    EXPECT_NE(refusal->find(c.message), std::string::npos) << *refusal;
   }
 }
 
@@ -206,15 +217,10 @@ TEST(Scenario, DatesAreDaysTheirMonthHas) {
       EXPECT_NO_THROW(Scenario::Parse(document));
       continue;
     }
-    try {
-      Scenario::Parse(document);
-      ADD_FAILURE() << "accepted";
-    } catch (const QN::DataIntegrityException& e) {
-      EXPECT_EQ(e.GetMessage().ToUtf8(), std::string("/servers/0/projects/0/modified: expected a date and time "
-                                                     "\"YYYY-MM-DD HH:MM\" (UTC) from 1970 on, of a day its month has, "
-                                                     "found \"") +
-                                             row.time + "\"");
-    }
+    EXPECT_EQ(RefusalOf(document), std::string("/servers/0/projects/0/modified: expected a date and time "
+                                               "\"YYYY-MM-DD HH:MM\" (UTC) from 1970 on, of a day its month has, "
+                                               "found \"") +
+                                       row.time + "\"");
   }
 }
 
@@ -255,13 +261,8 @@ TEST(Scenario, ADocumentLongerThanTheLimitIsRefusedWithItsLength) {
   document.insert(wrapper.size() - 6, longest - wrapper.size(), 'x');
   EXPECT_NO_THROW(Scenario::Parse(document));
   document.insert(wrapper.size() - 6, "y");
-  try {
-    Scenario::Parse(document);
-    ADD_FAILURE() << "accepted";
-  } catch (const QN::DataIntegrityException& e) {
-    EXPECT_EQ(e.GetMessage().ToUtf8(), "the document: expected at most " + std::to_string(longest) + " bytes, found " +
-                                           std::to_string(longest + 1) + " bytes");
-  }
+  EXPECT_EQ(RefusalOf(document), "the document: expected at most " + std::to_string(longest) + " bytes, found " +
+                                     std::to_string(longest + 1) + " bytes");
 }
 
 TEST(Scenario, AProjectKeepsItsBackups) {

@@ -28,6 +28,7 @@
 #include <IO/SystemCalls.hpp>
 #include <IOUtil/LibrarySource.hpp>
 #include <OVCTest/FileText.hpp>
+#include <OVCTest/PollUntil.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Gate.hpp>
@@ -47,7 +48,7 @@ using Delta = OVC::OrvaneLibraryDelta;
 // until a file was looked up ahead of its turn.
 class LookupsOfName : public IO::SystemCalls {
  public:
-  explicit LookupsOfName(std::string name) : name_(std::move(name)), previous_(IO::SystemCalls::Install(this)) {}
+  explicit LookupsOfName(std::string name) : name_(std::move(name)) {}
   ~LookupsOfName() override { IO::SystemCalls::Install(previous_); }
   LookupsOfName(const LookupsOfName&) = delete;
   LookupsOfName& operator=(const LookupsOfName&) = delete;
@@ -66,15 +67,16 @@ class LookupsOfName : public IO::SystemCalls {
   // rather than hangs).
   bool WaitForALookUp() {
     std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::seconds(30), [this] { return count_ > 0; });
+    return changed_.wait_for(hold, ServerSim::Gate::kArrivalLimit, [this] { return count_ > 0; });
   }
 
  private:
   const std::string name_;
-  IO::SystemCalls* previous_;
   std::mutex lock_;
   std::condition_variable changed_;
   int count_ = 0;
+  // Installed last, once the members the double uses are there.
+  IO::SystemCalls* previous_ = IO::SystemCalls::Install(this);
 };
 
 // Whether the process holds the file at `path` open (as /proc/self/fd lists its descriptors).
@@ -119,18 +121,6 @@ class FewSpareDescriptors {
   std::vector<int> fillers_;
 };
 
-// Runs the rest of the scope without the comparison's thread: no thread can be started, so each file is found at
-// its turn.
-class NoThreadStarts {
- public:
-  NoThreadStarts() {
-    QN::Thread::SetStartFailureForTesting([] { return true; });
-  }
-  ~NoThreadStarts() { QN::Thread::SetStartFailureForTesting({}); }
-  NoThreadStarts(const NoThreadStarts&) = delete;
-  NoThreadStarts& operator=(const NoThreadStarts&) = delete;
-};
-
 // What a comparison returned and found.
 struct Outcome {
   int32_t result = -1;
@@ -157,8 +147,11 @@ class CreateDeltaAtEachTurnTest : public LibraryTest::LibraryTest {
   }
 
   // Runs the comparison with the first download (a0.gsm's) held at the server; meanwhile, once the file named
-  // `watched` was looked up ahead (when there is a thread to look ahead), `change` changes the folder.
+  // `watched` was looked up ahead (when there is a thread to look ahead), `change` changes the folder. Without
+  // `ahead` no thread can be started, so each file is found at its turn.
   Outcome RunChangingTheFolder(const std::function<void()>& change, const std::string& watched, bool ahead) {
+    if (!ahead) QN::Thread::SetStartFailureForTesting([] { return true; });
+    const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
     LookupsOfName lookups(watched);
     std::shared_ptr<ServerSim::Gate> gate = World().Hold("srv1", "GetLibraryItem");
     Outcome outcome;
@@ -262,11 +255,7 @@ TEST_F(CreateDeltaAtEachTurnTest, WhatItConcludesOfAnItemIsTheFolderAtItsTurn) {
       SCOPED_TRACE(std::string(row.name) + (ahead ? ", looked up ahead" : ", without the thread"));
       Serve({{"a0.gsm", kA0}, {row.item, kA1}});
       row.before();
-      Outcome outcome;
-      {
-        std::unique_ptr<NoThreadStarts> noThread = ahead ? nullptr : std::make_unique<NoThreadStarts>();
-        outcome = RunChangingTheFolder(row.change, "a1.gsm", ahead);
-      }
+      const Outcome outcome = RunChangingTheFolder(row.change, "a1.gsm", ahead);
       EXPECT_EQ(outcome.result, row.result);
       EXPECT_EQ(outcome.lists, row.lists);
       for (const fs::path& path : {LocalPath(a1), LocalPath("Sub"), temp_.Path() / "moved", Staged()}) {
@@ -294,9 +283,7 @@ TEST_F(CreateDeltaAtEachTurnTest, AnotherProgramsLockOnAFileNotReachedYetIsGrant
         [&] {
           // Opened ahead by now: the thread opens a file right after looking it up.
           const fs::path opened = fs::weakly_canonical(LocalPath("a1.gsm"));
-          for (int tries = 0; tries < 100000 && !HoldsOpen(opened); ++tries) {
-            std::this_thread::yield();
-          }
+          EXPECT_TRUE(OVCTest::PollUntil([&] { return HoldsOpen(opened); })) << "a1.gsm is opened ahead";
           locked = other.Open(IO::File::LockExclusive);
           if (!row.heldAtItsTurn) other.Close();
         },
@@ -336,7 +323,8 @@ TEST_F(CreateDeltaAtEachTurnTest, ItHoldsNoMoreFilesOpenThanTheProcessCanSpare) 
        {Row{0, IO::Error::TooManyOpenFiles}, Row{1, IO::Error::TooManyOpenFiles}, Row{2, 0}, Row{10, 0}, Row{40, 0}}) {
     for (const bool ahead : {true, false}) {
       SCOPED_TRACE(std::to_string(row.spare) + (ahead ? " to spare" : " to spare, without the thread"));
-      std::unique_ptr<NoThreadStarts> noThread = ahead ? nullptr : std::make_unique<NoThreadStarts>();
+      if (!ahead) QN::Thread::SetStartFailureForTesting([] { return true; });
+      const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
       Delta delta;
       int32_t result = 0;
       {

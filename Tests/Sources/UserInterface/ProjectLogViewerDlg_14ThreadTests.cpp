@@ -395,8 +395,6 @@ TEST_F(ProjectLogViewerDlg_14Test, ASizeHistorySelectionBecomesTheDateRangeAndNo
   }
 }
 
-}  // namespace
-
 // The monitoring cache keeps 8-bit texts: a user's name outside its code page comes back with '?' in place of
 // what it lacks. The user's rows read back and the fresh ones are one user's: in the pop-up and in its filter.
 TEST_F(ProjectLogViewerDlg_14Test, RowsReadBackWithANameOutsideTheCodePageAreTheUsers) {
@@ -442,3 +440,5 @@ TEST_F(ProjectLogViewerDlg_14Test, RowsReadBackWithANameOutsideTheCodePageAreThe
   EXPECT_EQ(users, (std::vector<std::string>{"Not Filtered", "\u0141ukasz Nowak"}));
   EXPECT_EQ(comments, (std::vector<std::string>{"cached", "fresh"}));
 }
+
+}  // namespace

@@ -11,6 +11,8 @@ if(NOT DEFINED PARTS)
   set(PART 0)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/CheckDemoFails.cmake)
+
 # A server that every case builds on: module 13 and module 14, a user, one project in each module.
 set(server [=[{ "host": "office", "port": 5678, "modules": [{ "version": 13 }, { "version": 14, "modelPort": 5688 }],
   "users": [{ "login": "anna", "password": "pw" }],
@@ -31,13 +33,9 @@ function(check_refused document expected)
   string(REPLACE "LOGIN" "${login}" document "${document}")
   set(file ${FOLDER}/case-${index}.json)
   file(WRITE ${file} "${document}")
-  execute_process(COMMAND ${DEMO} ${file} ${FOLDER}/pictures RESULT_VARIABLE result OUTPUT_VARIABLE output
-                  ERROR_VARIABLE errors)
-  if(NOT result EQUAL 1)
-    message(SEND_ERROR "case-${index}.json: exit code ${result}, not 1:\n${document}\n${output}\n${errors}")
-  elseif(NOT errors MATCHES "The scenario [^\n]*case-${index}.json cannot be loaded: ${expected}")
-    message(SEND_ERROR "case-${index}.json: standard error does not say\n  ${expected}\nbut\n  ${errors}")
-  elseif(output MATCHES "Scenario ")
+  check_demo_fails("case-${index}.json:\n${document}\n" ${file} ${FOLDER}/pictures 60
+    "The scenario [^\n]*case-${index}.json cannot be loaded: ${expected}[^\n]*")
+  if(ended AND output MATCHES "Scenario ")
     message(SEND_ERROR "case-${index}.json: the scenario ran:\n${output}")
   endif()
 endfunction()
@@ -111,8 +109,5 @@ check_refused("{ \"servers\": [{ \"host\": \"office\", \"port\": 5678, \"project
 if(NOT PART EQUAL 0)
   return()
 endif()
-execute_process(COMMAND ${DEMO} ${FOLDER} ${FOLDER}/pictures RESULT_VARIABLE result OUTPUT_VARIABLE output
-                ERROR_VARIABLE errors)
-if(NOT result EQUAL 1 OR NOT errors MATCHES "The scenario [^\n]* cannot be loaded: [^\n]* is a folder, not a file\n$")
-  message(SEND_ERROR "A folder as the scenario: exit code ${result}:\n${output}\n${errors}")
-endif()
+check_demo_fails("A folder as the scenario" ${FOLDER} ${FOLDER}/pictures 60
+  "The scenario [^\n]* cannot be loaded: [^\n]* is a folder, not a file")

@@ -84,13 +84,28 @@ QN::CountedPtr<M::V2::ProjectRepository> ConnectProjects(Login& login) {
   return Inner::ConnectProjectRepository(login.host, login.port, login.userName, login.password);
 }
 
+// The server's default instance; throws when the server has none.
+M::V1::ServerInstance ReadDefaultInstance(M::V1::ServerInstanceRepository& instances) {
+  M::V1::ServerInstance instance;
+  if (!instances.GetDefaultInstance(instance)) QN_THROW(QN::QNException, "Could not locate default instance.");
+  return instance;
+}
+
+// Lists `projectId` with the default instance unless it is listed already. The write replaces the instance's
+// whole list, so the list is read again right before it: a project that another user listed since any earlier
+// reading stays listed, and only one listed between this reading and the write is lost. Throws when the server
+// has no default instance.
+void ListWithDefaultInstance(M::V1::ServerInstanceRepository& instances, const QN::UniString& projectId) {
+  M::V1::ServerInstance instance = ReadDefaultInstance(instances);
+  if (instance.AddProject(projectId)) instances.UpdateInstance(instance);
+}
+
 // Lists the project with the default instance. When that fails, the inserted project is removed again (as far
 // as the server lets it) and a failure is thrown that no "name exists" handling mistakes for a refused insert.
-void Register(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
-              M::V2::ProjectRepository& projects, const M::V2::Project& inserted) {
+void Register(M::V1::ServerInstanceRepository& instances, M::V2::ProjectRepository& projects,
+              const M::V2::Project& inserted) {
   try {
-    instance.AddProject(inserted.GetId());
-    instances.UpdateInstance(instance);
+    ListWithDefaultInstance(instances, inserted.GetId());
   } catch (...) {
     OVCB::CheckUnidentifiedException();
     try {
@@ -103,9 +118,9 @@ void Register(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance&
 }
 
 // Lists `project` with the default instance unless it is listed already, and makes it the data's project.
-void UseProject(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
-                const M::V2::Project& project, ClientProjectData& data) {
-  if (instance.AddProject(project.GetId())) instances.UpdateInstance(instance);
+// Throws, with the data unchanged, when the server has no default instance.
+void UseProject(M::V1::ServerInstanceRepository& instances, const M::V2::Project& project, ClientProjectData& data) {
+  ListWithDefaultInstance(instances, project.GetId());
   M::V2::Project record = data.GetProject();
   record.SetId(project.GetId());
   data.SetProject(record);
@@ -126,13 +141,13 @@ bool IsOwnSettledCreation(const M::V2::Project& found, const Login& login) {
 
 // Whether `found`, a project of the name being created, is one this login's creation left behind when the
 // server was lost between its insert and its registration: made by this login long enough ago, not listed by
-// the default instance and never written. `instance` receives the default instance. A default instance that
-// cannot be read tells nothing: the name stays taken, and the failure is not taken for a refused insert, after
-// which an unwritten project of this login's would do.
-bool IsLeftBehind(M::V1::ServerInstanceRepository& instances, M::V1::ServerInstance& instance,
-                  const M::V2::Project& found, const Login& login) {
+// the default instance and never written. A default instance that cannot be read tells nothing: the name stays
+// taken, and the failure is not taken for a refused insert, after which an unwritten project of this login's
+// would do.
+bool IsLeftBehind(M::V1::ServerInstanceRepository& instances, const M::V2::Project& found, const Login& login) {
   if (!IsOwnSettledCreation(found, login)) return false;
   try {
+    M::V1::ServerInstance instance;
     if (!instances.GetDefaultInstance(instance) || instance.GetProjects().Contains(found.GetId())) return false;
   } catch (const M::ProjectRepositoryException& e) {
     OVCB::LogException(e);
@@ -150,20 +165,19 @@ std::optional<int16_t> CreateAndRegister(ClientProjectData& data, bool migration
       Inner::ConnectServerInstanceRepository(login.host, login.port, login.userName, login.password));
   M::V2::Project record = data.GetProject();
   M::V2::Project existing;
-  M::V1::ServerInstance instance;
   if (projects.Get()->FindProjectByName(record.GetName(), existing)) {
-    if (!IsLeftBehind(*instances.Get(), instance, existing, login)) {
+    if (!IsLeftBehind(*instances.Get(), existing, login)) {
       return migration ? kNameExistsOnMigrationAlert : kNameExistsAlert;
     }
-    UseProject(*instances.Get(), instance, existing, data);
+    UseProject(*instances.Get(), existing, data);
     return std::nullopt;
   }
   // Without a default instance nothing could list the project: ask before anything is inserted.
-  if (!instances.Get()->GetDefaultInstance(instance)) QN_THROW(QN::QNException, "Could not locate default instance.");
+  ReadDefaultInstance(*instances.Get());
   record.SetId(QN::Guid::Generate().ToUniString());
   data.SetProject(record);
   projects.Get()->InsertProject(record);
-  Register(*instances.Get(), instance, *projects.Get(), record);
+  Register(*instances.Get(), *projects.Get(), record);
   return std::nullopt;
 }
 
@@ -184,9 +198,7 @@ std::optional<bool> UseExistingProject(ClientProjectData& data) {
     }
     RepositoryGuard instances(
         Inner::ConnectServerInstanceRepository(login.host, login.port, login.userName, login.password));
-    M::V1::ServerInstance instance;
-    if (!instances.Get()->GetDefaultInstance(instance)) return std::nullopt;
-    UseProject(*instances.Get(), instance, existing, data);
+    UseProject(*instances.Get(), existing, data);
     return true;
   } catch (...) {
     OVCB::CheckUnidentifiedException();

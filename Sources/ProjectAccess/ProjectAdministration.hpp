@@ -29,8 +29,10 @@ using ProjectStatus = Orvane::Server::Management::V1::ProjectStatus;
 
 // Creates the project described by `data` (its record's name, status, members, category, backup schedules and
 // maximum backup count) on the data's server with the data's login, and lists it with the server's default
-// instance. The identifier of the project created or used is written into the data's record. True when the
-// project exists on the server afterwards and may be shared into:
+// instance. The identifier of the project created or used is written into the data's record. The default
+// instance's list is read again just before it is written back with the project added, so that a project
+// another user listed while the creation ran stays listed. True when the project exists on the server
+// afterwards and may be shared into:
 // - a name the server knows already shows alert 32030 (32031 when `migration`) and returns false, unchanged,
 //   unless its project is one this login's creation left behind when the server was lost between the insert
 //   and the registration (made by this login at least 10 minutes ago, longer than any creation runs; not

@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include <Orvane/Server/Management/V1/ManagedObjectConnectionProperties.hpp>
 #include <Orvane/Server/Management/V1/ManagedObjectNames.hpp>
 #include <Orvane/Server/Management/V2/ManagedProjectEx.hpp>
+#include <QN/Clock.hpp>
 
 #include <ServerSim/UserStore.hpp>
 
@@ -147,6 +150,46 @@ TEST_F(ManagedObjectTest, ANewProjectIsMadeFromAProjectUnderAFreeName) {
   EXPECT_EQ(module.defaultInstanceProjectIds.back(), copy->id);
   EXPECT_THROW(project->CreateProjectFrom("Old Tower"), M::ManagedObjectException) << "a name already taken";
   EXPECT_EQ(world_->GetServer("srv1")->modules[0].projects.size(), module.projects.size());
+}
+
+struct CopyCase {
+  const char* what;
+  std::function<QN::CountedPtr<M::V1::ManagedProject>(M::V1::ManagedProject& source)> copy;
+};
+
+// A copy of anna's project, made from the project or rolled back from one of its backups, is ben's when he
+// makes it, created at that moment by the server's clock, whoever made the project it copies and when.
+TEST_F(ManagedObjectTest, ACopyIsMadeByWhoeverCopiesItAtTheTimeOfCopying) {
+  const std::vector<CopyCase> cases = {
+      {"made from the project", [](M::V1::ManagedProject& source) { return source.CreateProjectFrom("Tower Copy"); }},
+      {"rolled back from a backup",
+       [](M::V1::ManagedProject& source) {
+         return source.CreateBackup("ben", "Before review", "")->RollbackIntoNewProject("Tower Copy");
+       }},
+  };
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_->Write([&](ServerSim::State& state) {
+      ServerSim::Module& module = state.FindServer("srv1")->modules[1];
+      module.projects.resize(1);
+      module.projects[0].creator = "anna";
+      module.projects[0].creationTime = 7;
+    });
+    auto source = Connect(5689, "secret", "ben")
+                      ->GetObject(M::V1::ManagedProjectNames::GetProjectName(TowerId()))
+                      .Cast<M::V1::ManagedProject>();
+    const int64_t before = QN::Clock::WallMillis() / 1000;
+    auto copy = c.copy(*source);
+    const int64_t after = QN::Clock::WallMillis() / 1000;
+    ASSERT_FALSE(copy.IsNull());
+    const std::optional<ServerSim::Server> server = world_->GetServer("srv1");
+    const ServerSim::Project* made = server->modules[1].FindProject(copy->GetProjectId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->creator, QN::UniString("ben"));
+    EXPECT_GE(made->creationTime, before);
+    EXPECT_LE(made->creationTime, after);
+    EXPECT_EQ(server->modules[1].projects[0].creator, QN::UniString("anna")) << "the source stays anna's";
+  }
 }
 
 TEST_F(ManagedObjectTest, TheAuthenticatorHearsOfNewUsers) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <Orvane/Server/Management/V2/Project.hpp>
+#include <ServerSim/UserStore.hpp>
 #include <ServerSim/World.hpp>
 
 #include "ConnectionTestSupport.hpp"
@@ -50,6 +51,20 @@ class ProjectAdministrationFixture : public ConnectionFixture {
       ServerSim::Project* project = state.FindServer("srv")->modules[0].FindProject(projectId);
       project->creator = creator;
       project->creationTime = time;
+    });
+  }
+  // Adds the never written project `name` (`projectId`, open to everyone) that `creator` made long ago and that
+  // the default instance does not list: what a share leaves behind when its connection is lost after the insert.
+  void LeaveBehind(const char* projectId, const char* name, const char* creator) {
+    World().Write([&](ServerSim::State& state) {
+      ServerSim::Project project;
+      project.id = projectId;
+      project.name = name;
+      project.creator = creator;
+      ServerSim::ProjectMember everyOne;
+      everyOne.memberId = ServerSim::GroupIds::EveryOne;
+      project.members.push_back(everyOne);
+      state.FindServer("srv")->modules[0].projects.push_back(project);
     });
   }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QN/ScopeExit.hpp>
 #include <ServerSim/Fault.hpp>
 #include <ServerSim/Gate.hpp>
 #include <VX/Testing/Driver.hpp>
@@ -21,6 +21,35 @@ using ServerSim::FailureKind;
 using ServerSim::Fault;
 
 class ProjectAdministrationThreadTest : public ConnectionTest::ProjectAdministrationFixture {};
+
+// anna's share of "Depot" on a thread of its own, held at the next call of `operation` on "srv" until
+// Complete(). A share still held when the object ends is let through and waited for.
+class HeldShare {
+ public:
+  HeldShare(ServerSim::World& world, const char* operation)
+      : gate_(world.Hold("srv", operation)),
+        data_(ProjectAdministrationThreadTest::Share("Depot", "anna")),
+        thread_([this] { shared_ = OVC::CreateNewOrvaneProject(data_, /*migration=*/false); }) {}
+  HeldShare(const HeldShare&) = delete;
+  HeldShare& operator=(const HeldShare&) = delete;
+  ~HeldShare() { Complete(); }
+
+  void WaitUntilHeld() const { gate_->WaitForArrivals(); }
+  // Lets the share through and waits for its end; whether it succeeded.
+  bool Complete() {
+    gate_->Open();
+    if (thread_.joinable()) thread_.join();
+    return shared_;
+  }
+  // The share's data. REQUIRES: Complete() was called.
+  const OVC::ClientProjectData& Data() const { return data_; }
+
+ private:
+  std::shared_ptr<ServerSim::Gate> gate_;
+  OVC::ClientProjectData data_;
+  bool shared_ = false;
+  std::thread thread_;
+};
 
 struct SecondShareCase {
   const char* what;
@@ -39,15 +68,8 @@ TEST_F(ProjectAdministrationThreadTest, AShareInProgressIsNeverTakenOverByAnothe
   for (const SecondShareCase& c : cases) {
     SCOPED_TRACE(c.what);
     InstallWorld(Builder());
-    std::shared_ptr<ServerSim::Gate> registration = World().Hold("srv", "ServerInstanceRepository.UpdateInstance");
-    OVC::ClientProjectData anna = Share("Depot", "anna");
-    bool annaShared = false;
-    std::thread annasShare([&] { annaShared = OVC::CreateNewOrvaneProject(anna, /*migration=*/false); });
-    QN::ScopeExit release([&] {
-      registration->Open();
-      if (annasShare.joinable()) annasShare.join();
-    });
-    registration->WaitForArrivals();
+    HeldShare anna(World(), "ServerInstanceRepository.UpdateInstance");
+    anna.WaitUntilHeld();
     if (c.lookupFails) {
       World().Inject(Fault::On("srv", "ProjectRepository.FindProjectByName").Fail(FailureKind::Generic));
     }
@@ -55,18 +77,53 @@ TEST_F(ProjectAdministrationThreadTest, AShareInProgressIsNeverTakenOverByAnothe
     VX::Testing::ExpectAlert(32030, 1);
     OVC::ClientProjectData ben = Share("Depot", "ben");
     EXPECT_FALSE(OVC::CreateNewOrvaneProject(ben, /*migration=*/false));
-    registration->Open();
-    annasShare.join();
 
-    EXPECT_TRUE(annaShared);
+    EXPECT_TRUE(anna.Complete());
     EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u);
     const std::vector<std::string> projects = ProjectNames();
     EXPECT_EQ(std::count(projects.begin(), projects.end(), "Depot"), 1);
     const ServerSim::Project* depot = Find("Depot");
     ASSERT_NE(depot, nullptr);
-    EXPECT_EQ(anna.GetProject().GetId(), depot->id);
+    EXPECT_EQ(anna.Data().GetProject().GetId(), depot->id);
     EXPECT_TRUE(ben.GetProject().GetId().IsEmpty()) << "ben's data names no project to share into";
     EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX", depot->id}));
+    VX::Testing::Reset();
+  }
+}
+
+struct HeldShareCase {
+  const char* what;
+  std::function<void(ProjectAdministrationThreadTest&)> arrange;
+  const char* held;  // the call of anna's share between its reading of the default instance and its update
+};
+
+// anna's share of "Depot" is held at the server after it has read the default instance and before it lists
+// her project; ben's share of "Yard", made meanwhile, lists his. Both projects stay listed once anna's share
+// completes, whether hers is a new project or one that her earlier share left behind unlisted.
+TEST_F(ProjectAdministrationThreadTest, AShareKeepsAProjectListedByAnotherShareWhileItWasUnderWay) {
+  using T = ProjectAdministrationThreadTest;
+  const std::vector<HeldShareCase> cases = {
+      {"a new project", [](T&) {}, "ProjectRepository.InsertProject"},
+      {"a project left behind", [](T& t) { t.LeaveBehind("P-DEPOT", "Depot", "anna"); }, "StartSession"},
+  };
+  for (const HeldShareCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallWorld(Builder());
+    c.arrange(*this);
+    HeldShare anna(World(), c.held);
+    anna.WaitUntilHeld();
+
+    OVC::ClientProjectData ben = Share("Yard", "ben");
+    ASSERT_TRUE(OVC::CreateNewOrvaneProject(ben, /*migration=*/false));
+
+    EXPECT_TRUE(anna.Complete());
+    EXPECT_TRUE(VX::Testing::GetAlerts().empty());
+    const ServerSim::Project* depot = Find("Depot");
+    ASSERT_NE(depot, nullptr);
+    const QN::UniString depotId = depot->id;
+    const ServerSim::Project* yard = Find("Yard");
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(Listed(), (std::vector<QN::UniString>{"P-TOWER", "P-ANNEX", yard->id, depotId}));
     VX::Testing::Reset();
   }
 }

@@ -16,8 +16,9 @@ class ManagedProject : public ManagedObject {
   virtual bool GetBackups(QN::Array<QN::CountedPtr<ManagedProjectBackup>>& backups) = 0;
   virtual QN::CountedPtr<ManagedProjectBackup> CreateBackup(const QN::UniString& login, const QN::UniString& name,
                                                             const QN::UniString& description) = 0;
-  // Makes a new project from this one under `name` (a new id, the same content and members) in the module
-  // and its default instance, and returns the new project's managed object. A name already taken throws.
+  // Makes a new project from this one under `name` (a new id, the same content and members, made by the
+  // connection's principal at the time of copying) in the module and its default instance, and returns the new
+  // project's managed object. A name already taken throws.
   virtual QN::CountedPtr<ManagedProject> CreateProjectFrom(const QN::UniString& name) = 0;
 };
 

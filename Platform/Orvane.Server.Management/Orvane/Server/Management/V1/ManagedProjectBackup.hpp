@@ -19,7 +19,7 @@ class ManagedProjectBackup : public ManagedObject {
   virtual int64_t GetTime() const = 0;
   // Turns the backup into one kept by hand under `name`.
   virtual void Keep(const QN::UniString& name, const QN::UniString& description) = 0;
-  // A new project made from the backup.
+  // A new project made from the backup, made by the connection's principal at the time of the rollback.
   virtual QN::CountedPtr<ManagedProject> RollbackIntoNewProject(const QN::UniString& name) = 0;
   // Puts the backup's content back into its project.
   virtual void RollbackOverwrite() = 0;

@@ -39,8 +39,8 @@ class Project {
   const QN::UniString& GetProjectLocation() const { return location_; }
   void SetProjectLocation(const QN::UniString& location) { location_ = location; }
   // Who made the project (the login its insert was made with; empty when the server does not know) and when
-  // (seconds since 1970, by the server's clock). The server stamps both on the insert: what a record brings to
-  // an insert or an update is ignored.
+  // (seconds since 1970, by the server's clock). The server stamps both on the insert, and on a copy with the
+  // login that copies and the time of copying: what a record brings to an insert or an update is ignored.
   const QN::UniString& GetCreator() const { return creator_; }
   void SetCreator(const QN::UniString& login) { creator_ = login; }
   int64_t GetCreationTime() const { return creationTime_; }

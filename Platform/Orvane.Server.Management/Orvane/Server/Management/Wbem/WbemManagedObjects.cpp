@@ -69,12 +69,15 @@ ServerSim::Backup& RequireBackup(Module& module, const QN::UniString& id) {
 }
 
 // Copies the project `sourceId` under a new id and `name` into the module and its default instance; returns the
-// new id. A name already taken throws.
-QN::UniString CopyProject(Module& module, const QN::UniString& sourceId, const QN::UniString& name) {
+// new id. The copy is made by `maker`, now. A name already taken throws.
+QN::UniString CopyProject(Module& module, const QN::UniString& sourceId, const QN::UniString& name,
+                          const QN::UniString& maker) {
   if (module.FindProjectByName(name) != nullptr) QN_THROW(ManagedObjectException, "The project name is taken.");
   ServerSim::Project copy = RequireProject(module, sourceId);
   copy.id = ServerSim::NewId();
   copy.name = name;
+  copy.creator = maker;
+  copy.creationTime = QN::Clock::WallMillis() / 1000;
   module.projects.push_back(copy);
   module.defaultInstanceProjectIds.push_back(copy.id);
   return copy.id;
@@ -109,7 +112,7 @@ class WbemBackup : public V1::ManagedProjectBackup {
   QN::CountedPtr<V1::ManagedProject> RollbackIntoNewProject(const QN::UniString& name) override {
     QN::UniString id = session_->Run("RollbackIntoNewProject", {backup_.id, name}, [&](Server&, Module& module) {
       RequireBackup(module, backup_.id);
-      return CopyProject(module, backup_.projectId, name);
+      return CopyProject(module, backup_.projectId, name, session_->target.principal);
     });
     return MakeProject(session_, id, session_->target.moduleVersion);
   }
@@ -169,8 +172,9 @@ class WbemProject : public Base {
   }
 
   QN::CountedPtr<V1::ManagedProject> CreateProjectFrom(const QN::UniString& name) override {
-    QN::UniString id = session_->Run("CreateProjectFrom", {id_, name},
-                                     [&](Server&, Module& module) { return CopyProject(module, id_, name); });
+    QN::UniString id = session_->Run("CreateProjectFrom", {id_, name}, [&](Server&, Module& module) {
+      return CopyProject(module, id_, name, session_->target.principal);
+    });
     return MakeProject(session_, id, session_->target.moduleVersion);
   }
 

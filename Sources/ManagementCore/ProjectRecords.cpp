@@ -5,12 +5,13 @@ namespace OVC {
 namespace V1 = Orvane::Server::Management::V1;
 
 ProjectRecords::ProjectRecords(const ProjectRecords& other)
-    : version_(other.version_), v1_(other.v1_), v2_(other.v2_) {}
+    : version_(other.version_), v1_(other.v1_), v2_(other.v2_), unwrittenSettings_(other.unwrittenSettings_) {}
 
 ProjectRecords& ProjectRecords::operator=(const ProjectRecords& other) {
   version_ = other.version_;
   v1_ = other.v1_;
   v2_ = other.v2_;
+  unwrittenSettings_ = other.unwrittenSettings_;
   return *this;
 }
 

@@ -80,11 +80,18 @@ class ProjectRecords {
   // Whether the selected records hold the same content (identifiers aside); false without a generation.
   bool IsContentEqual(const ProjectRecords& other) const;
 
+  // Whether the record carries settings that its project on the server does not hold: those of a new project
+  // made from it whose settings could not be written onto it. Copied with the record; a record made from the
+  // server's carries none.
+  bool HasUnwrittenSettings() const { return unwrittenSettings_; }
+  void SetUnwrittenSettings(bool unwritten) { unwrittenSettings_ = unwritten; }
+
  protected:
   explicit ProjectRecords(RepositoryVersion version) : version_(version) {}
   ProjectRecords(const Orvane::Server::Management::V1::Project& project) : version_(RepositoryVersion1), v1_(project) {}
   ProjectRecords(const Orvane::Server::Management::V2::Project& project) : version_(RepositoryVersion2), v2_(project) {}
-  // Copies the generation and both records; the fallback values stay this record's own.
+  // Copies the generation, both records and whether they carry unwritten settings; the fallback values stay this
+  // record's own.
   ProjectRecords(const ProjectRecords& other);
   ProjectRecords& operator=(const ProjectRecords& other);
   ~ProjectRecords();
@@ -106,6 +113,7 @@ class ProjectRecords {
   QN::UniString defaultText_;
   MemberSet defaultMembers_;
   ScheduleSet defaultSchedules_;
+  bool unwrittenSettings_ = false;
 };
 
 }  // namespace OVC

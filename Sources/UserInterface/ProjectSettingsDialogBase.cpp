@@ -284,7 +284,11 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
   const bool firstGeneration = generation == Generation::First;
   const OVC::ProjectInterface edited = *project_;
   QN::UniString id = edited.GetId();
-  std::function<void(OVC::ProjectInterface&)> change = [opened = opened_, edited](OVC::ProjectInterface& current) {
+  std::function<void(OVC::ProjectInterface&)> change = [opened = opened_, edited, id,
+                                                        firstGeneration](OVC::ProjectInterface& current) {
+    // Settings that a new project made from the record did not take are edits too, which no comparison with
+    // the record as the dialog opened on it shows: they go onto the project as the new-project mode puts them.
+    if (edited.HasUnwrittenSettings()) PutSettingsOnto(current, edited, id, firstGeneration);
     PutChangesOnto(current, opened, edited);
   };
   if (type_ != ProjectSettings) {
@@ -298,7 +302,12 @@ bool ProjectSettingsDialogBase::WriteRecord(Generation generation, QN::UniString
       PutSettingsOnto(created, edited, id, firstGeneration);
     };
   }
-  if (WriteOntoCurrentRecord(edited, id, change, written)) return true;
+  if (WriteOntoCurrentRecord(edited, id, change, written)) {
+    project_->SetUnwrittenSettings(/*unwritten=*/false);
+    return true;
+  }
+  // A project made is one the record names, without the settings the record shows.
+  if (type_ != ProjectSettings) project_->SetUnwrittenSettings(/*unwritten=*/true);
   // The window is gone: unless the failure is told, the confirmed settings are lost without the user knowing.
   TellNotWritten();
   return false;

@@ -36,7 +36,10 @@ class PSBackupsPage_13;
 // choice. One span is left: the management interface has no way to write only over the record that was read
 // (its records carry no version or modification stamp, and an update replaces the whole record), so a change
 // the server takes after it answered that read and before it carries out the write, sent right after it, is
-// overwritten, also where this dialog changed nothing.
+// overwritten, also where this dialog changed nothing. A record that carries settings its project does not hold
+// (OVC::ProjectRecords::HasUnwrittenSettings: a new project's, which could not be written onto the project made
+// from it) has them all put onto the server's record, as the new-project mode puts them, with the changes of this
+// dialog over them: for such a project the span reaches back to its making.
 //
 // Thread rules: user-interface thread only.
 class ProjectSettingsDialogBase : public VX::PanelObserver {
@@ -126,8 +129,8 @@ class ProjectSettingsDialogBase : public VX::PanelObserver {
   // current record could not be read, or the wait was given up first) is told to the user, and so is a queue
   // whose wait was given up or refused (then nothing more is written). In the new-project mode, once the server
   // made the project, `newId` receives its id and the edited record takes it, also when the settings could not
-  // be written onto it: the record then names the project that exists, on which a dialog of the existing
-  // project's settings writes.
+  // be written onto it: the record then names the project that exists and carries its settings as unwritten,
+  // which a dialog of the existing project's settings on it writes. A record written carries none.
   bool RunAndWrite(WR::RollDownModalDialog& dialog, Generation generation, PSBackupsPage_13* backupsPage,
                    QN::UniString& newId);
 

@@ -29,11 +29,12 @@ class ProjectSettingsDialog_13 : public ProjectSettingsDialogBase, public WR::Ro
   // is told as a record not written), and the users chosen at the close are forced to leave once it was
   // written. The waits for a new project and for the record are given up only before their request was sent.
   // True when the record was written, and in the new-project mode once the server made the project, whose id
-  // `project` then carries, also when its settings could not be written onto it (a dialog of the existing
-  // project's settings on `project` writes onto it). False when the dialog cannot be built, was cancelled (the
-  // pages' edits stay in `project`), or writing failed (in the new-project mode: no project was made). A record
-  // not written is told to the user (alert 32018, "The server cannot process your request."); a new project the
-  // server did not make is not told. Blocks on the server behind the waiting dialog.
+  // `project` then carries, also when its settings could not be written onto it (`project` then carries them
+  // as unwritten, and a dialog of the existing project's settings on `project` writes them all onto it, unedited
+  // or not). False when the dialog cannot be built, was cancelled (the pages' edits stay in `project`), or
+  // writing failed (in the new-project mode: no project was made). A record not written is told to the user
+  // (alert 32018, "The server cannot process your request."); a new project the server did not make is not told.
+  // Blocks on the server behind the waiting dialog.
   static bool InvokeProjectSettingsDialog(OVC::ProjectInterface& project, DialogType type, OpenMode mode,
                                           bool hostProject);
 

@@ -18,6 +18,8 @@
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ResizeCheck.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <Orvane/Server/Management/V1/ProjectBackupSchedule.hpp>
+#include <Orvane/Server/Management/V1/ProjectMember.hpp>
 #include <QN/Clock.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
@@ -48,6 +50,8 @@
 
 namespace {
 
+using Orvane::Server::Management::V1::ProjectBackupSchedule;
+using Orvane::Server::Management::V1::ProjectMember;
 using Orvane::Server::ManagementTool::Core::GetProjectSessionPool;
 using Orvane::Server::ManagementTool::Core::GetUserSessionPool;
 using Orvane::Server::ManagementTool::Core::ServerConnectionManager;
@@ -838,6 +842,68 @@ TEST_F(ProjectSettingsDialogTest, TheNewProjectModeReportsWhatFailed) {
         [&](DialogDriver& d) { General(d).SetText(General14::kNameEdit, "Tower Annex"); }, kOk));
     EXPECT_EQ(!newId_.IsEmpty(), row.idObtained);
     EXPECT_EQ(VX::Testing::GetAlerts().size(), row.idObtained ? 1u : 0u);
+    VX::Testing::Reset();
+  }
+}
+
+// A new project whose settings the server did not take: a dialog of its settings on the caller's record, which
+// shows them, writes them all when confirmed without an edit, so that the server holds what it showed. Once
+// written, the record is an existing project's like any other: a later dialog leaves another administrator's
+// change alone.
+TEST_F(ProjectSettingsDialogTest, ASecondAttemptWritesTheSettingsTheNewProjectDidNotTake) {
+  for (Generation generation : {Generation::First, Generation::Second}) {
+    SCOPED_TRACE(NameOf(generation));
+    OpenWorld(generation);
+    OVC::ProjectInterface record = Record("P-TOWER");
+    // The caller's own settings for the new project, beside those the dialog edits.
+    World().Read([&](const ServerSim::State& state) {
+      const ServerSim::Server& server = *state.FindServer("srv1");
+      record.GetMembers().Delete(ProjectMember(ServerUserId(server, "cara")));
+      record.GetMembers().Add(ProjectMember(ServerUserId(server, "anna"), ServerRoleId(server, "Viewer")));
+    });
+    record.SetDescription("The annex of the tower");
+    record.SetPassword("annex-pw");
+    record.SetMaxBackupCounter(7);
+    ProjectBackupSchedule nightly;
+    nightly.SetId("S-NIGHTLY");
+    nightly.SetStartTime(3600);
+    nightly.SetRepeatInterval(86400);
+    record.GetBackupSchedules().Add(nightly);
+    World().Inject(ServerSim::Fault::On("srv1", "ProjectRepository.UpdateProject").Unreachable());
+    VX::Testing::ExpectAlert(kCannotProcessAlert, 1);
+    EXPECT_EQ(Invoke(
+                  record, kNew, kEditable, /*hostProject=*/false,
+                  [&](DialogDriver& d) {
+                    DialogDriver page = General(d);
+                    page.SetText(General13::kNameEdit, "Tower Annex");
+                    page.Click(General13::kLockControl);
+                    page.SelectPopUpItem(General13::kCategoryPopUp, "Housing");
+                  },
+                  kOk),
+              generation == Generation::First)
+        << "the first generation tells a project made";
+    const std::string annexId = record.GetId().ToUtf8();
+    ASSERT_NE(annexId, "P-TOWER");
+
+    EXPECT_TRUE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false, [](DialogDriver&) {}, kOk));
+    EXPECT_EQ(VX::Testing::GetAlerts().size(), 1u) << "only the first attempt's write failed";
+    const OVC::ProjectInterface annex = Record(annexId.c_str());
+    EXPECT_EQ(annex.GetName().ToUtf8(), "Tower Annex");
+    EXPECT_EQ(annex.GetStatus(), OVC::ProjectInterface::Status0) << "the lock as the dialog showed it";
+    EXPECT_EQ(annex.GetProjectCategory().ToUtf8(), "Housing");
+    EXPECT_EQ(annex.GetDescription().ToUtf8(), "The annex of the tower");
+    EXPECT_EQ(annex.GetPassword().ToUtf8(), "annex-pw");
+    EXPECT_EQ(annex.GetMaxBackupCounter(), 7u);
+    EXPECT_TRUE(annex.IsContentEqual(record)) << "members and backup schedules as the dialog showed them";
+
+    World().Write([&](ServerSim::State& state) {
+      state.FindServer("srv1")->modules[0].FindProject(record.GetId())->category = "Offices";
+    });
+    EXPECT_TRUE(Invoke(
+        record, kExisting, kEditable, /*hostProject=*/false, [](DialogDriver&) {}, kOk));
+    EXPECT_EQ(Record(annexId.c_str()).GetProjectCategory().ToUtf8(), "Offices")
+        << "the settings were written: another administrator's change stays";
     VX::Testing::Reset();
   }
 }

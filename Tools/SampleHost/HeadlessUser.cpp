@@ -13,6 +13,7 @@
 #include <VX/Testing/Driver.hpp>
 
 #include "ManagementCore/AsyncTaskDialog.hpp"
+#include "SceneFailure.hpp"
 #include "ServerAccess/AuthenticationFailedDialog.hpp"
 
 namespace SampleHost {
@@ -28,7 +29,7 @@ std::string WhyNotWritten(const std::filesystem::path& path, const std::error_co
   if (folderError) return "its folder cannot be made: " + folderError.message();
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return "a folder of that name is there";
-  return "the file library's error " + std::to_string(code);
+  return FileErrorText(code);
 }
 
 }  // namespace

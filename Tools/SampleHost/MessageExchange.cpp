@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <Bubblix/BubbleService.hpp>
@@ -78,6 +79,15 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// The names of the send dialog's recipients text `shown`, between separators: the form follows each name with the
+// separator, the last one too.
+std::string RecipientNames(const QN::UniString& shown) {
+  std::string names = shown.ToUtf8();
+  const std::string separator = OVC::Inner::recipientSeparator.ToUtf8();
+  if (names.ends_with(separator)) names.resize(names.size() - separator.size());
+  return names;
+}
+
 // The user answers `original` in the send dialog, which the host opens on its own message, and sends it.
 void Answer(const OVC::ClientMail& original, OVC::MailClient& client, OVC::ProjectMembers& members,
             OVCB::FDSignalClient& signalClient, HeadlessUser& user, std::FILE* out) {
@@ -89,7 +99,7 @@ void Answer(const OVC::ClientMail& original, OVC::MailClient& client, OVC::Proje
     dialog.SetText(Form::kTextEdit, "Thanks, I am on it.");
     dialog.Idle();
     std::fprintf(out, "    the send dialog \"%s\" showed, to %s\n", dialog.Title().ToUtf8().c_str(),
-                 dialog.Text(Form::kRecipientsText).ToUtf8().c_str());
+                 RecipientNames(dialog.Text(Form::kRecipientsText)).c_str());
     user.WritePicture(dialog);
     dialog.Click(Form::kSendButton);
   });
@@ -163,14 +173,20 @@ std::optional<MessagingScene> ReadMessagingScene(const ServerSim::ScenarioValue&
   const std::string where = "module " + std::to_string(module->version) + " of " + server.key.ToUtf8();
   const std::vector<ServerSim::ScenarioValue> user = scene->At("user").Items(2);
   const std::vector<ServerSim::ScenarioValue> sender = scene->At("sender").Items(2);
-  return MessagingScene{server.key,
-                        port.Port(),
-                        DeclaredProject(scene->At("project"), *module, where),
-                        DeclaredUser(user[0], server),
-                        user[1].Text(),
-                        DeclaredUser(sender[0], server),
-                        sender[1].Text(),
-                        scene->Text("text")};
+  MessagingScene messaging{server.key,
+                           port.Port(),
+                           DeclaredProject(scene->At("project"), *module, where),
+                           DeclaredUser(user[0], server),
+                           user[1].Text(),
+                           DeclaredUser(sender[0], server),
+                           sender[1].Text(),
+                           scene->Text("text")};
+  // The server signals a new message to the project's other users only: one to oneself never arrives.
+  if (server.users.FindUserByLogin(messaging.sender) == server.users.FindUserByLogin(messaging.user)) {
+    sender[0].Refuse("the login of a user other than " + messaging.user.ToUtf8() +
+                     " (\"user\"), as the server signals a new message to the project's other users only");
+  }
+  return messaging;
 }
 
 void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE* out) {
@@ -189,7 +205,8 @@ void ExchangeMessages(const MessagingScene& scene, HeadlessUser& user, std::FILE
     if (!connection.IsOpen()) {
       std::fprintf(out, "    the project cannot be opened (check result %d)\n", connection.GetCheckResult());
       FailScene("\"" + scene.project.ToUtf8() + "\" cannot be opened as " + scene.user.ToUtf8() + " (check result " +
-                    std::to_string(connection.GetCheckResult()) + ")",
+                    std::to_string(connection.GetCheckResult()) + ": " + CheckResultText(connection.GetCheckResult()) +
+                    ")",
                 LoginProblem(scene.host, scene.port, scene.user, scene.password), user);
     }
   }

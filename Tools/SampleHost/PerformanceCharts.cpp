@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <IO/Errors.hpp>
+#include <IO/FileSystem.hpp>
+#include <IO/Location.hpp>
+#include <IO/Name.hpp>
 #include <QN/Clock.hpp>
 #include <QN/Lock.hpp>
 #include <QN/RunnableTask.hpp>
@@ -21,12 +25,14 @@
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
+#include "Monitoring/CacheNames.hpp"
 #include "Monitoring/Chart.hpp"
 #include "Monitoring/ChartDataLine.hpp"
 #include "Monitoring/EventLogObserver.hpp"
 #include "Monitoring/PerformanceData.hpp"
 #include "Monitoring/PerformancePieChartUpdater.hpp"
 #include "Monitoring/PieChart.hpp"
+#include "SceneFailure.hpp"
 
 namespace SampleHost {
 
@@ -116,12 +122,41 @@ void GiveTheServerADemoDay(ServerSim::World& world, const QN::UniString& serverK
   });
 }
 
-// Runs the updater until it handed over kHandovers times (or kPassWait passed) and gives the newest data.
+// The monitoring cache's file of the server's performance data, where BinCacheHandler keeps it.
+IO::Location PerformanceCacheFile(const QN::UniString& host) {
+  IO::Location file;
+  IO::fileSystem.GetSpecialLocation(IO::FileSystem::LocalDataFolder, file);
+  for (const IO::Name& name : {IO::Name("Brassvane"), IO::Name("ServerManagerCache"),
+                               OVC::CacheNames::ServerFolder(host), IO::Name("performance.che")}) {
+    file.AppendLocalName(name);
+  }
+  return file;
+}
+
+// Writes what the updater cached into the monitoring cache's folder, as the page does when it closes. A cache that
+// cannot be written ends the scene: a flush that fails, and one that writes nothing (the cache writes nothing where
+// it cannot look at its performance file, a path too long for the system among others).
+void WriteCache(OVC::BinCacheHandler& cache, const QN::UniString& host) {
+  const std::string failure = "the monitoring cache of " + host.ToUtf8() + " cannot be written: ";
+  try {
+    cache.FlushCacheData();
+  } catch (const OVC::BinCacheHandlerException& e) {
+    throw SceneFailure(failure + e.GetMessage().ToUtf8());
+  }
+  const int32_t found = IO::fileSystem.GetType(PerformanceCacheFile(host));
+  if (found == IO::Error::NotFound) throw SceneFailure(failure + "the flush wrote no performance.che");
+  if (found != IO::Error::NoError) {
+    throw SceneFailure(failure + "its file performance.che cannot be reached: " + FileErrorText(found));
+  }
+}
+
+// Runs the updater until it handed over kHandovers times (or kPassWait passed), writes its cache and gives the
+// newest data.
 PerformanceData RunUpdater(const QN::UniString& host, uint16_t port, const HostLogin& login, PieChart& cpu,
                            PieChart& memory) {
   PerformanceKeeper keeper;
-  auto* updater =
-      new PerformancePieChartUpdater(&keeper, cpu, memory, OVC::BinCacheHandlerRef(new OVC::BinCacheHandler(host)));
+  const OVC::BinCacheHandlerRef cache(new OVC::BinCacheHandler(host));
+  auto* updater = new PerformancePieChartUpdater(&keeper, cpu, memory, cache);
   updater->SetConnection(host, static_cast<short>(port), 0, login.login, login.password);
   QN::Thread thread(QN::RunnableTask(updater), "Demo performance updater");
   thread.Start();
@@ -136,6 +171,7 @@ PerformanceData RunUpdater(const QN::UniString& host, uint16_t port, const HostL
   updater->Finish();
   thread.Cancel();
   thread.Join();
+  WriteCache(*cache, host);
   return keeper.Data();
 }
 

@@ -180,7 +180,8 @@ void OpenForWriting(const OpeningScene& scene, const HostLogin& login, const IO:
                manager.GetSignalClient()->GetPresenceService().IsOnline() ? "online" : "offline");
   if (connection.GetCheckResult() != 0) {
     FailScene("the write connection's check of \"" + scene.project.ToUtf8() + "\" gives result " +
-                  std::to_string(connection.GetCheckResult()),
+                  std::to_string(connection.GetCheckResult()) + " (" + CheckResultText(connection.GetCheckResult()) +
+                  ")",
               CauseOf(scene, login, std::nullopt), user);
   }
 }

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <IO/Location.hpp>
+#include <VX/ModalDialog.hpp>
 #include <VX/Testing/Driver.hpp>
 
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
@@ -20,6 +22,16 @@ using VX::Testing::DialogDriver;
 
 // How long the user waits for the server's checks to allow sharing: inside the driver's watchdog.
 constexpr int64_t kShareWaitMs = 8000;
+// The alert of a name the server has already.
+constexpr VX::ResourceId kNameExistsAlert = 32030;
+
+// Why the server did not create the project `name`, as the alert the share dialog showed says.
+std::string WhyNotCreated(const VX::AlertRecord& alert, const QN::UniString& name) {
+  const std::string shown = "alert " + std::to_string(alert.id) + " \"" + alert.message.ToUtf8() + "\"";
+  if (alert.id == kNameExistsAlert)
+    return "the server has a project named \"" + name.ToUtf8() + "\" already (" + shown + ")";
+  return "the server did not create it (" + shown + ")";
+}
 
 // The user chooses the scene's server, names the project and shares it; or cancels when sharing is not
 // possible in time, saying so in `cancelled`.
@@ -38,7 +50,14 @@ void AnswerShareDialog(DialogDriver& dialog, const OpeningScene& scene, const QN
     return;
   }
   std::fprintf(out, "    the user names the project \"%s\" and clicks \"Share\"\n", name.ToUtf8().c_str());
-  dialog.Click(ShareProjectDialog::kShareButton);
+  // "Share" asks the dialog to close accepted, which creates the project; asked at once, the close tells whether the
+  // server created it. The dialog stays open, with every entry, after an alert that tells why not.
+  const size_t alertsBefore = VX::Testing::GetAlerts().size();
+  if (static_cast<VX::ModalDialog&>(dialog.GetPanel()).SendCloseRequest(VX::kAccept)) return;
+  const std::vector<VX::AlertRecord>& alerts = VX::Testing::GetAlerts();
+  std::fprintf(out, "    the share dialog stays open: the user cancels\n");
+  cancelled = alerts.size() > alertsBefore ? WhyNotCreated(alerts.back(), name) : "the share dialog stays open";
+  dialog.Click(ShareProjectDialog::kCancelButton);
 }
 
 }  // namespace

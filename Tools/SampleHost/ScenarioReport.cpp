@@ -161,6 +161,7 @@ int ReportScenario(const std::string& scenarioPath, const std::filesystem::path&
   for (const auto& [scene, run] : scenes) {
     if (!RunScene(scene, user, out, run)) return 1;
   }
+  std::fprintf(out, "The run went as the scenario says.\n");
   return 0;
 }
 

@@ -20,7 +20,8 @@ namespace SampleHost {
 // standard error), or a scene cannot go on: the run ends at the first such scene with one line on standard error,
 // "The scene "<member>" cannot go on: <why>", naming the scenario member it plays (a SceneFailure, a fault the
 // headless user found, an alert it gave up on, or a request refused on the way). A call held for ever ends the
-// process with exit code 1 (HeldCallWatchdog.hpp).
+// process with exit code 1 (HeldCallWatchdog.hpp). A run that went as the scenario says ends with the closing line
+// "The run went as the scenario says." on `out`.
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out);
 
 }  // namespace SampleHost

@@ -27,6 +27,12 @@ class SceneFailure : public std::runtime_error {
 // What the refusal of `login` on `host` with the response `code` (Communication::ResponseCode) means.
 std::string RefusalText(int32_t code, const QN::UniString& host, const QN::UniString& login);
 
+// What the result `result` of a project connection's check (OVC::ProjectConnectionBase::CheckResult) means.
+std::string CheckResultText(int32_t result);
+
+// What the file library's error `code` (IO::Error) means.
+std::string FileErrorText(int32_t code);
+
 // Asks the server at `host` and the model `port` itself, outside the library, whether it takes the login; none
 // when it does, else why not (it cannot be reached, or it refuses the login as RefusalText says).
 //

@@ -208,8 +208,10 @@ int32_t AtomicFileWriter::Write(const void* data, size_t size) {
 int32_t AtomicFileWriter::Commit() {
   if (status_ == Error::NoError && !temporary_.IsOpen()) status_ = Error::NotOpen;
   if (status_ == Error::NoError) TakeOverAttributes(temporary_.Get());
-  if (status_ == Error::NoError && SystemCalls::Current().Fsync(temporary_.Get()) != 0) status_ = Error::IOFailure;
-  if (status_ == Error::NoError && temporary_.Close() != Error::NoError) status_ = Error::IOFailure;
+  if (status_ == Error::NoError && SystemCalls::Current().Fsync(temporary_.Get()) != 0) {
+    status_ = Error::FromFailedWrite(errno);
+  }
+  if (status_ == Error::NoError) status_ = temporary_.Close();
   if (status_ == Error::NoError &&
       SystemCalls::Current().Renameat(RelativeTo(), temporaryName_.c_str(), RelativeTo(), targetName_.c_str()) != 0) {
     status_ = Error::FromErrno(errno);

@@ -28,9 +28,14 @@ int32_t FromErrno(int errnoValue) {
     case EMFILE:
     case ENFILE:
       return TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return NoSpace;
     default:
       return IOFailure;
   }
 }
+
+int32_t FromFailedWrite(int errnoValue) { return errnoValue == ENOSPC || errnoValue == EDQUOT ? NoSpace : IOFailure; }
 
 }  // namespace IO::Error

@@ -23,6 +23,9 @@ inline constexpr int32_t NotOpen = static_cast<int32_t>(0x81010401u);
 inline constexpr int32_t WrongOpenMode = static_cast<int32_t>(0x81010402u);
 // A read, write, flush or rename failed; the previous content of the target is intact.
 inline constexpr int32_t IOFailure = static_cast<int32_t>(0x81010501u);
+// A write, flush or new entry found no room: the disk is full, or the user's quota on it is spent. As with
+// IOFailure, the previous content of the target is intact.
+inline constexpr int32_t NoSpace = static_cast<int32_t>(0x81010504u);
 inline constexpr int32_t EndOfData = static_cast<int32_t>(0x81010502u);
 // The process, or the system, has no descriptor left for one more open file or folder: nothing is wrong with
 // the file itself.
@@ -33,5 +36,8 @@ inline constexpr int32_t Unsupported = static_cast<int32_t>(0x81010602u);
 
 // The code for an errno value of a failed system call.
 int32_t FromErrno(int errnoValue);
+// The code for a write, flush or close that failed with `errnoValue`: NoSpace for a full disk or quota, else
+// IOFailure.
+int32_t FromFailedWrite(int errnoValue);
 
 }  // namespace IO::Error

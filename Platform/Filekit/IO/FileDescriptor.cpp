@@ -60,7 +60,8 @@ int32_t FileDescriptor::WriteAll(const void* data, size_t size) {
   while (size > 0) {
     ssize_t written = SystemCalls::Current().Write(fd_, bytes, size);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return Error::IOFailure;
+    if (written < 0) return Error::FromFailedWrite(errno);
+    if (written == 0) return Error::IOFailure;
     bytes += written;
     size -= static_cast<size_t>(written);
   }
@@ -70,7 +71,7 @@ int32_t FileDescriptor::WriteAll(const void* data, size_t size) {
 int32_t FileDescriptor::Close() {
   if (fd_ < 0) return Error::NoError;
   int result = ::close(Release());
-  return result == 0 ? Error::NoError : Error::IOFailure;
+  return result == 0 ? Error::NoError : Error::FromFailedWrite(errno);
 }
 
 int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode, uint64_t* length) {

@@ -55,9 +55,10 @@ class FileDescriptor {
   bool IsOpen() const { return fd_ >= 0; }
   int Get() const { return fd_; }
   int Release();
-  // Writes every byte at the current position, through IO::SystemCalls.
+  // Writes every byte at the current position, through IO::SystemCalls; IO::Error::NoSpace when the disk is
+  // full, IO::Error::IOFailure for any other failure.
   int32_t WriteAll(const void* data, size_t size);
-  // Closes the descriptor; IO::Error::IOFailure when the system reports an error.
+  // Closes the descriptor; IO::Error::NoSpace or IO::Error::IOFailure when the system reports an error.
   int32_t Close();
 
  private:

@@ -222,6 +222,24 @@ TEST_F(FilesTest, AFailedReplacementKeepsThePreviousFileWholeAndLeavesNoTemporar
   EXPECT_EQ(temp_.Read("OVDataOptions.xml"), next);
 }
 
+// A full disk is told apart from a disk that fails: the host can say which to the user.
+TEST_F(FilesTest, AFullDiskIsToldApartFromAFailingOne) {
+  using IO::Testing::FailingSystemCalls;
+  const struct {
+    const char* name;
+    FailingSystemCalls::Call call;
+    int32_t expected;
+  } cases[] = {
+      {"the disk fills up", FailingSystemCalls::Call::Write, IO::Error::NoSpace},
+      {"the disk will not flush", FailingSystemCalls::Call::Fsync, IO::Error::IOFailure},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingSystemCalls failing(c.call, 4096);
+    EXPECT_EQ(IO::AtomicFileWriter::ReplaceContent(temp_.At("plan.png"), std::string(20000, 'p')), c.expected);
+  }
+}
+
 // A replacement whose rename cannot be made durable (the folder will not flush) is no success: the commit
 // reports it, or, when the caller flushes the folder after many commits, that flush does. The file then
 // holds the new content, whole.

@@ -33,3 +33,30 @@ string(REPLACE [=["ProjectRepository.GetProjects", "hold": true]=] [=["Connect",
 file(WRITE ${FOLDER}/held.json "${held}")
 check_demo_fails("a call held outside a waiting dialog" ${FOLDER}/held.json ${FOLDER}/held 60
   "The run is stopped: the fault \"hold\" on office-server Connect has held a call for 10 s[^\n]*")
+
+# Sets `out` to a picture folder below FOLDER whose path is `length` bytes long, and makes it.
+function(long_picture_folder length out)
+  set(path ${FOLDER}/long-${length})
+  string(REPEAT "x" 200 part)
+  string(LENGTH "${path}" used)
+  math(EXPR most "${length} - 203")
+  while(used LESS_EQUAL most)
+    string(APPEND path "/${part}")
+    string(LENGTH "${path}" used)
+  endwhile()
+  math(EXPR rest "${length} - ${used} - 1")
+  string(REPEAT "y" ${rest} last)
+  set(path "${path}/${last}")
+  file(MAKE_DIRECTORY ${path})
+  set(${out} ${path} PARENT_SCOPE)
+endfunction()
+
+# A picture folder whose path is so long that the monitoring cache's files pass the system's limit of 4095 bytes:
+# the cache's temporary file cannot be made (the flush fails), or its performance file cannot be looked at (the
+# flush writes nothing). Every other file of the demo still fits.
+long_picture_folder(4005 pictures)
+check_demo_fails("a flush of the monitoring cache that fails" ${SCENARIO} ${pictures} 60
+  "The scene \"opening\" cannot go on: the monitoring cache of office-server cannot be written: Cannot open the file for writing: [^\n]*/performance.che")
+long_picture_folder(4018 pictures)
+check_demo_fails("a flush of the monitoring cache that writes nothing" ${SCENARIO} ${pictures} 60
+  "The scene \"opening\" cannot go on: the monitoring cache of office-server cannot be written: its file performance.che cannot be reached: its path is too long, or passes through too many links")

@@ -66,6 +66,8 @@ check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port":
   [=[/messaging/user: expected an array of 2 items, found \["anna"\]]=])
 check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 5688, "project": "New", "user": ["anna", "pw"], "sender": ["ben", "pw"] } }]=]
   [=[/messaging/sender/0: expected the login of a user of office, found "ben"]=])
+check_refused([=[{ "servers": [SERVER], "messaging": { "host": "office", "port": 5688, "project": "New", "user": ["anna", "pw"], "sender": ["Anna", "pw"] } }]=]
+  [=[/messaging/sender/0: expected the login of a user other than anna \("user"\), as the server signals a new message to the project's other users only, found "Anna"]=])
 check_refused([=[{ "servers": [SERVER], "messaging": [] }]=]
   [=[/messaging: expected an object, found \[\]]=])
 check_refused([=[{ "servers": [{ "host": "office", "port": 5678 }, { "host": "branch", "port": "7000" }] }]=]

@@ -43,8 +43,38 @@ check_scene_fails(sender-no-member [=["port": 5688, "project": "Tower"]=] [=["po
 
 # The messaging user's wrong password.
 check_scene_fails(user-password [=["user": ["anna", "anna-demo"]]=] [=["user": ["anna", "nope"]]=]
-  "The scene \"messaging\" cannot go on: \"Tower\" cannot be opened as anna \\(check result 2\\): office-server refuses the login of anna: an unknown user or a wrong password"
+  "The scene \"messaging\" cannot go on: \"Tower\" cannot be opened as anna \\(check result 2: the server refuses the login, or the user is no member of the project\\): office-server refuses the login of anna: an unknown user or a wrong password"
   "the project cannot be opened \\(check result 2\\)\n")
+
+# A messaging user who is no member of the project, whose login the server takes, and a project named in other case
+# than the server names it: the line says what the check's result means.
+set(demo_without_carl "${demo}")
+string(REPLACE [=["defaultRole": "Readers" }]=] [=["defaultRole": "Readers" },
+        { "login": "carl", "password": "carl-demo" }]=] demo "${demo}")
+check_scene_fails(user-no-member [=["user": ["anna", "anna-demo"]]=] [=["user": ["carl", "carl-demo"]]=]
+  "The scene \"messaging\" cannot go on: \"Tower\" cannot be opened as carl \\(check result 2: the server refuses the login, or the user is no member of the project\\)"
+  "the project cannot be opened \\(check result 2\\)\n")
+set(demo "${demo_without_carl}")
+check_scene_fails(project-case [=["port": 5688, "project": "Tower"]=] [=["port": 5688, "project": "tower"]=]
+  "The scene \"messaging\" cannot go on: \"tower\" cannot be opened as anna \\(check result 5: the server lists the project's name in other case, or the user's session there is not the one this computer keeps\\)"
+  "the project cannot be opened \\(check result 5\\)\n")
+
+# The server does not create the shared project: the share dialog stays open after the server's alert, and the user
+# cancels it at once. The share's new name is a project's of the server already (also in other case, which the
+# server does not tell apart), or the server refuses to insert the project.
+foreach(existing "Tower Annex" "tower annex")
+  string(REPLACE " " "-" tag "${existing}")
+  check_scene_fails(share-name-exists-${tag} [=[{ "name": "Riverside Housing", "module": 14,]=]
+    "{ \"name\": \"${existing}\", \"module\": 14, \"members\": [{ \"login\": \"anna\" }] },
+        { \"name\": \"Riverside Housing\", \"module\": 14,"
+    "The scene \"opening\" cannot go on: \"Tower\" was not shared as \"Tower Annex\": the server has a project named \"Tower Annex\" already \\(alert 32030 \"Project Name already exists!\"\\)"
+    "the share dialog stays open: the user cancels\n *alert 32030 \"Project Name already exists!\", answered \"OK\"\n *its picture: alert-32030-1.png\n *nothing was shared\n")
+endforeach()
+check_scene_fails(share-refused [=["faults": []=]
+  [=["faults": [
+    { "server": "office-server", "operation": "ProjectRepository.InsertProject", "failure": "refused", "always": true },]=]
+  "The scene \"opening\" cannot go on: \"Tower\" was not shared as \"Tower Annex\": the server did not create it \\(alert 32028 \"Impossible to create the project!\"\\)"
+  "the share dialog stays open: the user cancels\n *alert 32028 \"Impossible to create the project!\", answered \"OK\"\n")
 
 # The host's wrong password or disabled user: the listing, the first scene that logs in, ends the run.
 check_scene_fails(host-password [=["sampleHost": { "login": "anna", "password": "anna-demo" }]=]

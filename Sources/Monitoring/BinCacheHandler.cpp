@@ -468,9 +468,10 @@ std::vector<IO::Name> BinCacheHandler::WriteFiles(const IO::Location& performanc
   std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
   // A file that replaces a misnamed one goes after the others, once they are on the disk for good: the rows
   // of the misnamed file are in their project's own file before their last copy is replaced.
-  const std::vector<IO::Name>& misnamed = misnamedFiles_;
-  const auto replacing = std::stable_partition(projects.begin(), projects.end(), [&misnamed](const ProjectFile& file) {
-    return std::find(misnamed.begin(), misnamed.end(), file.name) == misnamed.end();
+  // Read by the partition on this thread, which holds the lock.
+  const std::vector<IO::Name>* misnamed = &misnamedFiles_;
+  const auto replacing = std::stable_partition(projects.begin(), projects.end(), [misnamed](const ProjectFile& file) {
+    return std::find(misnamed->begin(), misnamed->end(), file.name) == misnamed->end();
   });
   WriteProjectFiles(rows_, {projects.begin(), replacing});
   if (replacing != projects.end()) {

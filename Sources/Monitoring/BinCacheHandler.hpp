@@ -31,12 +31,12 @@ namespace OVC {
 //
 // The records keep every text whole (CacheRecord.hpp), so a project is looked up (GetLastLogTime) and its rows
 // filed by its id itself: two different ids never share a newest time or a file. A project file read whose name
-// is not that of its rows' project (earlier programs named files after other forms of an id: the id as the server
-// gives it, or as their 8-bit records kept it) is deleted by the next flush, which writes its rows into the
-// project's own file first: a file that takes the name of such a file (the project the earlier program named it
-// after) is put in place only after the others and a flush of the folder. A flush that stops before the
-// delete (a failure, a kill) leaves both files: a reading that finds both reads only the project's own, which
-// holds the rows, so that no row is read twice.
+// is not that of its rows' project (an earlier program named a project's file after the id as the server gives
+// it, while its 8-bit records kept the id with '?' for what they lacked) is deleted by the next flush, which
+// writes its rows into their project's own file first: a file that takes the name of such a file (that of the
+// project the earlier program named it after) is put in place only after the others and a flush of the folder.
+// A flush that stops before the delete (a failure, a kill) leaves both files: a reading that finds both reads
+// only the project's own, which holds the rows, so that no row is read twice.
 //
 // Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,6 @@
 #include <QN/Thread.hpp>
 
 #include "Monitoring/CacheNames.hpp"
-#include "Monitoring/CacheRecord.hpp"
 
 namespace OVC {
 namespace {
@@ -71,18 +71,12 @@ IO::Location Child(const IO::Location& folder, const IO::Name& name, const char*
 
 // A project's file and the indexes of its rows in the list, in list order.
 struct ProjectFile {
+  IO::Name name;
   IO::Location location;
   std::vector<size_t> rows;
 };
 
-// The name of the file that holds the project's rows: that of the id as the rows keep it, so that the rows read
-// back from the file and the fresh rows of the project go to the same file.
-IO::Name FileOfProject(const QN::UniString& projectId) {
-  return CacheNames::ProjectFile(CacheRecord::StoredForm(projectId));
-}
-
-// Each project's file with its rows, in the order of their first rows. Projects are told apart by their ids as
-// the rows keep them.
+// Each project's file with its rows, in the order of their first rows.
 std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const IO::Location& folder) {
   std::vector<ProjectFile> files;
   QN::HashTable<QN::UniString, size_t> fileOfProject;
@@ -93,12 +87,11 @@ std::vector<ProjectFile> ProjectFiles(const BinCacheHandler::Rows& rows, const I
     // Rows of one project often follow each other: the table is asked only when the project changes.
     if (lastId == nullptr || id != *lastId) {
       lastId = &id;
-      const QN::UniString stored = CacheRecord::StoredForm(id);
       file = files.size();
-      if (!fileOfProject.Get(stored, &file)) {
-        files.push_back(
-            {Child(folder, CacheNames::ProjectFile(stored), "Failed to  to create project cache file location."), {}});
-        fileOfProject.Put(stored, file);
+      if (!fileOfProject.Get(id, &file)) {
+        const IO::Name name = CacheNames::ProjectFile(id);
+        files.push_back({name, Child(folder, name, "Failed to  to create project cache file location."), {}});
+        fileOfProject.Put(id, file);
       }
     }
     files[file].rows.push_back(i);
@@ -111,6 +104,11 @@ void WriteProjectFile(const BinCacheHandler::Rows& rows, const ProjectFile& proj
   QN::BufferedOBinaryChannel out(file, kBlockSize);
   for (size_t index : project.rows) rows[index].Write(out);
   out.Close();
+}
+
+// Makes the files put in place in the folder last through a crash.
+void SyncFolder(const IO::Location& folder) {
+  IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(folder), "Cannot write the cache folder", folder);
 }
 
 // Runs `work(i)` for every i below `count`, in turn of i, on the calling thread and up to kHelpers others, one
@@ -161,6 +159,13 @@ void RethrowFirst(const std::vector<std::exception_ptr>& failures) {
   }
 }
 
+// Writes the project files, one file at a time on each of a few threads: a server of thousands of projects needs
+// no more descriptors than one of a few. The helpers read the rows while the calling thread holds the cache's lock
+// for them, and they end before it is let go.
+void WriteProjectFiles(const BinCacheHandler::Rows& rows, std::span<const ProjectFile> projects) {
+  RethrowFirst(ForEachOnFewThreads(projects.size(), [&](size_t i) { WriteProjectFile(rows, projects[i]); }));
+}
+
 // The smallest row record: the counts of seven empty strings, the size, the time and the version.
 constexpr uint64_t kSmallestRecord = 7 * 4 + 4 + 4 + 2;
 // Room is made at once for the rows a file can hold, up to this many: the rows are then never moved while
@@ -177,14 +182,13 @@ void ReadProjectFile(const IO::Location& location, std::vector<LogDataLine>& row
   while (!in.IsAtEnd()) rows.push_back(reader.Read(in));
 }
 
-// The newest row time of each project, by the project id as the rows keep it.
+// The newest row time of each project, by its id.
 using NewestTimes = QN::HashTable<QN::UniString, int32_t>;
 
 void RaiseNewestTime(NewestTimes& newestTimes, const QN::UniString& projectId, int32_t time) {
-  const QN::UniString stored = CacheRecord::StoredForm(projectId);
-  int32_t* newest = newestTimes.GetPtr(stored);
+  int32_t* newest = newestTimes.GetPtr(projectId);
   if (newest == nullptr) {
-    newestTimes.Put(stored, time);
+    newestTimes.Put(projectId, time);
   } else if (time > *newest) {
     *newest = time;
   }
@@ -208,7 +212,7 @@ void RaiseNewestTimes(NewestTimes& newestTimes, const List& rows, size_t count) 
 }
 
 // What a thread read of one project file: its rows up to the first damage, the damage, whether the file bears
-// another name than its rows' project now gives, and whether it is done.
+// another name than its rows' project gives, and whether it is done.
 struct FileRead {
   std::vector<LogDataLine> rows;
   std::exception_ptr failure;
@@ -325,14 +329,10 @@ void BinCacheHandler::GetCacheData() {
   if (!hasPerformance) return;
   try {
     ReadPerformanceFile();
-    std::vector<IO::Location> projectFiles;
-    for (const IO::Name& name : names) {
-      // Only the project files: a file the folder holds besides (the lock file, a file another program put
-      // there) would end the reading as damage, and every project file after it would go unread.
-      if (!CacheNames::IsProjectFile(name)) continue;
-      projectFiles.push_back(Child(location_, name, "Failed to  to create project cache file location."));
-    }
-    ReadProjectFiles(projectFiles);
+    // Only the project files: a file the folder holds besides (the lock file, a file another program put
+    // there) would end the reading as damage, and every project file after it would go unread.
+    std::erase_if(names, [](const IO::Name& name) { return !CacheNames::IsProjectFile(name); });
+    ReadProjectFiles(names);
   } catch (const BinCacheHandlerException&) {
     throw;
   } catch (const QN::QNException& e) {
@@ -347,20 +347,24 @@ void BinCacheHandler::ReadPerformanceFile() {
   performance_.Read(in);
 }
 
-void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
+void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Name>& names) {
   // Read on a few threads at once and added in the order of the files up to the first damage, as one reader
   // would have added them. The calling thread adds the files read so far, and reads a file itself only when
   // the next one to add is not read yet: the adding of every row is its work alone, so it takes a file only
   // when it has caught up, and little is left to add once the last file is read.
+  std::vector<IO::Location> files;
+  QN::HashSet<QN::UniString> listed;
+  for (const IO::Name& name : names) {
+    files.push_back(Child(location_, name, "Failed to  to create project cache file location."));
+    listed.Add(name.GetText());
+  }
   std::vector<FileRead> reads(files.size());
   size_t added = 0;
-  // The files whose rows were all added and now go to another file: written by a program that named a
-  // project's file by its id as the server gives it rather than as the rows keep it.
+  // The files read whose rows go to another file: named by an earlier program after another form of the id.
   std::vector<IO::Name>* misnamed = &misnamedFiles_;
   QN::ScopeExit noteMisnamed([&] {
     for (size_t i = 0; i < added; ++i) {
-      IO::Name name;
-      if (reads[i].misnamed && files[i].GetLastLocalName(name) == 0) misnamed->push_back(name);
+      if (reads[i].misnamed) misnamed->push_back(names[i]);
     }
   });
   // Added only by this thread, which holds the lock until the reading ends.
@@ -372,11 +376,18 @@ void BinCacheHandler::ReadProjectFiles(const std::vector<IO::Location>& files) {
         FileRead& read = reads[i];
         try {
           ReadProjectFile(files[i], read.rows);
-          IO::Name name;
-          read.misnamed = !read.rows.empty() && files[i].GetLastLocalName(name) == 0 &&
-                          name != FileOfProject(read.rows.front().GetProjectId());
         } catch (...) {
           read.failure = std::current_exception();
+        }
+        if (!read.rows.empty()) {
+          const IO::Name own = CacheNames::ProjectFile(read.rows.front().GetProjectId());
+          read.misnamed = own != names[i];
+          // A flush writes a misnamed file's rows into their project's own file and deletes the misnamed one
+          // only after that: when both are there, the flush stopped in between, and the rows are in the other.
+          if (read.misnamed && listed.Contains(own.GetText())) {
+            read.rows = {};
+            read.failure = nullptr;
+          }
         }
         read.done.store(true, std::memory_order_release);
         if (read.failure) std::rethrow_exception(read.failure);
@@ -428,42 +439,56 @@ void BinCacheHandler::FlushCacheData() {
       QN::logger.Write(kUnreadable, IO::LocationToPath(performanceFile));
       return;
   }
+  std::vector<IO::Name> written;
   try {
-    WriteFiles(performanceFile);
+    written = WriteFiles(performanceFile);
   } catch (const QN::QNException& e) {
     throw BinCacheHandlerException::Rethrown(e);
   }
-  DeleteMisnamedFiles(folder);
+  DeleteMisnamedFiles(folder, written);
 }
 
-void BinCacheHandler::DeleteMisnamedFiles(const IO::Folder& folder) {
-  // Their rows are in their project's own file now; read again, they would be added twice.
-  for (const IO::Name& name : misnamedFiles_) folder.Delete(name, IO::Folder::PlainDelete, IO::ReportAccessDenied);
+void BinCacheHandler::DeleteMisnamedFiles(const IO::Folder& folder, const std::vector<IO::Name>& written) {
+  // Their rows are in their project's own file now; read again, they would be added twice. One that bears the
+  // name of a project file just written was replaced by it.
+  for (const IO::Name& name : misnamedFiles_) {
+    if (std::find(written.begin(), written.end(), name) == written.end()) {
+      folder.Delete(name, IO::Folder::PlainDelete, IO::ReportAccessDenied);
+    }
+  }
   misnamedFiles_.clear();
 }
 
-void BinCacheHandler::WriteFiles(const IO::Location& performanceFile) {
+std::vector<IO::Name> BinCacheHandler::WriteFiles(const IO::Location& performanceFile) {
   // The performance file is put in place last: a failed flush leaves it as it was.
   IO::FileOBinaryChannel performanceChannel(performanceFile, kFolderSyncedOnce);
   QN::BufferedOBinaryChannel performance(performanceChannel, kBlockSize);
   performance_.Write(performance);
   QN::OChannelX(performance).Write(static_cast<uint32_t>(rows_.GetSize()));
-  // One file at a time on each thread: a server of thousands of projects needs no more descriptors than one
-  // of a few.
-  const std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
-  // The helpers read the rows while this thread holds the lock for them, and they end before it is let go.
-  const Rows* rows = &rows_;
-  RethrowFirst(
-      ForEachOnFewThreads(projects.size(), [&projects, rows](size_t i) { WriteProjectFile(*rows, projects[i]); }));
+  std::vector<ProjectFile> projects = ProjectFiles(rows_, location_);
+  // A file that replaces a misnamed one goes after the others, once they are on the disk for good: the rows
+  // of the misnamed file are in their project's own file before their last copy is replaced.
+  // Read by the partition on this thread, which holds the lock.
+  const std::vector<IO::Name>* misnamed = &misnamedFiles_;
+  const auto replacing = std::stable_partition(projects.begin(), projects.end(), [misnamed](const ProjectFile& file) {
+    return std::find(misnamed->begin(), misnamed->end(), file.name) == misnamed->end();
+  });
+  WriteProjectFiles(rows_, {projects.begin(), replacing});
+  if (replacing != projects.end()) {
+    SyncFolder(location_);
+    WriteProjectFiles(rows_, {replacing, projects.end()});
+  }
   performance.Close();
-  IO::ThrowIfFailed(IO::AtomicFileWriter::SyncFolder(location_), "Cannot write the cache folder", location_);
+  SyncFolder(location_);
+  std::vector<IO::Name> written;
+  for (const ProjectFile& project : projects) written.push_back(project.name);
+  return written;
 }
 
 int32_t BinCacheHandler::GetLastLogTime(const QN::UniString& projectId) const {
-  const QN::UniString stored = CacheRecord::StoredForm(projectId);
   QN::Synchronized hold(lock_);
   int32_t time = 0;
-  newestTimes_.Get(stored, &time);
+  newestTimes_.Get(projectId, &time);
   return time;
 }
 

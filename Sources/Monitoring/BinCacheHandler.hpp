@@ -29,11 +29,14 @@ namespace OVC {
 // rows, named by the encoded project id and ".che" (CacheNames.hpp), holding that project's row records in list order,
 // and "che.lck" while a process writes the folder.
 //
-// Texts the 8-bit records cannot hold come back with '?' in their place (CacheRecord::StoredForm): a project is
-// looked up (GetLastLogTime) and its rows grouped into its file by its id as the rows keep it, so that the rows
-// read back and the fresh rows of a project with such an id are one project's. A project file read whose name
-// is not that of its rows' project (an earlier program named it by the id as the server gives it) is deleted
-// by the next flush, which wrote its rows into the project's own file.
+// The records keep every text whole (CacheRecord.hpp), so a project is looked up (GetLastLogTime) and its rows
+// filed by its id itself: two different ids never share a newest time or a file. A project file read whose name
+// is not that of its rows' project (an earlier program named a project's file after the id as the server gives
+// it, while its 8-bit records kept the id with '?' for what they lacked) is deleted by the next flush, which
+// writes its rows into their project's own file first: a file that takes the name of such a file (that of the
+// project the earlier program named it after) is put in place only after the others and a flush of the folder.
+// A flush that stops before the delete (a failure, a kill) leaves both files: a reading that finds both reads
+// only the project's own, which holds the rows, so that no row is read twice.
 //
 // Writers in several processes: a flush holds an exclusive lock on "che.lck" (IO::File::LockExclusive) from
 // before its first write to after its last. One that finds the lock held by a live process writes nothing,
@@ -92,13 +95,14 @@ class BinCacheHandler {
 
  private:
   void ReadPerformanceFile() QN_REQUIRES(lock_);
-  // Reads the project files on a few threads at once and adds their rows in the order of the files; the
-  // first damage throws, the rows before it kept.
-  void ReadProjectFiles(const std::vector<IO::Location>& files) QN_REQUIRES(lock_);
-  // Writes the project files and `performanceFile` ("performance.che").
-  void WriteFiles(const IO::Location& performanceFile) QN_REQUIRES(lock_);
-  // Deletes the project files read whose rows the last flush wrote into their project's own file.
-  void DeleteMisnamedFiles(const IO::Folder& folder) QN_REQUIRES(lock_);
+  // Reads the project files of these names on a few threads at once and adds their rows in the order of the
+  // files; the first damage throws, the rows before it kept.
+  void ReadProjectFiles(const std::vector<IO::Name>& names) QN_REQUIRES(lock_);
+  // Writes the project files and `performanceFile` ("performance.che"); returns the names of the project files.
+  std::vector<IO::Name> WriteFiles(const IO::Location& performanceFile) QN_REQUIRES(lock_);
+  // Deletes the misnamed project files read, whose rows the last flush wrote into their project's own file,
+  // except those it replaced: those `written`.
+  void DeleteMisnamedFiles(const IO::Folder& folder, const std::vector<IO::Name>& written) QN_REQUIRES(lock_);
 
   IO::Location location_;
   mutable QN::Lock lock_;

@@ -8,38 +8,30 @@
 #include <QN/OChannelX.hpp>
 #include <QN/UniString.hpp>
 
-// The strings of the monitoring cache's records: a u32 byte count (little-endian) and that many bytes of
-// 8-bit text in the code page of QN::String (Windows-1252), without a terminator.
+// The strings of the monitoring cache's records: a u32 byte count (little-endian) and that many bytes of text,
+// without a terminator.
+//
+// A text is written in UTF-8, the system's default 8-bit code page, which has every character: each text reads
+// back as it was written, and two different texts are never stored alike. A surrogate without its pair, which
+// UTF-8 has no sequence for, is written as the three bytes UTF-8 gives the code point of a character, so that it
+// reads back whole too.
+//
+// Reading: bytes that are UTF-8 (with such surrogates) are read as UTF-8; any other bytes as Windows-1252, the
+// code page in which earlier programs wrote every text, with '?' for each character it lacks. So a cache an
+// earlier program wrote reads with every letter it kept: "Zürich" as "Zürich", "P-Łódź" (kept as "P-?ód?") as
+// "P-?ód?". Only an earlier text whose bytes happen to be UTF-8 reads otherwise: one in which a letter of bytes
+// C2 to F4 ("ÂÃÄ...ô") is followed by characters of bytes 80 to BF ("€‚ƒ...¿"), as "Ã©" reads as "é".
 //
 // Thread rules: any thread. The channels are the caller's.
 namespace CacheRecord {
-
-// The text as a string of the records keeps it: characters the code page lacks become '?'. A text read back
-// from the cache is its own stored form, so a text read back and the text that was written have the same one:
-// a cached row is found, and matched with a fresh one, by the stored forms of its texts.
-QN::UniString StoredForm(const QN::UniString& text);
-
-// Tells the texts that read back from the cache as one text does: the text itself, and every text of its
-// stored form (a fresh row's id, and the same id read back with '?' for what the code page lacks).
-//
-// Thread rules: immutable.
-class StoredTextMatch {
- public:
-  explicit StoredTextMatch(const QN::UniString& text);
-  // Whether `candidate` is the text or of its stored form. Cheap for the text itself and for a text that
-  // cannot be of its stored form (shorter than it): a list of many rows is matched row by row.
-  bool Matches(const QN::UniString& candidate) const;
-
- private:
-  QN::UniString text_;
-  QN::UniString stored_;
-};
 
 // Throws what the channel throws.
 void WriteString(QN::OChannelX& channel, const QN::UniString& text);
 // A string whose bytes end before its count throws QN::DataIntegrityException without a message. The count
 // comes from the file: memory grows with the bytes that really arrive, never with the count alone.
 QN::UniString ReadString(QN::IChannelX& channel);
+// The text of a string's stored bytes, as ReadString reads it.
+QN::UniString TextOf(std::string_view bytes);
 // The stored bytes of a string of `count` bytes, its count read already, when they do not lie whole in the
 // channel's memory: read into `spare` (whose memory is reused), as ReadBytes reads them.
 std::string_view ReadBytesApart(QN::IChannelX& channel, uint32_t count, std::string& spare);

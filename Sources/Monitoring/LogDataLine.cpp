@@ -70,7 +70,7 @@ SharedText ReadText(QN::IChannelX& in, RecentTexts& recent, std::string& spare) 
   recent.last = recent.next;
   RecentTexts::Text& replaced = recent.texts[recent.next];
   recent.next = (recent.next + 1) % RecentTexts::kKept;
-  replaced.text = SharedText(QN::String::DecodeBytes(bytes));
+  replaced.text = SharedText(CacheRecord::TextOf(bytes));
   replaced.bytes = bytes;
   replaced.ids.reset();
   return replaced.text;

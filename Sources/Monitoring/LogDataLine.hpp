@@ -29,8 +29,8 @@
 //
 // Stored record (Write, Read), little-endian, nothing before or after: user, login name, duration,
 // operation, project, project id (each a string), size (u32), time (i32), comment (string), version (i16).
-// A string is a u32 byte count and that many bytes of 8-bit text (Windows-1252, QN::String), without a
-// terminator. The derived texts and the id are not stored.
+// A string is a u32 byte count and that many bytes of text, without a terminator (CacheRecord.hpp: UTF-8, which
+// keeps every text whole; earlier programs wrote Windows-1252). The derived texts and the id are not stored.
 //
 // Thread rules: one thread at a time (a value type). Rows are made on any thread; the counter hands out
 // distinct ids across threads. Copies share their texts, which never change, so copies of a row may be used

@@ -15,7 +15,6 @@
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Messaging/UserUtils.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
-#include "Monitoring/CacheRecord.hpp"
 #include "UserInterface/EditCustomRoleDialog_14.hpp"
 #include "UserInterface/PSUsersPageDataCollector.hpp"
 #include "UserInterface/ProjectSettingsMailDialog.hpp"
@@ -436,8 +435,6 @@ void PSUsersPage_14::RefreshUI() {
     members = UserUtils::Instance().GetMemberList(projectId_, static_cast<int16_t>(modelPort),
                                                   static_cast<int16_t>(managementPort));
   }
-  // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
-  const CacheRecord::StoredTextMatch project(projectId_);
   for (const Orvane::Protocol::SessionInfo& session : joinedSessions_) {
     if (session.kind != kJoinedSessionKind) continue;
     const size_t member =
@@ -446,14 +443,13 @@ void PSUsersPage_14::RefreshUI() {
         });
     if (member == QN::MaxUIndex) continue;
     const QN::UniString& login = members[member].GetLoginName();
-    const CacheRecord::StoredTextMatch rowLogin(login);
     LogDataLine latest;
     bool found = false;
     {
       QN::Synchronized hold(logLock_);
       for (size_t i = logRows_.GetSize(); i-- > 0 && !found;) {
         const LogDataLine& row = logRows_[i];
-        if (project.Matches(row.GetProjectId()) && rowLogin.Matches(row.GetLoginName())) {
+        if (row.GetProjectId() == projectId_ && row.GetLoginName() == login) {
           latest = row;
           found = true;
         }

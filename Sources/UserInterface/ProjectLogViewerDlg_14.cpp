@@ -13,7 +13,6 @@
 #include "Base/DialogKit.hpp"
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
-#include "Monitoring/CacheRecord.hpp"
 #include "UserInterface/ProjectSizeChartDialog.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI {
@@ -192,15 +191,11 @@ void ProjectLogViewerDlg_14::IntersectFilters(const Rows& all) {
   const std::optional<QN::UniString> action = Viewing::SelectedFilter(actionPopUp_);
   const uint32_t leastSize = LeastSize(sizePopUp_);
   const QN::UniString comment = Viewing::CommentFilter(commentEdit_);
-  // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
-  const CacheRecord::StoredTextMatch project(projectId_);
-  const std::optional<CacheRecord::StoredTextMatch> userMatch =
-      user ? std::optional<CacheRecord::StoredTextMatch>(*user) : std::nullopt;
   filteredRows_.Clear();
   for (const LogDataLine& row : all) {
     // The comment counts before the cap, so that matching rows are not crowded out by others.
-    if (project.Matches(row.GetProjectId()) && row.GetTimeVal() >= range.start && row.GetTimeVal() <= range.end &&
-        (!userMatch || userMatch->Matches(row.GetUser())) && (!action || row.GetOperationText() == *action) &&
+    if (row.GetProjectId() == projectId_ && row.GetTimeVal() >= range.start && row.GetTimeVal() <= range.end &&
+        (!user || row.GetUser() == *user) && (!action || row.GetOperationText() == *action) &&
         row.GetSizeVal() >= leastSize && row.GetComment().Contains(comment)) {
       filteredRows_.Push(row);
     }

@@ -14,7 +14,6 @@
 #include <VX/FileDialog.hpp>
 
 #include "Base/UIUtilities.hpp"
-#include "Monitoring/CacheRecord.hpp"
 
 namespace Orvane::Server::ManagementTool::GUI::ProjectLogViewing {
 
@@ -98,22 +97,11 @@ void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values) {
 
 QN::Array<QN::UniString> SortedDistinct(const EventLogObserver::Rows& rows,
                                         QN::UniString (LogDataLine::*text)() const) {
-  // A text read back from the cache with '?' for what the code page lacks is the text the server gave: one entry
-  // for both, showing the server's text once a row holds it.
   QN::HashSet<QN::UniString> seen;
-  QN::HashTable<QN::UniString, size_t> entryOfStoredForm;
   std::vector<QN::UniString> texts;
   for (const LogDataLine& row : rows) {
     QN::UniString each = (row.*text)();
-    if (seen.Contains(each)) continue;
-    seen.Add(each);
-    const QN::UniString stored = CacheRecord::StoredForm(each);
-    if (const size_t* entry = entryOfStoredForm.GetPtr(stored)) {
-      if (texts[*entry] == stored) texts[*entry] = std::move(each);
-    } else {
-      entryOfStoredForm.Put(stored, texts.size());
-      texts.push_back(std::move(each));
-    }
+    if (seen.Add(each)) texts.push_back(std::move(each));
   }
   std::stable_sort(texts.begin(), texts.end(), [](const QN::UniString& a, const QN::UniString& b) {
     return QN::CHCompareTexts(QN::String(a).ToUniString(), QN::String(b).ToUniString()) < 0;

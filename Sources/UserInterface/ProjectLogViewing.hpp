@@ -46,10 +46,8 @@ std::optional<QN::UniString> SelectedFilter(const VX::PopUp& popUp);
 // Fills a filter pop-up with "Not Filtered" and `values`, selecting again the value selected before.
 void RefillFilter(VX::PopUp& popUp, const QN::Array<QN::UniString>& values);
 // The distinct texts that `text` gives of the rows, in the order in which the user's locale sorts texts
-// (CHCompareTexts); texts that sort alike stay in the order of their first appearance. Texts of one stored form
-// (CacheRecord::StoredForm: a text and the same text read back from the cache) are one, shown as the text that
-// is not its stored form when a row holds it. Each row is looked up once in a set of the texts found, however
-// many there are.
+// (CHCompareTexts); texts that sort alike stay in the order of their first appearance. Each row is looked up
+// once in a set of the texts found, however many there are.
 QN::Array<QN::UniString> SortedDistinct(const EventLogObserver::Rows& rows, QN::UniString (LogDataLine::*text)() const);
 // The comment filter: the edit's first 100 characters; an empty text matches every comment.
 QN::UniString CommentFilter(const VX::TextEdit& edit);

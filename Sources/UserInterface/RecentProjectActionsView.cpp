@@ -11,7 +11,6 @@
 #include "Base/UIUtilities.hpp"
 #include "ManagementCore/ServerConnectionManager.hpp"
 #include "Monitoring/BinCacheHandler.hpp"
-#include "Monitoring/CacheRecord.hpp"
 #include "PresenceManager/PresenceManager.hpp"
 #include "PresenceManager/PresenceManagerFactory.hpp"
 #include "UserInterface/ProjectLogViewing.hpp"
@@ -198,14 +197,10 @@ void RecentProjectActionsView::RefreshUI() {
   list_.DisableDraw();
   Clear();
   const Account account = account_();
-  // Rows read back from the cache hold their texts as it keeps them: they are matched by those forms.
-  const CacheRecord::StoredTextMatch login(account.loginName);
   std::set<QN::UniString> projects;
   for (size_t i = rows.GetSize(); i-- > 0;) {
     LogDataLine& row = rows[i];
-    if (!login.Matches(row.GetLoginName()) || !projects.insert(CacheRecord::StoredForm(row.GetProjectId())).second) {
-      continue;
-    }
+    if (row.GetLoginName() != account.loginName || !projects.insert(row.GetProjectId()).second) continue;
     const short item = list_.AppendItem();
     list_.SetTabItemText(item, 2, row.GetProject());
     list_.SetTabItemText(item, 3, row.GetOperationText());

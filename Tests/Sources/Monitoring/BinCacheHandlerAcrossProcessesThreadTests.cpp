@@ -257,5 +257,52 @@ TEST_F(BinCacheAcrossProcessesTest, WhatAKilledWriterLeftIsNeitherReadNorKept) {
   EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P1.che", "performance.che"}));
 }
 
+// Stops the flush of this process for good where it would put "performance.che" in place, after it wrote the
+// project files, telling `stopped`.
+class StopAtThePerformanceFile : public IO::SystemCalls {
+ public:
+  explicit StopAtThePerformanceFile(const OVCTest::Pipe& stopped) : stopped_(stopped), previous_(Install(this)) {}
+  ~StopAtThePerformanceFile() override { Install(previous_); }
+  StopAtThePerformanceFile(const StopAtThePerformanceFile&) = delete;
+  StopAtThePerformanceFile& operator=(const StopAtThePerformanceFile&) = delete;
+
+  int Renameat(int fromFolder, const char* from, int toFolder, const char* to) override {
+    if (std::filesystem::path(to).filename() == "performance.che") {
+      stopped_.Send();
+      for (;;) ::pause();
+    }
+    return IO::SystemCalls::Renameat(fromFolder, from, toFolder, to);
+  }
+
+ private:
+  const OVCTest::Pipe& stopped_;
+  IO::SystemCalls* previous_;
+};
+
+// A writer killed after it wrote the rows of a file an earlier program named (after the id as the server gave it)
+// into their project's own file, and before it deleted the earlier file, leaves both: the rows are read once, and
+// the next flush deletes the earlier file.
+TEST_F(BinCacheAcrossProcessesTest, TheRowsOfAnEarlierFileAreReadOnceAfterAWriterWasKilledMidFlush) {
+  BinCacheHandler("srv1").FlushCacheData();
+  WriteFile(Folder() / "P-Łódź.che", EarlierRecords({Row("P-Łódź", 100), Row("P-Łódź", 90)}));
+  OVCTest::Pipe stopped;
+  const pid_t writer = children.Start([&]() -> int {
+    BinCacheHandler cache("srv1");
+    const StopAtThePerformanceFile stop(stopped);
+    cache.FlushCacheData();
+    return 0;
+  });
+  ASSERT_GT(writer, 0);
+  ASSERT_TRUE(stopped.Receive());
+  children.Kill(writer);
+  ASSERT_TRUE(std::filesystem::exists(Folder() / "P-?ód?.che"));
+  ASSERT_TRUE(std::filesystem::exists(Folder() / "P-Łódź.che"));
+
+  BinCacheHandler cache("srv1");
+  EXPECT_EQ(ProjectIdsOf(cache), (std::vector<std::string>{"P-?ód?", "P-?ód?"}));
+  cache.FlushCacheData();
+  EXPECT_EQ(FileNames(Folder()), (std::vector<std::string>{"P-?ód?.che", "performance.che"}));
+}
+
 }  // namespace
 }  // namespace BinCacheTest

@@ -130,51 +130,129 @@ TEST_F(BinCacheTest, EveryServerNameAndProjectIdStaysInsideTheCacheAndReadsBack)
   }
 }
 
-// The records keep 8-bit text: "P-Łódź" comes back as "P-?ód?". The project is still found by the id the
-// server gives, and its fresh rows and the rows read back are filed together, so that a reopening neither
-// fetches the log again nor adds a copy of the rows.
-TEST_F(BinCacheTest, AnIdOutsideTheCodePageIsFoundAndFiledAsTheRowsKeepIt) {
-  const QN::UniString project("P-\u0141\u00f3d\u017a");
-  const QN::UniString user("\u0141ukasz");
-  {
-    BinCacheHandler cache("srv1");
-    cache.SetProjectData(RowsOf({Row(project, 100, user), Row("P1", 90)}));
-    cache.SetPerformanceData(OneProject());
+// Names outside Windows-1252 are kept whole: two different ids (and users) that an 8-bit record would keep
+// alike stay two projects (and users) on fresh rows and after each flush and reopening: each with its own newest
+// time, so neither project's log is fetched again nor held back, and with its own file.
+TEST_F(BinCacheTest, TextsOutsideWindows1252AreKeptWholeAndApart) {
+  struct Case {
+    const char* what;
+    QN::UniString first;
+    QN::UniString second;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases{
+      {"Cyrillic", "Иван", "Петр", {"performance.che", "Иван.che", "Петр.che"}},
+      {"CJK", "田中太郎", "鈴木一郎", {"performance.che", "田中太郎.che", "鈴木一郎.che"}},
+      {"Polish", "Łuk", "Żuk", {"performance.che", "Łuk.che", "Żuk.che"}},
+      {"two project ids of one old stored form", "P-Łódź", "P-Ńódź", {"P-Łódź.che", "P-Ńódź.che", "performance.che"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ServerFolder("srv1"));
+    {
+      BinCacheHandler cache("srv1");
+      cache.SetProjectData(RowsOf({Row(c.first, 100, c.first), Row(c.second, 50, c.second)}));
+      cache.SetPerformanceData(OneProject());
+      EXPECT_EQ(cache.GetLastLogTime(c.first), 100);
+      EXPECT_EQ(cache.GetLastLogTime(c.second), 50);
+    }
+    for (int opening = 1; opening <= 2; ++opening) {
+      SCOPED_TRACE(opening);
+      BinCacheHandler cache("srv1");
+      EXPECT_EQ(cache.GetLastLogTime(c.first), 100 + opening - 1);
+      EXPECT_EQ(cache.GetLastLogTime(c.second), 50 + opening - 1);
+      BinCacheHandler::Rows rows;
+      cache.GetProjectData(rows);
+      ASSERT_EQ(rows.GetSize(), static_cast<size_t>(2 * opening)) << "one row of each per fetch";
+      for (const LogDataLine& row : rows) {
+        const bool first = row.GetTimeVal() >= 100;
+        EXPECT_EQ(row.GetProjectId(), first ? c.first : c.second);
+        EXPECT_EQ(row.GetUser(), first ? c.first : c.second);
+      }
+      rows.Push(Row(c.first, 100 + opening, c.first));
+      rows.Push(Row(c.second, 50 + opening, c.second));
+      cache.SetProjectData(rows);
+    }
+    EXPECT_EQ(FileNames(ServerFolder("srv1")), c.files);
   }
-  for (int opening = 1; opening <= 3; ++opening) {
-    SCOPED_TRACE(opening);
-    BinCacheHandler cache("srv1");
-    EXPECT_EQ(cache.GetLastLogTime(project), 100 + opening - 1) << "the project's rows are not fetched again";
-    BinCacheHandler::Rows rows;
-    cache.GetProjectData(rows);
-    EXPECT_EQ(rows.GetSize(), static_cast<size_t>(opening + 1)) << "one row per fetch, and P1's";
-    rows.Push(Row(project, 100 + opening, user));
-    cache.SetProjectData(rows);
-    EXPECT_EQ(cache.GetLastLogTime(project), 100 + opening);
-  }
-  EXPECT_EQ(FileNames(ServerFolder("srv1")),
-            (std::vector<std::string>{"P-?\u00f3d?.che", "P1.che", "performance.che"}));
 }
 
-// A folder of an earlier program holds the rows of such a project under the id the server gives: they are read,
-// filed under the id as the rows keep it, and the old file goes, so that they are not read twice.
+// A folder of a program before the last holds the rows of such a project in a file named after the id as the
+// server gives it, in the 8-bit form that program kept ("P-?ód?"): they are read, filed under the id as they hold
+// it, and the old file goes, so that they are not read twice.
 TEST_F(BinCacheTest, AProjectFileNamedByTheServersIdIsFiledAnewOnce) {
   {
     BinCacheHandler cache("srv1");
     cache.SetPerformanceData(OneProject());
   }
-  QN::MemoryOBinaryChannel record;
-  Row("P-\u0141\u00f3d\u017a", 100).Write(record);
-  const std::vector<std::byte> bytes = record.TakeContent();
-  std::ofstream(ServerFolder("srv1") / "P-\u0141\u00f3d\u017a.che", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteFile(ServerFolder("srv1") / "P-Łódź.che", EarlierRecords({Row("P-Łódź", 100)}));
 
   for (int opening = 1; opening <= 2; ++opening) {
     SCOPED_TRACE(opening);
     const BinCacheHandler cache("srv1");
-    EXPECT_EQ(ProjectIdsOf(cache), std::vector<std::string>{"P-?\u00f3d?"});
+    EXPECT_EQ(ProjectIdsOf(cache), std::vector<std::string>{"P-?ód?"});
   }
-  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P-?\u00f3d?.che", "performance.che"}));
+  EXPECT_EQ(FileNames(ServerFolder("srv1")), (std::vector<std::string>{"P-?ód?.che", "performance.che"}));
+}
+
+// The rows of a file named by an earlier program (after the id as the server gave it) go to their project's own
+// file, and the earlier file is deleted only after every write and the folder's flush. However a flush stops after
+// the rows' own file is in place, no row is read twice: neither by a reading in between nor after the next flush.
+// A fresh row of the project the earlier file was named after goes to a file of that very name: it is put in
+// place last, so that it never replaces the earlier rows' last copy.
+TEST_F(BinCacheTest, TheRowsOfAnEarlierFileAreReadOnceWhereverAFlushStops) {
+  using IO::Testing::FailingSystemCalls;
+  const QN::UniString project("P-Łódź");
+  const std::string earlier = EarlierRecords({Row(project, 100), Row(project, 90)});
+  struct Case {
+    const char* what;
+    FailingSystemCalls::Call call;
+    bool freshRow;
+  };
+  const Case cases[] = {
+      {"the folder will not flush", FailingSystemCalls::Call::FolderFsync, /*freshRow=*/false},
+      {"the folder will not flush, with a fresh row", FailingSystemCalls::Call::FolderFsync, /*freshRow=*/true},
+      {"the disk fills on the performance file", FailingSystemCalls::Call::Write, /*freshRow=*/false},
+      {"the disk fills on the file of the fresh row", FailingSystemCalls::Call::Write, /*freshRow=*/true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ServerFolder("srv1"));
+    {
+      BinCacheHandler cache("srv1");
+      cache.SetPerformanceData(OneProject());
+    }
+    WriteFile(ServerFolder("srv1") / "P-Łódź.che", earlier);
+    std::vector<std::string> expected{"P-?ód?", "P-?ód?"};
+    {
+      BinCacheHandler cache("srv1");
+      BinCacheHandler::Rows rows;
+      cache.GetProjectData(rows);
+      ASSERT_EQ(rows.GetSize(), 2u);
+      // The disk has room for the earlier rows' own file alone.
+      QN::MemoryOBinaryChannel own;
+      for (const LogDataLine& row : rows) row.Write(own);
+      const size_t room = own.TakeContent().size();
+      if (c.freshRow) {
+        cache.SetProjectData(RowsOf({Row(project, 200), rows[0], rows[1]}));
+        expected.push_back("P-Łódź");
+      }
+      {
+        FailingSystemCalls failing(c.call, room);
+        EXPECT_THROW(cache.FlushCacheData(), OVC::BinCacheHandlerException);
+      }
+      EXPECT_EQ(ReadRows(ServerFolder("srv1") / "P-?ód?.che").size(), 2u);
+      EXPECT_EQ(Content(ServerFolder("srv1") / "P-Łódź.che"), earlier);
+      {
+        const BinCacheHandler between("srv1");
+        EXPECT_EQ(ProjectIdsOf(between), (std::vector<std::string>{"P-?ód?", "P-?ód?"}));
+      }
+    }
+    std::vector<std::string> ids = ProjectIdsOf(BinCacheHandler("srv1"));
+    std::sort(ids.begin(), ids.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+  }
 }
 
 // Ids and server names too long for a name on the disk still give a folder and files that read back.

@@ -14,6 +14,9 @@
 #include <Orvane/Common/IO/FileChannels.hpp>
 #include <QN/BufferedIBinaryChannel.hpp>
 #include <QN/Exceptions.hpp>
+#include <QN/MemoryOBinaryChannel.hpp>
+#include <QN/OChannelX.hpp>
+#include <QN/String.hpp>
 
 #include "Monitoring/BinCacheHandler.hpp"
 
@@ -81,6 +84,35 @@ inline std::vector<LogDataLine> ReadRows(const std::filesystem::path& file) {
     rows.back().Read(in);
   }
   return rows;
+}
+
+// The row records as earlier programs wrote them: each string in Windows-1252, with '?' for what it lacks.
+inline std::string EarlierRecords(const std::vector<LogDataLine>& rows) {
+  QN::MemoryOBinaryChannel bytes;
+  QN::OChannelX out(bytes);
+  const auto text = [&out](const QN::UniString& value) {
+    const QN::String stored(value);
+    out.Write(static_cast<uint32_t>(stored.GetLength()));
+    out.Write(stored.GetBytes().data(), stored.GetLength());
+  };
+  for (const LogDataLine& row : rows) {
+    text(row.GetUser());
+    text(row.GetLoginName());
+    text(row.GetDuration());
+    text(row.GetOperation());
+    text(row.GetProject());
+    text(row.GetProjectId());
+    out.Write(row.GetSizeVal());
+    out.Write(row.GetTimeVal());
+    text(row.GetComment());
+    out.Write(row.GetVersion());
+  }
+  const std::vector<std::byte> content = bytes.TakeContent();
+  return std::string(reinterpret_cast<const char*>(content.data()), content.size());
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& content) {
+  std::ofstream(file, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 inline std::vector<std::string> ProjectIdsOf(const OVC::BinCacheHandler& cache) {

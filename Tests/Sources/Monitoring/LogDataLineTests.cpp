@@ -195,9 +195,9 @@ TEST_F(LogDataLineTest, ARecordReadsBackItsItemsAndRecomputesTheTexts) {
   EXPECT_EQ(read.GetVersion(), 14);
   EXPECT_NE(read.GetId(), written.GetId());
 
-  // The strings are 8-bit text ("Café" takes four bytes), and the record holds nothing else.
+  // The strings are UTF-8 ("é" takes two bytes), and the record holds nothing else.
   size_t expected = 7 * 4 + 4 + 4 + 2;  // the seven counts, size, time and version
-  for (const char* text : {"Anna Berg", "anna", "12s", "GetChanges", "Tower Caf_", "P-TOWER", "nightly"}) {
+  for (const char* text : {"Anna Berg", "anna", "12s", "GetChanges", "Tower Café", "P-TOWER", "nightly"}) {
     expected += std::string(text).size();
   }
   EXPECT_EQ(bytes.size(), expected);

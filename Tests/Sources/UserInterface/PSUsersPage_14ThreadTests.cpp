@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <IO/FileSystem.hpp>
@@ -397,9 +398,11 @@ class JoinedUsersTest : public UsersPage14Test {
     return builder;
   }
 
-  // Runs `script` once the server's users and the joined users are shown.
-  void RunJoined(Page::OpenMode mode, const std::function<void(DialogDriver&, Page&)>& script) {
-    Open(Joined().Build());
+  // Runs `script` once the server's users and the joined users of the world `built` (Joined's unless given)
+  // are shown.
+  void RunJoined(Page::OpenMode mode, const std::function<void(DialogDriver&, Page&)>& script,
+                 ServerSim::World::Builder built = Joined()) {
+    Open(built.Build());
     MemberSet members = OVCTest::MembersOf(World(), "P-TOWER");
     RunPage(members, mode, /*showJoined=*/true, [&](DialogDriver& page, Page& shown) {
       EXPECT_TRUE(page.PumpUntil(
@@ -439,6 +442,37 @@ TEST_F(JoinedUsersTest, JoinedSessionsWithALoggedActionInTheProjectAreListedWith
     // Back to the order a page opens with, which carries over to the next page of the program.
     page.ClickHeader(Page::kUsersList, 1);
   });
+}
+
+// Logins that Windows-1252 would keep alike ("????") are different members: a joined member without an action in
+// the project is not listed with another's.
+TEST_F(JoinedUsersTest, AMemberIsNotListedWithTheActionOfAnotherWhoseLoginLooksAlikeIn8Bits) {
+  ServerSim::World::Builder builder;
+  builder.Server("srv1", 5678)
+      .Version(14, 0)
+      .Module(14, 5678)
+      .User("anna", "pw")
+      .UserId("U-ANNA")
+      .FullName("Anna", "Berg")
+      .Administrator()
+      .User("Иван", "pw")
+      .UserId("U-IVAN")
+      .FullName("Иван", "Орлов")
+      .User("Петр", "pw")
+      .UserId("U-PETR")
+      .FullName("Петр", "Попов")
+      .Project("Tower")
+      .ProjectId("P-TOWER")
+      .Member("anna")
+      .Member("Иван")
+      .Member("Петр")
+      .Session("Иван", "PC-I", 2)
+      .Session("Петр", "PC-P", 2)
+      .EventLogRow(At(-100) + "#!Петр#!Login#!0#!#!0");
+  RunJoined(
+      Page::OpenMode::Editable,
+      [](DialogDriver& page, Page&) { EXPECT_EQ(JoinedUsers(page), std::vector<std::string>{"Петр Попов"}); },
+      std::move(builder));
 }
 
 TEST_F(JoinedUsersTest, ForceToLeaveIsForOthersAndOnlyForEditors) {

@@ -395,50 +395,99 @@ TEST_F(ProjectLogViewerDlg_14Test, ASizeHistorySelectionBecomesTheDateRangeAndNo
   }
 }
 
-// The monitoring cache keeps 8-bit texts: a user's name outside its code page comes back with '?' in place of
-// what it lacks. The user's rows read back and the fresh ones are one user's: in the pop-up and in its filter.
-TEST_F(ProjectLogViewerDlg_14Test, RowsReadBackWithANameOutsideTheCodePageAreTheUsers) {
-  {
-    LogDataLine row;
-    row.SetProjectId("P-TOWER");
-    row.SetProject("Tower");
-    row.SetLoginName("\u0141ukasz");
-    row.SetUser("\u0141ukasz Nowak");
-    row.SetOperation("Send");
-    row.SetTime(QN::UniString::Printf("%lld", static_cast<long long>(today_ + 1)));
-    row.SetComment("cached");
-    OVC::BinCacheHandler cache("srv1");
-    OVC::BinCacheHandler::Rows rows;
-    rows.Push(row);
-    cache.SetProjectData(rows);
+// A row of Tower by `login` (shown as `user`) with `action`, kept in the monitoring cache of "srv1" as a viewing
+// before left it.
+void KeepCachedRow(const char* login, const char* user, const char* action, int64_t time) {
+  LogDataLine row;
+  row.SetProjectId("P-TOWER");
+  row.SetProject("Tower");
+  row.SetLoginName(login);
+  row.SetUser(user);
+  row.SetOperation(action);
+  row.SetTime(QN::UniString::Printf("%lld", static_cast<long long>(time)));
+  row.SetComment("cached");
+  OVC::BinCacheHandler cache("srv1");
+  OVC::BinCacheHandler::Rows rows;
+  rows.Push(row);
+  cache.SetProjectData(rows);
+}
+
+// Names and actions outside Windows-1252 come back whole from the monitoring cache, and names that it would keep
+// alike ("???? ?????", "?????") are different ones: the user's rows read back and the fresh ones are one user's,
+// another's are not, in the pop-ups and in the user's filter.
+TEST_F(ProjectLogViewerDlg_14Test, NamesOutsideWindows1252AreOneUserEachInThePopUpsAndTheFilter) {
+  struct Case {
+    const char* what;
+    const char* cachedLogin;
+    const char* cachedUser;
+    const char* cachedAction;
+    const char* freshLogin;
+    const char* freshAction;
+    std::vector<std::string> users;
+    std::vector<std::string> actions;
+    std::vector<std::string> commentsOfTheCachedUser;
+  };
+  const Case cases[] = {
+      {"one user",
+       "Łukasz",
+       "Łukasz Nowak",
+       "Send",
+       "Łukasz",
+       "Send",
+       {"Not Filtered", "Łukasz Nowak"},
+       {"Not Filtered", "Send"},
+       {"cached", "fresh"}},
+      {"two users of one 8-bit form",
+       "Иван",
+       "Иван Орлов",
+       "Синхр",
+       "Петр",
+       "Экспо",
+       {"Not Filtered", "Иван Орлов", "Петр Попов"},
+       {"Not Filtered", "Синхр", "Экспо"},
+       {"cached"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(temp_.Path() / "LocalData");
+    KeepCachedRow(c.cachedLogin, c.cachedUser, c.cachedAction, today_ + 1);
+    ServerSim::World::Builder builder;
+    builder.Server("srv1", 5678)
+        .Module(14)
+        .User("anna", "pw")
+        .Administrator()
+        .User("Łukasz", "pw")
+        .FullName("Łukasz", "Nowak")
+        .User("Иван", "pw")
+        .FullName("Иван", "Орлов")
+        .User("Петр", "pw")
+        .FullName("Петр", "Попов")
+        .Project("Tower")
+        .ProjectId("P-TOWER")
+        .Member("anna")
+        .Member("Łukasz")
+        .Member("Иван")
+        .Member("Петр")
+        .EventLogRow(QN::UniString(Row(today_ + 2, c.freshLogin, c.freshAction, 1, "fresh")));
+    Open(builder.Build());
+    std::vector<std::string> users;
+    std::vector<std::string> actions;
+    std::vector<std::string> comments;
+    VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
+      WaitForRows(d);
+      for (const auto& entry : d.PopUpItems(Dialog::kUserPopUp)) users.push_back(entry.text.ToUtf8());
+      for (const auto& entry : d.PopUpItems(Dialog::kActionPopUp)) actions.push_back(entry.text.ToUtf8());
+      d.SelectPopUpItem(Dialog::kUserPopUp, QN::UniString(c.cachedUser));
+      d.Click(Dialog::kRefreshButton);
+      WaitForRows(d);
+      comments = Column(d, 4);
+      d.Click(Dialog::kCloseButton);
+    });
+    Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
+    EXPECT_EQ(users, c.users);
+    EXPECT_EQ(actions, c.actions);
+    EXPECT_EQ(comments, c.commentsOfTheCachedUser);
   }
-  ServerSim::World::Builder builder;
-  builder.Server("srv1", 5678)
-      .Module(14)
-      .User("anna", "pw")
-      .Administrator()
-      .User("\u0141ukasz", "pw")
-      .FullName("\u0141ukasz", "Nowak")
-      .Project("Tower")
-      .ProjectId("P-TOWER")
-      .Member("anna")
-      .Member("\u0141ukasz")
-      .EventLogRow(QN::UniString(Row(today_ + 2, "\u0141ukasz", "Send", 1, "fresh")));
-  Open(builder.Build());
-  std::vector<std::string> users;
-  std::vector<std::string> comments;
-  VX::Testing::OnDialog(Dialog::kDialogId, [&](DialogDriver& d) {
-    WaitForRows(d);
-    for (const auto& entry : d.PopUpItems(Dialog::kUserPopUp)) users.push_back(entry.text.ToUtf8());
-    d.SelectPopUpItem(Dialog::kUserPopUp, QN::UniString("\u0141ukasz Nowak"));
-    d.Click(Dialog::kRefreshButton);
-    WaitForRows(d);
-    comments = Column(d, 4);
-    d.Click(Dialog::kCloseButton);
-  });
-  Dialog("Tower", "P-TOWER", "srv1", "anna", "pw", 5678).Invoke();
-  EXPECT_EQ(users, (std::vector<std::string>{"Not Filtered", "\u0141ukasz Nowak"}));
-  EXPECT_EQ(comments, (std::vector<std::string>{"cached", "fresh"}));
 }
 
 }  // namespace

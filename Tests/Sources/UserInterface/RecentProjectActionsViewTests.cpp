@@ -81,20 +81,20 @@ TEST_F(RecentProjectActionsViewTest, TheFirstDeliveryShowsNothingAndTheNextOneRo
   }
 }
 
-// Rows read back from the monitoring cache hold '?' for what its code page lacks: they are still the user's, and
-// one project with the fresh rows of its id.
-TEST_F(RecentProjectActionsViewTest, RowsReadBackFromTheCacheAreTheUsersAndOneProjectWithFreshOnes) {
-  WithView("\u0141ukasz", [](RecentProjectActionsView& view, DialogDriver& d) {
+// Names that Windows-1252 would keep alike ("????", "P-?ód?") are different names: another user's rows are not the
+// account's, and two projects stay two.
+TEST_F(RecentProjectActionsViewTest, NamesOutsideWindows1252AreNotTakenForOneAnother) {
+  WithView("Иван", [](RecentProjectActionsView& view, DialogDriver& d) {
     EventLogObserver::Rows rows;
-    rows.Push(Row("?ukasz", "Tower", 50));
-    rows.Push(Row("?ukasz", "?\u00f3d?", 100));
-    rows.Push(Row("\u0141ukasz", "\u0141\u00f3d\u017a", 200, "Send"));
-    rows.Push(Row("?ukasz", "Annex", 150));
+    rows.Push(Row("Иван", "Łódź", 100));
+    rows.Push(Row("Петр", "Tower", 300));
+    rows.Push(Row("Иван", "Ńódź", 200, "Send"));
+    rows.Push(Row("????", "Annex", 150));
     view.RefreshLog(rows, 0);
     view.RefreshUI();
     view.RefreshLog(rows, 0);
     view.RefreshUI();
-    EXPECT_EQ(Shown(d), (std::vector<std::string>{"\u0141\u00f3d\u017a out", "Annex out", "Tower out"}));
+    EXPECT_EQ(Shown(d), (std::vector<std::string>{"Ńódź out", "Łódź out"}));
   });
 }
 

@@ -13,6 +13,8 @@ namespace VX::Testing {
 class ScopedScript {
  public:
   ScopedScript(ResourceId id, Script script);
+  // Takes over the script queued as `number` (OnDialog for a panel class, OnDialogMatching).
+  explicit ScopedScript(ScriptNumber number);
   ~ScopedScript();
   ScopedScript(const ScopedScript&) = delete;
   ScopedScript& operator=(const ScopedScript&) = delete;

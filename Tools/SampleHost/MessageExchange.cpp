@@ -19,6 +19,7 @@
 #include <VX/MultiLineEdit.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/Testing/ScopedScript.hpp>
 
 #include "Messaging/MailClient.hpp"
 #include "Messaging/OVClientNewMailNotification.hpp"
@@ -95,14 +96,15 @@ void Answer(const OVC::ClientMail& original, OVC::MailClient& client, OVC::Proje
   Form::DestinationList recipients{original.GetSender()};
   OVC::ClientMail answer;
   answer.SetParentMailId(original.GetId());
-  VX::Testing::OnDialog(OVC::SendMailDialog::kDialogId, [&user, out](VX::Testing::DialogDriver& dialog) {
-    dialog.SetText(Form::kTextEdit, "Thanks, I am on it.");
-    dialog.Idle();
-    std::fprintf(out, "    the send dialog \"%s\" showed, to %s\n", dialog.Title().ToUtf8().c_str(),
-                 RecipientNames(dialog.Text(Form::kRecipientsText)).c_str());
-    user.WritePicture(dialog);
-    dialog.Click(Form::kSendButton);
-  });
+  const VX::Testing::ScopedScript sendScript(
+      OVC::SendMailDialog::kDialogId, [&user, out](VX::Testing::DialogDriver& dialog) {
+        dialog.SetText(Form::kTextEdit, "Thanks, I am on it.");
+        dialog.Idle();
+        std::fprintf(out, "    the send dialog \"%s\" showed, to %s\n", dialog.Title().ToUtf8().c_str(),
+                     RecipientNames(dialog.Text(Form::kRecipientsText)).c_str());
+        user.WritePicture(dialog);
+        dialog.Click(Form::kSendButton);
+      });
   OVC::SendMailDialog dialog(members, signalClient.GetPresenceService(), recipients, answer, Form::TaskList(), 0,
                              /*showToButton=*/true, nullptr);
   if (!dialog.Invoke()) FailScene("the answer was not sent: the send dialog was cancelled", std::nullopt, user);

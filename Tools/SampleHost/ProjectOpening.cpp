@@ -8,7 +8,7 @@
 #include <SU/ProductVersionInfo.hpp>
 #include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
-#include <VX/Testing/Driver.hpp>
+#include <VX/Testing/ScopedScript.hpp>
 #include <VX/UserDataStore.hpp>
 
 #include "Base/UIUtilities.hpp"
@@ -20,6 +20,7 @@
 #include "ScenarioMember.hpp"
 #include "SceneFailure.hpp"
 #include "ServerAccess/ChooseServerDialog.hpp"
+#include "ServerAccess/OrvaneInfo.hpp"
 
 namespace SampleHost {
 
@@ -135,7 +136,7 @@ void LookAsTheOtherUser(DialogDriver& dialog, const OpeningScene& scene, const Q
                         HeadlessUser& user, Cancelled& missed, std::FILE* out) {
   const HostLogin& other = *scene.otherUser;
   std::fprintf(out, "    the open dialog \"%s\" showed\n", dialog.Title().ToUtf8().c_str());
-  VX::Testing::OnDialog(Login::kDialogId, [&](DialogDriver& login) {
+  const VX::Testing::ScopedScript loginScript(Login::kDialogId, [&](DialogDriver& login) {
     AnswerLoginDialog(login, ServerName(scene), other, user, missed, out);
   });
   const QN::UniString differentUser = OVC::GetLibResIndString(kUserPopupTexts, kDifferentUserText);
@@ -186,6 +187,16 @@ void OpenForWriting(const OpeningScene& scene, const HostLogin& login, const IO:
   }
 }
 
+// The client settings remember `login` on the scene's server, as the login dialog leaves them.
+void RememberLogin(const OpeningScene& scene, const HostLogin& login, std::FILE* out) {
+  std::fprintf(out, "    the client settings remember %s from an earlier session\n", login.login.ToUtf8().c_str());
+  Orvane::Server::ManagementTool::GUI::OrvaneInfo settings;
+  settings.AddUser(login.login, login.password, scene.server);
+  settings.SetLastUserNameAndPassword(login.login, login.password);
+  settings.SetLastServerName(scene.server);
+  settings.SaveOrvaneInfo();
+}
+
 }  // namespace
 
 QN::UniString ServerName(const OpeningScene& scene) {
@@ -214,7 +225,7 @@ std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& doc
                                              const std::optional<HostLogin>& login) {
   const std::optional<ServerSim::ScenarioValue> scene = FindScene(document, "opening");
   if (!scene) return std::nullopt;
-  scene->RequireKnownMembers({"server", "project", "otherUser"});
+  scene->RequireKnownMembers({"server", "project", "otherUser", "remembered"});
   if (!login) document.At("sampleHost");  // the user logs in with it
   const ServerSim::ScenarioValue host = scene->At("server");
   ServerSim::Server server = DeclaredServer(host, world);
@@ -229,7 +240,7 @@ std::optional<OpeningScene> ReadOpeningScene(const ServerSim::ScenarioValue& doc
   if (module == nullptr) host.Refuse("the host of a server with a module " + std::to_string(version));
   OpeningScene opening{server.key, server.modules.front().GetModelPort(),
                        DeclaredProject(scene->At("project"), *module, where + ", the module the open dialog lists"),
-                       std::nullopt};
+                       std::nullopt, scene->Flag("remembered", /*fallback=*/false)};
   if (const std::optional<ServerSim::ScenarioValue> other = scene->Find("otherUser")) {
     const std::vector<ServerSim::ScenarioValue> pair = other->Items(2);
     opening.otherUser = HostLogin{DeclaredUser(pair[0], server), pair[1].Text()};
@@ -246,8 +257,9 @@ void FindProjectAsTheOtherUser(const OpeningScene& scene, const QN::UniString& p
   std::fprintf(out, "Looking for \"%s\" in the open dialog, as %s:\n", project.ToUtf8().c_str(),
                scene.otherUser->login.ToUtf8().c_str());
   Cancelled missed;
-  VX::Testing::OnDialog(OpenProjectDialog::kDialogId,
-                        [&](DialogDriver& dialog) { LookAsTheOtherUser(dialog, scene, project, user, missed, out); });
+  const VX::Testing::ScopedScript openScript(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    LookAsTheOtherUser(dialog, scene, project, user, missed, out);
+  });
   bool chosen = false;
   IO::Location location;
   OVC::BrowseProject(&chosen, &location, nullptr, nullptr, nullptr, OVC::BrowseProjectOptions());
@@ -262,12 +274,13 @@ void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& log
                                  std::FILE* out) {
   std::fprintf(out, "Opening \"%s\" through the open dialog, as %s:\n", scene.project.ToUtf8().c_str(),
                login.login.ToUtf8().c_str());
+  if (scene.remembered) RememberLogin(scene, login, out);
   Cancelled cancelled;
-  VX::Testing::OnDialog(Login::kDialogId, [&](DialogDriver& dialog) {
+  const VX::Testing::ScopedScript loginScript(Login::kDialogId, [&](DialogDriver& dialog) {
     AnswerLoginDialog(dialog, ServerName(scene), login, user, cancelled, out);
   });
   const bool widthsKept = VX::UserDataStore::GetSize("OVCOpenProjectDialog") > 0;
-  VX::Testing::OnDialog(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+  const VX::Testing::ScopedScript openScript(OpenProjectDialog::kDialogId, [&](DialogDriver& dialog) {
     AnswerOpenDialog(dialog, scene, widthsKept, user, cancelled, out);
   });
   bool chosen = false;

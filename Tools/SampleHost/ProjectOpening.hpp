@@ -18,13 +18,15 @@ namespace SampleHost {
 // The project the sample host opens through the open dialog: the "opening" member of the scenario document,
 // { "opening": { "server": "office-server", "project": "Old Harbour", "otherUser": ["ben", "ben-demo"] } }.
 // The user is the scenario's "sampleHost" login; the optional other user, a user of the same server, looks
-// for the project the host shares.
+// for the project the host shares. With "remembered": true the client settings remember the login on the
+// scene's server from the start, as after an earlier session, so the opening shows no login dialog.
 struct OpeningScene {
   QN::UniString server;
   // The model port of the server's first module, where the host asks the server.
   uint16_t port = 0;
   QN::UniString project;
   std::optional<HostLogin> otherUser;
+  bool remembered = false;
 };
 
 // The scene of the scenario `document`; none when it has no "opening" member. The scene needs the scenario's
@@ -50,7 +52,8 @@ void ChooseServer(VX::Testing::DialogDriver& dialog, short popUp, const QN::UniS
 // its project column (which a run leaves to the next one through the dialog library's user data store), the
 // chosen location without its password, the check's result and the presence state. Throws SceneFailure when
 // no project was chosen or the check fails, with the first cause known: the server's answer to the login, else
-// why the user cancelled (the server or the project not offered in time).
+// why the user cancelled (the server or the project not offered in time). A scene with "remembered" stores
+// `login` in the client settings first, so no login dialog shows.
 //
 // Thread rules: user-interface thread only.
 void OpenProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& login, HeadlessUser& user, std::FILE* out);

@@ -3,7 +3,7 @@
 #include <RodEruziri/PanelPicture.hpp>
 #include <VX/SingleSelListBox.hpp>
 #include <VX/Testing/DialogDriver.hpp>
-#include <VX/Testing/Driver.hpp>
+#include <VX/Testing/ScopedScript.hpp>
 #include <WR/IRollDownSurface.hpp>
 
 #include "ManagementCore/ProjectRepositoryManager.hpp"
@@ -31,8 +31,8 @@ constexpr size_t kBackupTimeText = 0, kBackupNameText = 1;
 
 // Prints the dialog's title and panels, widens the backups' time column, writes its picture and cancels it.
 template <typename Dialog>
-void LookAndCancel(HeadlessUser& user, std::FILE* out) {
-  VX::Testing::OnDialog<Dialog>([&user, out](VX::Testing::DialogDriver& d) {
+VX::Testing::ScriptNumber LookAndCancel(HeadlessUser& user, std::FILE* out) {
+  return VX::Testing::OnDialog<Dialog>([&user, out](VX::Testing::DialogDriver& d) {
     d.Idle();
     VX::Testing::DialogDriver backups = d.Page(PSBackupsPage_13::kDialogId);
     backups.ResizeHeaderItem(PSBackupsPage_13::kBackupList, kBackupTimeColumn, kBackupTimeWidth);
@@ -72,11 +72,11 @@ void ShowProjectSettings(const OpeningScene& scene, const HostLogin& login, Head
               LoginProblem(scene.server, scene.port, login.login, login.password), user);
   }
   if (project.GetVersionString() == QN::UniString("13")) {
-    LookAndCancel<ProjectSettingsDialog_13>(user, out);
+    const VX::Testing::ScopedScript script(LookAndCancel<ProjectSettingsDialog_13>(user, out));
     ProjectSettingsDialog_13::InvokeProjectSettingsDialog(project, ProjectSettingsDialogBase::ProjectSettings,
                                                           ProjectSettingsDialogBase::ReadOnly, /*hostProject=*/false);
   } else {
-    LookAndCancel<ProjectSettingsDialog_14>(user, out);
+    const VX::Testing::ScopedScript script(LookAndCancel<ProjectSettingsDialog_14>(user, out));
     QN::UniString newId;
     ProjectSettingsDialog_14::InvokeProjectSettingsDialog(project, ProjectSettingsDialogBase::ProjectSettings,
                                                           ProjectSettingsDialogBase::ReadOnly, newId,

@@ -7,6 +7,7 @@
 #include <IO/Location.hpp>
 #include <VX/ModalDialog.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/Testing/ScopedScript.hpp>
 
 #include "ProjectAccess/ProjectConnectionInfo.hpp"
 #include "ProjectAccess/ShareProjectDialog.hpp"
@@ -67,8 +68,9 @@ void ShareProjectThroughTheDialog(const OpeningScene& scene, const HostLogin& lo
   const QN::UniString name = scene.project + QN::UniString(" Annex");
   std::fprintf(out, "Sharing the host's project as \"%s\" through the share dialog:\n", name.ToUtf8().c_str());
   std::optional<std::string> cancelled;
-  VX::Testing::OnDialog(ShareProjectDialog::kDialogId,
-                        [&](DialogDriver& dialog) { AnswerShareDialog(dialog, scene, name, user, cancelled, out); });
+  const VX::Testing::ScopedScript shareScript(ShareProjectDialog::kDialogId, [&](DialogDriver& dialog) {
+    AnswerShareDialog(dialog, scene, name, user, cancelled, out);
+  });
   IO::Location location;
   bool join = false;
   OVC::ShareProjectOptions options;

@@ -115,7 +115,8 @@ bool RunScene(const char* scene, const HeadlessUser& user, std::FILE* out, const
 int ReportScenario(const std::string& scenarioPath, const std::filesystem::path& pictureFolder, std::FILE* out) {
   const std::optional<LoadedScenario> scenario = LoadScenario(scenarioPath);
   if (!scenario) return 1;
-  if (const std::optional<std::string> refused = UseHostFolders(pictureFolder)) {
+  IO::FileDescriptor lock;
+  if (const std::optional<std::string> refused = UseHostFolders(pictureFolder, lock)) {
     std::fprintf(stderr, "%s\n", refused->c_str());
     return 1;
   }

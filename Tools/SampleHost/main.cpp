@@ -3,6 +3,7 @@
 
 #include "LibraryVersion.hpp"
 #include "ScenarioReport.hpp"
+#include "UserFolders.hpp"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* kUsage =
 
 // The host application's stand-in. It grows with each road of the library that becomes usable.
 int main(int argc, char** argv) {
+  SampleHost::PutTheUserFoldersBack();
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;

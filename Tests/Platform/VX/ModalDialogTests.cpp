@@ -14,6 +14,7 @@
 #include <VX/PanelObserver.hpp>
 #include <VX/Testing/DialogDriver.hpp>
 #include <VX/Testing/Driver.hpp>
+#include <VX/Testing/ScopedScript.hpp>
 #include <VX/TextEdit.hpp>
 
 namespace {
@@ -168,6 +169,26 @@ TEST_F(ModalDialogTest, ScriptsForOneDialogAreUsedInTheOrderQueued) {
 
   EXPECT_FALSE(first.Invoke());
   EXPECT_TRUE(second.Invoke());
+}
+
+// A scoped script goes with its scope when its dialog did not open meanwhile, so the next dialog of that id runs
+// the script queued after it; so does one queued for a panel class and taken over by its number. One that a dialog
+// ran takes no other script with it when its scope ends.
+TEST_F(ModalDialogTest, AScopedScriptGoesWithItsScopeUnlessADialogRanIt) {
+  {
+    const VX::Testing::ScopedScript unused(501, [](DialogDriver& d) { d.Click(1); });
+    const VX::Testing::ScopedScript unusedForTheClass(
+        VX::Testing::OnDialog<RecordingDialog>([](DialogDriver& d) { d.Click(1); }));
+  }
+  {
+    const VX::Testing::ScopedScript used(501, [](DialogDriver& d) { d.Click(2); });
+    RecordingDialog first(resources_.GetModule(), 501, log_);
+    EXPECT_FALSE(first.Invoke());
+    VX::Testing::OnDialog(501, [](DialogDriver& d) { d.Click(2); });
+  }
+  RecordingDialog second(resources_.GetModule(), 501, log_);
+
+  EXPECT_FALSE(second.Invoke());
 }
 
 TEST_F(ModalDialogTest, IdleEventsReachOnlyPanelsThatEnabledThem) {

@@ -79,7 +79,7 @@ check_refused([=[{ "servers": [ }]=]
 check_refused([=[{ "servers": [SERVER], "faults": [{ "server": "office", "operation": "Connect", "failur": "unreachable" }] }]=]
   [=[/faults/0/failur: expected one of the members "server", "operation", "failure", "code", "onCall", "times", "always", "hold", found a member "failur"]=])
 check_refused([=[{ LOGIN, "servers": [SERVER], "opening": { "server": "office", "projet": "New" } }]=]
-  [=[/opening/projet: expected one of the members "server", "project", "otherUser", found a member "projet"]=])
+  [=[/opening/projet: expected one of the members "server", "project", "otherUser", "remembered", found a member "projet"]=])
 check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "modules": [{ "version": 13 }, { "version": 14, "modelPort": 5678 }] }] }]=]
   [=[/servers/0/modules/1/modelPort: expected ports no other module of the server has \(modelPort 5678 is taken\), found 5678]=])
 check_refused([=[{ "servers": [{ "host": "office", "port": 5678, "users": [{ "login": "anna", "color": 1e400 }] }] }]=]

@@ -21,6 +21,7 @@ constexpr ResourceId kWaitingDialog = 32420;
 constexpr std::chrono::milliseconds kDefaultWatchdog(10000);
 
 struct ScriptEntry {
+  ScriptNumber number;
   std::function<bool(Panel&)> matches;
   std::string description;
   Script script;
@@ -49,6 +50,9 @@ struct State {
   FailureHandler failureHandler;
   std::vector<std::string> failures;
 };
+
+// Counts on across Reset, so that a number kept from before a Reset names no script queued after it.
+ScriptNumber lastScriptNumber = 0;
 
 FailureHandler& DefaultFailureHandler() {
   static FailureHandler handler;
@@ -142,13 +146,20 @@ bool RunScriptFor(Panel& panel) {
 
 }  // namespace
 
-void OnDialog(ResourceId id, Script script) {
-  OnDialogMatching([id](Panel& panel) { return panel.GetResourceId() == id && panel.GetKind() != PanelKind::TabPage; },
-                   "dialog " + std::to_string(id), std::move(script));
+ScriptNumber OnDialog(ResourceId id, Script script) {
+  return OnDialogMatching(
+      [id](Panel& panel) { return panel.GetResourceId() == id && panel.GetKind() != PanelKind::TabPage; },
+      "dialog " + std::to_string(id), std::move(script));
 }
 
-void OnDialogMatching(std::function<bool(Panel&)> matches, std::string description, Script script) {
-  GetState().scripts.push_back(ScriptEntry{std::move(matches), std::move(description), std::move(script)});
+ScriptNumber OnDialogMatching(std::function<bool(Panel&)> matches, std::string description, Script script) {
+  const ScriptNumber number = ++lastScriptNumber;
+  GetState().scripts.push_back(ScriptEntry{number, std::move(matches), std::move(description), std::move(script)});
+  return number;
+}
+
+void RemoveScript(ScriptNumber number) {
+  std::erase_if(GetState().scripts, [number](const ScriptEntry& entry) { return entry.number == number; });
 }
 
 void AllowUnscripted(ResourceId id) { GetState().allowedUnscripted.insert(id); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -44,16 +45,21 @@ namespace VX::Testing {
 
 class DialogDriver;
 using Script = std::function<void(DialogDriver&)>;
+// The number a queued script is known by, for RemoveScript; never the number of another script of the process.
+using ScriptNumber = uint64_t;
 
-void OnDialog(ResourceId id, Script script);
+ScriptNumber OnDialog(ResourceId id, Script script);
 // A script for the next open panel that `matches` accepts; `description` names it in failures.
-void OnDialogMatching(std::function<bool(Panel&)> matches, std::string description, Script script);
+ScriptNumber OnDialogMatching(std::function<bool(Panel&)> matches, std::string description, Script script);
 // A script for the next open panel of class `PanelClass` (dialogs made without a layout id).
 template <typename PanelClass>
-void OnDialog(Script script) {
-  OnDialogMatching([](Panel& panel) { return dynamic_cast<PanelClass*>(&panel) != nullptr; }, typeid(PanelClass).name(),
-                   std::move(script));
+ScriptNumber OnDialog(Script script) {
+  return OnDialogMatching([](Panel& panel) { return dynamic_cast<PanelClass*>(&panel) != nullptr; },
+                          typeid(PanelClass).name(), std::move(script));
 }
+// Takes the script `number` out of the queue, so that no dialog runs it; nothing when a dialog has run it already
+// or a Reset dropped it. ScopedScript does this when its scope ends.
+void RemoveScript(ScriptNumber number);
 // Lets the dialog run without a script in strict mode.
 void AllowUnscripted(ResourceId id);
 void SetStrict(bool strict);

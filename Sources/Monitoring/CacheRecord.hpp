@@ -11,10 +11,10 @@
 // The strings of the monitoring cache's records: a u32 byte count (little-endian) and that many bytes of text,
 // without a terminator.
 //
-// A text is written in UTF-8, the system's default 8-bit code page, which has every character: each text reads
-// back as it was written, and two different texts are never stored alike. A surrogate without its pair, which
-// UTF-8 has no sequence for, is written as the three bytes UTF-8 gives the code point of a character, so that it
-// reads back whole too.
+// A text is written in UTF-8, an 8-bit code which has every character (the dialogs' texts stay in QN::String's
+// code page): each text reads back as it was written, and two different texts are never stored alike. A surrogate
+// without its pair, which UTF-8 has no sequence for, is written as the three bytes UTF-8 gives the code point of a
+// character, so that it reads back whole too.
 //
 // Reading: bytes that are UTF-8 (with such surrogates) are read as UTF-8; any other bytes as Windows-1252, the
 // code page in which earlier programs wrote every text, with '?' for each character it lacks. So a cache an

@@ -89,6 +89,7 @@ void PutSettingsOnto(OVC::ProjectInterface& created, const OVC::ProjectInterface
   if (firstGeneration) {
     created = edited;
     created.SetId(newId);
+    created.SetUnwrittenSettings(/*unwritten=*/false);
     return;
   }
   created.SetDescription(edited.GetDescription());

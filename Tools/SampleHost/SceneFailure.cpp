@@ -65,7 +65,7 @@ std::string FileErrorText(int32_t code) {
     case IO::Error::AccessDenied:
       return "access is denied";
     case IO::Error::NotFound:
-      return "its folder is not there";
+      return "it or its folder is not there";
     case IO::Error::AlreadyExists:
       return "something of that name is there";
     case IO::Error::WrongEntryType:

@@ -36,6 +36,6 @@ int32_t FromErrno(int errnoValue) {
   }
 }
 
-int32_t FromFailedWrite(int errnoValue) { return errnoValue == ENOSPC || errnoValue == EDQUOT ? NoSpace : IOFailure; }
+int32_t FromFailedWrite(int errnoValue) { return FromErrno(errnoValue) == NoSpace ? NoSpace : IOFailure; }
 
 }  // namespace IO::Error

@@ -137,13 +137,13 @@ TEST(XMLChannelTest, ADocumentOverTheLimitIsNotWritten) {
 }
 
 TEST(XMLChannelTest, ASinkThatFailsMakesTheDocumentFailAndTheErrorSticks) {
-  constexpr int32_t kDiskFull = 0x81010501;
-  XMLOChannel channel([](std::string_view) { return kDiskFull; }, XMLOChannel::Options());
+  constexpr int32_t kWriteFailed = 0x81010501;
+  XMLOChannel channel([](std::string_view) { return kWriteFailed; }, XMLOChannel::Options());
   channel.StartDocument();
   channel.StartElement(u"OVDataOptions");
-  EXPECT_EQ(channel.EndDocument(), kDiskFull);
-  EXPECT_EQ(channel.GetStatus(), kDiskFull);
-  EXPECT_EQ(channel.EndDocument(), kDiskFull);
+  EXPECT_EQ(channel.EndDocument(), kWriteFailed);
+  EXPECT_EQ(channel.GetStatus(), kWriteFailed);
+  EXPECT_EQ(channel.EndDocument(), kWriteFailed);
 }
 
 constexpr char kSettings[] =

@@ -18,6 +18,16 @@ const QN::LogLine kNotPrivate{"OVClient", QN::LogLevel::Error,
 // The levels below the local data folder's "Brassvane": "ServerManagerCache", then one folder per server.
 constexpr int kMonitoringCacheLevels = 2;
 
+// The folder "Brassvane" in the special folder `id`, and the folders below it down to `levelsBelow` levels.
+void MakeOwnFoldersPrivateIn(IO::FileSystem::SpecialLocationId id, int levelsBelow) {
+  IO::Location base;
+  if (IO::fileSystem.GetSpecialLocation(id, base) != IO::Error::NoError) return;
+  IO::Location folder = base;
+  if (folder.AppendLocalName(IO::Name("Brassvane")) == IO::Error::NoError) {
+    MakeFoldersPrivate(base, folder, levelsBelow);
+  }
+}
+
 }  // namespace
 
 IO::Location GetRoamingProfileFolderLocation() {
@@ -36,8 +46,8 @@ bool FileExist(const IO::Location& location) {
   }
 }
 
-void MakeFoldersPrivate(const IO::Location& folder, int levelsBelow) {
-  const int32_t status = IO::fileSystem.MakeFolderPrivate(folder);
+void MakeFoldersPrivate(const IO::Location& base, const IO::Location& folder, int levelsBelow) {
+  const int32_t status = IO::fileSystem.MakeFolderPrivate(base, folder);
   if (status == IO::Error::NotFound) return;
   if (status != IO::Error::NoError) {
     QN::logger.Write(kNotPrivate, folder.ToNativePath(), status);
@@ -45,21 +55,16 @@ void MakeFoldersPrivate(const IO::Location& folder, int levelsBelow) {
   }
   if (levelsBelow <= 0) return;
   IO::Folder(folder).Enumerate(
-      [levelsBelow](const IO::Folder::Entry& entry) {
-        if (entry.exactName) MakeFoldersPrivate(entry.location, levelsBelow - 1);
+      [&base, levelsBelow](const IO::Folder::Entry& entry) {
+        if (entry.exactName) MakeFoldersPrivate(base, entry.location, levelsBelow - 1);
         return true;
       },
       IO::Folder::KeepLinks, IO::Folder::Folders);
 }
 
 void MakeOwnFoldersPrivate() {
-  const IO::Location settings = GetRoamingProfileFolderLocation();
-  if (!settings.IsEmpty()) MakeFoldersPrivate(settings, /*levelsBelow=*/0);
-  IO::Location localData;
-  if (IO::fileSystem.GetSpecialLocation(IO::FileSystem::LocalDataFolder, localData) == IO::Error::NoError &&
-      localData.AppendLocalName(IO::Name("Brassvane")) == IO::Error::NoError) {
-    MakeFoldersPrivate(localData, kMonitoringCacheLevels);
-  }
+  MakeOwnFoldersPrivateIn(IO::FileSystem::RoamingFolder, /*levelsBelow=*/0);
+  MakeOwnFoldersPrivateIn(IO::FileSystem::LocalDataFolder, kMonitoringCacheLevels);
 }
 
 }  // namespace Orvane::Server::ManagementTool::Core

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <IO/Errors.hpp>
 #include <IO/File.hpp>
 #include <IO/FileSystem.hpp>
 #include <QN/Clock.hpp>
@@ -229,8 +230,12 @@ void OVDataOptions::MakeCacheFolder(const QN::UniString& name) {
   const IO::Location folder = CacheFolder(name, /*refresh=*/true);
   if (folder.IsEmpty()) return;
   IO::fileSystem.CreateFolderTree(folder, IO::EntryAccess::OwnerOnly);
-  // One cache folder per project below it, each the user's alone, as made by CachedProjectInfo.
-  Core::MakeFoldersPrivate(folder, /*levelsBelow=*/1);
+  // One cache folder per project below it, each the user's alone, as made by CachedProjectInfo. The local data
+  // folder is the user's choice, links in its path included.
+  IO::Location dataFolder = folder;
+  if (dataFolder.DeleteLastLocalName() == IO::Error::NoError) {
+    Core::MakeFoldersPrivate(dataFolder, folder, /*levelsBelow=*/1);
+  }
 }
 
 IO::Location OVDataOptions::GetProjectCacheFolder(bool refresh) {

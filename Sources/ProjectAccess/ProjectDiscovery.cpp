@@ -4,6 +4,7 @@
 
 #include <Communication/CommunicationException.hpp>
 #include <Communication/ResponseContentException.hpp>
+#include <IO/Socket/HostName.hpp>
 #include <OVCB/ConnectionValidator.hpp>
 #include <OVCB/OrvaneClient.hpp>
 #include <OVCB/ServerConnectionInfo.hpp>
@@ -298,7 +299,7 @@ void ProjectDiscovery::BeginScan(Scan& scan, int32_t servers) {
 
 int32_t ProjectDiscovery::CountDistinctHosts(const QN::Array<QN::UniString>& hosts) {
   QN::HashSet<QN::UniString> distinct;
-  for (const QN::UniString& host : hosts) distinct.Add(host.ToLowerCase());
+  for (const QN::UniString& host : hosts) distinct.Add(IO::Socket::GetHostNameKey(host));
   return static_cast<int32_t>(distinct.GetSize());
 }
 
@@ -325,9 +326,9 @@ bool ProjectDiscovery::SkipUserWithEmptyDefaultPassword(ScanKind kind, const QN:
     return false;
   }
   Scan& scan = ScanOf(kind);
-  for (const QN::UniString& host : refused) allServers_.Put(host.ToLowerCase(), false);
+  for (const QN::UniString& host : refused) allServers_.Put(IO::Socket::GetHostNameKey(host), false);
   // The scan ends here: what other users' workers report later does not count again.
-  for (const QN::UniString& host : scanned) scan.reported.Put(host.ToLowerCase(), true);
+  for (const QN::UniString& host : scanned) scan.reported.Put(IO::Socket::GetHostNameKey(host), true);
   scan.pending = 0;
   SendFinishedNotification(kind);
   return true;
@@ -353,7 +354,7 @@ void ProjectDiscovery::ProcessAuthenticationResult(const Job& job, bool succeede
     again.password = defaultPassword;
     Start(again);
   }
-  allServers_.Put(job.host.ToLowerCase(), succeeded);
+  allServers_.Put(IO::Socket::GetHostNameKey(job.host), succeeded);
   CountReport(job.kind, job.host);
 }
 
@@ -361,7 +362,7 @@ void ProjectDiscovery::ProcessServerDone(const Job& job) { CountReport(job.kind,
 
 void ProjectDiscovery::CountReport(ScanKind kind, const QN::UniString& host) {
   Scan& scan = ScanOf(kind);
-  const QN::UniString name = host.ToLowerCase();
+  const QN::UniString name = IO::Socket::GetHostNameKey(host);
   if (scan.reported.ContainsKey(name)) return;
   scan.reported.Put(name, true);
   if (scan.pending <= 0) return;

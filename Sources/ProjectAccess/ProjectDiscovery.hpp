@@ -40,7 +40,9 @@ namespace OVC {
 // remembered empty gets no tasks; the scan's servers are recorded as refused.
 //
 // A scan finishes (its ScanFinished notification) once every one of its servers has reported once: a login
-// result, an anonymous listing, or a worker that failed in any way. A new refresh of a scan supersedes the
+// result, an anonymous listing, or a worker that failed in any way. Servers are told apart by their host names
+// as the name system compares them (IO::Socket::IsSameHostName), so a look-alike name under Unicode case
+// folding is a server of its own. A new refresh of a scan supersedes the
 // old one: its workers are stopped and whatever results they still deliver are dropped. Stopping a scan blocks
 // the user-interface thread: 500 ms of clock time for its workers to end, then they are cancelled and waited
 // for without bound. That wait ends only because every client call a worker makes is interruptible (a
@@ -56,7 +58,7 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   using PasswordSource = Orvane::Server::ManagementTool::GUI::PasswordSource;
   using ProjectTable = QN::HashTable<QN::UniString, ProjectData>;
   using ServerAddress = std::pair<QN::UniString, int16_t>;  // host, port
-  using ResultTable = QN::HashTable<QN::UniString, bool>;   // lower-cased host: login succeeded
+  using ResultTable = QN::HashTable<QN::UniString, bool>;   // host's key: login succeeded
 
   // REQUIRES: `settings` outlives the discovery.
   explicit ProjectDiscovery(OrvaneInfo* settings);
@@ -84,7 +86,8 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   const ProjectTable* GetLanProjects() const { return &lan_.projects; }
   ProjectTable* GetWebProjects() { return &web_.projects; }
   const ProjectTable* GetWebProjects() const { return &web_.projects; }
-  // Per lower-cased host: the latest login result of any scan.
+  // Per host, under its key (IO::Socket::GetHostNameKey: ASCII letters in lower case, a trailing dot dropped),
+  // the latest login result of any scan.
   const ResultTable* GetAllServer() const { return &allServers_; }
   const QN::Array<ServerAddress>* GetLanServers() const { return &lanServers_; }
   const QN::Array<ServerData>* GetWebServers() const { return &webServers_; }
@@ -118,7 +121,7 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   };
   struct Scan {
     ProjectTable projects;
-    QN::HashTable<QN::UniString, bool> reported;  // lower-cased hosts that have reported in this scan
+    QN::HashTable<QN::UniString, bool> reported;  // the keys of the hosts that have reported in this scan
     int32_t pending = 0;
     std::unique_ptr<QN::PooledExecutor> executor;
     TicketRef ticket;
@@ -137,7 +140,7 @@ class ProjectDiscovery : public QN::TS::EventSource, public OVCB::Identified {
   void StopExecutors();
   // Forgets the scan's reports and gives it a new ticket (results of the old one are dropped).
   static void BeginScan(Scan& scan, int32_t servers);
-  // The distinct lower-cased hosts among `hosts`.
+  // The number of distinct hosts among `hosts` (IO::Socket::IsSameHostName).
   static int32_t CountDistinctHosts(const QN::Array<QN::UniString>& hosts);
   // The job of `user` on `server`: the password `source` allows, or an anonymous listing without one.
   Job MakeJob(ScanKind kind, const QN::UniString& user, const ServerAddress& server, PasswordSource source);

@@ -6,7 +6,7 @@
 namespace Orvane::Server::ManagementTool::Core {
 
 QN::UniString GetShortServerName(const QN::UniString& serverName) {
-  if (IO::Socket::InternetAddress::ParseHostAddress(serverName)) return serverName;
+  if (IO::Socket::InternetAddress::ParseHostAddress(IO::Socket::GetHostNameKey(serverName))) return serverName;
   size_t dot = serverName.FindFirst(u'.');
   return dot == QN::UniString::npos ? serverName : serverName.GetSubstring(0, dot);
 }

@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include <IO/Errors.hpp>
 #include <IO/FileDescriptor.hpp>
+#include <IO/Name.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <IO/SystemCalls.hpp>
 #include <QN/Synchronized.hpp>
 
@@ -18,6 +22,23 @@ namespace IO {
 FileSystem fileSystem;
 
 namespace {
+
+// Moves `folder` from the folder it holds open to the folder `name` in it, following no link:
+// IO::Error::IllegalLocation for a symbolic link there, IO::Error::WrongEntryType for anything else but a folder.
+// `folder` is left as it was on failure.
+int32_t OpenInnerFolder(FileDescriptor& folder, const Name& name) {
+  const std::string text = name.GetText().ToUtf8();
+  FileDescriptor inner(
+      ::openat(folder.Get(), text.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (inner.IsOpen()) {
+    folder = std::move(inner);
+    return Error::NoError;
+  }
+  const int error = errno;
+  struct stat info {};
+  const bool link = ::fstatat(folder.Get(), text.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+  return link ? Error::IllegalLocation : Error::FromErrno(error);
+}
 
 QN::UniString EnvironmentFolder(const char* variable, const char* homeRelative) {
   const char* value = std::getenv(variable);
@@ -178,14 +199,19 @@ int32_t FileSystem::CreateUniqueFolder(const Location& parent, const Name& prefi
   return status;
 }
 
-int32_t FileSystem::MakeFolderPrivate(const Location& location) const {
-  if (!location.IsLocalPath()) return Error::IllegalLocation;
-  const std::string path = location.ToNativePath();
-  const FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+int32_t FileSystem::MakeFolderPrivate(const Location& base, const Location& location) const {
+  RelativeLocation below;
+  if (!base.IsLocalPath() || location.GetDifference(base, below) != Error::NoError || below.IsEmpty()) {
+    return Error::IllegalLocation;
+  }
+  FileDescriptor folder(::open(base.ToNativePath().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   if (!folder.IsOpen()) return Error::FromErrno(errno);
+  for (uint32_t index = 0; index < below.GetLength(); ++index) {
+    const int32_t status = OpenInnerFolder(folder, below.GetName(index));
+    if (status != Error::NoError) return status;
+  }
   struct stat info {};
   if (::fstat(folder.Get(), &info) != 0) return Error::FromErrno(errno);
-  if (!S_ISDIR(info.st_mode)) return Error::WrongEntryType;
   if (info.st_uid != ::geteuid()) return Error::AccessDenied;
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return Error::NoError;
   const mode_t privateMode = info.st_mode & 07777 & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);

@@ -54,12 +54,20 @@ class FileSystem {
   // process, never gets the same folder. IO::Error::IllegalName for a prefix that is not a legal name.
   int32_t CreateUniqueFolder(const Location& parent, const Name& prefix, Location& created) const;
   // Makes the folder at `location` private when it is this user's own and other users may write in it (made by
-  // an earlier release, or under a permissive umask): its group and other bits go (fchmod on the folder held
-  // open, never through a symbolic link). 0 when afterwards it is this user's own and no other user may write
-  // in it; IO::Error::NotFound when nothing is there, IO::Error::IllegalLocation for a symbolic link,
-  // IO::Error::WrongEntryType for a file, IO::Error::AccessDenied for another user's folder, or the error of the
-  // change of bits.
-  int32_t MakeFolderPrivate(const Location& location) const;
+  // an earlier release, or under a permissive umask): its group and other bits go.
+  // `location` lies below `base`, the user's folder it is kept in (the roaming or the local data folder, or a
+  // folder the user chose). The path of `base` is gone through as the system goes through it, links followed:
+  // the links there are the user's or the system's own arrangement (a home folder that is a link to another
+  // disk, a settings folder linked from elsewhere), and refusing them would leave such a user's folders open.
+  // Below `base`, among the folders this library keeps, a link is what another user who could once write in
+  // one of them would plant: there every name is opened in the folder reached before it, following no link
+  // (openat with O_NOFOLLOW), and the bits are changed on the folder so reached (fchmod), so nothing behind a
+  // link is changed, also when a link takes a folder's place meanwhile.
+  // 0 when afterwards it is this user's own and no other user may write in it; IO::Error::NotFound when nothing
+  // is there, IO::Error::IllegalLocation for a symbolic link at `location` or among the folders between `base`
+  // and it, and for a `location` that is not below `base`; IO::Error::WrongEntryType for a file,
+  // IO::Error::AccessDenied for another user's folder, or the error of the change of bits.
+  int32_t MakeFolderPrivate(const Location& base, const Location& location) const;
   // Deletes a file or a whole folder, as IO::Folder::Delete.
   int32_t Delete(const Location& location, Folder::DataSafety safety = Folder::PlainDelete,
                  AccessDeniedTreatment treatment = ReportAccessDenied) const;

@@ -73,12 +73,15 @@ void CheckKeyIsTheUsersAlone(const std::string& path, int fd) {
   if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) ThrowKeyFile(path, "may be used by other users.");
 }
 
-// Makes the key's folder private when other users may write in it (IO::FileSystem::MakeFolderPrivate). A key in
-// a folder that cannot be made so is refused: another user could have put it there, or could swap it.
+// Makes the key's folder private when other users may write in it (IO::FileSystem::MakeFolderPrivate, from the
+// roaming folder it is kept in). A key in a folder that cannot be made so is refused: another user could have put
+// it there, or could swap it.
 void CheckKeyFolderIsPrivate(const std::string& path) {
+  IO::Location roaming;
   IO::Location folder = GetPasswordKeyFile();
-  const int32_t status =
-      folder.DeleteLastLocalName() == 0 ? IO::fileSystem.MakeFolderPrivate(folder) : IO::Error::IllegalLocation;
+  const bool named = IO::fileSystem.GetSpecialLocation(IO::FileSystem::RoamingFolder, roaming) == IO::Error::NoError &&
+                     folder.DeleteLastLocalName() == IO::Error::NoError;
+  const int32_t status = named ? IO::fileSystem.MakeFolderPrivate(roaming, folder) : IO::Error::IllegalLocation;
   if (status != IO::Error::NoError && status != IO::Error::NotFound) {
     ThrowKeyFile(path, "is in a folder that other users may write and that cannot be made private.");
   }

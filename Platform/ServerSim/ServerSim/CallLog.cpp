@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <IO/Socket/HostName.hpp>
+
 namespace ServerSim {
 
 bool CallLog::Matches(const CallRecord& record, const QN::UniString& server, const std::string& operation) {
-  bool serverMatches = server == QN::UniString("*") || record.server.IsEqual(server, QN::CaseInsensitive);
+  bool serverMatches = server == QN::UniString("*") || IO::Socket::IsSameHostName(record.server, server);
   return serverMatches && (operation == "*" || record.operation == operation);
 }
 

@@ -24,7 +24,8 @@ class CallLog {
   void Add(CallRecord record) { records_.push_back(std::move(record)); }
   void Clear() { records_.clear(); }
 
-  // How many calls of `operation` reached `server` ("*" matches any server or operation).
+  // How many calls of `operation` reached `server` ("*" matches any server or operation; server names compare as
+  // host names do, IO::Socket::IsSameHostName).
   uint32_t Count(const QN::UniString& server, const std::string& operation) const;
   // Those calls, oldest first.
   std::vector<CallRecord> Find(const QN::UniString& server, const std::string& operation) const;

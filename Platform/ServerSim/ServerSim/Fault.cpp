@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <IO/Socket/HostName.hpp>
+
 namespace ServerSim {
 
 Fault::Fault(QN::UniString server, std::string operation)
@@ -41,7 +43,7 @@ Fault& Fault::Delay(int32_t ms) {
 }
 
 bool Fault::Matches(const QN::UniString& server, const std::string& operation) const {
-  if (server_ != QN::UniString("*") && !server_.IsEqual(server, QN::CaseInsensitive)) return false;
+  if (server_ != QN::UniString("*") && !IO::Socket::IsSameHostName(server_, server)) return false;
   if (operation_ == "*") return true;
   if (!operation_.empty() && operation_.back() == '*') {
     return operation.compare(0, operation_.size() - 1, operation_, 0, operation_.size() - 1) == 0;

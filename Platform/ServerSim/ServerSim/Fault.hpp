@@ -18,7 +18,8 @@ namespace ServerSim {
 //   auto gate = world.Hold("srv1", "GetProjects");
 //   world.Inject(Fault::On("srv1").Always().Delay(20));  // a slow server
 //
-// The server is the name the server was built with ("*" for every server); the operation is an operation
+// The server is the name the server was built with, compared as host names are (IO::Socket::IsSameHostName), or
+// "*" for every server; the operation is an operation
 // name, "*" for every operation, or a prefix ending in '*' ("UserRepository.*").
 //
 // Thread rules: one thread at a time (a value type while it is being built). Once injected, the world owns it

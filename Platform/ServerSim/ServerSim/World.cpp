@@ -6,6 +6,7 @@
 
 #include <uuid/uuid.h>
 
+#include <IO/Socket/HostName.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/OperationNames.hpp>
 
@@ -29,7 +30,7 @@ CurrentWorld& Current() {
 
 Server* State::FindServer(const QN::UniString& key) {
   for (Server& s : servers) {
-    if (s.key.IsEqual(key, QN::CaseInsensitive)) return &s;
+    if (IO::Socket::IsSameHostName(s.key, key)) return &s;
   }
   return nullptr;
 }
@@ -113,7 +114,7 @@ void World::RaiseSignal(const QN::UniString& server, const QN::UniString& projec
     if (module == nullptr) return;
     const QN::UniString name = module->FindProject(projectId)->name;
     for (const Subscription& s : subscriptions_) {
-      if (s.server.IsEqual(server, QN::CaseInsensitive) && s.projectName.IsEqual(name, QN::CaseInsensitive) &&
+      if (IO::Socket::IsSameHostName(s.server, server) && s.projectName.IsEqual(name, QN::CaseInsensitive) &&
           (exceptLogin.IsEmpty() || !s.login.IsEqual(exceptLogin, QN::CaseInsensitive))) {
         handlers.push_back(s.handler);
       }

@@ -27,6 +27,7 @@ struct State {
   std::vector<Server> servers;
   ClientMachine machine;
 
+  // The server of that key, the keys compared as host names are (IO::Socket::IsSameHostName).
   Server* FindServer(const QN::UniString& key);
   const Server* FindServer(const QN::UniString& key) const;
 };

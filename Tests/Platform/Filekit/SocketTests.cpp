@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -112,6 +113,32 @@ TEST_F(SocketTest, HostNamesAreEqualOnlyAsTheNameSystemComparesThem) {
   EXPECT_TRUE(HostTable::Find(u"KDC.corp.example.").has_value());
   EXPECT_FALSE(HostTable::Find(u"\u212Adc.corp.example").has_value());
   EXPECT_FALSE(HostTable::Find(u"\u017Frv1.corp.example").has_value());
+}
+
+// A name is looked up as its key reads it: names that compare as one host reach one address, and names that do
+// not are not found for one another.
+TEST_F(SocketTest, ANameIsLookedUpAsItsKeyReadsIt) {
+  HostTable::Add(u"srv1", Address("10.0.0.5"));
+  const auto lookUp = [](const char16_t* name) -> std::optional<InternetAddress> {
+    try {
+      return InternetAddress::GetByName(name);
+    } catch (const IO::Socket::UnknownHostException&) {
+      return std::nullopt;
+    }
+  };
+  const struct {
+    const char16_t* name;
+    const char* address;  // nullptr: not found
+  } rows[] = {
+      {u"10.0.0.5.", "10.0.0.5"}, {u"010.000.000.005.", "10.0.0.5"}, {u"srv1.", "10.0.0.5"},   {u"SRV1.", "10.0.0.5"},
+      {u"srv1..", nullptr},       {u"10.0.0.5..", nullptr},          {u"\u017Frv1.", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(UniString(row.name).ToUtf8());
+    const std::optional<InternetAddress> found = lookUp(row.name);
+    EXPECT_EQ(found, row.address != nullptr ? std::optional(Address(row.address)) : std::nullopt);
+  }
+  EXPECT_EQ(InternetAddress::GetByName(u"SRV1.").GetHostName(), UniString(u"SRV1.")) << "the name as given";
 }
 
 TEST_F(SocketTest, SubnetMasksFromPrefixesAndFromTexts) {

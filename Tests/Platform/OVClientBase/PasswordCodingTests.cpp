@@ -186,31 +186,37 @@ TEST_F(PasswordCodingTest, AKeyFileOthersCouldUseIsRefusedAndCodesNothing) {
 
 // A key in a folder other users may write (made by an earlier release, or under a permissive umask) is used only
 // once the folder is the user's alone again; where it cannot be made so (another user's folder), the key is
-// refused as a damaged one is, with a log line naming it, and the folder stays as it is.
+// refused as a damaged one is, with a log line naming it, and the folder stays as it is. A link above the roaming
+// folder (a home folder that is a link) is the user's own and is followed.
 TEST_F(PasswordCodingTest, AKeyIsUsedOnlyFromAFolderNoOtherUserMayWrite) {
   const QN::UniString coded = OVCB::CodePassword("pw-secret");
   const struct {
     const char* what;
     bool otherOwner;
+    bool homeIsALink;
     bool used;
     mode_t after;
   } cases[] = {
-      {"the user's, open to all", false, true, 0700},
-      {"another user's, open to all", true, false, 0777},
+      {"the user's, open to all", false, false, true, 0700},
+      {"the user's, open to all, in a home folder that is a link", false, true, true, 0700},
+      {"another user's, open to all", true, false, false, 0777},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.otherOwner && ::geteuid() != 0) continue;  // only an elevated process gives a folder away
     // The same key at a path not read yet in this process, in a folder open to all.
     OVCTest::TempFolder other;
-    const std::filesystem::path keyFile = other.Path() / "Roaming" / "Brassvane" / "ClientBase.key";
+    const std::filesystem::path home = other.Path() / "home";
+    const std::filesystem::path keyFile = home / "Roaming" / "Brassvane" / "ClientBase.key";
     std::filesystem::create_directories(keyFile.parent_path());
     std::filesystem::copy_file(KeyFile(), keyFile);
     ASSERT_EQ(::chmod(keyFile.parent_path().c_str(), 0777), 0);
     if (c.otherOwner) {
       ASSERT_EQ(::chown(keyFile.parent_path().c_str(), 65534, 65534), 0);
     }
-    IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(other.Path().string())));
+    if (c.homeIsALink) std::filesystem::create_directory_symlink(home, other.Path() / "link");
+    const std::filesystem::path root = c.homeIsALink ? other.Path() / "link" : home;
+    IO::fileSystem.SetSpecialLocationRoot(IO::Location(QN::UniString(root.string())));
 
     OVCTest::ScopedLogCapture log;
     EXPECT_EQ(OVCB::DecodePassword(coded) == QN::UniString("pw-secret"), c.used);

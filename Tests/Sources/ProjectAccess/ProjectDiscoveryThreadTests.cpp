@@ -250,6 +250,29 @@ TEST_F(ProjectDiscoveryTest, AServerReportedByTwoUsersCountsOnce) {
   ASSERT_TRUE(PumpUntil([&] { return recorder_.lanFinished == 1; }));
 }
 
+// Servers are told apart as the name system tells host names apart: "\u212Adc" (with the Kelvin sign) only looks
+// like "kdc" under Unicode case folding, so it is a server of its own, which the scan waits for and whose login
+// result is kept apart.
+TEST_F(ProjectDiscoveryTest, ALookAlikeHostNameIsAServerOfItsOwn) {
+  const std::string lookAlike = QN::UniString(u"\u212Adc").ToUtf8();
+  Install(Servers({"kdc", lookAlike}));
+  auto held = std::make_shared<ServerSim::Gate>();
+  Sim().Inject(ServerSim::Fault::On(QN::UniString(lookAlike), "GetProjects").Always().Hold(held));
+  Settings().AddUser("anna", "pw", "srv9");
+  ProjectDiscovery& discovery = MakeDiscovery({"anna"});
+  discovery.SetFilterToServer(Filter({"kdc", lookAlike}));
+  discovery.RefreshLanProjects({});
+  ASSERT_TRUE(PumpUntil([&] { return discovery.GetAllServer()->ContainsKey("kdc"); }));
+  QN::MessageLoop::GetInstance().Pump();
+  EXPECT_EQ(recorder_.lanFinished, 0) << "the look-alike server has not reported";
+  EXPECT_FALSE(discovery.GetAllServer()->ContainsKey(QN::UniString(lookAlike)));
+  held->Open();
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.lanFinished == 1; }));
+  EXPECT_EQ(discovery.GetAllServer()->GetSize(), 2u);
+  const QN::UniString key(lookAlike);
+  EXPECT_TRUE(discovery.GetAllServer()->ContainsKey(key) && discovery.GetAllServer()->Get(key));
+}
+
 TEST_F(ProjectDiscoveryTest, AnEmptyDefaultPasswordSkipsOnlyThatUser) {
   Install(Servers({"srv1", "srv2"}));
   {

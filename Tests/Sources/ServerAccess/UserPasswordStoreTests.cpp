@@ -19,6 +19,7 @@ struct MatchCase {
   bool match;
 };
 
+// An address is kept whole, also in its absolute form with a trailing dot ("10.0.0.1.").
 TEST(ShortServerNameTest, MatchesHostNamesByFirstLabelAndAddressesWhole) {
   const MatchCase cases[] = {
       {"srv.lan", "SRV", true},        {"srv", "srv.example.com", true},
@@ -26,6 +27,8 @@ TEST(ShortServerNameTest, MatchesHostNamesByFirstLabelAndAddressesWhole) {
       {"10.0.0.1", "10.0.0.1", true},  {"10.0.0.1", "10.0.0.12", false},
       {"10.0.0.1", "10.0.0.2", false}, {"10.0.0.1", "10", false},
       {"srv1", "srv2", false},         {"srv", "", false},
+      {"10.0.0.1.", "10.0.0.1", true}, {"10.0.0.1.", "10.0.0.2.", false},
+      {"10.0.0.1.", "10", false},      {"srv.", "srv.lan", true},
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.stored << " / " << c.asked);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <IO/Socket/ConnectionPolicy.hpp>
+#include <IO/Socket/HostName.hpp>
 #include <IO/Socket/HostTable.hpp>
 #include <IO/Socket/UnknownHostException.hpp>
 
@@ -54,17 +55,20 @@ InternetAddress InternetAddress::GetByAddress(const QN::UniString& text) {
 }
 
 InternetAddress InternetAddress::GetByName(const QN::UniString& name) {
+  // The name is looked up as its key reads it (the host table keys the name itself), so that names that compare
+  // as one host reach one host.
+  const QN::UniString key = GetHostNameKey(name);
   InternetAddress address;
-  if (ParseHostAddress(name, &address)) return address;
+  if (ParseHostAddress(key, &address)) return address;
   if (std::optional<InternetAddress> known = HostTable::Find(name)) return InternetAddress(known->GetAddress(), name);
-  if (ConnectionPolicy::IsLoopbackOnly() || name.IsEmpty()) {
+  if (ConnectionPolicy::IsLoopbackOnly() || key.IsEmpty()) {
     QN_THROW(UnknownHostException, QN::UniString(u"Unknown host: ") + name);
   }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(name.ToUtf8().c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+  if (::getaddrinfo(key.ToUtf8().c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
     QN_THROW(UnknownHostException, QN::UniString(u"Unknown host: ") + name);
   }
   std::unique_ptr<addrinfo, void (*)(addrinfo*)> owner(found, ::freeaddrinfo);

@@ -28,7 +28,9 @@ class InternetAddress {
   static bool IsHostAddress(const QN::UniString& text);
   // The address of a dotted text; throws UnknownHostException for any other text, numeric or not.
   static InternetAddress GetByAddress(const QN::UniString& text);
-  // The address of a host name (or of a dotted text); throws UnknownHostException when it does not resolve.
+  // The address of a host name (or of a dotted text), looked up as its key (IO::Socket::GetHostNameKey: one
+  // trailing dot dropped, so "10.0.0.5." is 10.0.0.5 and "srv1." is looked up as "srv1"); the name as given is
+  // kept as the host name. Throws UnknownHostException when it does not resolve.
   static InternetAddress GetByName(const QN::UniString& name);
   // This computer: its host name, with the loopback address unless the host table names another.
   static InternetAddress GetLocalHost();

@@ -317,17 +317,18 @@ TEST_F(CreateDeltaAtEachTurnTest, WhatItConcludesOfAnItemIsTheFolderAtItsTurn) {
   }
 }
 
-// Each row: how a folder of the library changes while the first item downloads, right after the second item's file
-// is looked up at its turn, or between the comparison and the upload. Each file is reached from the library folder
-// as it stands at its path at each step, through no link: a file that is there is never reported deleted, and
-// nothing outside the library folder is compared or uploaded.
+// Each row: how a folder of the library changes while the first item downloads, right after a name on the way to the
+// second item's file is looked up at its turn, or between the comparison and the upload. Each file is reached from the
+// library folder as it stands at its path at each step, through no link: a file that is there is never reported
+// deleted, and nothing outside the library folder is compared or uploaded.
 TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStandsAtEachStep) {
   struct Row {
     const char* name;
     std::string folder;  // of the two items: "Sub/" or the library folder itself ("")
     const char* a1;      // the local a1.gsm before the comparison, if any
     std::function<void()> whileA0Downloads;
-    std::function<void()> rightAfterTheLookUpOfA1;
+    std::string lookedUp;  // the name whose next lookup after that is followed by the next change
+    std::function<void()> rightAfterTheLookUp;
     std::function<void()> beforeTheUpload;
     Lists lists;
     bool uploaded;
@@ -339,6 +340,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
        "Sub/",
        kA1,
        [&] { ReplaceByACopy(sub); },
+       "a1.gsm",
        {},
        {},
        {},
@@ -352,6 +354,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
          fs::copy(Moved(), sub, fs::copy_options::recursive);
          OVCTest::WriteFileText(sub / "a1.gsm", "edited");
        },
+       "a1.gsm",
        {},
        {},
        {{}, {"Sub/a1.gsm"}, {}},
@@ -361,7 +364,18 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
        "",
        kA1,
        [&] { ReplaceByACopy(temp_.Path() / "local"); },
+       "a1.gsm",
        {},
+       {},
+       {},
+       true,
+       kA1},
+      {"Sub replaced by a copy right after it is found still in place at a1.gsm's turn",
+       "Sub/",
+       kA1,
+       [] {},
+       "Sub",
+       [&] { ReplaceByACopy(sub); },
        {},
        {},
        true,
@@ -370,6 +384,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
        "Sub/",
        nullptr,
        [&] { WriteLocal("Sub/a1.gsm", kA1); },
+       "a1.gsm",
        [&] { SwapForALinkOut(sub); },
        {},
        {},
@@ -379,6 +394,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
        "Sub/",
        "edited",
        [] {},
+       "a1.gsm",
        {},
        [&] { SwapForALinkOut(sub); },
        {{}, {"Sub/a1.gsm"}, {}},
@@ -394,7 +410,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
       WriteLocal(a0, kA0);
       if (row.a1 != nullptr) WriteLocal(a1, row.a1);
       Serve({{a0, kA0}, {a1, kA1}});
-      Outcome outcome = RunChangingTheFolder(row.whileA0Downloads, "a1.gsm", ahead, row.rightAfterTheLookUpOfA1);
+      Outcome outcome = RunChangingTheFolder(row.whileA0Downloads, row.lookedUp, ahead, row.rightAfterTheLookUp);
       EXPECT_EQ(outcome.result, 0);
       EXPECT_EQ(outcome.lists, row.lists);
       if (row.beforeTheUpload) row.beforeTheUpload();
@@ -408,8 +424,7 @@ TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStand
       }
       const ServerSim::Library library = StoredLibrary();
       const ServerSim::LibraryItem* stored = library.FindItem(QN::UniString(a1));
-      ASSERT_NE(stored, nullptr);
-      EXPECT_EQ(*stored->bytes, row.serverA1);
+      EXPECT_EQ(stored != nullptr ? *stored->bytes : "(deleted)", row.serverA1);
     }
   }
 }

@@ -210,6 +210,8 @@ int32_t CreateDelta(OrvaneLibraryDelta* changes, const IO::Location& local, IO::
   OVLibGetLibraryItemListService list(library, everything, items);
   if (!connection.Invoke(list)) return CreateDeltaError::NoItemList;
 
+  // The items' files are read again at the upload: from this folder, as the comparison reached them.
+  changes->AddLocalFolder(local);
   DeltaContext context{*changes, local, rootFolder, library, {}, 0};
   int32_t status = CreateDeltaServerPass(context, connection, items);
   if (status != 0) return status;

@@ -30,7 +30,8 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 // Compares the local folder `local` with the server's copy of `library` (at `server`, an "orvane" location
 // as for the connections) and adds the differences to `changes`, keeping what it held:
 //  - a server item whose local file (named by its properties, FindItemSource of LibraryItemSource.hpp) is
-//    missing: a deleted item (only a missing one: any other failure to look it up is LocalFileUnreadable);
+//    missing: a deleted item (only a missing one, missing at its path below `local` as that stands at its own
+//    path at the item's turn: any other failure to look it up is LocalFileUnreadable);
 //  - one whose local file's bytes differ from the server's: a modified item, with the local file's
 //    properties (GetLibraryItemProperties) and location; equal bytes are unchanged whatever the times. In the
 //    earlier build an item that carries the fingerprint of its bytes ("MD5") is compared by fingerprint
@@ -39,7 +40,10 @@ inline constexpr int32_t LocalFileUnreadable = -7013;
 //    below `local`.
 // Server items without either property, naming a file outside `local`, or one behind a symbolic link in it (a
 // link at any of the names below `local`, found without following it), are passed over: such a file is neither
-// read nor reported deleted, and a file at that place counts as new. Each server item whose local file exists is
+// read nor reported deleted, and a file at that place counts as new. Each local file is reached from `local` as it
+// stands at its path at the item's turn, one name at a time following no link, and opened in the folder so reached
+// (IO::OpenFolder::FindLink and OpenFound); `changes` keeps `local` (AddLocalFolder), so that the upload reaches the
+// file again the same way and reads nothing behind a link put there since. Each server item whose local file exists is
 // downloaded through the one read connection of the call and compared with that file as it streams in
 // (ComparingOBinaryChannel): nothing is written, and the local file is read no further than the first
 // difference. No local file is opened in a way that waits: a file that another program holds under its

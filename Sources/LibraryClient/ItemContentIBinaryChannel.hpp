@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <IO/File.hpp>
 #include <IO/Location.hpp>
@@ -16,24 +17,30 @@ namespace OVC {
 // over in place after it was opened, so that it ends before them or goes on after them, throws QN::IOException
 // and logs why, so that the upload fails (the server keeps its copy) instead of sending a cut or wrong part.
 //
-// The file is opened without waiting and only as a regular file of its own name (IO::File::ReadOnlyNoWait): a
-// FIFO, a device or a symbolic link is never opened, and a file under another program's exclusive lock gives
-// IO::Error::InUse at once, logged, so that the upload fails rather than wait for it.
+// The file is the library folder's own: it is reached from the library folder's path at the open, one name at a
+// time without following a symbolic link, and opened in the folder so reached, the way the comparison reached it
+// (ReachLocalItemFile), so a link put in the place of one of its folders after the comparison leads the upload
+// nowhere.
+// A file now behind a link, or gone, is not read: IO::Error::IllegalLocation or IO::Error::NotFound, each logged
+// naming the file. It is opened without waiting and only as a regular file (IO::File::ReadOnlyNoWait): a FIFO or
+// a device is never opened, and a file under another program's exclusive lock gives IO::Error::InUse at once,
+// logged, so that the upload fails rather than wait for it.
 //
-//   OVC::ItemContentIBinaryChannel channel(location);
+//   OVC::ItemContentIBinaryChannel channel(location, libraryFolder);
 //   if (channel.GetStatus() == 0) { ... announce channel.GetSize(), then send that many bytes of it ... }
 //
 // Thread rules: one thread at a time.
 class ItemContentIBinaryChannel : public QN::IBinaryChannel {
  public:
-  // Opens the file and takes its size from it.
-  explicit ItemContentIBinaryChannel(const IO::Location& content);
+  // Opens the file `content`, reached from `folder` (the library folder it lies in), and takes its size from it.
+  ItemContentIBinaryChannel(const IO::Location& content, const IO::Location& folder);
   ItemContentIBinaryChannel(const ItemContentIBinaryChannel&) = delete;
   ItemContentIBinaryChannel& operator=(const ItemContentIBinaryChannel&) = delete;
 
   // 0, or why the file could not be opened or its size taken (the channel then gives nothing): IO::Error::InUse
   // for a file another program holds locked, IO::Error::WrongEntryType for anything but a regular file,
-  // IO::Error::IllegalLocation for a symbolic link.
+  // IO::Error::IllegalLocation for a symbolic link on the way from `folder` (the file's own name included) or a
+  // file not below `folder`, IO::Error::NotFound for a file gone.
   int32_t GetStatus() const { return status_; }
   // The open file's size when it was opened: the size to announce.
   uint64_t GetSize() const { return size_; }
@@ -46,9 +53,12 @@ class ItemContentIBinaryChannel : public QN::IBinaryChannel {
   void Close() override;
 
  private:
+  // Reaches the file from `folder` and opens it (the constructor).
+  int32_t Open(const IO::Location& folder);
   void CheckEnd();
 
-  IO::File file_;
+  IO::Location content_;
+  std::unique_ptr<IO::File> file_;  // open when status_ is 0
   int32_t status_ = 0;
   uint64_t size_ = 0;
   uint64_t left_ = 0;

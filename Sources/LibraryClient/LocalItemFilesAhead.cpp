@@ -46,14 +46,15 @@ void LookUp(LocalItemFile& found, const IO::OpenFolder& folder, IO::OpenFolder::
   }
 }
 
-// Looks the located file up below `folder` and opens what stands there, as the comparison reads it.
-void FindAtItsTurn(LocalItemFile& found, const IO::OpenFolder& folder) {
+// Looks the located file up below `folder` and opens what stands there, as the comparison reads it: in the folder
+// the lookup reached, so that what was looked up is what is read.
+void LookUpAndOpen(LocalItemFile& found, const IO::OpenFolder& folder) {
   found.local.reset();
   LookUp(found, folder);
   if (found.kind != Kind::Found) return;
   // Just looked up: whatever stands there now (a folder, a FIFO, or nothing any more) the open tells.
   found.local = std::make_unique<IO::File>(found.file, IO::File::CheckAtOpen);
-  found.status = found.local->Open(IO::File::ReadOnlyNoWait);
+  found.status = folder.OpenFound(found.below, *found.local, IO::File::ReadOnlyNoWait);
 }
 
 // How many items the thread may run ahead: kAhead, or half of what the process can spare beyond kKeptSpare.
@@ -66,11 +67,18 @@ size_t RoomAhead() {
 
 }  // namespace
 
+void ReachLocalItemFile(LocalItemFile& found, const IO::Location& root, const IO::OpenFolder& rootFolder) {
+  LookUpAndOpen(found, rootFolder);
+  // A deletion goes to the server and every client: the lookup went through folders held since earlier items, so
+  // a missing file is looked up once more from the library folder's path, through folders opened for it alone.
+  if (found.kind == Kind::Missing) LookUpAndOpen(found, IO::OpenFolder(root));
+}
+
 LocalItemFile FindLocalItemFile(const LibraryPartInfo& item, const IO::Location& root,
                                 const IO::OpenFolder& rootFolder) {
   LocalItemFile found;
   if (!Locate(item, root, found)) return {};
-  FindAtItsTurn(found, rootFolder);
+  ReachLocalItemFile(found, root, rootFolder);
   return found;
 }
 
@@ -118,7 +126,7 @@ LocalItemFile LocalItemFilesAhead::AtItsTurn(Found found) const {
   LocalItemFile& file = found.file;
   if (file.kind == Kind::NoItemFile || StillTheFileOpened(file, found.opened)) return std::move(file);
   // Found otherwise ahead, or changed since: looked up again, as at this turn without looking ahead.
-  FindAtItsTurn(file, rootFolder_);
+  ReachLocalItemFile(file, root_, rootFolder_);
   return std::move(file);
 }
 
@@ -150,7 +158,7 @@ LocalItemFilesAhead::Found LocalItemFilesAhead::FindAhead(const LibraryPartInfo&
     LookUp(file, folder, &entry);
     if (file.kind != Kind::Found || !entry.regularFile || !openAhead) return found;
     auto local = std::make_unique<IO::File>(file.file, IO::File::CheckAtOpen);
-    const int32_t status = local->Open(IO::File::ReadOnlyNoWaitUnlocked);
+    const int32_t status = folder.OpenFound(file.below, *local, IO::File::ReadOnlyNoWaitUnlocked);
     // The process runs short of descriptors: the files from here on are opened at their turn.
     if (status == IO::Error::TooManyOpenFiles) openAhead = false;
     if (status == IO::Error::NoError && local->GetOpenStamp(found.opened) == IO::Error::NoError) {

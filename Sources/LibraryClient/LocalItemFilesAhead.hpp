@@ -25,12 +25,14 @@ class Thread;
 namespace OVC {
 
 // A server item's local file as the comparison finds it: named by the item's properties (FindItemSource of
-// LibraryItemSource.hpp), looked up below the library folder without following a symbolic link, and opened.
+// LibraryItemSource.hpp), looked up from the library folder as it stands at its path without following a symbolic
+// link (IO::OpenFolder::FindLink), and opened in the folder so reached (IO::OpenFolder::OpenFound).
 struct LocalItemFile {
   enum class Kind {
     NoItemFile,    // the item names no file below the folder, or a version side file: passed over
     BehindALink,   // a symbolic link stands on the way to the file, its own name included
-    Missing,       // nothing stands at its name, or a folder on the way is missing
+    Missing,       // nothing stands at its name, or a folder on the way is missing, also by a lookup of its own
+                   // from the library folder's path
     LookUpFailed,  // it cannot be looked up (access denied, a failing disk, a name too long): `status` tells why
     Found,         // something stands at its name: `local` was opened, `status` tells how that went
   };
@@ -45,8 +47,16 @@ struct LocalItemFile {
   int32_t status = 0;
 };
 
-// Finds the local file of `item` in the library folder `root`, held open as `rootFolder`, and opens it: what
-// the comparison finds at the item's turn.
+// The one way from the library folder to an item's file, which the comparison and the upload both take: looks
+// `found.below` up from the library folder `root` as it stands at its path (held open as `rootFolder`), following
+// no link, and opens what stands there in the folder so reached (ReadOnlyNoWait); sets `found`'s kind, `local`
+// and status. A file found missing is looked up once more from `root`'s path through folders opened for that
+// lookup alone (the folders `rootFolder` holds may have been replaced since), and is missing only when it is
+// missing there too. REQUIRES: `found.file` is `root` with `found.below` appended.
+void ReachLocalItemFile(LocalItemFile& found, const IO::Location& root, const IO::OpenFolder& rootFolder);
+
+// Finds the local file of `item` in the library folder `root`, held open as `rootFolder`, and opens it
+// (ReachLocalItemFile): what the comparison finds at the item's turn.
 LocalItemFile FindLocalItemFile(const Orvane::Client::LibraryPartInfo& item, const IO::Location& root,
                                 const IO::OpenFolder& rootFolder);
 
@@ -54,8 +64,9 @@ LocalItemFile FindLocalItemFile(const Orvane::Client::LibraryPartInfo& item, con
 // comparison downloads one item, the thread looks up the files of the next ones (from a library folder it
 // opens for itself) and opens the regular files among them, without their lock. Next gives them in the list's
 // order, each as FindLocalItemFile finds it at its turn: there the file opened ahead is locked (without
-// waiting) and its name looked up again below `rootFolder`, without following a link; only when that name still
-// leads to the file opened, unchanged since (the same stamp), is it taken. Anything else (a file replaced,
+// waiting) and its name looked up again from the library folder as it stands at its path (`rootFolder`,
+// IO::OpenFolder::FindLink), without following a link; only when that name still leads to the file opened,
+// unchanged since (the same stamp: device, inode, size and time), is it taken. Anything else (a file replaced,
 // removed, changed or made since, a link or a FIFO put in its place, a file missing or not opened ahead) is
 // found again at its turn. So the comparison concludes what it would have concluded one item after the other,
 // and another program's lock on a file not reached yet is granted as if the comparison were not running.
@@ -77,7 +88,8 @@ class LocalItemFilesAhead {
  public:
   static constexpr size_t kAhead = 32;
   // Descriptors left to the process and to the comparison itself beside those of the files opened ahead (the
-  // thread's own lookups hold up to three folders open at once).
+  // thread and the comparison each hold the folders on the way to their current file open, and a missing file is
+  // looked up once more through folders of its own).
   static constexpr uint64_t kKeptSpare = 16;
 
   LocalItemFilesAhead(const QN::PagedArray<Orvane::Client::LibraryPartInfo, 8>& items, const IO::Location& root,

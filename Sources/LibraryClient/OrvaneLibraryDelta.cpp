@@ -8,6 +8,7 @@
 #include <IO/AtomicFileWriter.hpp>
 #include <IO/Errors.hpp>
 #include <IO/FileOBinaryChannel.hpp>
+#include <IO/RelativeLocation.hpp>
 #include <QN/ChannelStatus.hpp>
 #include <QN/Exceptions.hpp>
 #include <QN/HashTablePrivate.hpp>
@@ -127,6 +128,22 @@ void Append(IdentifiedItemList<Own>& to, const IdentifiedItemList<Own>& from) {
   for (const Own& item : from) to.Append(item);
 }
 
+// The folder `content` is reached from: the deepest of `folders` it lies in, else its own folder.
+IO::Location LibraryFolderOf(const IO::Location& content, const QN::PagedArray<IO::Location, 8>& folders) {
+  const IO::Location* deepest = nullptr;
+  for (const IO::Location& folder : folders) {
+    IO::RelativeLocation below;
+    if (content.GetDifference(folder, below) == IO::Error::NoError && !below.IsEmpty() &&
+        (deepest == nullptr || folder.GetLocalLength() > deepest->GetLocalLength())) {
+      deepest = &folder;
+    }
+  }
+  if (deepest != nullptr) return *deepest;
+  IO::Location own = content;
+  own.DeleteLastLocalName();
+  return own;
+}
+
 }  // namespace
 
 constinit const QN::ClassInfo& OrvaneLibraryDelta::classInfo = deltaClassInfo.Get();
@@ -193,11 +210,15 @@ QN::CountedPtr<QN::IBinaryChannel> OrvaneLibraryDelta::GetReadChannel(const IO::
   size = 0;
   // The size is the open file's, never one looked up by the path before: a part saved in between would go up
   // cut to the old size. The channel fails the upload if the file changes after it was opened.
-  auto* file = new ItemContentIBinaryChannel(content);
+  auto* file = new ItemContentIBinaryChannel(content, LibraryFolderOf(content, localFolders_));
   QN::CountedPtr<QN::IBinaryChannel> channel(file);
   if (file->GetStatus() != IO::Error::NoError || file->GetSize() > std::numeric_limits<uint32_t>::max()) return {};
   size = static_cast<uint32_t>(file->GetSize());
   return channel;
+}
+
+void OrvaneLibraryDelta::AddLocalFolder(const IO::Location& folder) {
+  if (!localFolders_.Contains(folder)) localFolders_.Push(folder);
 }
 
 QN::CountedPtr<QN::OBinaryChannel> OrvaneLibraryDelta::GetWriteChannel(const Orvane::Client::OrvaneLibraryItemId& item,
@@ -237,6 +258,7 @@ void OrvaneLibraryDelta::Concatenate(const OrvaneLibraryDelta& other) {
   for (const NewItem& item : other.newItems_) newItems_.AddUnlessListed(item);
   for (const ModifiedItem& item : other.modifiedItems_) modifiedItems_.AddUnlessListed(item);
   for (const DeletedItem& item : other.deletedItems_) deletedItems_.AddUnlessListed(item);
+  for (const IO::Location& folder : other.localFolders_) AddLocalFolder(folder);
 }
 
 void OrvaneLibraryDelta::Subtract(const OrvaneLibraryDelta& other) {
@@ -253,6 +275,7 @@ void OrvaneLibraryDelta::Clear() {
   newItems_.Clear();
   modifiedItems_.Clear();
   deletedItems_.Clear();
+  localFolders_.Clear();
 }
 
 bool OrvaneLibraryDelta::IsEqualByIdentity(const OrvaneLibraryDelta& other) const {

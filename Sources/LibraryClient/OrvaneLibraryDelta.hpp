@@ -101,8 +101,16 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   // that it no longer holds that size, makes the channel throw, which fails the client's operation rather than
   // send a cut part. A file that cannot be opened, or of 4 GiB or more (sizes are 32-bit), gives an empty
   // reference and size 0, which fails the client's operation; so, at once, does anything but a regular file of
-  // that name (a symbolic link, a FIFO, a device) and a file another program holds locked: nothing waits.
+  // that name (a FIFO, a device) and a file another program holds locked: nothing waits.
+  // The file is reached at this call from the path of the library folder it lies in (AddLocalFolder; the folder
+  // of the file itself for content in none of them) without following a symbolic link, and opened in the folder
+  // so reached: a file now behind a link there (its own name included), or gone, is not read, and the failure is
+  // logged naming it, so that nothing outside the library folder is uploaded.
   QN::CountedPtr<QN::IBinaryChannel> GetReadChannel(const IO::Location& content, uint32_t& size) override;
+  // Records `folder` as a library folder whose items' content files GetReadChannel reaches from it (CreateDelta
+  // records the folder it compared). Copied with the change set, joined by Concatenate, emptied by Clear; not in
+  // the record, so content read from a record is reached from its own folder.
+  void AddLocalFolder(const IO::Location& folder);
   // A channel writing the item's file below `root` (its folders made), replaced as a whole when the channel
   // closes. An empty reference for an id that could lead outside `root` or names a version side file
   // (GetLibraryItemLocation), a symbolic link among its folders (MakeLibraryItemFolders), or a file that cannot
@@ -159,6 +167,8 @@ class OrvaneLibraryDelta : public QN::Object, public Orvane::Client::OrvaneLibra
   IdentifiedItemList<NewItem> newItems_;
   IdentifiedItemList<ModifiedItem> modifiedItems_;
   IdentifiedItemList<DeletedItem> deletedItems_;
+  // The library folders the content files lie in (AddLocalFolder).
+  QN::PagedArray<IO::Location, 8> localFolders_;
 };
 
 namespace Inner {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <IO/Errors.hpp>
+#include <IO/Name.hpp>
 #include <IO/SystemCalls.hpp>
 
 namespace IO {
@@ -75,16 +76,34 @@ int32_t File::Open(OpenMode mode, AccessDeniedTreatment) {
   int flags = mode == ReadOnly ? O_RDONLY : mode == Append ? O_WRONLY | O_APPEND : O_RDWR;
   // A lock file is the library's own: a link planted at its name is never followed.
   if (mode == LockExclusive) return descriptor_.OpenExclusive(location_.ToNativePath(), flags | O_NOFOLLOW);
-  uint64_t length = 0;
   const std::string path = location_.ToNativePath();
-  int32_t status = mode == ReadOnlyNoWait           ? descriptor_.OpenForReadingNoWait(path, &length)
-                   : mode == ReadOnlyNoWaitUnlocked ? descriptor_.OpenForReadingUnlockedNoWait(path, &length)
-                   : mode == ReadOnly               ? descriptor_.OpenForReading(path, &length)
-                                                    : descriptor_.OpenShared(path, flags, 0666, &length);
+  if (IsReadOnly(mode)) return OpenForReading(AT_FDCWD, path, mode);
+  return descriptor_.OpenShared(path, flags, 0666);
+}
+
+int32_t File::OpenIn(int folder, OpenMode mode) {
+  if (status_ != Error::NoError) return status_;
+  if (IsOpen()) return Error::WrongOpenMode;
+  if (mode != ReadOnlyNoWait && mode != ReadOnlyNoWaitUnlocked) return Error::WrongOpenMode;
+  Name name;
+  if (location_.GetLastLocalName(name) != Error::NoError) return Error::IllegalLocation;
+  mode_ = mode;
+  uncaughtAtOpen_ = std::uncaught_exceptions();
+  return OpenForReading(folder, name.GetText().ToUtf8(), mode);
+}
+
+int32_t File::OpenForReading(int folder, const std::string& path, OpenMode mode) {
+  uint64_t length = 0;
+  const int32_t status =
+      mode == ReadOnly
+          ? descriptor_.OpenForReading(path, &length)
+          : descriptor_.OpenForReadingNoWaitAt(
+                folder, path, mode == ReadOnlyNoWait ? FileDescriptor::Lock::Shared : FileDescriptor::Lock::None,
+                &length);
   // A file open for reading only is read front to back (Read is the only way), so the system may read
   // further ahead. Only advice: a system that ignores it reads the same bytes. A small file is read ahead
   // whole all the same.
-  if (status == Error::NoError && IsReadOnly(mode) && length > kReadAheadAnyway) {
+  if (status == Error::NoError && length > kReadAheadAnyway) {
     ::posix_fadvise(descriptor_.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   return status;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <IO/AccessDeniedTreatment.hpp>
 #include <IO/AtomicFileWriter.hpp>
@@ -80,6 +81,12 @@ class File {
 
   // REQUIRES: GetStatus() == 0 (otherwise that status is returned) and not open.
   int32_t Open(OpenMode mode, AccessDeniedTreatment treatment = ReportAccessDenied);
+  // Opens the file, ReadOnlyNoWait or ReadOnlyNoWaitUnlocked (IO::Error::WrongOpenMode in another mode), as the
+  // entry of its location's last name in the folder open as `folder`: the folder that holds it, as the caller
+  // reached it. The folders of its path are not gone through again, so the file opened is one of that folder,
+  // also when a link takes the place of one of them meanwhile; a link at its own name is not followed.
+  // REQUIRES: GetStatus() == 0 (otherwise that status is returned) and not open.
+  int32_t OpenIn(int folder, OpenMode mode);
   bool IsOpen() const { return descriptor_.IsOpen() || replacement_ != nullptr; }
   // Takes the shared lock of a file open ReadOnlyNoWaitUnlocked, without waiting: 0, after which it reads as
   // ReadOnlyNoWait; IO::Error::InUse while another's LockExclusive holds the file (it stays open, unlocked);
@@ -109,6 +116,8 @@ class File {
 
  private:
   int32_t StatOnDisk(struct stat& info) const;
+  // The opens for reading of Open and OpenIn: `path` relative to the folder open as `folder` (or AT_FDCWD).
+  int32_t OpenForReading(int folder, const std::string& path, OpenMode mode);
 
   Location location_;
   int32_t status_ = 0;

@@ -30,12 +30,13 @@ int FlockRetrying(int fd, int operation) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The descriptor of one open of `path`, or -1 with errno. A regular file only is opened for reading without
-// waiting on what stands at the name (QN::OpenRegularFile); a link at the name is followed unless `flags` hold
-// O_NOFOLLOW.
-int OpenOnce(const std::string& path, int flags, unsigned mode, bool regularFileOnly) {
-  if (!regularFileOnly) return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-  return QN::OpenRegularFile(path.c_str(), (flags & O_NOFOLLOW) != 0 ? QN::LinkAtName::Refuse : QN::LinkAtName::Follow);
+// The descriptor of one open of `path` relative to `folder`, or -1 with errno. A regular file only is opened for
+// reading without waiting on what stands at the name (QN::OpenRegularFileAt); a link at the name is followed
+// unless `flags` hold O_NOFOLLOW.
+int OpenOnce(int folder, const std::string& path, int flags, unsigned mode, bool regularFileOnly) {
+  if (!regularFileOnly) return ::openat(folder, path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  return QN::OpenRegularFileAt(folder, path.c_str(),
+                               (flags & O_NOFOLLOW) != 0 ? QN::LinkAtName::Refuse : QN::LinkAtName::Follow);
 }
 
 }  // namespace
@@ -75,23 +76,23 @@ int32_t FileDescriptor::Close() {
 }
 
 int32_t FileDescriptor::OpenShared(const std::string& path, int flags, unsigned mode, uint64_t* length) {
-  return OpenLocked(path, flags, mode, LOCK_SH, Kinds::AllButFolders, length);
+  return OpenLocked(AT_FDCWD, path, flags, mode, LOCK_SH, Kinds::AllButFolders, length);
 }
 
 int32_t FileDescriptor::OpenExclusive(const std::string& path, int flags, unsigned mode) {
-  return OpenLocked(path, flags, mode, LOCK_EX | LOCK_NB, Kinds::AllButFolders);
+  return OpenLocked(AT_FDCWD, path, flags, mode, LOCK_EX | LOCK_NB, Kinds::AllButFolders);
 }
 
 int32_t FileDescriptor::OpenForReading(const std::string& path, uint64_t* length) {
-  return OpenLocked(path, O_RDONLY, 0, LOCK_SH, Kinds::RegularFilesOnly, length);
+  return OpenLocked(AT_FDCWD, path, O_RDONLY, 0, LOCK_SH, Kinds::RegularFilesOnly, length);
 }
 
 int32_t FileDescriptor::OpenForReadingNoWait(const std::string& path, uint64_t* length) {
-  return OpenForReadingWith(path, LOCK_SH | LOCK_NB, length);
+  return OpenForReadingNoWaitAt(AT_FDCWD, path, Lock::Shared, length);
 }
 
 int32_t FileDescriptor::OpenForReadingUnlockedNoWait(const std::string& path, uint64_t* length) {
-  return OpenForReadingWith(path, kNoLock, length);
+  return OpenForReadingNoWaitAt(AT_FDCWD, path, Lock::None, length);
 }
 
 int32_t FileDescriptor::LockSharedNoWait() {
@@ -99,18 +100,19 @@ int32_t FileDescriptor::LockSharedNoWait() {
   return FlockRetrying(fd_, LOCK_SH | LOCK_NB) == 0 ? Error::NoError : Error::FromErrno(errno);
 }
 
-int32_t FileDescriptor::OpenForReadingWith(const std::string& path, int operation, uint64_t* length) {
-  // A regular file only is opened without waiting (QN::OpenRegularFile), so a FIFO or a device at the name
+int32_t FileDescriptor::OpenForReadingNoWaitAt(int folder, const std::string& name, Lock lock, uint64_t* length) {
+  // A regular file only is opened without waiting (QN::OpenRegularFileAt), so a FIFO or a device at the name
   // never holds the open.
-  return OpenLocked(path, O_RDONLY | O_NOFOLLOW, 0, operation, Kinds::RegularFilesOnly, length);
+  return OpenLocked(folder, name, O_RDONLY | O_NOFOLLOW, 0, lock == Lock::Shared ? LOCK_SH | LOCK_NB : kNoLock,
+                    Kinds::RegularFilesOnly, length);
 }
 
-int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
-                                   uint64_t* length) {
+int32_t FileDescriptor::OpenLocked(int folder, const std::string& path, int flags, unsigned mode, int operation,
+                                   Kinds kinds, uint64_t* length) {
   Close();
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     const bool regularFileOnly = kinds == Kinds::RegularFilesOnly;
-    FileDescriptor file(OpenOnce(path, flags, mode, regularFileOnly));
+    FileDescriptor file(OpenOnce(folder, path, flags, mode, regularFileOnly));
     if (!file.IsOpen() && regularFileOnly && (errno == EISDIR || errno == QN::kNotARegularFile)) {
       return Error::WrongEntryType;
     }
@@ -124,7 +126,8 @@ int32_t FileDescriptor::OpenLocked(const std::string& path, int flags, unsigned 
     }
     // Without a lock the caller checks what the path names when it takes the lock.
     struct stat named {};
-    if (!locked || (::stat(path.c_str(), &named) == 0 && SameFile(opened, named))) {
+    const int follow = (flags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
+    if (!locked || (::fstatat(folder, path.c_str(), &named, follow) == 0 && SameFile(opened, named))) {
       if (length != nullptr) *length = static_cast<uint64_t>(opened.st_size);
       *this = std::move(file);
       return Error::NoError;

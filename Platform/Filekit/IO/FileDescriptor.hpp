@@ -48,6 +48,11 @@ class FileDescriptor {
   // file opened ahead of its reading so leaves other programs' locks on it alone until then; the path may name
   // another file by that time, which the caller checks.
   int32_t OpenForReadingUnlockedNoWait(const std::string& path, uint64_t* length = nullptr);
+  // As OpenForReadingNoWait (with `lock`) or OpenForReadingUnlockedNoWait (without), for the entry `name` in the
+  // folder open as `folder`: the folder's own path is not gone through again, so the file opened is one of that
+  // folder, also when a link takes the place of one of the folders on its path meanwhile.
+  enum class Lock { Shared, None };
+  int32_t OpenForReadingNoWaitAt(int folder, const std::string& name, Lock lock, uint64_t* length = nullptr);
   // Takes the shared lock without waiting: IO::Error::InUse while another descriptor holds the file's exclusive
   // lock. REQUIRES: open, by OpenForReadingUnlockedNoWait.
   int32_t LockSharedNoWait();
@@ -64,12 +69,10 @@ class FileDescriptor {
  private:
   // Which kinds of entry an open takes: every one but a folder, or regular files only.
   enum class Kinds { AllButFolders, RegularFilesOnly };
-  // OpenForReadingNoWait and OpenForReadingUnlockedNoWait: the flock `operation`, or kNoLock.
-  int32_t OpenForReadingWith(const std::string& path, int operation, uint64_t* length);
-  // The opens: opens, takes the flock `operation` and makes sure the path still names the opened file (a
-  // delete may have taken it away meanwhile); `length` (when given) receives its length. With kNoLock it only
-  // opens.
-  int32_t OpenLocked(const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
+  // The opens: opens `path` (relative to the folder open as `folder`, or AT_FDCWD), takes the flock `operation`
+  // and makes sure the path still names the opened file (a delete may have taken it away meanwhile); `length`
+  // (when given) receives its length. With kNoLock it only opens.
+  int32_t OpenLocked(int folder, const std::string& path, int flags, unsigned mode, int operation, Kinds kinds,
                      uint64_t* length = nullptr);
 
   int fd_ = -1;

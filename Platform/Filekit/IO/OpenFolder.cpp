@@ -84,7 +84,14 @@ int32_t Reopen(int folder, FileDescriptor& reopened) {
 
 }  // namespace
 
-OpenFolder::OpenFolder(const Location& folder) : status_(Open(folder, folder_)) {}
+OpenFolder::OpenFolder(const Location& folder) : location_(folder), status_(Open(folder, folder_)) {
+  struct stat info {};
+  if (status_ == Error::NoError) path_ = folder.ToNativePath();
+  if (status_ == Error::NoError && ::fstat(folder_.Get(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+}
 
 int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file, FileStamp& stamp) const {
   stamp = FileStamp();
@@ -100,43 +107,89 @@ int32_t OpenFolder::GetFileModificationTime(const Name& folder, const Name& file
 
 int32_t OpenFolder::FindLink(const RelativeLocation& relative, bool& link, FoundEntry* entry) const {
   link = false;
-  if (status_ != Error::NoError) return status_;
+  if (status_ != Error::NoError) return status_ == Error::NotFound ? Error::NotOpen : status_;
   if (relative.IsEmpty()) return Error::NoError;
-  const uint32_t last = relative.GetLength() - 1;
-  int parent = folder_.Get();
-  if (last > 0) {
-    if (!HoldsParentOf(relative)) {
-      const int32_t status = HoldParentOf(relative, link);
-      if (link) return Error::NoError;
-      if (status != Error::NoError) return status;
-    }
-    parent = linkFreeParent_.Get();
-  }
+  if (const int32_t status = CheckItself(); status != Error::NoError) return status;
+  int parent = -1;
+  const int32_t reached = Reach(relative, link, parent);
+  if (link) return Error::NoError;
+  if (reached != Error::NoError) return reached;
   struct stat info {};
-  const int32_t found = LookUp(parent, relative.GetName(last), info);
+  const int32_t found = LookUp(parent, relative.GetName(relative.GetLength() - 1), info);
   link = found == Error::NoError && S_ISLNK(info.st_mode);
   if (entry != nullptr && found == Error::NoError) *entry = {FileStamp::Of(info), S_ISREG(info.st_mode)};
   return found;
 }
 
-bool OpenFolder::HoldsParentOf(const RelativeLocation& relative) const {
-  const uint32_t length = relative.GetLength() - 1;
-  if (!linkFreeParent_.IsOpen() || linkFreeParentNames_.GetLength() != length) return false;
-  for (uint32_t index = 0; index < length; ++index) {
-    if (linkFreeParentNames_.GetName(index) != relative.GetName(index)) return false;
+int32_t OpenFolder::OpenFound(const RelativeLocation& relative, File& file, File::OpenMode mode) const {
+  if (status_ != Error::NoError) return status_;
+  if (relative.IsEmpty()) return Error::WrongEntryType;  // this folder itself
+  int parent = HeldParentOf(relative);
+  if (parent < 0) {
+    bool link = false;
+    const int32_t reached = Reach(relative, link, parent);
+    if (reached != Error::NoError) return reached;
   }
-  return true;
+  return file.OpenIn(parent, mode);
 }
 
-int32_t OpenFolder::HoldParentOf(const RelativeLocation& relative, bool& link) const {
-  linkFreeParent_.Close();
-  linkFreeParentNames_ = RelativeLocation();
+int32_t OpenFolder::CheckItself() const {
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
+    return Error::NoError;
+  }
+  // Replaced (or gone) since it was opened: the folder at the path now, if any, and none of those held below.
+  FileDescriptor now;
+  const int32_t status = Open(location_, now);
+  if (status != Error::NoError || ::fstat(now.Get(), &info) != 0) {
+    return status == Error::NotFound || status == Error::NoError ? Error::NotOpen : status;
+  }
+  folder_ = std::move(now);
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  held_.clear();
+  return Error::NoError;
+}
+
+int OpenFolder::HeldParentOf(const RelativeLocation& relative) const {
   const uint32_t length = relative.GetLength() - 1;
-  FileDescriptor reached;
-  const int32_t status = WalkDown(folder_.Get(), relative, length, OnMissing::Fail, reached, link);
-  if (status != Error::NoError) return status;
-  for (uint32_t index = 0; index < length; ++index) linkFreeParentNames_.Append(relative.GetName(index));
-  linkFreeParent_ = std::move(reached);
+  if (length == 0) return folder_.Get();
+  if (held_.size() != length) return -1;
+  for (uint32_t index = 0; index < length; ++index) {
+    if (held_[index].name != relative.GetName(index)) return -1;
+  }
+  return held_.back().descriptor.Get();
+}
+
+int32_t OpenFolder::Reach(const RelativeLocation& relative, bool& link, int& parent) const {
+  link = false;
+  const uint32_t length = relative.GetLength() - 1;
+  int current = folder_.Get();
+  // The folders held on the way that still stand at their names, each looked up in the one above it.
+  size_t kept = 0;
+  for (; kept < held_.size() && kept < length && held_[kept].name == relative.GetName(static_cast<uint32_t>(kept));
+       ++kept) {
+    struct stat info {};
+    const HeldFolder& held = held_[kept];
+    if (LookUp(current, held.name, info) != Error::NoError || !S_ISDIR(info.st_mode) || info.st_dev != held.device ||
+        info.st_ino != held.inode) {
+      break;
+    }
+    current = held.descriptor.Get();
+  }
+  held_.resize(kept);
+  for (uint32_t index = static_cast<uint32_t>(kept); index < length; ++index) {
+    FileDescriptor inner;
+    RelativeLocation one;
+    one.Append(relative.GetName(index));
+    const int32_t status = WalkDown(current, one, 1, OnMissing::Fail, inner, link);
+    struct stat info {};
+    if (status != Error::NoError) return status;
+    if (::fstat(inner.Get(), &info) != 0) return Error::FromErrno(errno);
+    held_.push_back({relative.GetName(index), std::move(inner), info.st_dev, info.st_ino});
+    current = held_.back().descriptor.Get();
+  }
+  parent = current;
   return Error::NoError;
 }
 

@@ -22,9 +22,11 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-int OpenRegularFile(const char* path, LinkAtName links) {
+int OpenRegularFile(const char* path, LinkAtName links) { return OpenRegularFileAt(AT_FDCWD, path, links); }
+
+int OpenRegularFileAt(int folder, const char* path, LinkAtName links) {
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkAtName::Refuse ? O_NOFOLLOW : 0);
-  const int fd = ::open(path, flags);
+  const int fd = ::openat(folder, path, flags);
   if (fd < 0) return -1;
   struct stat info {};
   int error = 0;

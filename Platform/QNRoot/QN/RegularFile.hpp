@@ -19,6 +19,9 @@ enum class LinkAtName { Follow, Refuse };
 //
 // Thread rules: any thread.
 int OpenRegularFile(const char* path, LinkAtName links);
+// As OpenRegularFile for `path` relative to the folder open as `folder` (openat(2); AT_FDCWD for a path as
+// OpenRegularFile takes it): the folder's own path is not gone through again.
+int OpenRegularFileAt(int folder, const char* path, LinkAtName links);
 
 // The errno of OpenRegularFile for a FIFO, a socket or a device.
 inline constexpr int kNotARegularFile = ENXIO;

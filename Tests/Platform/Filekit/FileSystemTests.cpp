@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -671,6 +672,74 @@ TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
   ASSERT_EQ(through.Set("linked/new"), IO::Error::NoError);
   EXPECT_EQ(root.CreateFolders(through), IO::Error::IllegalLocation);
   EXPECT_FALSE(std::filesystem::exists(temp_.PathOf("outside/new")));
+}
+
+// FindLink goes from the folder as it stands at its path at each call: a held sub-folder, or the folder itself,
+// replaced since the last lookup (a copy put back from a backup) is gone through again, a link put in a held
+// folder's place is found, and a folder gone from its path is no missing entry. OpenFound opens the file in the
+// folder the lookup reached, whatever stands at that folder's name by then.
+TEST_F(FilesTest, AnOpenFolderLooksFromItsPathAtEachLookupAndOpensWhatItFound) {
+  namespace fs = std::filesystem;
+  const fs::path root = temp_.PathOf("root");
+  const fs::path moved = temp_.PathOf("moved");
+  const auto replaceByACopy = [&](const fs::path& folder) {
+    fs::rename(folder, moved);
+    fs::copy(moved, folder, fs::copy_options::recursive);
+    fs::remove_all(moved);
+  };
+  const auto swapForALink = [&](const fs::path& folder) {
+    fs::rename(folder, moved);
+    fs::create_directory_symlink(temp_.PathOf("outside"), folder);
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> before;
+    int32_t status;
+    bool link;
+  };
+  const Case cases[] = {
+      {"Sub replaced by a copy", [&] { replaceByACopy(root / "Sub"); }, IO::Error::NoError, false},
+      {"the folder replaced by a copy", [&] { replaceByACopy(root); }, IO::Error::NoError, false},
+      {"Sub swapped for a link", [&] { swapForALink(root / "Sub"); }, IO::Error::NoError, true},
+      {"the folder removed", [&] { fs::remove_all(root); }, IO::Error::NotOpen, false},
+  };
+  IO::RelativeLocation a;
+  IO::RelativeLocation b;
+  ASSERT_EQ(a.Set("Sub/a.txt"), IO::Error::NoError);
+  ASSERT_EQ(b.Set("Sub/b.txt"), IO::Error::NoError);
+  fs::create_directory(temp_.PathOf("outside"));
+  temp_.Write("outside/a.txt", "outside");
+  temp_.Write("outside/b.txt", "outside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    fs::remove_all(root);
+    fs::remove_all(moved);
+    fs::create_directories(root / "Sub");
+    temp_.Write("root/Sub/a.txt", "a");
+    temp_.Write("root/Sub/b.txt", "b");
+    const IO::OpenFolder folder(temp_.At("root"));
+    bool link = true;
+    ASSERT_EQ(folder.FindLink(a, link), IO::Error::NoError);
+    c.before();
+    EXPECT_EQ(folder.FindLink(b, link), c.status);
+    EXPECT_EQ(link, c.link);
+  }
+  // Looked up, then swapped for a link before the open: the file opened is the one looked up.
+  fs::remove_all(root);
+  fs::remove_all(moved);
+  fs::create_directories(root / "Sub");
+  temp_.Write("root/Sub/a.txt", "a");
+  const IO::OpenFolder folder(temp_.At("root"));
+  bool link = true;
+  ASSERT_EQ(folder.FindLink(a, link), IO::Error::NoError);
+  ASSERT_FALSE(link);
+  swapForALink(root / "Sub");
+  File file(temp_.At("root/Sub/a.txt"), File::CheckAtOpen);
+  ASSERT_EQ(folder.OpenFound(a, file, File::ReadOnlyNoWait), IO::Error::NoError);
+  char bytes[8] = {};
+  uint64_t done = 0;
+  EXPECT_EQ(file.Read(bytes, sizeof bytes, &done), IO::Error::NoError);
+  EXPECT_EQ(std::string(bytes, done), "a");
 }
 
 // Reading without waiting takes a regular file of its own name only, and never waits on what stands there.

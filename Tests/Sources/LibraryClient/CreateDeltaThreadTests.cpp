@@ -29,11 +29,15 @@
 #include <IOUtil/LibrarySource.hpp>
 #include <OVCTest/FileText.hpp>
 #include <OVCTest/PollUntil.hpp>
+#include <QN/Log.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
 #include <ServerSim/Gate.hpp>
 
 #include "LibraryClient/CreateDelta.hpp"
+#include "LibraryClient/OrvaneLibraryConnectionManager.hpp"
+#include "LibraryClient/OrvaneLibraryService.hpp"
+#include "LibraryClient/OrvaneLibraryWriteConnection.hpp"
 #include "LibraryTestSupport.hpp"
 
 namespace {
@@ -45,7 +49,7 @@ using LibraryTest::ListsOf;
 using Delta = OVC::OrvaneLibraryDelta;
 
 // While it lives, counts the lookups of one name in a folder (IO::SystemCalls::Fstatat), so that a test can wait
-// until a file was looked up ahead of its turn.
+// until a file was looked up ahead of its turn, and runs what it is given right after the next lookup.
 class LookupsOfName : public IO::SystemCalls {
  public:
   explicit LookupsOfName(std::string name) : name_(std::move(name)) {}
@@ -56,11 +60,23 @@ class LookupsOfName : public IO::SystemCalls {
   int Fstatat(int folder, const char* name, struct stat* info, int flags) override {
     const int result = IO::SystemCalls::Fstatat(folder, name, info, flags);
     if (name_ == name) {
-      std::lock_guard<std::mutex> hold(lock_);
-      ++count_;
-      changed_.notify_all();
+      std::function<void()> then;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        ++count_;
+        then = std::move(afterTheNext_);
+        afterTheNext_ = nullptr;
+        changed_.notify_all();
+      }
+      if (then) then();
     }
     return result;
+  }
+
+  // Runs `then` right after the next lookup of the name, on the thread that looks it up.
+  void AfterTheNextLookUp(std::function<void()> then) {
+    std::lock_guard<std::mutex> hold(lock_);
+    afterTheNext_ = std::move(then);
   }
 
   // Waits until the name was looked up; false when it was not within a generous time (the test then fails
@@ -75,6 +91,7 @@ class LookupsOfName : public IO::SystemCalls {
   std::mutex lock_;
   std::condition_variable changed_;
   int count_ = 0;
+  std::function<void()> afterTheNext_;
   // Installed last, once the members the double uses are there.
   IO::SystemCalls* previous_ = IO::SystemCalls::Install(this);
 };
@@ -125,6 +142,7 @@ class FewSpareDescriptors {
 struct Outcome {
   int32_t result = -1;
   Lists lists;
+  Delta delta;
 };
 
 // The server holds a0.gsm and a second item (a1.gsm, or one in a sub-folder), each naming its local file;
@@ -147,9 +165,11 @@ class CreateDeltaAtEachTurnTest : public LibraryTest::LibraryTest {
   }
 
   // Runs the comparison with the first download (a0.gsm's) held at the server; meanwhile, once the file named
-  // `watched` was looked up ahead (when there is a thread to look ahead), `change` changes the folder. Without
-  // `ahead` no thread can be started, so each file is found at its turn.
-  Outcome RunChangingTheFolder(const std::function<void()>& change, const std::string& watched, bool ahead) {
+  // `watched` was looked up ahead (when there is a thread to look ahead), `change` changes the folder, and
+  // `afterTheNextLookUp` (when given) is run right after the next lookup of `watched`: the one at its turn.
+  // Without `ahead` no thread can be started, so each file is found at its turn.
+  Outcome RunChangingTheFolder(const std::function<void()>& change, const std::string& watched, bool ahead,
+                               const std::function<void()>& afterTheNextLookUp = {}) {
     if (!ahead) QN::Thread::SetStartFailureForTesting([] { return true; });
     const QN::ScopeExit startAgain([] { QN::Thread::SetStartFailureForTesting({}); });
     LookupsOfName lookups(watched);
@@ -166,9 +186,11 @@ class CreateDeltaAtEachTurnTest : public LibraryTest::LibraryTest {
       EXPECT_TRUE(lookups.WaitForALookUp()) << watched << " is looked up ahead of its turn";
     }
     change();
+    if (afterTheNextLookUp) lookups.AfterTheNextLookUp(afterTheNextLookUp);
     gate->Open();
     comparison.join();
     outcome.lists = ListsOf(delta);
+    outcome.delta = delta;
     return outcome;
   }
 
@@ -178,6 +200,36 @@ class CreateDeltaAtEachTurnTest : public LibraryTest::LibraryTest {
     fs::create_symlink(temp_.Path() / "outside.gsm", staged);
   }
   fs::path Staged() const { return temp_.Path() / "staged"; }
+  fs::path Moved() const { return temp_.Path() / "moved"; }
+
+  // The folder at `path` moved away, a copy of it put in its place and the one moved removed, as a user restores
+  // a folder from a backup.
+  void ReplaceByACopy(const fs::path& path) const {
+    fs::rename(path, Moved());
+    fs::copy(Moved(), path, fs::copy_options::recursive);
+    fs::remove_all(Moved());
+  }
+  // The folder at `path` moved away, and a link in its place to a folder outside the local folder that holds a
+  // file of each of its files' names, each with other bytes (kOutside).
+  static constexpr const char* kOutside = "outside the library";
+  void SwapForALinkOut(const fs::path& path) const {
+    const fs::path outside = temp_.Path() / "outside";
+    fs::create_directories(outside);
+    for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
+      OVCTest::WriteFileText(outside / entry.path().filename(), kOutside);
+    }
+    fs::rename(path, Moved());
+    fs::create_directory_symlink(outside, path);
+  }
+
+  // Uploads the change set as the host does after a comparison: whether the server took it.
+  bool Upload(Delta& delta) const {
+    OVC::OrvaneLibraryWriteConnection write(OVC::GetOVLibConnectionManager(), Server());
+    OVC::OVPutLibraryChangesService put(kLibrary, delta, nullptr);
+    if (!write.Invoke(put)) return false;
+    write.Commit();
+    return true;
+  }
 };
 
 // Each row: how a1.gsm is before the comparison, and how it changes while a0.gsm downloads, after a1.gsm was
@@ -261,6 +313,118 @@ TEST_F(CreateDeltaAtEachTurnTest, WhatItConcludesOfAnItemIsTheFolderAtItsTurn) {
       for (const fs::path& path : {LocalPath(a1), LocalPath("Sub"), temp_.Path() / "moved", Staged()}) {
         fs::remove_all(path);
       }
+    }
+  }
+}
+
+// Each row: how a folder of the library changes while the first item downloads, right after a name on the way to the
+// second item's file is looked up at its turn, or between the comparison and the upload. Each file is reached from the
+// library folder as it stands at its path at each step, through no link: a file that is there is never reported
+// deleted, and nothing outside the library folder is compared or uploaded.
+TEST_F(CreateDeltaAtEachTurnTest, EachFileIsReachedFromTheLibraryFolderAsItStandsAtEachStep) {
+  struct Row {
+    const char* name;
+    std::string folder;  // of the two items: "Sub/" or the library folder itself ("")
+    const char* a1;      // the local a1.gsm before the comparison, if any
+    std::function<void()> whileA0Downloads;
+    std::string lookedUp;  // the name whose next lookup after that is followed by the next change
+    std::function<void()> rightAfterTheLookUp;
+    std::function<void()> beforeTheUpload;
+    Lists lists;
+    bool uploaded;
+    std::string serverA1;  // what the server holds as a1.gsm at the end
+  };
+  const fs::path sub = LocalPath("Sub");
+  const Row rows[] = {
+      {"Sub moved away, a copy put back, the old one removed",
+       "Sub/",
+       kA1,
+       [&] { ReplaceByACopy(sub); },
+       "a1.gsm",
+       {},
+       {},
+       {},
+       true,
+       kA1},
+      {"Sub moved to a backup, the copy in its place edited",
+       "Sub/",
+       kA1,
+       [&] {
+         fs::rename(sub, Moved());
+         fs::copy(Moved(), sub, fs::copy_options::recursive);
+         OVCTest::WriteFileText(sub / "a1.gsm", "edited");
+       },
+       "a1.gsm",
+       {},
+       {},
+       {{}, {"Sub/a1.gsm"}, {}},
+       true,
+       "edited"},
+      {"the library folder replaced by a copy",
+       "",
+       kA1,
+       [&] { ReplaceByACopy(temp_.Path() / "local"); },
+       "a1.gsm",
+       {},
+       {},
+       {},
+       true,
+       kA1},
+      {"Sub replaced by a copy right after it is found still in place at a1.gsm's turn",
+       "Sub/",
+       kA1,
+       [] {},
+       "Sub",
+       [&] { ReplaceByACopy(sub); },
+       {},
+       {},
+       true,
+       kA1},
+      {"Sub swapped for a link out right after a1.gsm is looked up at its turn",
+       "Sub/",
+       nullptr,
+       [&] { WriteLocal("Sub/a1.gsm", kA1); },
+       "a1.gsm",
+       [&] { SwapForALinkOut(sub); },
+       {},
+       {},
+       true,
+       kA1},
+      {"Sub replaced by a link out after the comparison",
+       "Sub/",
+       "edited",
+       [] {},
+       "a1.gsm",
+       {},
+       [&] { SwapForALinkOut(sub); },
+       {{}, {"Sub/a1.gsm"}, {}},
+       false,
+       kA1},
+  };
+  for (const Row& row : rows) {
+    for (const bool ahead : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (ahead ? ", looked up ahead" : ", without the thread"));
+      const std::string a0 = row.folder + "a0.gsm";
+      const std::string a1 = row.folder + "a1.gsm";
+      for (const fs::path& path : {temp_.Path() / "local", Moved(), temp_.Path() / "outside"}) fs::remove_all(path);
+      WriteLocal(a0, kA0);
+      if (row.a1 != nullptr) WriteLocal(a1, row.a1);
+      Serve({{a0, kA0}, {a1, kA1}});
+      Outcome outcome = RunChangingTheFolder(row.whileA0Downloads, row.lookedUp, ahead, row.rightAfterTheLookUp);
+      EXPECT_EQ(outcome.result, 0);
+      EXPECT_EQ(outcome.lists, row.lists);
+      if (row.beforeTheUpload) row.beforeTheUpload();
+      QN::logger.ClearRecorded();
+      EXPECT_EQ(Upload(outcome.delta), row.uploaded);
+      if (!row.uploaded) {
+        const auto lines = QN::logger.GetRecorded();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QN::LoggedLine& line) {
+          return line.text.find("not uploaded") != std::string::npos && line.text.find(a1) != std::string::npos;
+        })) << "the refusal is logged, naming the file";
+      }
+      const ServerSim::Library library = StoredLibrary();
+      const ServerSim::LibraryItem* stored = library.FindItem(QN::UniString(a1));
+      EXPECT_EQ(stored != nullptr ? *stored->bytes : "(deleted)", row.serverA1);
     }
   }
 }

@@ -61,7 +61,7 @@ class OrvaneLibraryServiceTest : public LibraryTest::LibraryTest {
 };
 
 // A user who saves a library part again, in place and longer each time, at every look at its status by its
-// path: between any two steps of an upload that finds the file by its path.
+// path or by its name in a folder: between any two steps of an upload that finds the file.
 class SavedAtEveryLook : public IO::SystemCalls {
  public:
   explicit SavedAtEveryLook(std::filesystem::path file)
@@ -71,12 +71,12 @@ class SavedAtEveryLook : public IO::SystemCalls {
   SavedAtEveryLook& operator=(const SavedAtEveryLook&) = delete;
 
   int Stat(const char* path, struct stat* info) override {
-    if (std::filesystem::path(path) == file_) {
-      QN::Synchronized hold(mutex_);
-      saved_.push_back("saved " + std::to_string(saved_.size() + 1) + std::string(8 * (saved_.size() + 1), '.'));
-      OVCTest::WriteFileText(file_, saved_.back());
-    }
+    if (std::filesystem::path(path) == file_) Save();
     return IO::SystemCalls::Stat(path, info);
+  }
+  int Fstatat(int folder, const char* name, struct stat* info, int flags) override {
+    if (file_.filename() == name) Save();
+    return IO::SystemCalls::Fstatat(folder, name, info, flags);
   }
   std::vector<std::string> Saved() const {
     QN::Synchronized hold(mutex_);
@@ -84,6 +84,12 @@ class SavedAtEveryLook : public IO::SystemCalls {
   }
 
  private:
+  void Save() {
+    QN::Synchronized hold(mutex_);
+    saved_.push_back("saved " + std::to_string(saved_.size() + 1) + std::string(8 * (saved_.size() + 1), '.'));
+    OVCTest::WriteFileText(file_, saved_.back());
+  }
+
   const std::filesystem::path file_;
   IO::SystemCalls* previous_;
   mutable QN::Lock mutex_;

@@ -24,6 +24,9 @@ const QN::LogLine kBehindALink{"OVClient", QN::LogLevel::Error,
                                "Library part file % not uploaded: a symbolic link stands on the way to it from the "
                                "library folder %."};
 const QN::LogLine kGone{"OVClient", QN::LogLevel::Error, "Library part file % not uploaded: it is gone."};
+const QN::LogLine kNotReached{"OVClient", QN::LogLevel::Error,
+                              "Library part file % not uploaded: it cannot be reached from the library folder % "
+                              "(error %)."};
 const QN::LogLine kOutside{"OVClient", QN::LogLevel::Error,
                            "Library part file % not uploaded: it does not lie in the library folder %."};
 const QN::LogLine kEndedEarly{"OVClient", QN::LogLevel::Error,
@@ -62,8 +65,13 @@ int32_t ItemContentIBinaryChannel::Open(const IO::Location& folder) {
     QN::logger.Write(kGone, IO::LocationToPath(content_));
     return IO::Error::NotFound;
   }
-  if (found.status == IO::Error::InUse) QN::logger.Write(kHeld, IO::LocationToPath(content_));
-  if (found.status == IO::Error::NoError) file_ = std::move(found.local);
+  if (found.status == IO::Error::InUse) {
+    QN::logger.Write(kHeld, IO::LocationToPath(content_));
+  } else if (found.status != IO::Error::NoError) {
+    QN::logger.Write(kNotReached, IO::LocationToPath(content_), IO::LocationToPath(folder), found.status);
+  } else {
+    file_ = std::move(found.local);
+  }
   return found.status;
 }
 

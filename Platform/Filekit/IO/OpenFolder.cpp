@@ -16,12 +16,16 @@ namespace {
 
 int32_t Open(const Location& folder, FileDescriptor& descriptor) {
   if (!folder.IsLocalPath()) return Error::IllegalLocation;
-  const int fd = ::open(folder.ToNativePath().c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO at the path is refused without waiting for a writer (O_NONBLOCK), a file as any non-folder.
+  const int fd = ::open(folder.ToNativePath().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Error::FromErrno(errno);
   descriptor = FileDescriptor(fd);
+  return Error::NoError;
+}
+
+bool IsLink(const std::string& path) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return Error::FromErrno(errno);
-  return S_ISDIR(info.st_mode) ? Error::NoError : Error::WrongEntryType;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 // What stands at `name` in the folder open as `folder`, itself (a link is not followed).
@@ -87,6 +91,7 @@ int32_t Reopen(int folder, FileDescriptor& reopened) {
 OpenFolder::OpenFolder(const Location& folder) : location_(folder), status_(Open(folder, folder_)) {
   struct stat info {};
   if (status_ == Error::NoError) path_ = folder.ToNativePath();
+  if (status_ == Error::NoError) pathWasLink_ = IsLink(path_);
   if (status_ == Error::NoError && ::fstat(folder_.Get(), &info) == 0) {
     device_ = info.st_dev;
     inode_ = info.st_ino;
@@ -138,7 +143,9 @@ int32_t OpenFolder::CheckItself() const {
   if (::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) {
     return Error::NoError;
   }
-  // Replaced (or gone) since it was opened: the folder at the path now, if any, and none of those held below.
+  // Replaced (or gone) since it was opened: the folder at the path now, if any, and none of those held below. A
+  // link put where the folder itself stood is not gone through.
+  if (!pathWasLink_ && IsLink(path_)) return Error::NotOpen;
   FileDescriptor now;
   const int32_t status = Open(location_, now);
   if (status != Error::NoError || ::fstat(now.Get(), &info) != 0) {

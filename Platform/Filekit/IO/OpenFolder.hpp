@@ -17,10 +17,12 @@ namespace IO {
 // then walks only those names for each lookup, not the folder's own path again. A refresh that looks at one
 // file in each of thousands of sub-folders is mostly these lookups.
 //
-// GetFileModificationTime, CreateFolders and DeleteFile go from the folder opened, also when another folder later
-// takes its place on the disk; the files in it are seen as they are at each call. FindLink and OpenFound go from
-// the folder at its path at each call (the folder held is checked to be still the one there, and that one opened
-// otherwise), for a caller that takes what it finds for what stands at that path.
+// GetFileModificationTime, CreateFolders and DeleteFile go from the folder held (the one opened, or the one FindLink
+// last found at the path), also when another folder later takes its place on the disk; the files in it are seen as
+// they are at each call. FindLink and OpenFound go from the folder at its path at each call (the folder held is
+// checked to be still the one there, and that one opened otherwise), for a caller that takes what it finds for what
+// stands at that path. Where the folder was opened through no link at its own name, a link put there later is not
+// gone through: FindLink then gives IO::Error::NotOpen, as for a folder gone.
 //
 // Thread rules: one thread at a time.
 class OpenFolder {
@@ -101,7 +103,8 @@ class OpenFolder {
   int HeldParentOf(const RelativeLocation& relative) const;
 
   Location location_;
-  std::string path_;  // location_'s, for the status call of each check
+  std::string path_;          // location_'s, for the status call of each check
+  bool pathWasLink_ = false;  // whether the host named the folder through a link at its own name
   mutable FileDescriptor folder_;
   mutable uint64_t device_ = 0;
   mutable uint64_t inode_ = 0;

@@ -676,8 +676,8 @@ TEST_F(FilesTest, AnOpenFolderFindsLinksAndMakesNoFolderThroughOne) {
 
 // FindLink goes from the folder as it stands at its path at each call: a held sub-folder, or the folder itself,
 // replaced since the last lookup (a copy put back from a backup) is gone through again, a link put in a held
-// folder's place is found, and a folder gone from its path is no missing entry. OpenFound opens the file in the
-// folder the lookup reached, whatever stands at that folder's name by then.
+// folder's place is found, and a folder gone from its path, or a link put in its place, is no missing entry. OpenFound
+// opens the file in the folder the lookup reached, whatever stands at that folder's name by then.
 TEST_F(FilesTest, AnOpenFolderLooksFromItsPathAtEachLookupAndOpensWhatItFound) {
   namespace fs = std::filesystem;
   const fs::path root = temp_.PathOf("root");
@@ -702,6 +702,7 @@ TEST_F(FilesTest, AnOpenFolderLooksFromItsPathAtEachLookupAndOpensWhatItFound) {
       {"the folder replaced by a copy", [&] { replaceByACopy(root); }, IO::Error::NoError, false},
       {"Sub swapped for a link", [&] { swapForALink(root / "Sub"); }, IO::Error::NoError, true},
       {"the folder removed", [&] { fs::remove_all(root); }, IO::Error::NotOpen, false},
+      {"the folder swapped for a link", [&] { swapForALink(root); }, IO::Error::NotOpen, false},
   };
   IO::RelativeLocation a;
   IO::RelativeLocation b;
@@ -724,6 +725,9 @@ TEST_F(FilesTest, AnOpenFolderLooksFromItsPathAtEachLookupAndOpensWhatItFound) {
     EXPECT_EQ(folder.FindLink(b, link), c.status);
     EXPECT_EQ(link, c.link);
   }
+  // A FIFO at the folder's path is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(temp_.PathOf("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(IO::OpenFolder(temp_.At("pipe")).GetStatus(), IO::Error::WrongEntryType);
   // Looked up, then swapped for a link before the open: the file opened is the one looked up.
   fs::remove_all(root);
   fs::remove_all(moved);

@@ -18,6 +18,7 @@
 #include <OVCTest/PollUntil.hpp>
 #include <OVCTest/ScopedLogCapture.hpp>
 #include <OVCTest/TempFolder.hpp>
+#include <OVCTest/ThreadsAsleep.hpp>
 #include <Orvane/Server/Management/V1/GroupIdentifiers.hpp>
 #include <QN/ScopeExit.hpp>
 #include <QN/Thread.hpp>
@@ -807,12 +808,14 @@ TEST_F(JoinedUsersTest, APageOpenedAgainFollowsPresenceAgain) {
   ASSERT_TRUE(OVCTest::PollUntil([&] { return presence->GetActivePresenceIds().Contains("ben/U-BEN/P-TOWER"); }));
   VX::Testing::OnDialog<WR::RollDownModalDialog>([&](DialogDriver& d) {
     DialogDriver shown = d.Page(Page::kDialogId);
-    // The presence updater reports every 6000 ms of clock time.
+    // The presence updater reports every 6000 ms of clock time. The clock goes on only while every other thread
+    // waits, so that on a busy machine it never runs past an updater that has not yet had its turn.
     EXPECT_TRUE(shown.PumpUntil(
         [&] {
-          QN::TestClock::Advance(1000);
           const std::vector<DialogDriver::RowView> rows = shown.Rows(Page::kJoinedList);
-          return !rows.empty() && rows[0].icons[0] == online;
+          if (!rows.empty() && rows[0].icons[0] == online) return true;
+          if (OVCTest::OtherThreadsAsleep()) QN::TestClock::Advance(1000);
+          return false;
         },
         /*timeoutMs=*/600000));
     d.Close(2);
